@@ -1,0 +1,47 @@
+# Tarn Wick: `make run` starts the game, `make test` runs every test.
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+NODE ?= node
+JOBS ?= $(shell nproc)
+DESKTOP_BUILD := build/desktop
+JS_TESTS = $(shell find test -name '*.test.js' | sort)
+
+.PHONY: all deps run test test-js test-cpp desktop bench media clean
+
+all: test
+
+deps:
+	@tools/deps.sh
+
+run: deps
+	@if [ ! -f devserver/main.js ]; then \
+	  echo "make run: the local stand-in (devserver/) and the game are not built yet; nothing to start." >&2; \
+	  exit 1; \
+	fi
+	$(NODE) devserver/main.js --port $${PORT:-8080}
+
+# The desktop program and its C++ tests (window tests need a display: Xvfb).
+desktop: deps
+	@if [ -f desktop/shell/CMakeLists.txt ]; then \
+	  cmake -S desktop/shell -B $(DESKTOP_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	  cmake --build $(DESKTOP_BUILD) -j $(JOBS); \
+	fi
+
+test-cpp: desktop
+	@if [ -f desktop/shell/CMakeLists.txt ]; then \
+	  cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS); \
+	fi
+
+# Node tests and browser tests (playwright-core driving /usr/bin/chromium).
+test-js:
+	$(NODE) --test $(JS_TESTS)
+
+test: deps
+	@$(MAKE) --no-print-directory test-cpp
+	@$(MAKE) --no-print-directory test-js
+
+bench: deps
+	@for b in bench/*.js; do [ -f "$$b" ] && { echo "== $$b"; $(NODE) "$$b"; }; done; true
+
+clean:
+	rm -rf build
