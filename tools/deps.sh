@@ -5,10 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PKGS=(
-  # node tests and the stand-in
-  nodejs npm
   # browser tests
-  chromium xvfb xauth fonts-noto-core
+  chromium xvfb xauth
   # desktop program and its tests
   cmake g++ make pkg-config libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
