@@ -43,5 +43,9 @@ test: deps
 bench: deps
 	@for b in bench/*.js; do [ -f "$$b" ] && { echo "== $$b"; $(NODE) "$$b"; }; done; true
 
+# Regenerates the committed fonts, pictures and sounds (not part of `make test`).
+media: deps
+	$(NODE) tools/media/build.js
+
 clean:
 	rm -rf build

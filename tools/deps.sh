@@ -12,7 +12,7 @@ APT_PKGS=(
   libsoup-3.0-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gstreamer1.0-libav gstreamer1.0-plugins-good
   # media tools (generators and inventory checks)
-  webp ffmpeg sox
+  webp imagemagick ffmpeg sox
 )
 
 missing=()

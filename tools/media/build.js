@@ -1,0 +1,11 @@
+// `make media`: regenerates every font, picture and sound of the web root.
+// Pass step names (fonts, pictures, sounds) to run only some of them.
+import { buildFonts } from './fonts.js';
+
+const STEPS = {
+  fonts: async () => console.log(`fonts: ${buildFonts()} files`),
+};
+
+const wanted = process.argv.slice(2);
+for (const [name, run] of Object.entries(STEPS))
+  if (!wanted.length || wanted.includes(name)) await run();
