@@ -14,10 +14,7 @@ deps:
 	@tools/deps.sh
 
 run: deps
-	@if [ ! -f devserver/main.js ]; then \
-	  echo "make run: the local stand-in (devserver/) and the game are not built yet; nothing to start." >&2; \
-	  exit 1; \
-	fi
+	@echo "Starting the local stand-in (game server and web host) on 127.0.0.1:$${PORT:-8080}; Ctrl+C stops it."
 	$(NODE) devserver/main.js --port $${PORT:-8080}
 
 # The desktop program and its C++ tests (window tests need a display: Xvfb).

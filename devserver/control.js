@@ -1,0 +1,73 @@
+// The loopback control API that tests script the stand-in with. Only
+// loopback callers get in; everything answers JSON.
+import { sendJson, readBody, parseObject, isLoopback } from './http.js';
+
+const BLANK = '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body></body></html>';
+
+export async function serveControl(ctx, req, res, url) {
+  if (!isLoopback(req)) {
+    sendJson(res, 403, { error: 'loopback only' });
+    return;
+  }
+  const name = url.pathname.slice('/__ctl/'.length);
+  if (name === 'blank') {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
+    res.end(BLANK);
+    return;
+  }
+  let body = {};
+  if (req.method === 'POST') {
+    body = parseObject((await readBody(req).catch(() => '')) || '{}');
+    if (!body) return sendJson(res, 400, { error: 'bad json' });
+  }
+  const q = Object.fromEntries(url.searchParams);
+  const op = Object.hasOwn(OPS, name) ? OPS[name] : null;
+  if (!op) return sendJson(res, 404, { error: 'no such control' });
+  try {
+    sendJson(res, 200, (await op(ctx, body, q)) ?? { ok: true });
+  } catch (e) {
+    sendJson(res, 400, { error: String(e.message || e) });
+  }
+}
+
+const OPS = {
+  // the frames the room sockets received, oldest first: {room, conn, at, text}
+  log: (ctx, b, q) => {
+    const since = Number(q.since) || 0;
+    const frames = ctx.log.filter((f, i) => i >= since && (!q.room || f.room === q.room));
+    return { frames, next: ctx.log.length };
+  },
+  // a frame pushed to every socket of a room: `frame` is sent as raw text, `msg` as JSON
+  push: (ctx, b) => {
+    const text = typeof b.frame === 'string' ? b.frame : JSON.stringify(b.msg);
+    return { sent: ctx.rooms.pushRaw(b.room, text) };
+  },
+  // the room sockets stop answering and sending (the line looks dead)
+  silent: (ctx, b) => {
+    ctx.silent = Boolean(b.on);
+  },
+  // new socket handshakes are held (the socket stays connecting) until released
+  hold: (ctx, b) => {
+    ctx.setHold(Boolean(b.on));
+  },
+  close: (ctx, b) => ({ closed: ctx.rooms.closeAll(b.room, Number(b.code) || 1000, String(b.reason || '')) }),
+  conns: (ctx, b, q) => ({ conns: ctx.rooms.conns(q.room) }),
+  room: (ctx, b, q) => ctx.rooms.describe(q.code),
+  notice: (ctx, b) => {
+    ctx.notice.updateAt = typeof b.updateAt === 'number' ? b.updateAt : null;
+  },
+  tag: (ctx) => {
+    ctx.codeTag += 1;
+    return { tag: ctx.codeTag };
+  },
+  fail: (ctx, b) => {
+    ctx.failNext.add(String(b.path));
+  },
+  config: (ctx, b) => {
+    for (const k of Object.keys(b)) {
+      if (Object.hasOwn(ctx.config, k)) ctx.config[k] = b[k];
+    }
+    return { config: ctx.config };
+  },
+  reset: (ctx) => ctx.reset(),
+};

@@ -1,0 +1,58 @@
+// Small helpers shared by the stand-in's HTTP routes.
+
+export function sendJson(res, status, body, headers = {}) {
+  const text = JSON.stringify(body);
+  res.writeHead(status, {
+    'content-type': 'application/json; charset=utf-8',
+    'cache-control': 'no-store',
+    'content-length': Buffer.byteLength(text),
+    ...headers,
+  });
+  res.end(text);
+}
+
+/** Reads a request body as text, refusing anything larger than `limit` bytes. */
+export function readBody(req, limit = 64 * 1024) {
+  return new Promise((resolve, reject) => {
+    const parts = [];
+    let size = 0;
+    req.on('data', (b) => {
+      size += b.length;
+      if (size > limit) {
+        reject(new Error('too large'));
+        req.destroy();
+      } else parts.push(b);
+    });
+    req.on('end', () => resolve(Buffer.concat(parts).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+/** JSON text → a plain object, or null. */
+export function parseObject(text) {
+  try {
+    const v = JSON.parse(text);
+    return v && typeof v === 'object' && !Array.isArray(v) ? v : null;
+  } catch {
+    return null;
+  }
+}
+
+export function isLoopback(req) {
+  const a = req.socket.remoteAddress || '';
+  return a === '127.0.0.1' || a === '::1' || a === '::ffff:127.0.0.1';
+}
+
+export const ROOM_RE = /^[A-Z0-9]{4,8}$/;
+
+/** True when version text `a` is older than `b` (first three numeric parts). */
+export function olderVersion(a, b) {
+  const pa = String(a).split('.');
+  const pb = String(b).split('.');
+  for (let i = 0; i < 3; i++) {
+    const x = Number.parseInt(pa[i], 10) || 0;
+    const y = Number.parseInt(pb[i], 10) || 0;
+    if (x !== y) return x < y;
+  }
+  return false;
+}

@@ -1,0 +1,94 @@
+// The web host: files of public/ with the asset fallbacks (path, path + .html,
+// path + /index.html, index.html) and ETags that change with the code tag.
+import { createHash } from 'node:crypto';
+import { readFile, stat, realpath } from 'node:fs/promises';
+import path from 'node:path';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.jpeg': 'image/jpeg',
+  '.webp': 'image/webp',
+  '.gif': 'image/gif',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+  '.mp3': 'audio/mpeg',
+  '.m4a': 'audio/mp4',
+  '.ogg': 'audio/ogg',
+  '.wav': 'audio/wav',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+/** The file under `root` for a request path, or null; never a path outside root. */
+async function fileInside(root, p) {
+  const full = path.resolve(root, '.' + path.posix.normalize('/' + p));
+  if (full !== root && !full.startsWith(root + path.sep)) return null;
+  try {
+    const st = await stat(full);
+    if (!st.isFile()) return null;
+    const real = await realpath(full);
+    return real === root || real.startsWith(root + path.sep) ? real : null;
+  } catch {
+    return null;
+  }
+}
+
+export async function resolveAsset(root, pathname) {
+  const trimmed = pathname.replace(/\/+$/, '');
+  for (const c of [pathname, pathname + '.html', trimmed + '/index.html', '/index.html']) {
+    const f = await fileInside(root, c);
+    if (f) return f;
+  }
+  return null;
+}
+
+export async function serveStatic(ctx, req, res) {
+  if (req.method !== 'GET' && req.method !== 'HEAD') {
+    res.writeHead(405, { allow: 'GET, HEAD' });
+    res.end();
+    return;
+  }
+  let pathname;
+  try {
+    pathname = decodeURIComponent(new URL(req.url, 'http://host').pathname);
+  } catch {
+    res.writeHead(400);
+    res.end();
+    return;
+  }
+  if (pathname.includes('\0')) {
+    res.writeHead(400);
+    res.end();
+    return;
+  }
+  const file = await resolveAsset(ctx.root, pathname);
+  if (!file) {
+    res.writeHead(404, { 'content-type': 'text/plain' });
+    res.end('not found');
+    return;
+  }
+  const body = await readFile(file);
+  const etag =
+    '"' + createHash('sha1').update(body).update(String(ctx.codeTag)).digest('base64url').slice(0, 22) + '"';
+  const headers = {
+    'content-type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
+    'cache-control': 'no-cache',
+    etag,
+  };
+  if (req.headers['if-none-match'] === etag) {
+    res.writeHead(304, headers);
+    res.end();
+    return;
+  }
+  headers['content-length'] = body.length;
+  res.writeHead(200, headers);
+  res.end(req.method === 'HEAD' ? undefined : body);
+}

@@ -1,0 +1,159 @@
+// The room socket: greeting on every open, heartbeat and round trip, the
+// watchdog for lines that die silently, the reconnecting pill and redials.
+import { S, preloadArt, wsUrl, session, t, esc } from './core.js';
+import { sendTo, onFrames, CLOSE_UPDATE_REQUIRED } from './protocol.js';
+import { hooks } from './hooks.js';
+import { onMessage, unlock } from './moves.js';
+
+export const PING_MS = 3000;
+export const WATCH_MS = 2000;
+export const SILENT_MS = 9000; // an open socket silent longer than this is dead
+export const DIAL_MS = 8000; // a socket still connecting after this is dead
+export const VISIBLE_MS = 5000; // silence after which a tab coming back redials
+
+const OPEN = 1;
+const CONNECTING = 0;
+
+/** Delay before the n-th redial in a row: 800, 1600, 3200, then 5000 ms. */
+export function redialDelay(n) {
+  return Math.min(5000, 400 * 2 ** n);
+}
+
+export function connect() {
+  preloadArt();
+  clearTimeout(S.retry);
+  S.retry = null;
+  const ws = new WebSocket(wsUrl('/ws/' + S.room));
+  S.ws = ws;
+  S.heard = Date.now();
+
+  ws.onopen = () => {
+    if (S.down) reloadIfNewCode();
+    S.down = false;
+    showReconnecting();
+    S.tries = 0;
+    // A move in flight when the line went is not replayed: the first state says what became of it.
+    if (S.sent !== false) unlock();
+    sendTo(ws, { t: 'hello', token: S.token, name: S.name, solo: Boolean(S.solo) });
+    clearInterval(S.pinger);
+    const pinger = setInterval(() => {
+      if (S.ws === ws && ws.readyState === OPEN) {
+        sendTo(ws, { t: 'ping', at: Date.now(), rtt: Math.round(S.rtt ?? 0) });
+      } else {
+        clearInterval(pinger);
+      }
+    }, PING_MS);
+    S.pinger = pinger;
+    Promise.resolve()
+      .then(() => hooks.loginToken())
+      .then((token) => {
+        if (token) sendTo(ws, { t: 'auth', token });
+      })
+      .catch(() => {});
+  };
+
+  ws.onmessage = onFrames((m) => {
+    if (S.ws === ws) S.heard = Date.now();
+    onMessage(m);
+  });
+
+  ws.onclose = (ev) => {
+    if (ev.code === CLOSE_UPDATE_REQUIRED) {
+      hooks.updateForced();
+      return;
+    }
+    if (S.ws === ws && S.room) connectionLost();
+  };
+  return ws;
+}
+
+export function connectionLost() {
+  const old = S.ws;
+  S.ws = null;
+  try {
+    old?.close();
+  } catch {}
+  if (!S.room || S.tut) return;
+  S.down = true;
+  hooks.render();
+  showReconnecting();
+  clearTimeout(S.retry);
+  S.tries = (S.tries || 0) + 1;
+  S.retry = setTimeout(() => {
+    S.retry = null;
+    if (S.room && !S.ws) connect();
+  }, redialDelay(S.tries));
+}
+
+/** Leaving a room: nothing here acts again until the next connect. */
+export function closeRoom() {
+  clearTimeout(S.retry);
+  S.retry = null;
+  S.down = false;
+  showReconnecting();
+  const old = S.ws;
+  S.room = null;
+  S.ws = null;
+  clearInterval(S.pinger);
+  try {
+    old?.close();
+  } catch {}
+}
+
+export function showReconnecting() {
+  const root = globalThis.document?.getElementById('reconnect');
+  if (!root) return;
+  root.innerHTML =
+    S.down && S.room
+      ? `<div class="reconnect-pill" role="status"><span class="spinner" aria-hidden="true"></span>${esc(
+          t('reconnecting') ?? 'Reconnecting…',
+        )}</div>`
+      : '';
+}
+
+/** A `pong`: one slow trip is not yet a bad connection. */
+export function onPong(m) {
+  if (typeof m.at !== 'number' || !Number.isFinite(m.at)) return;
+  const sample = Math.max(0, Date.now() - m.at);
+  S.rtt = S.rtt === undefined ? sample : 0.6 * S.rtt + 0.4 * sample;
+}
+
+/** After a reconnect: reload into new client code when it went live meanwhile. */
+export async function reloadIfNewCode() {
+  try {
+    const [then, now] = await Promise.all([hooks.loadedTag(), hooks.codeTag()]);
+    if (!then || then === now) return;
+    if (S.updateAt) session.set('updatedFor', S.updateAt);
+    globalThis.location.reload();
+  } catch {}
+}
+
+function watchdog() {
+  const ws = S.ws;
+  if (!S.room || S.tut || !ws) return;
+  const silence = S.heard ? Date.now() - S.heard : 0;
+  if ((ws.readyState === OPEN && silence > SILENT_MS) || (ws.readyState === CONNECTING && silence > DIAL_MS)) {
+    connectionLost();
+  }
+}
+
+function redialNow() {
+  S.tries = 0;
+  connectionLost();
+}
+
+let watching = false;
+
+/** The watchdog and the network and visibility listeners, for the life of the page. */
+export function startRoomWatch() {
+  if (watching) return;
+  watching = true;
+  setInterval(watchdog, WATCH_MS);
+  globalThis.addEventListener('online', () => {
+    if (S.room && !S.tut) redialNow();
+  });
+  globalThis.document?.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible') return;
+    if (S.room && !S.tut && S.ws && Date.now() - (S.heard || 0) > VISIBLE_MS) redialNow();
+  });
+}

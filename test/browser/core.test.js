@@ -1,0 +1,286 @@
+// The page skeleton and the client core as the page loads them.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+
+let standIn;
+let browser;
+
+before(async () => {
+  standIn = await startStandIn();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await standIn?.stop();
+});
+
+async function load(opts) {
+  const p = await openPage(browser, standIn, opts);
+  return p;
+}
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+test('the page has its head in order, its body and the overlay roots in order', async () => {
+  const { page, errors, context } = await load();
+  const shape = await page.evaluate(() => ({
+    head: [...document.head.children].map((e) =>
+      e.tagName === 'META'
+        ? e.getAttribute('charset') ? 'charset' : e.getAttribute('name') || e.getAttribute('property')
+        : e.tagName === 'LINK' ? `${e.rel}:${e.getAttribute('href')}` : e.tagName.toLowerCase(),
+    ),
+    body: [...document.body.children].map((e) => (e.id ? `${e.tagName.toLowerCase()}#${e.id}` : e.tagName.toLowerCase())),
+    hidden: ['fx', 'spot'].map((id) => document.getElementById(id).getAttribute('aria-hidden')),
+    lang: document.documentElement.lang,
+    title: document.title,
+  }));
+  assert.deepEqual(errors, []);
+  assert.equal(shape.lang, 'en');
+  assert.equal(shape.title, 'Tarn Wick');
+  const at = (x) => shape.head.indexOf(x);
+  const order = [
+    'charset', 'viewport', 'theme-color', 'title', 'description', 'og:type', 'twitter:card',
+    'icon:icons/icon-192.png', 'apple-touch-icon:icons/apple-touch-icon.png', 'manifest:manifest.webmanifest',
+    'apple-mobile-web-app-capable', 'mobile-web-app-capable', 'apple-mobile-web-app-title',
+    'preload:fonts/kanit-latin-400-normal.woff2', 'stylesheet:fonts.css', 'preload:ui/main_bg.webp',
+    'preload:ui/tear_step2.webp', 'stylesheet:style.css',
+  ];
+  for (const x of order) assert.ok(at(x) >= 0, `head lacks ${x}`);
+  for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);
+  assert.deepEqual(shape.hidden, ['true', 'true']);
+  assert.deepEqual(shape.body, [
+    'main#app', 'div#fx', 'div#spot', 'script',
+    'div#reconnect', 'div#emotes-screen', 'div#name-ask', 'div#whats-new', 'div#sign-in', 'div#settings',
+    'div#update-bar', 'div#invites', 'div#quit-ask', 'div#update-screen', 'div#tut',
+  ]);
+  await context.close();
+});
+
+test('empty storage with reduced motion starts at potato and writes a new player code', async () => {
+  const { page, context } = await load({ reducedMotion: true });
+  const s = await page.evaluate(() => ({
+    level: __tarn.fxLevel,
+    fxOn: __tarn.fxOn,
+    lite: __fx.settings.lite,
+    shake: __fx.settings.shake,
+    cls: document.documentElement.className,
+    token: __tarn.token,
+    stored: localStorage.getItem('tw.token'),
+    lang: __tarn.lang,
+    muted: __tarn.muted,
+    name: __tarn.name,
+    vols: [__tarn.musicVol, __tarn.sfxVol],
+    room: __tarn.room,
+  }));
+  assert.equal(s.level, 'potato');
+  assert.equal(s.fxOn, true);
+  assert.equal(s.lite, true);
+  assert.equal(s.shake, false);
+  assert.match(s.cls, /\bpotato\b/);
+  assert.match(s.cls, /\bno-shake\b/);
+  assert.match(s.token, UUID);
+  assert.equal(s.stored, s.token);
+  assert.deepEqual([s.lang, s.muted, s.name, s.vols, s.room], ['en', false, '', [100, 100], null]);
+  await context.close();
+});
+
+test('stored settings: levels, the older fx key, language and volumes', async () => {
+  const cases = [
+    { storage: { 'tw.fx': 'off' }, reducedMotion: true, want: { fxLevel: 'off' } },
+    { storage: { 'tw.fx': 'off', 'tw.fxLevel': 'performance' }, want: { fxLevel: 'performance' } },
+    { storage: { 'tw.fxLevel': 'ultra' }, want: { fxLevel: 'performance' } },
+    { storage: { 'tw.fxLevel': 'ultra' }, reducedMotion: true, want: { fxLevel: 'potato' } },
+    { storage: { 'tw.lang': 'th', 'tw.muted': '1', 'tw.name': 'Ann', 'tw.shake': 'off' },
+      want: { lang: 'th', muted: true, name: 'Ann', shakeOn: false } },
+    { storage: { 'tw.lang': 'TH', 'tw.muted': 'yes' }, want: { lang: 'en', muted: false } },
+    { storage: { 'tw.musicVol': '0', 'tw.sfxVol': '42' }, want: { musicVol: 0, sfxVol: 42 } },
+    { storage: { 'tw.musicVol': '100', 'tw.sfxVol': '7' }, want: { musicVol: 100, sfxVol: 7 } },
+  ];
+  for (const bad of ['abc', '101', '-1', '5.5', '', ' 50', '1e2', '0x10', '050']) {
+    cases.push({ storage: { 'tw.musicVol': bad, 'tw.sfxVol': bad }, want: { musicVol: 100, sfxVol: 100 } });
+  }
+  for (const c of cases) {
+    const { page, context } = await load(c);
+    const got = await page.evaluate((keys) => Object.fromEntries(keys.map((k) => [k, __tarn[k]])), Object.keys(c.want));
+    assert.deepEqual(got, c.want, JSON.stringify(c.storage));
+    await context.close();
+  }
+});
+
+test('a stored player code is kept', async () => {
+  const { page, context } = await load({ storage: { 'tw.token': 'kept-code-1' } });
+  assert.deepEqual(await page.evaluate(() => [__tarn.token, localStorage.getItem('tw.token')]), ['kept-code-1', 'kept-code-1']);
+  await context.close();
+});
+
+test('the room in the address: upper-cased when 4 to 8 letters or digits, else none', async () => {
+  const cases = [
+    ['/?room=abcd12', 'ABCD12'],
+    ['/?room=ab', null],
+    ['/?room=ABCDEFGHJ', null],
+    ['/?room=ABCD', 'ABCD'],
+    ['/?room=ABCD-1', null],
+    ['/?room=%3Cb%3E1234', null],
+    ['/shop?room=zz99zz99', 'ZZ99ZZ99'],
+  ];
+  for (const [path, want] of cases) {
+    const { page, context, errors } = await load({ path });
+    assert.equal(await page.evaluate(() => __tarn.room), want, path);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('storage that throws reads as empty and the page still loads', async () => {
+  const { page, context, errors } = await load({ storage: 'throw', reducedMotion: true });
+  const s = await page.evaluate(async () => {
+    const { store } = await import('/client/core.js');
+    store.set('name', 'x');
+    store.del('room');
+    return { level: __tarn.fxLevel, token: __tarn.token, name: store.get('name'), lang: __tarn.lang };
+  });
+  assert.deepEqual(errors, []);
+  assert.equal(s.level, 'potato');
+  assert.match(s.token, UUID);
+  assert.equal(s.name, null);
+  assert.equal(s.lang, 'en');
+  await context.close();
+});
+
+test('without randomUUID the player code still comes from the crypto source', async () => {
+  const { page, context, errors } = await load({
+    noRandomUUID: true,
+    init: () => {
+      window.__mathRandomCalls = 0;
+      const orig = Math.random;
+      Math.random = () => (window.__mathRandomCalls++, orig());
+      window.__grvCalls = 0;
+      const grv = Crypto.prototype.getRandomValues;
+      Crypto.prototype.getRandomValues = function (a) {
+        window.__grvCalls++;
+        return grv.call(this, a);
+      };
+    },
+  });
+  const s = await page.evaluate(async () => {
+    const { makeToken } = await import('/client/core.js');
+    const more = new Set(Array.from({ length: 200 }, makeToken));
+    return { token: __tarn.token, uuid: typeof crypto.randomUUID, grv: __grvCalls, math: __mathRandomCalls, distinct: more.size };
+  });
+  assert.deepEqual(errors, []);
+  assert.equal(s.uuid, 'undefined');
+  assert.match(s.token, UUID);
+  assert.ok(s.grv >= 1, 'getRandomValues was used');
+  assert.equal(s.math, 0, 'Math.random was not used');
+  assert.equal(s.distinct, 200);
+  await context.close();
+});
+
+test('esc, t and tt', async () => {
+  const { page, context } = await load();
+  const r = await page.evaluate(async () => {
+    const { esc, t, tt, S } = await import('/client/core.js');
+    const { STR } = await import('/i18n.js');
+    const { TUT } = await import('/tutorial.js');
+    STR.en.zzOnlyEn = 'english';
+    STR.en.zzFn = (n) => `turn of ${n}`;
+    STR.th.zzFn = (n) => `ตาของ ${n}`;
+    STR.en.zzList = ['a', 'b'];
+    TUT.en.zzTut = (n) => `+${n}`;
+    const out = {
+      esc: [esc(null), esc(undefined), esc('<b>"x"</b>'), esc("a&'b"), esc(0), esc(false)],
+      en: [t('zzOnlyEn'), t('zzFn', 'Ann'), t('zzList'), t('constructor'), t('__proto__'), t('zzMissing')],
+      tt: tt('zzTut', 30),
+    };
+    S.lang = 'th';
+    out.th = [t('zzOnlyEn'), t('zzFn', 'Ann')];
+    S.lang = 'en';
+    return out;
+  });
+  assert.deepEqual(r.esc, ['', '', '&#60;b&#62;&#34;x&#34;&#60;/b&#62;', 'a&#38;&#39;b', '0', 'false']);
+  assert.deepEqual(r.en, ['english', 'turn of Ann', ['a', 'b'], undefined, undefined, undefined]);
+  assert.deepEqual(r.th, ['english', 'ตาของ Ann']);
+  assert.equal(r.tt, '+30');
+  await context.close();
+});
+
+test('applyFx sets the settings and the page classes for every level and shake', async () => {
+  const { page, context } = await load();
+  const rows = await page.evaluate(async () => {
+    const { applyFx, S, FX_LEVELS } = await import('/client/core.js');
+    const out = [];
+    for (const level of FX_LEVELS) {
+      for (const shake of [true, false]) {
+        S.fxLevel = level;
+        S.shakeOn = shake;
+        applyFx();
+        const cl = document.documentElement.classList;
+        out.push([level, shake, S.fxOn, __fx.settings.lite, __fx.settings.shake, cl.contains('potato'), cl.contains('no-shake')]);
+      }
+    }
+    return out;
+  });
+  assert.deepEqual(rows, [
+    ['off', true, false, false, false, false, true],
+    ['off', false, false, false, false, false, true],
+    ['potato', true, true, true, false, true, true],
+    ['potato', false, true, true, false, true, true],
+    ['performance', true, true, false, true, false, false],
+    ['performance', false, true, false, false, false, true],
+  ]);
+  await context.close();
+});
+
+test('outside words: room codes, queue formats and own keys only', async () => {
+  const { page, context } = await load();
+  const r = await page.evaluate(async () => {
+    const { roomCode, queueFormat, own } = await import('/client/core.js');
+    return {
+      rooms: ['ab12', 'AB12CD34', 'AB12CD345', 'ab', '', null, 1234, 'AB 12', 'ÄB12', ['AB12']].map(roomCode),
+      formats: ['2', '6', '2v2v2', '7', '2V2', 'constructor', 2, null].map(queueFormat),
+      own: [own({ a: 1 }, 'a'), own({ a: 1 }, 'constructor'), own({ a: 1 }, '__proto__'), own({ 0: 'z' }, 0), own(null, 'a')],
+    };
+  });
+  assert.deepEqual(r.rooms, ['AB12', 'AB12CD34', null, null, null, null, null, null, null, null]);
+  assert.deepEqual(r.formats, ['2', '6', '2v2v2', null, null, null, null, null]);
+  assert.deepEqual(r.own, [1, undefined, undefined, 'z', undefined]);
+  await context.close();
+});
+
+test('debug globals only on localhost and 127.0.0.1', async () => {
+  // *.localhost resolves to loopback in chromium, so the stand-in answers these hosts too.
+  const cases = [
+    ['localhost', true, '', '/api/config'],
+    ['tarn.localhost', false, '', '/api/config'],
+  ];
+  for (const [host, debug, server, url] of cases) {
+    const { page, context } = await load({ host });
+    const r = await page.evaluate(async () => {
+      const core = await import('/client/core.js');
+      return { debug: '__tarn' in window && '__fx' in window, server: core.SERVER, url: core.serverUrl('/api/config') };
+    });
+    assert.equal(r.debug, debug, host);
+    assert.equal(r.server, server);
+    assert.equal(r.url, url);
+    await context.close();
+  }
+});
+
+test('socket addresses carry app only in the desktop build, once the version is known', async () => {
+  const web = await load();
+  const webUrl = await web.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+  assert.equal(webUrl, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
+  assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
+  await web.context.close();
+
+  const app = await load({ desktop: { version: '0.3.1', delay: 400 } });
+  const before = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+  assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
+  await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
+  const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+  assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);
+  assert.deepEqual(await app.page.evaluate(() => window.__bridgeCalls), ['app.version']);
+  await app.context.close();
+});

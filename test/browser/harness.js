@@ -1,0 +1,165 @@
+// Shared helpers of the page tests: the stand-in on a free port, Debian's
+// chromium through playwright-core, and pages with preset or broken storage,
+// reduced motion or the emulated desktop build.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const CHROMIUM = '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+  '--disable-sync',
+];
+
+/**
+ * Starts `node devserver/main.js --port 0` and waits for its address.
+ * `ctl(name, body)` calls the control API (POST with a body, else GET).
+ */
+export async function startStandIn(args = []) {
+  const child = spawn(process.execPath, [path.join(REPO, 'devserver', 'main.js'), '--port', '0', ...args], {
+    cwd: REPO,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let out = '';
+  let err = '';
+  child.stderr.on('data', (b) => (err += b));
+  const port = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('stand-in did not start: ' + err)), 15000);
+    child.stdout.on('data', (b) => {
+      out += b;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve(Number(m[1]));
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`stand-in exited with ${code}: ${err}`));
+    });
+  });
+  const base = `http://127.0.0.1:${port}`;
+  async function ctl(name, body, query) {
+    const qs = query ? '?' + new URLSearchParams(query) : '';
+    const res = await fetch(`${base}/__ctl/${name}${qs}`, body === undefined
+      ? {}
+      : { method: 'POST', body: JSON.stringify(body) });
+    const json = await res.json();
+    if (!res.ok) throw new Error(`control ${name}: ${json.error}`);
+    return json;
+  }
+  return {
+    port,
+    base,
+    url: base + '/',
+    ctl,
+    /** The frames a room's sockets received so far, parsed where they parse. */
+    async frames(room) {
+      const { frames } = await ctl('log', undefined, room ? { room } : undefined);
+      return frames.map((f) => {
+        let msg = null;
+        try {
+          msg = JSON.parse(f.text);
+        } catch {}
+        return { ...f, msg };
+      });
+    },
+    stop() {
+      return new Promise((resolve) => {
+        if (child.exitCode != null) return resolve();
+        child.once('exit', () => resolve());
+        child.kill('SIGTERM');
+      });
+    },
+  };
+}
+
+/** Launches Debian's chromium (never a downloaded browser). */
+export async function launchBrowser(extraArgs = []) {
+  if (!existsSync(CHROMIUM)) {
+    throw new Error(`${CHROMIUM} is missing: install the Debian package chromium (make deps)`);
+  }
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs] });
+}
+
+/**
+ * Opens a page in a fresh context (a fresh profile: empty storage, no cache).
+ * Options:
+ * - `path`: the address path and query, default `/`
+ * - `host`: host name instead of 127.0.0.1 (e.g. `tarnwick.localhost`)
+ * - `storage`: items to preset (keys as written, e.g. `tw.lang`), or `'throw'`
+ *   for storage whose every access throws
+ * - `reducedMotion`: true to ask for reduced motion
+ * - `desktop`: emulate the desktop build: `{version = '0.3.1', delay = 0}`
+ * - `noRandomUUID`: remove crypto.randomUUID before the page runs
+ * - `init`: a further init script (a function) run before the page's scripts
+ */
+export async function openPage(browser, standIn, opts = {}) {
+  const context = await browser.newContext({ reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference' });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const origin = `http://${opts.host || '127.0.0.1'}:${standIn.port}`;
+
+  if (opts.storage && opts.storage !== 'throw') {
+    await page.goto(origin + '/__ctl/blank');
+    await page.evaluate((items) => {
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, opts.storage);
+  }
+  if (opts.storage === 'throw') {
+    await context.addInitScript(() => {
+      const deny = () => {
+        throw new DOMException('storage is disabled', 'SecurityError');
+      };
+      Object.defineProperty(window, 'localStorage', { get: deny, configurable: true });
+      Object.defineProperty(window, 'sessionStorage', { get: deny, configurable: true });
+    });
+  }
+  if (opts.noRandomUUID) {
+    await context.addInitScript(() => {
+      delete Crypto.prototype.randomUUID;
+    });
+  }
+  if (opts.desktop) {
+    const { version = '0.3.1', delay = 0 } = opts.desktop === true ? {} : opts.desktop;
+    await context.addInitScript(
+      ({ version, delay }) => {
+        window.__TARN_APP = 'windows';
+        window.__bridgeCalls = [];
+        window.__TARN_BRIDGE = {
+          invoke(cmd, args) {
+            window.__bridgeCalls.push(cmd);
+            if (cmd !== 'app.version') return Promise.reject(new Error('not allowed'));
+            return new Promise((resolve) => setTimeout(() => resolve(version), delay));
+          },
+        };
+      },
+      { version, delay },
+    );
+  }
+  if (opts.init) await context.addInitScript(opts.init);
+
+  await page.goto(origin + (opts.path || '/'));
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  return { page, context, errors, origin };
+}
+
+/** Polls `fn` until it returns a truthy value (or throws after `ms`). */
+export async function until(fn, ms = 5000, step = 25) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('condition not met in time');
+    await new Promise((r) => setTimeout(r, step));
+  }
+}

@@ -1,0 +1,150 @@
+// The page's side of the socket protocol against the stand-in.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+
+let standIn;
+let browser;
+
+before(async () => {
+  standIn = await startStandIn();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await standIn?.stop();
+});
+
+beforeEach(() => standIn.ctl('reset', {}));
+
+/** Dials the room socket of `room` from the page. */
+function dial(page, room) {
+  return page.evaluate(async (room) => {
+    const { connect } = await import('/client/room.js');
+    __tarn.room = room;
+    connect();
+  }, room);
+}
+
+const isOpen = (page) => page.evaluate(() => __tarn.ws?.readyState === 1);
+
+test('the first frame on a room socket is hello with the stored player code', async () => {
+  const { page, context, errors } = await openPage(browser, standIn, {
+    storage: { 'tw.token': 'code-of-ann', 'tw.name': 'Ann' },
+  });
+  await dial(page, 'HELLO1');
+  const frames = await until(async () => {
+    const f = await standIn.frames('HELLO1');
+    return f.length ? f : null;
+  });
+  assert.deepEqual(frames[0].msg, { t: 'hello', token: 'code-of-ann', name: 'Ann', solo: false });
+  // the stand-in answers with the whole table, which the page takes as a state
+  const { conns } = await standIn.ctl('conns', undefined, { room: 'HELLO1' });
+  assert.equal(conns.length, 1);
+  assert.equal(conns[0].url, '/ws/HELLO1');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('bad frames change nothing and unknown types are ignored', async () => {
+  const { page, context, errors } = await openPage(browser, standIn);
+  await dial(page, 'FRAME1');
+  await until(() => isOpen(page));
+  const snapshot = () =>
+    page.evaluate(() => JSON.stringify(__tarn, (k, v) => (k === 'heard' || k === 'ws' || k === 'pinger' ? undefined : v)));
+  const before = await snapshot();
+  const bad = [
+    'not json',
+    '{"t":"pong","at":',
+    '[1,2,3]',
+    '"pong"',
+    'null',
+    '42',
+    '{"t":5}',
+    '{"at":1}',
+    '{"t":"nothing-we-know"}',
+    '{"t":"constructor"}',
+    '{"t":"__proto__"}',
+    '{"t":"hasOwnProperty"}',
+    '{"t":"toString"}',
+    '{"t":"pong","at":"soon"}',
+    '{"t":"pong"}',
+  ];
+  for (const frame of bad) await standIn.ctl('push', { room: 'FRAME1', frame });
+  // a good frame after them shows the page was listening all along
+  await standIn.ctl('push', { room: 'FRAME1', msg: { t: 'pong', at: Date.now() - 40 } });
+  await until(() => page.evaluate(() => __tarn.rtt !== undefined));
+  const after = JSON.parse(await snapshot());
+  const rtt = after.rtt;
+  delete after.rtt;
+  assert.deepEqual(after, JSON.parse(before));
+  assert.ok(rtt >= 0 && rtt < 5000, `rtt ${rtt}`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('nothing is sent while the socket is not open, and nothing is queued', async () => {
+  const { page, context } = await openPage(browser, standIn);
+  // no socket at all
+  const none = await page.evaluate(async () => {
+    const { send } = await import('/client/protocol.js');
+    return send({ t: 'chat', m: 1 });
+  });
+  assert.equal(none, false);
+  // a socket still connecting: the stand-in holds the handshake
+  await standIn.ctl('hold', { on: true });
+  await dial(page, 'QUIET1');
+  const whileConnecting = await page.evaluate(async () => {
+    const { send, socialSend } = await import('/client/protocol.js');
+    return [__tarn.ws.readyState, send({ t: 'chat', m: 2 }), socialSend({ t: 'ping' })];
+  });
+  assert.deepEqual(whileConnecting, [0, false, false]);
+  await standIn.ctl('hold', { on: false });
+  await until(() => isOpen(page));
+  // once open, a send goes out
+  assert.equal(await page.evaluate(async () => (await import('/client/protocol.js')).send({ t: 'chat', m: 3 })), true);
+  const frames = await until(async () => {
+    const f = await standIn.frames('QUIET1');
+    return f.some((x) => x.msg?.t === 'chat') ? f : null;
+  });
+  assert.equal(frames[0].msg.t, 'hello');
+  assert.deepEqual(frames.filter((x) => x.msg.t === 'chat').map((x) => x.msg.m), [3]);
+  // closed: dropped again
+  await page.evaluate(() => __tarn.ws.close());
+  await until(() => page.evaluate(() => __tarn.ws === null || __tarn.ws.readyState === 3));
+  assert.equal(await page.evaluate(async () => (await import('/client/protocol.js')).send({ t: 'chat', m: 4 })), false);
+  await context.close();
+});
+
+test('the desktop build dials with its version once known; an older one is closed with 4000', async () => {
+  await standIn.ctl('config', { minApp: '0.4.0' });
+  const { page, context } = await openPage(browser, standIn, {
+    desktop: { version: '0.3.1' },
+    init: () => {
+      window.__closes = [];
+      window.__urls = [];
+      const Orig = WebSocket;
+      window.WebSocket = function (url, p) {
+        const ws = new Orig(url, p);
+        window.__urls.push(url);
+        ws.addEventListener('close', (e) => window.__closes.push(e.code));
+        return ws;
+      };
+      window.WebSocket.prototype = Orig.prototype;
+      Object.assign(window.WebSocket, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
+    },
+  });
+  await until(() => page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
+  await dial(page, 'OLDAPP');
+  await until(() => page.evaluate(() => window.__closes.length > 0));
+  assert.deepEqual(await page.evaluate(() => window.__closes), [4000]);
+  assert.match(await page.evaluate(() => window.__urls[0]), /\/ws\/OLDAPP\?app=0\.3\.1$/);
+  // never redialled: the close handler leaves the socket alone and shows no pill
+  await new Promise((r) => setTimeout(r, 1200));
+  const s = await page.evaluate(() => ({ down: __tarn.down, pill: document.getElementById('reconnect').innerHTML }));
+  assert.deepEqual(s, { down: false, pill: '' });
+  const frames = await standIn.frames('OLDAPP');
+  assert.equal(frames.length, 0);
+  await context.close();
+});
