@@ -36,7 +36,7 @@ inline constexpr std::string_view PACKAGE_NAME = "tarn-wick";
 inline constexpr std::string_view DESCRIPTION = "Tarn Wick, the fast online card game, for the desktop";
 inline constexpr std::string_view COMPANY_NAME = "tarnwick";
 
-// Relative to the folder of this file.
+// Relative to the folder of this file (the build reads this line too).
 inline constexpr std::string_view WEB_ROOT = "../../public";
 inline constexpr std::array<std::string_view, 4> BUNDLE_ICONS = {
     "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico"};

@@ -1,0 +1,160 @@
+#include "table_builder.hpp"
+
+#include <brotli/encode.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+
+#include "script_hash.hpp"
+
+namespace tw::embed {
+namespace {
+
+constexpr int SEED_TRIES = 1000;
+
+std::uint64_t next_seed(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// Places every bucket, largest first; false when some bucket fits nowhere.
+bool try_seed(const std::vector<std::string>& keys, std::uint64_t seed, PerfectHash& out) {
+  const auto n = static_cast<std::uint32_t>(keys.size());
+  const std::uint32_t pairs = std::max<std::uint32_t>(1, (n + KEYS_PER_PAIR - 1) / KEYS_PER_PAIR);
+  std::vector<bundle::KeyHash> hashes(n);
+  std::vector<std::vector<std::uint32_t>> buckets(pairs);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    hashes[i] = bundle::hash_key(keys[i], seed);
+    buckets[bundle::pair_index(hashes[i], pairs)].push_back(i);
+  }
+  std::vector<std::uint32_t> order(pairs);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return buckets[a].size() > buckets[b].size(); });
+
+  out.seed = seed;
+  out.displacements.assign(pairs, {});
+  out.slots.assign(n, 0);
+  std::vector<bool> taken(n, false);
+  std::vector<std::uint32_t> trial;
+  for (std::uint32_t b : order) {
+    const auto& bucket = buckets[b];
+    if (bucket.empty()) break;
+    bool placed = false;
+    for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
+      for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
+        trial.clear();
+        bool fits = true;
+        for (std::uint32_t k : bucket) {
+          std::uint32_t slot = bundle::slot_index(hashes[k], {d1, d2}, n);
+          if (taken[slot] || std::find(trial.begin(), trial.end(), slot) != trial.end()) {
+            fits = false;
+            break;
+          }
+          trial.push_back(slot);
+        }
+        if (!fits) continue;
+        for (std::size_t j = 0; j < bucket.size(); ++j) {
+          taken[trial[j]] = true;
+          out.slots[bucket[j]] = trial[j];
+        }
+        out.displacements[b] = {d1, d2};
+        placed = true;
+      }
+    }
+    if (!placed) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bundle::Result<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys, std::uint64_t first_seed) {
+  std::uint64_t state = first_seed;
+  PerfectHash ph;
+  for (int t = 0; t < SEED_TRIES; ++t)
+    if (try_seed(keys, next_seed(state), ph)) return ph;
+  return bundle::Error{"no perfect hash found (are two keys equal?)"};
+}
+
+std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, int quality) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
+  std::size_t size = out.size();
+  if (!BrotliEncoderCompress(quality, BROTLI_WINDOW_BITS, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(), &size,
+                             out.data()))
+    throw std::runtime_error("brotli compression failed");
+  out.resize(size);
+  return out;
+}
+
+const bundle::AssetTable& BuiltTable::view() {
+  entry_views_.clear();
+  for (const Entry& e : entries) entry_views_.push_back({e.key, e.offset, e.length});
+  global_views_.assign(global_hashes.begin(), global_hashes.end());
+  page_hash_views_.clear();
+  page_views_.clear();
+  for (const Page& p : pages) page_hash_views_.emplace_back(p.hashes.begin(), p.hashes.end());
+  for (std::size_t i = 0; i < pages.size(); ++i) page_views_.push_back({pages[i].key, page_hash_views_[i]});
+  view_ = {seed, displacements, entry_views_, blob.data(), global_views_, page_seed, page_displacements, page_views_};
+  return view_;
+}
+
+bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality) {
+  if (sodium_init() < 0) return bundle::Error{"libsodium failed to start"};
+  BuiltTable t;
+  std::vector<std::string> keys;
+  for (const WebFile& f : files) keys.push_back(f.key);
+  auto ph = build_perfect_hash(keys, 0x7461726e7769636bULL);
+  if (!ph) return ph.error();
+
+  // Compress in parallel: quality 11 over a few megabytes takes a while.
+  std::vector<std::vector<std::uint8_t>> streams(files.size());
+  std::atomic<std::size_t> next{0};
+  unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 16));
+  {
+    std::vector<std::jthread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+      pool.emplace_back([&] {
+        for (std::size_t i; (i = next++) < files.size();) streams[i] = brotli_compress(files[i].bytes, quality);
+      });
+  }
+
+  t.seed = ph->seed;
+  t.displacements = ph->displacements;
+  t.entries.resize(files.size());
+  std::vector<std::size_t> by_slot(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) by_slot[ph->slots[i]] = i;
+  for (std::size_t s = 0; s < files.size(); ++s) {
+    std::size_t i = by_slot[s];
+    t.entries[s] = {files[i].key, t.blob.size(), streams[i].size()};
+    t.blob.insert(t.blob.end(), streams[i].begin(), streams[i].end());
+  }
+
+  std::vector<BuiltTable::Page> pages;
+  for (const WebFile& f : files) {
+    if (f.key.ends_with(".js")) t.global_hashes.push_back(script_hash(f.bytes));
+    if (f.key.ends_with(".html")) {
+      BuiltTable::Page p{f.key, {}};
+      std::string_view html(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size());
+      for (const std::string& script : inline_scripts(html)) p.hashes.push_back(script_hash(script));
+      pages.push_back(std::move(p));
+    }
+  }
+  std::vector<std::string> page_keys;
+  for (const auto& p : pages) page_keys.push_back(p.key);
+  auto page_ph = build_perfect_hash(page_keys, 0x7061676573ULL);
+  if (!page_ph) return page_ph.error();
+  t.page_seed = page_ph->seed;
+  t.page_displacements = page_ph->displacements;
+  t.pages.resize(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) t.pages[page_ph->slots[i]] = std::move(pages[i]);
+  return t;
+}
+
+}  // namespace tw::embed

@@ -1,0 +1,73 @@
+#pragma once
+// Builds the asset table from a web root: one Brotli stream per file (window
+// 2^22), a hash-and-displace perfect hash over the keys, the global script
+// hashes and the per-page inline-script hashes.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bundle/asset_table.hpp"
+#include "bundle/result.hpp"
+#include "web_root.hpp"
+
+namespace tw::embed {
+
+inline constexpr int BROTLI_WINDOW_BITS = 22;
+inline constexpr std::uint32_t KEYS_PER_PAIR = 5;
+
+struct PerfectHash {
+  std::uint64_t seed = 0;
+  std::vector<bundle::Displacement> displacements;
+  std::vector<std::uint32_t> slots;  // slot of keys[i]
+};
+
+// Fails only when no seed separates the keys (equal keys).
+bundle::Result<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys, std::uint64_t first_seed);
+
+std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, int quality);
+
+// A table built in memory. Move-only: its view points into its own buffers.
+class BuiltTable {
+ public:
+  struct Entry {
+    std::string key;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+  };
+  struct Page {
+    std::string key;
+    std::vector<std::string> hashes;
+  };
+
+  BuiltTable(const BuiltTable&) = delete;
+  BuiltTable& operator=(const BuiltTable&) = delete;
+  BuiltTable(BuiltTable&&) = default;
+  BuiltTable& operator=(BuiltTable&&) = default;
+
+  std::uint64_t seed = 0;
+  std::vector<bundle::Displacement> displacements;
+  std::vector<Entry> entries;  // slot order
+  std::vector<std::uint8_t> blob;
+  std::vector<std::string> global_hashes;  // in key order
+  std::uint64_t page_seed = 0;
+  std::vector<bundle::Displacement> page_displacements;
+  std::vector<Page> pages;  // slot order
+
+  // A lookup view over this table; valid while the table lives and is not changed.
+  const bundle::AssetTable& view();
+
+ private:
+  BuiltTable() = default;
+  friend bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality);
+
+  bundle::AssetTable view_;
+  std::vector<bundle::AssetEntry> entry_views_;
+  std::vector<std::string_view> global_views_;
+  std::vector<std::vector<std::string_view>> page_hash_views_;
+  std::vector<bundle::PageScripts> page_views_;
+};
+
+bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality);
+
+}  // namespace tw::embed
