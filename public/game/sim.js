@@ -1136,41 +1136,66 @@ export function lcg(seed) {
   };
 }
 
-function checkInvariants(s, seen) {
-  seen.fill(0);
-  let count = 0;
-  const mark = id => {
-    if (seen[id]) throw new assert.AssertionError({ message: 'card duplicated' });
-    seen[id] = 1;
-    count++;
-  };
-  for (const id of s.deck) mark(id);
-  for (const id of s.discard) mark(id);
-  for (const id of s.chain) mark(id);
-  const shed = s.pending != null && s.pending.shed === true;
-  for (const p of s.players) {
-    for (const id of p.hand) mark(id);
-    if (p.field != null) mark(p.field);
-    if (p.hp > p.maxHp) throw new assert.AssertionError({ message: 'HP above maximum' });
-    if (p.hand.length > HAND_MAX && !(shed && s.pending.p === p.i)) {
-      throw new assert.AssertionError({ message: 'hand over the limit' });
-    }
+const fail = message => { throw new assert.AssertionError({ message }); };
+
+// Marks every card id with this call's stamp: a second mark is a duplicate.
+// The stamps replace clearing a seen-set after every move.
+function markAll(ids, seen, stamp) {
+  for (let i = 0; i < ids.length; i++) {
+    const id = ids[i];
+    if (seen[id] === stamp) fail('card duplicated');
+    seen[id] = stamp;
   }
-  if (count !== TOTAL) throw new assert.AssertionError({ message: 'card count changed' });
+  return ids.length;
 }
 
+function checkInvariants(s, seen, stamp) {
+  let count = markAll(s.deck, seen, stamp) + markAll(s.discard, seen, stamp) + markAll(s.chain, seen, stamp);
+  const shedding = s.pending != null && s.pending.shed === true ? s.pending.p : -1;
+  for (const p of s.players) {
+    count += markAll(p.hand, seen, stamp);
+    if (p.field != null) {
+      if (seen[p.field] === stamp) fail('card duplicated');
+      seen[p.field] = stamp;
+      count++;
+    }
+    if (p.hp > p.maxHp) fail('HP above maximum');
+    if (p.hand.length > HAND_MAX && shedding !== p.i) fail('hand over the limit');
+  }
+  if (count !== TOTAL) fail('card count changed');
+}
+
+const NO_LOG = Object.freeze([]);
+
+// A seat's view for a bot. Bots never read the log, and copying it for every
+// seat at every step made long games quadratic, so the view is taken with the
+// log set aside; everything a bot reads is the same as in the full view.
+function botView(s, seat) {
+  const log = s.log;
+  s.log = NO_LOG;
+  try {
+    return view(s, seat);
+  } finally {
+    s.log = log;
+  }
+}
+
+// botSnipe answers null without drawing a random number unless the seat has a
+// Snipe on its field, so other seats need no view at all.
+const snipeOnField = (s, p) => p.field != null && s.cards[p.field] === 'snipe';
+
 /** Plays one bot game; returns its record, or {stall: true}. */
-export function playGame(n, seed) {
+export function playGame(n, seed, { invariants = true } = {}) {
   const rnd = lcg(seed);
   const styles = [];
   for (let i = 0; i < n; i++) styles.push(STYLES[Math.floor(rnd() * 4)]);
   const s = newGame({ names: styles.slice(), seed, deck: null });
   const errors = [];
-  const seen = new Uint8Array(TOTAL);
+  const seen = new Uint32Array(TOTAL);
   for (let step = 0; step <= STALL_STEPS; step++) {
     for (let i = 0; i < n; i++) {
-      if (s.players[i].out || s.pending != null) continue;
-      const m = botSnipe(view(s, i), styles[i], rnd);
+      if (s.players[i].out || s.pending != null || !snipeOnField(s, s.players[i])) continue;
+      const m = botSnipe(botView(s, i), styles[i], rnd);
       if (m != null) {
         const err = act(s, i, m);
         if (err != null) throw new assert.AssertionError({ message: `bot snipe refused: ${err}` });
@@ -1180,13 +1205,13 @@ export function playGame(n, seed) {
       return { rounds: s.round, reshuffles: s.reshuffles, style: styles[s.winner], seat: s.winner, errors };
     }
     const seat = s.pending != null ? s.pending.p : s.turn;
-    const m = botAction(view(s, seat), styles[seat], rnd) ?? { type: 'end' };
+    const m = botAction(botView(s, seat), styles[seat], rnd) ?? { type: 'end' };
     const err = act(s, seat, m);
     if (err != null) {
       errors.push(`${m.type}: ${err}`);
       act(s, seat, { type: 'end' });
     }
-    checkInvariants(s, seen);
+    if (invariants) checkInvariants(s, seen, step + 1);
   }
   return { stall: true };
 }
