@@ -1,9 +1,11 @@
 // `make media`: regenerates every font, picture and sound of the web root.
 // Pass step names (fonts, pictures, sounds) to run only some of them.
 import { buildFonts } from './fonts.js';
+import { buildPictures } from './pictures.js';
 
 const STEPS = {
   fonts: async () => console.log(`fonts: ${buildFonts()} files`),
+  pictures: async () => console.log(`pictures: ${await buildPictures()} web pictures and the icons`),
 };
 
 const wanted = process.argv.slice(2);

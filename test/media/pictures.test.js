@@ -1,0 +1,134 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { webpInfo, pngInfo, pngPixels, jpegInfo, icoInfo } from './headers.js';
+
+const ROOT = new URL('../../', import.meta.url).pathname;
+const PUB = join(ROOT, 'public');
+
+const CARD_KEYS = ['arrowrain', 'barrier', 'blessing', 'camouflage', 'chrono', 'coldsnap', 'coldwave', 'ensnare',
+  'fireball', 'freezecharm', 'heal', 'iceblast', 'javelin', 'meteor', 'meteorveil', 'mirror', 'moonfall',
+  'naturesgift', 'null', 'protection', 'reckless', 'revelation', 'secondwind', 'shout', 'snipe', 'spellstrike',
+  'steal', 'voidshield'];
+const BACKS = ['brown', 'grass_field', 'green', 'grey', 'ocean', 'pink', 'purple', 'red', 'teal'];
+const ITEM_EMOTES = ['biting_finger', 'crystal', 'dinosaur', 'emo', 'monkey_thinking', 'proud', 'sigma', 'smile_teeth'];
+const FREE_EMOTES = ['little_laugh', 'love', 'sus', 'crying', 'angry', 'freeze', 'thumb_up', 'thumb_down'];
+const BADGES = ['champion', 'collector', 'firstBuy', 'firstWin', 'fortune', 'legend', 'ready', 'regular', 'veteran'];
+const DOODLES = ['coconut', 'confetti1', 'confetti2', 'doll', 'star'];
+const ICONS = ['chat', 'close', 'fav', 'friends', 'gear', 'gift', 'leave', 'leaveRed', 'log', 'megaphone', 'mute',
+  'pencil', 'sound', 'tick', 'unfav'];
+const SHOP = ['avatar', 'back', 'card', 'emote'];
+
+// path under public/ -> [width, height, 'opaque' | 'alpha' | 'lossless']
+const WEBP = {};
+const put = (names, w, h, kind) => names.forEach((n) => { WEBP[n] = [w, h, kind]; });
+put(CARD_KEYS.map((k) => `cards/${k}.webp`), 320, 467, 'opaque');
+put(['cards/back.webp'], 320, 467, 'opaque');
+put(['cards/logo.webp'], 554, 412, 'alpha');
+put([...CARD_KEYS, 'back'].map((k) => `cards/big/${k}.webp`), 700, 1022, 'opaque');
+put(CARD_KEYS.map((k) => `cards/art/${k}.webp`), 700, 1022, 'opaque');
+put(['avatar.little_monster', 'avatar.timekeeper', ...ITEM_EMOTES.map((e) => `emote.${e}`)].map((id) => `cosmetics/${id}.webp`), 384, 384, 'alpha');
+put(BACKS.map((b) => `cosmetics/back.${b}.webp`), 640, 934, 'opaque');
+put(FREE_EMOTES.map((e) => `emotes/${e}.webp`), 256, 256, 'alpha');
+put(['currency/crystal.webp'], 96, 96, 'alpha');
+put(['currency/crystals.webp'], 128, 160, 'alpha');
+put(['ui/main_bg.webp'], 1920, 1080, 'opaque');
+put(['blue', 'yellow', 'red', 'grey'].flatMap((c) => [`ui/button_${c}.webp`, `ui/button_${c}_down.webp`]), 400, 120, 'opaque');
+put(['ui/tear_step1.webp', 'ui/tear_step2.webp'], 120, 120, 'lossless');
+put(['ui/arrow.webp'], 96, 112, 'alpha');
+put(BADGES.map((b) => `ui/badges/${b}.webp`), 128, 128, 'alpha');
+put(DOODLES.map((d) => `ui/doodles/${d}.webp`), 256, 256, 'alpha');
+put(ICONS.map((i) => `ui/icons/${i}.webp`), 128, 128, 'alpha');
+put(SHOP.flatMap((t) => [`ui/icons/shop_${t}.webp`, `ui/icons/shop_${t}_un.webp`]), 96, 96, 'alpha');
+
+const PNG_ICONS = { 'icons/icon-192.png': 192, 'icons/icon-512.png': 512, 'icons/maskable-512.png': 512, 'icons/apple-touch-icon.png': 180 };
+
+function walk(dir) {
+  return readdirSync(dir).flatMap((f) => {
+    const p = join(dir, f);
+    return statSync(p).isDirectory() ? walk(p) : [p];
+  });
+}
+
+// Counts fully transparent pixels by decoding with libwebp's own tool.
+function transparentPixels(file) {
+  const pam = execFileSync('dwebp', ['-quiet', '-pam', file, '-o', '-'], { maxBuffer: 1 << 26 });
+  const head = pam.indexOf('ENDHDR\n') + 7;
+  let n = 0;
+  for (let i = head + 3; i < pam.length; i += 4) if (pam[i] === 0) n++;
+  return n;
+}
+
+test('the picture table counts 165 WebP files', () => {
+  assert.equal(Object.keys(WEBP).length, 165);
+});
+
+test('every WebP picture has its size and alpha rule', () => {
+  for (const [rel, [w, h, kind]] of Object.entries(WEBP)) {
+    const file = join(PUB, rel);
+    assert.ok(existsSync(file), `${rel} is missing`);
+    const info = webpInfo(readFileSync(file));
+    assert.deepEqual([info.width, info.height], [w, h], `${rel} size`);
+    if (kind === 'opaque') {
+      assert.equal(info.alpha || info.alphaFlag || info.chunks.includes('ALPH'), false, `${rel} must be opaque`);
+    } else {
+      assert.ok(info.alpha, `${rel} must carry alpha`);
+      assert.ok(transparentPixels(file) > 0, `${rel} must have a transparent background`);
+    }
+    if (kind === 'lossless') assert.ok(info.lossless, `${rel} must be lossless`);
+  }
+});
+
+test('the picture folders hold no stray files', () => {
+  const want = new Set([...Object.keys(WEBP), ...Object.keys(PNG_ICONS)]);
+  const have = ['cards', 'cosmetics', 'emotes', 'currency', 'ui', 'icons']
+    .flatMap((d) => walk(join(PUB, d))).map((p) => relative(PUB, p));
+  assert.deepEqual(have.filter((p) => !want.has(p)), []);
+});
+
+test('page icons are square PNGs of their sizes', () => {
+  for (const [rel, size] of Object.entries(PNG_ICONS)) {
+    const info = pngInfo(readFileSync(join(PUB, rel)));
+    assert.deepEqual([info.width, info.height], [size, size], rel);
+  }
+});
+
+test('the maskable icon fills the square and keeps its drawing inside the safe circle', () => {
+  const { width, rgba } = pngPixels(readFileSync(join(PUB, 'icons/maskable-512.png')));
+  const at = (x, y) => [...rgba.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)];
+  const bg = at(0, 0);
+  assert.equal(bg[3], 255, 'no transparent corners');
+  let outside = 0, differing = 0;
+  for (let y = 0; y < width; y += 2) for (let x = 0; x < width; x += 2) {
+    if (Math.hypot(x + 0.5 - width / 2, y + 0.5 - width / 2) <= width * 0.4) continue;
+    outside++;
+    if (at(x, y).some((v, i) => Math.abs(v - bg[i]) > 3)) differing++;
+  }
+  assert.ok(outside > 1000);
+  assert.equal(differing, 0, 'pixels outside the safe zone differ from the background');
+  assert.notDeepEqual(at(width / 2, width / 2), bg, 'the centre holds the drawing');
+});
+
+test('the link preview is a progressive JPEG of 1200 by 630', () => {
+  const info = jpegInfo(readFileSync(join(PUB, 'og.jpg')));
+  assert.deepEqual(info, { sof: 0xc2, width: 1200, height: 630 });
+});
+
+test('the desktop icons have their sizes, and icon.ico six 32-bit pictures', () => {
+  const dir = join(ROOT, 'desktop/shell/icons');
+  for (const [name, size] of [['32x32.png', 32], ['128x128.png', 128], ['128x128@2x.png', 256]]) {
+    const info = pngInfo(readFileSync(join(dir, name)));
+    assert.deepEqual([info.width, info.height], [size, size], name);
+  }
+  const entries = icoInfo(readFileSync(join(dir, 'icon.ico')));
+  assert.deepEqual(entries.map((e) => e.width), [16, 24, 32, 48, 64, 256]);
+  for (const e of entries) {
+    assert.equal(e.height, e.width);
+    assert.equal(e.bits, 32);
+    assert.equal(e.imageBits, 32);
+    assert.equal(e.imageWidth, e.width);
+    assert.ok(e.inBounds);
+  }
+});
