@@ -12,13 +12,19 @@ if (!Number.isInteger(port) || port < 0 || port > 65535) {
   console.error('usage: node devserver/main.js --port N   (0 picks a free port)');
   process.exit(2);
 }
+const signinPort = Number(arg('--signin-port', '0'));
+if (!Number.isInteger(signinPort) || signinPort < 0 || signinPort > 65535) {
+  console.error('usage: --signin-port N   (the sign-in service; 0 picks a free port)');
+  process.exit(2);
+}
 const config = {};
 const minApp = arg('--min-app', null);
 if (minApp) config.minApp = minApp;
 
-const standIn = await startStandIn({ port, config });
+const standIn = await startStandIn({ port, config, signinPort });
 console.log(`Tarn Wick stand-in listening on ${standIn.url}`);
 console.log(`Open ${standIn.url} in a browser (port ${standIn.port}).`);
+console.log(`Sign-in service on ${standIn.signinUrl}`);
 
 for (const sig of ['SIGINT', 'SIGTERM']) {
   process.on(sig, () => standIn.close().then(() => process.exit(0)));

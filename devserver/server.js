@@ -6,6 +6,8 @@ import { serveStatic } from './static.js';
 import { serveApi } from './api.js';
 import { serveControl } from './control.js';
 import { createRooms } from './rooms.js';
+import { createSignIn, listenSignIn } from './signin.js';
+import { createAccounts, DESKTOP_ORIGINS } from './accounts.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const PUBLIC_DIR = path.resolve(HERE, '..', 'public');
@@ -19,7 +21,7 @@ const DEFAULTS = {
  * Starts the stand-in on 127.0.0.1. `port` 0 picks a free one.
  * @returns {Promise<{port:number, url:string, ctx:object, close:() => Promise<void>}>}
  */
-export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {} } = {}) {
+export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, signinPort = 0 } = {}) {
   const held = [];
   const ctx = {
     root: path.resolve(root),
@@ -47,9 +49,14 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {} } 
       ctx.failNext.clear();
       ctx.config = { ...DEFAULTS, ...config };
       ctx.setHold(false);
+      ctx.signin.reset();
+      ctx.accounts.reset();
     },
   };
   ctx.rooms = createRooms(ctx);
+  // The sign-in service listens on a port of its own: the page reaches it across origins.
+  ctx.signin = createSignIn({ key: () => ctx.config.anonKey, isPageOrigin: (o) => isPageOrigin(ctx, o) });
+  ctx.accounts = createAccounts(ctx);
 
   function upgrade(req, socket, head) {
     if (socket.destroyed) return;
@@ -70,7 +77,10 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {} } 
   const server = http.createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://host');
+      if (url.pathname.startsWith('/__ctl/auth/')) return await ctx.signin.serveControl(req, res, url);
+      if (url.pathname.startsWith('/__ctl/accounts/')) return await ctx.accounts.serveControl(req, res, url);
       if (url.pathname.startsWith('/__ctl/')) return await serveControl(ctx, req, res, url);
+      if (await ctx.accounts.serve(req, res, url)) return;
       if (await serveApi(ctx, req, res, url.pathname)) return;
       await serveStatic(ctx, req, res);
     } catch {
@@ -85,16 +95,33 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {} } 
   });
   const actual = server.address().port;
   ctx.base = `http://127.0.0.1:${actual}`;
+  const signin = await listenSignIn(ctx.signin, signinPort);
+  ctx.authUrl = () => signin.url;
   return {
     port: actual,
     url: ctx.base + '/',
     ctx,
+    signinUrl: signin.url,
     close: () =>
       new Promise((resolve) => {
+        signin.close();
         ctx.rooms.close();
         for (const [, socket] of held.splice(0)) socket.destroy();
         server.closeAllConnections?.();
         server.close(() => resolve());
       }),
   };
+}
+
+// The page origins the sign-in service takes calls from and sends players
+// back to: this stand-in's own port under a loopback name, and the desktop build.
+function isPageOrigin(ctx, origin) {
+  if (DESKTOP_ORIGINS.includes(origin)) return true;
+  try {
+    const u = new URL(origin);
+    const loopback = u.hostname === '127.0.0.1' || u.hostname === 'localhost' || u.hostname.endsWith('.localhost');
+    return u.protocol === 'http:' && loopback && u.origin === origin && u.port === new URL(ctx.base).port;
+  } catch {
+    return false;
+  }
 }

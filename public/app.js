@@ -18,6 +18,13 @@ import { mountRoots } from './client/roots.js';
 import { sfx } from './client/sound.js';
 import { startRoomWatch } from './client/room.js';
 import './client/moves.js';
+import { setHooks } from './client/hooks.js';
+import { loginToken } from './client/auth.js';
+import { boot, keepRoom } from './client/boot.js';
 
 mountRoots();
 startRoomWatch();
+
+// The boot runs last.
+setHooks({ loginToken, keepRoom });
+boot();

@@ -24,6 +24,15 @@ export const hooks = {
   updateBlocked: none,
   loadQuests: none,
   invClose: none,
+  // account: sign-in, the account load and sign-out call these
+  connectSocial: none,
+  renderInvites: none,
+  renderInv: none,
+  invOpen: none,
+  guestName: none, // (): a fresh guest name when none is stored
+  renderNameAsk: none,
+  renderSignIn: none,
+  loadChanges: settled, // () → promise: the release notes fetched
   loginToken: nothing, // () → promise of an access token or null
   // desktop forced update and the code tag
   updateForced: none,
