@@ -20,6 +20,11 @@ if (!Number.isInteger(signinPort) || signinPort < 0 || signinPort > 65535) {
 const config = {};
 const minApp = arg('--min-app', null);
 if (minApp) config.minApp = minApp;
+// time spans in ms, shortened by tests
+for (const k of ['turnMs', 'answerMs', 'snipeMs', 'botMs']) {
+  const v = arg('--' + k.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase()), null);
+  if (v != null && Number.isFinite(Number(v))) config[k] = Number(v);
+}
 
 const standIn = await startStandIn({ port, config, signinPort });
 console.log(`Tarn Wick stand-in listening on ${standIn.url}`);

@@ -1,10 +1,19 @@
-// Room sockets `/ws/<ROOM>`: rooms made on the first `hello`, players seated
-// and re-seated by their player code, every `hello` answered with the whole
-// table and every `ping` with a `pong` at once.
+// Room sockets `/ws/<ROOM>`: rooms made on the first `hello` (an 8-character
+// code makes a bots-only room), players seated and re-seated by their player
+// code, the lobby commands, and games on the real engine.
 import { WebSocketServer } from 'ws';
+import { act, TEAM_FORMATS } from '../public/game/engine.js';
+import { BOT_NAMES } from '../public/game/bot.js';
 import { ROOM_RE, olderVersion } from './http.js';
+import { STYLES, startGame, running, pidOf, gameFor, schedule } from './games.js';
 
-const NAME_MAX = 24;
+const NAME_MAX = 16;
+const CHAT_MS = 3000;
+const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
+const NOTICE_AFTER_MS = 10 * 60 * 1000;
+
+const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
+const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
 
 export function createRooms(ctx) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 64 * 1024 });
@@ -12,42 +21,87 @@ export function createRooms(ctx) {
   const rooms = new Map();
   let nextConn = 1;
 
+  // ── Rooms and seats ──────────────────────────────────────────────────────
+
   function makeRoom(code) {
     const solo = code.length === 8;
     const size = solo ? 2 : 4;
     const room = {
-      code,
-      solo,
-      size,
-      team: null,
-      level: 'balanced',
-      deck: null,
+      code, solo, size, team: null, level: 'balanced', deck: null,
       seats: Array.from({ length: size }, () => null),
-      conns: new Set(),
-      game: null,
+      conns: new Set(), game: null, order: null, deadline: null, span: null,
     };
-    if (solo) for (let i = 1; i < size; i++) room.seats[i] = botSeat('tarn');
     rooms.set(code, room);
     return room;
   }
 
-  function botSeat(style) {
-    return { token: null, name: 'Bot', bot: style, host: false, card: null };
+  function botSeat(room, style) {
+    const used = new Set(room.seats.filter(Boolean).map((s) => s.name));
+    const name = BOT_NAMES.find((n) => !used.has(n)) || 'Bot';
+    return { token: null, name, bot: style, host: false, card: null };
+  }
+
+  function levelStyle(room, i) {
+    const list = LEVELS[room.level];
+    return list[i % list.length];
+  }
+
+  /** In a bots-only room every seat that no person holds is a bot. */
+  function fillBots(room) {
+    room.seats.forEach((s, i) => {
+      if (s === null) room.seats[i] = botSeat(room, room.solo ? levelStyle(room, i) : 'tarn');
+    });
+  }
+
+  function resize(room, n) {
+    const people = room.seats.filter((s) => s && !s.bot);
+    if (people.length > n) return false;
+    const bots = room.seats.filter((s) => s && s.bot);
+    const next = Array.from({ length: n }, () => null);
+    let i = 0;
+    for (const s of room.seats) {
+      if (s && !s.bot) {
+        // people keep their seat when it still exists
+        const at = room.seats.indexOf(s);
+        if (at < n && next[at] === null) next[at] = s;
+        else people.push(s);
+      }
+    }
+    for (const s of people) if (!next.includes(s)) next[next.indexOf(null)] = s;
+    for (const b of bots) {
+      while (i < n && next[i] !== null) i++;
+      if (i < n) next[i] = b;
+    }
+    room.seats = next;
+    room.size = n;
+    if (room.solo) fillBots(room);
+    return true;
+  }
+
+  function seatOf(room, conn) {
+    return conn.seat != null ? room.seats[conn.seat] : null;
+  }
+
+  function online(room, s) {
+    return [...room.conns].some((c) => c.seat != null && room.seats[c.seat] === s);
   }
 
   function seatInfo(room, s) {
     if (!s) return null;
-    const online = s.bot ? true : [...room.conns].some((c) => c.seat != null && room.seats[c.seat] === s);
-    return { name: s.name, bot: s.bot, host: s.host, online, card: s.card ?? null };
+    const info = { name: s.name, bot: s.bot, host: s.host, online: s.bot ? true : online(room, s), card: s.card ?? null };
+    if (s.away) info.away = true;
+    if (s.left) info.left = true;
+    return info;
   }
 
   function stateFor(room, conn) {
     const seats = room.seats.map((s) => seatInfo(room, s));
-    const me = conn.seat != null ? room.seats[conn.seat] : null;
+    const me = seatOf(room, conn);
+    const table = room.game ? room.order.map((i) => seats[i] ?? { name: room.game.players[room.order.indexOf(i)]?.name, bot: null, host: false, online: false, card: null }) : seats.filter(Boolean);
     return {
       t: 'state',
-      game: null,
-      table: seats.filter(Boolean),
+      game: gameFor(room, conn),
+      table,
       seats,
       size: room.size,
       seat: conn.seat,
@@ -56,53 +110,217 @@ export function createRooms(ctx) {
       team: room.team,
       level: room.level,
       deck: room.deck,
-      deadline: null,
+      deadline: running(room) ? room.deadline : null,
+      span: running(room) ? room.span : undefined,
       match: null,
     };
   }
 
-  function sendText(conn, text) {
+  // ── Sending ──────────────────────────────────────────────────────────────
+
+  function sendMsg(conn, m) {
     if (ctx.silent || conn.ws.readyState !== conn.ws.OPEN) return false;
-    conn.ws.send(text);
+    conn.ws.send(JSON.stringify(m));
     return true;
   }
 
-  function sendMsg(conn, m) {
-    return sendText(conn, JSON.stringify(m));
-  }
-
   function broadcast(room) {
+    if (ctx.silent) return; // a silent line sends nothing, so later states carry the missed entries
     for (const c of room.conns) if (c.seat != null) sendMsg(c, stateFor(room, c));
   }
+
+  function error(conn, text) {
+    sendMsg(conn, { t: 'error', m: text });
+  }
+
+  /** After a move: everyone is told, then the clock and the bots go on. */
+  function changed(room) {
+    const wasRunning = room.wasRunning;
+    schedule(room, ctx.config, changed);
+    broadcast(room);
+    room.wasRunning = running(room);
+    if (wasRunning && !room.wasRunning && room.game) rewards(room);
+  }
+
+  function rewards(room) {
+    const s = room.game;
+    for (const c of room.conns) {
+      const seat = seatOf(room, c);
+      const pid = pidOf(room, c.seat);
+      if (!seat?.auth || pid == null) continue;
+      const earned = s.winner === pid ? 10 : 3;
+      const coins = (ctx.wallets.get(seat.auth) || 0) + earned;
+      ctx.wallets.set(seat.auth, coins);
+      sendMsg(c, { t: 'reward', coins, earned, daily: 0 });
+    }
+  }
+
+  function updateComing() {
+    const at = ctx.notice.updateAt;
+    return typeof at === 'number' && Date.now() < at + NOTICE_AFTER_MS;
+  }
+
+  // ── Messages ─────────────────────────────────────────────────────────────
 
   function seatPlayer(room, conn, token, name) {
     let i = room.seats.findIndex((s) => s && !s.bot && s.token === token);
     if (i < 0) {
+      if (running(room)) return 'A game is running in this room.';
       i = room.seats.findIndex((s) => s === null);
-      if (i < 0) return false;
-      const host = !room.seats.some((s) => s && s.host);
-      room.seats[i] = { token, name, bot: null, host, card: null };
+      if (i < 0 && room.solo) i = room.seats.findIndex((s) => s && s.bot);
+      if (i < 0) return 'This room is full.';
+      const host = !room.seats.some((s) => s && !s.bot && s.host);
+      room.seats[i] = { token, name: name || 'Player', bot: null, host, card: null };
+      if (room.solo) fillBots(room);
+    } else if (name) {
+      room.seats[i].name = name;
     }
-    room.seats[i].name = name || room.seats[i].name;
     conn.seat = i;
-    return true;
+    return null;
   }
+
+  // Commands only the host gives, outside a running game.
+  const HOST = new Set(['mode', 'size', 'fill', 'start', 'rematch', 'bot', 'deck', 'level']);
 
   const ON = {
     hello(room, conn, m) {
       if (typeof m.token !== 'string' || !m.token || m.token.length > 200) return error(conn, 'Bad hello.');
       const name = typeof m.name === 'string' ? m.name.trim().slice(0, NAME_MAX) : '';
       conn.token = m.token;
-      if (!seatPlayer(room, conn, m.token, name || 'Player')) return error(conn, 'This room is full.');
+      conn.gameNo = null;
+      const err = seatPlayer(room, conn, m.token, name);
+      if (err) {
+        // still answered with the whole table, as a watcher without a seat
+        error(conn, err);
+        return sendMsg(conn, stateFor(room, conn));
+      }
       broadcast(room);
     },
     ping(room, conn, m) {
       sendMsg(conn, { t: 'pong', at: m.at });
     },
+    auth(room, conn, m) {
+      const seat = seatOf(room, conn);
+      if (seat && typeof m.token === 'string' && m.token.length <= 4096) seat.auth = m.token;
+    },
+    act(room, conn, m) {
+      const pid = pidOf(room, conn.seat);
+      if (!running(room) || pid == null) return error(conn, 'No game is running.');
+      const err = act(room.game, pid, m.a);
+      if (err) return error(conn, err);
+      changed(room);
+    },
+    chat(room, conn, m) {
+      const seat = seatOf(room, conn);
+      const now = Date.now();
+      if (seat.chatAt && now - seat.chatAt < CHAT_MS) return;
+      const free = Number.isInteger(m.m) && ((m.m >= 0 && m.m <= 7) || (m.m >= 100 && m.m <= 107));
+      // owned emotes and phrases need an account, which this room does not know
+      if (!free) return;
+      seat.chatAt = now;
+      const pid = pidOf(room, conn.seat);
+      const out = pid != null ? { t: 'chat', pid, m: m.m } : { t: 'chat', seat: conn.seat, m: m.m };
+      for (const c of room.conns) if (c.seat != null) sendMsg(c, out);
+    },
+    leave(room, conn) {
+      const seat = seatOf(room, conn);
+      if (running(room) && pidOf(room, conn.seat) != null) {
+        Object.assign(seat, { away: true, left: true });
+        changed(room);
+        return;
+      }
+      room.seats[conn.seat] = null;
+      conn.seat = null;
+      const people = room.seats.filter((x) => x && !x.bot);
+      if (seat.host && people.length) people[0].host = true;
+      // a bots room without people starts afresh on the next hello
+      if (room.solo && !people.length) room.seats = room.seats.map(() => null);
+      broadcast(room);
+    },
+    mode(room, conn, m) {
+      if (m.team !== null && !own(TEAM_FORMATS, m.team)) return error(conn, 'Unknown mode.');
+      if (m.team === null) {
+        room.team = null;
+      } else {
+        if (!resize(room, TEAM_FORMATS[m.team].size)) return error(conn, 'Too many players for this mode.');
+        room.team = m.team;
+      }
+      broadcast(room);
+    },
+    seat(room, conn, m) {
+      if (room.team == null) return error(conn, 'Seats are chosen in team rooms only.');
+      if (!isIndex(m.seat, room.size)) return error(conn, 'No such seat.');
+      const target = room.seats[m.seat];
+      if (target && !(room.solo && target.bot)) return error(conn, 'That seat is taken.');
+      const mine = room.seats[conn.seat];
+      room.seats[conn.seat] = target; // a bot's seat is swapped in a bots room
+      room.seats[m.seat] = mine;
+      conn.seat = m.seat;
+      broadcast(room);
+    },
+    size(room, conn, m) {
+      if (room.team != null) return error(conn, 'Team rooms have a fixed size.');
+      if (!Number.isInteger(m.n) || m.n < 2 || m.n > 6) return error(conn, 'A table seats 2 to 6.');
+      if (!resize(room, m.n)) return error(conn, 'Too many players for that size.');
+      broadcast(room);
+    },
+    level(room, conn, m) {
+      if (!room.solo) return error(conn, 'Only bots rooms have a level.');
+      if (!own(LEVELS, m.level)) return error(conn, 'Unknown level.');
+      room.level = m.level;
+      room.seats.forEach((s, i) => {
+        if (s && s.bot) s.bot = levelStyle(room, i);
+      });
+      broadcast(room);
+    },
+    fill(room) {
+      room.seats.forEach((s, i) => {
+        if (s === null) room.seats[i] = botSeat(room, levelStyle(room, i));
+      });
+      broadcast(room);
+    },
+    bot(room, conn, m) {
+      if (!isIndex(m.seat, room.size)) return error(conn, 'No such seat.');
+      const s = room.seats[m.seat];
+      if (s && !s.bot) return error(conn, 'A player sits there.');
+      if (m.style === null) room.seats[m.seat] = null;
+      else if (STYLES.includes(m.style)) room.seats[m.seat] = s ? Object.assign(s, { bot: m.style }) : botSeat(room, m.style);
+      else return error(conn, 'Unknown bot.');
+      broadcast(room);
+    },
+    deck(room, conn, m) {
+      if (m.slot === null) {
+        room.deck = null;
+        return broadcast(room);
+      }
+      if (!Number.isInteger(m.slot)) return error(conn, 'No such deck.');
+      error(conn, 'Sign in to use your decks.');
+    },
+    offer(room, conn) {
+      error(conn, 'There is no deck vote in this room.');
+    },
+    vote(room, conn) {
+      error(conn, 'There is no deck vote in this room.');
+    },
+    start(room, conn) {
+      if (updateComing()) return error(conn, 'update coming');
+      if (room.game && room.game.winner == null) return error(conn, 'The game has started.');
+      if (room.game) return error(conn, 'Use rematch.');
+      begin(room, conn);
+    },
+    rematch(room, conn) {
+      if (updateComing()) return error(conn, 'update coming');
+      if (!room.game || room.game.winner == null) return error(conn, 'No finished game to replay.');
+      begin(room, conn);
+    },
   };
 
-  function error(conn, text) {
-    sendMsg(conn, { t: 'error', m: text });
+  function begin(room, conn) {
+    const taken = room.seats.filter(Boolean).length;
+    if (taken < 2) return error(conn, 'At least 2 players are needed.');
+    if (room.team != null && taken < room.size) return error(conn, 'Fill every seat of a team room first.');
+    startGame(room);
+    changed(room);
   }
 
   function onFrame(room, conn, data, isBinary) {
@@ -115,8 +333,12 @@ export function createRooms(ctx) {
     } catch {
       return;
     }
-    if (!m || typeof m !== 'object' || typeof m.t !== 'string' || !Object.hasOwn(ON, m.t)) return;
+    if (!m || typeof m !== 'object' || !own(ON, m.t)) return;
     if (m.t !== 'hello' && m.t !== 'ping' && conn.seat == null) return;
+    if (HOST.has(m.t)) {
+      if (!room.seats[conn.seat]?.host) return error(conn, 'Only the host can do that.');
+      if (running(room) && m.t !== 'start') return error(conn, 'The game has started.');
+    }
     ON[m.t](room, conn, m);
   }
 
@@ -155,7 +377,7 @@ export function createRooms(ctx) {
     seated(code, token) {
       const room = rooms.get(code);
       const seat = room?.seats.find((s) => s && !s.bot && s.token === token);
-      const alive = Boolean(seat && room.game && room.game.winner == null);
+      const alive = Boolean(seat && !seat.left && running(room));
       return { alive, solo: Boolean(room?.solo) };
     },
 
@@ -189,18 +411,24 @@ export function createRooms(ctx) {
     describe(code) {
       const room = rooms.get(code);
       if (!room) return { exists: false };
+      const s = room.game;
       return {
-        exists: true,
-        solo: room.solo,
-        size: room.size,
-        team: room.team,
-        level: room.level,
-        seats: room.seats.map((s) => s && { name: s.name, bot: s.bot, host: s.host }),
+        exists: true, solo: room.solo, size: room.size, team: room.team, level: room.level, deck: room.deck,
+        seats: room.seats.map((x) => x && { name: x.name, bot: x.bot, host: x.host, away: Boolean(x.away) }),
+        game: s && {
+          winner: s.winner, turn: s.turn, round: s.round, logTotal: s.log.length,
+          pending: s.pending ? s.pending.p : null, random: typeof s.random === 'function' ? 'injected' : 'seeded',
+        },
+        deadline: room.deadline, span: room.span,
       };
     },
 
     reset() {
-      for (const room of rooms.values()) for (const c of room.conns) c.ws.terminate();
+      for (const room of rooms.values()) {
+        clearTimeout(room.deadlineTimer);
+        clearTimeout(room.botTimer);
+        for (const c of room.conns) c.ws.terminate();
+      }
       rooms.clear();
     },
 

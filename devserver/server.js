@@ -15,6 +15,10 @@ export const PUBLIC_DIR = path.resolve(HERE, '..', 'public');
 const DEFAULTS = {
   anonKey: 'stand-in-public-key', // the sign-in service's public key: not a secret
   minApp: null, // sockets with an older `app` version are closed with 4000
+  turnMs: 60000, // a turn's time; an unanswered turn is ended
+  answerMs: 15000, // an answer's time; an unanswered prompt gets the bot's answer
+  snipeMs: 5000, // a Snipe holder's chance to cancel
+  botMs: 900, // how long a bot (or a bot playing for a player who left) thinks
 };
 
 /**
@@ -32,6 +36,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
     silent: false,
     hold: false,
     failNext: new Set(),
+    wallets: new Map(), // crystal balances of signed-in players, by access token
     base: '',
     authUrl: () => ctx.base,
     takeFailure(p) {

@@ -15,8 +15,6 @@ export const hooks = {
   turnBanner: none, // (text, mine)
   render: none, // (): the screen redrawn from S
   showBubble: none, // (key)
-  // sounds
-  chatSound: none, // (emote): the emote or chat sound
   // friends, kept room, notices, account
   syncStatus: none,
   keepRoom: none, // (room | false)

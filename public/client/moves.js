@@ -1,25 +1,369 @@
-// Room messages and the move lock. The state queue comes with the table.
-import { S } from './core.js';
-import { dispatch } from './protocol.js';
+// The move sender and the state queue: a move locks the controls until its
+// result is known; incoming states wait their turn, their new log entries
+// play as effects on the old table, and only then is the state applied.
+import { S, t, esc, own } from './core.js';
+import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
 import { onPong } from './room.js';
+import { sfx } from './sound.js';
+import * as FX from '../fx-look.js';
+import { CARDS } from '../game/engine.js';
+import { logLine } from '../i18n.js';
 
-export function unlock() {
+export const LOCK_MS = 4000;
+export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
+export const BATCH_MS = 6000;
+export const PICK_PAUSE_MS = 1100; // Reckless draw: the caster sees the damage land first
+const BUBBLE_MS = 3000;
+
+/** States waiting, oldest first. */
+export const inbox = [];
+export let pumping = false;
+
+// ── The move lock ──────────────────────────────────────────────────────────
+
+function lock(total) {
+  S.sent = total;
+  clearTimeout(S.sentTimer);
+  S.sentTimer = setTimeout(() => {
+    S.sentTimer = null;
+    S.sent = false;
+    refresh();
+  }, LOCK_MS);
+}
+
+function release() {
   S.sent = false;
   clearTimeout(S.sentTimer);
   S.sentTimer = null;
+}
+
+/** Opens the lock and redraws (an error, a new open of the socket). */
+export function unlock() {
+  release();
   refresh();
 }
 
-export function refresh() {
+/** Sends move `a` and locks the controls until its result is known. */
+export function act(a) {
+  if (S.tut) S.tut.moved = true;
+  send({ t: 'act', a });
+  S.ui = keepPanel();
+  S.sentCard = a?.id ?? null;
+  S.sentFlown = false;
+  if (a?.type === 'draw') globalThis.document?.querySelector('[data-fx="deck"]')?.classList.add('tapped');
+  // Every move adds to the log: the lock holds until a state with a larger logTotal.
+  lock(S.msg?.game?.logTotal ?? 0);
   hooks.render();
 }
 
+// ── Inspect views ──────────────────────────────────────────────────────────
+
+function keepPanel(ui = S.ui) {
+  return ui?.panel != null ? { panel: ui.panel } : {};
+}
+
+export function inspecting() {
+  const ui = S.ui || {};
+  return ui.zoom != null || (ui.sel != null && !ui.mode) || ui.panel === 'discard';
+}
+
+function closeInspect() {
+  S.ui = S.ui.panel === 'log' ? { panel: 'log' } : {};
+}
+
+const offensive = (k) => own(CARDS, k)?.type === 'off';
+
+/** Whether the new entries of `g` hold something this player must not miss. */
+export function mustSee(g, fresh) {
+  if (g.winner != null || g.pending?.me) return true;
+  const me = g.me;
+  return fresh.some(
+    (e) =>
+      (e.k === 'turn' && e.p === me) ||
+      (e.k === 'play' && e.to === me && e.p !== me && offensive(e.card)) ||
+      ((e.k === 'meteorRandom' || (e.k === 'moonfall' && e.card != null) || (e.k === 'eventHit' && e.event === 'meteorveil')) &&
+        e.p === me) ||
+      (e.k === 'sniped' && e.from === me) ||
+      (e.k === 'dmg' && e.p === me),
+  );
+}
+
+/** Redraw for background changes; an inspect view is left still. */
+export function refresh() {
+  if (!inspecting()) {
+    hooks.render();
+    return;
+  }
+  globalThis.document?.querySelector('.table')?.classList.toggle('sending', S.sent !== false);
+}
+
+// ── The live log ───────────────────────────────────────────────────────────
+
+export function nameOf(pid) {
+  return S.msg?.table?.[pid]?.name ?? S.latest?.players?.[pid]?.name ?? '?';
+}
+
+export function logItems(g) {
+  return g.log.map((e) => `<li class="k-${esc(e.k)}">${esc(logLine(S.lang, e, nameOf))}</li>`).join('');
+}
+
+/** Rewrites the log list in place; a reader near its end follows it, any other keeps its place. */
+export function liveLog() {
+  const ol = globalThis.document?.querySelector('.log ol');
+  if (!ol || !S.latest) return;
+  const atEnd = ol.scrollHeight - ol.scrollTop - ol.clientHeight <= 24;
+  const top = ol.scrollTop;
+  ol.innerHTML = logItems(S.latest);
+  ol.scrollTop = atEnd ? ol.scrollHeight : top;
+}
+
+export function glideHome() {
+  const doc = globalThis.document;
+  doc?.querySelector('.opps')?.scrollTo({ left: 0, top: 0, behavior: 'smooth' });
+  const mine = doc?.querySelector('.mine');
+  if (mine && mine.getBoundingClientRect().bottom > globalThis.innerHeight) {
+    mine.scrollIntoView({ behavior: 'smooth', block: 'end' });
+  }
+}
+
+// ── Messages ───────────────────────────────────────────────────────────────
+
+const isIndex = (n) => Number.isInteger(n) && n >= 0;
+
 const ON = {
+  error(m) {
+    if (m.m === 'update coming') {
+      hooks.updateBlocked();
+      return;
+    }
+    if (S.tut) S.tut.moved = false;
+    if (S.sent !== false) unlock();
+    hooks.toast(typeof m.m === 'string' ? m.m : String(m.m ?? ''));
+  },
+  chat(m) {
+    const key = isIndex(m.pid) ? m.pid : isIndex(m.seat) ? 's' + m.seat : null;
+    if (key == null) return;
+    S.bubbles[key] = { m: m.m, e: m.e, p: m.p, until: Date.now() + BUBBLE_MS };
+    if (m.e != null || m.m >= 100) sfx.emote();
+    else sfx.chat();
+    hooks.showBubble(key);
+  },
   pong: onPong,
+  reward(m) {
+    if (S.me && typeof m.coins === 'number') S.me.coins = m.coins;
+    S.reward = { earned: m.earned, daily: m.daily, cut: m.cut };
+    hooks.loadQuests();
+    if (S.room) hooks.render();
+  },
+  state(m) {
+    const g = m.game ?? null;
+    if (g != null && (typeof g !== 'object' || !Array.isArray(g.log) || !Number.isInteger(g.logTotal))) return;
+    S.latest = g;
+    if (!S.tut) hooks.keepRoom(g && g.winner == null ? S.room : false);
+    if (g) liveLog(); // the log never waits behind effects or an inspect view
+    inbox.push(m);
+    setPace();
+    if (!pumping) pump();
+  },
 };
 
-/** The room socket's message handler; unknown types are ignored. */
+/** The room socket's message handler (the tutorial's socket feeds it too). */
 export function onMessage(m) {
   dispatch(ON, m);
 }
+
+// ── The queue ──────────────────────────────────────────────────────────────
+
+export function setPace() {
+  const n = inbox.length;
+  const asks = inbox.some((m) => m.game?.pending?.me);
+  let pace = asks || n >= 3 ? 2.5 : n >= 1 ? 1.6 : 1;
+  if (S.fxLevel === 'potato') pace *= 1.25;
+  FX.settings.pace = pace;
+  if (n > S.stats.most) S.stats.most = n;
+}
+
+function visible() {
+  return globalThis.document?.visibilityState !== 'hidden';
+}
+
+function lastHitRunning() {
+  return Boolean(S.lastHit) || Boolean(globalThis.document?.documentElement.classList.contains('last-hit'));
+}
+
+/** The entries of `g` that are new since the state last applied. */
+function batchOf(g) {
+  if (!g || S.seen == null || g.logTotal < S.seen) return [];
+  const k = g.logTotal - S.seen;
+  return k >= g.log.length ? g.log.slice() : g.log.slice(g.log.length - k);
+}
+
+async function within(promise, ms) {
+  let timer;
+  try {
+    await Promise.race([promise, new Promise((resolve) => (timer = setTimeout(resolve, ms)))]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Plays the queue, one state at a time in arrival order. */
+export async function pump() {
+  if (pumping) return;
+  pumping = true;
+  try {
+    while (inbox.length) {
+      const m = inbox.shift();
+      const g = m.game ?? null;
+      const epoch = S.epoch || 0;
+      const cur = S.msg?.game;
+
+      // The answer dialog goes before the result's effects play.
+      if (cur?.pending?.me && !g?.pending?.me && S.sent === false) {
+        lock(cur.logTotal);
+        hooks.render();
+      }
+      if (g?.pending?.me && S.inv) hooks.invClose();
+
+      const batch = batchOf(g);
+      if (inspecting() && g && mustSee(g, batch)) {
+        closeInspect();
+        hooks.render();
+        hooks.interrupted(g, batch);
+      }
+      setPace();
+
+      const animated =
+        batch.length > 0 && cur != null && inbox.length < SKIP_AT && visible() && S.fxOn && !inspecting();
+      S.animated = animated;
+      if (batch.length) {
+        if (!animated) S.stats.skipped++;
+        else {
+          S.stats.played++;
+          if (FX.settings.pace > 1.25) S.stats.fast++;
+        }
+      }
+
+      if (animated) {
+        const turns = batch.filter((e) => e.k === 'turn').length;
+        const cap = BATCH_MS * Math.max(1, turns) + (g.winner != null ? BATCH_MS : 0);
+        try {
+          await within(Promise.resolve().then(() => hooks.animate(batch, g)), cap);
+        } catch (e) {
+          console.error(e);
+        }
+      } else if (batch.length) {
+        // an old attack must never replay later
+        S.deferred = null;
+        if (S.heldRock) {
+          try {
+            S.heldRock.drop?.();
+          } catch {}
+          S.heldRock = null;
+        }
+      }
+      if (lastHitRunning()) {
+        try {
+          await hooks.lastHitOut();
+        } catch (e) {
+          console.error(e);
+        }
+      }
+
+      if ((S.epoch || 0) !== epoch) continue; // the player left meanwhile
+      S.phaseShown = null;
+      try {
+        apply(m, batch);
+      } catch (e) {
+        console.error(e);
+      }
+      if (S.viewAway && batch.length && !inbox.length) {
+        S.viewAway = false;
+        glideHome();
+      }
+    }
+  } finally {
+    pumping = false;
+  }
+}
+
+/** Leaving a room: states still waiting are dropped and a batch still playing applies nothing. */
+export function dropQueue() {
+  inbox.length = 0;
+  S.epoch = (S.epoch || 0) + 1;
+}
+
+// ── Applying a state ───────────────────────────────────────────────────────
+
+function handHas(g, id) {
+  const hand = g.players?.[g.me]?.hand;
+  return Array.isArray(hand) && hand.some((c) => c.id === id);
+}
+
+/** Makes state `m` current; `fresh` are its new log entries. */
+export function apply(m, fresh = []) {
+  S.msg = m;
+  hooks.syncStatus();
+  const g = m.game ?? null;
+  if (S.sent !== false && (!g || g.logTotal > S.sent)) release();
+  if (!g) {
+    S.seen = null;
+    hooks.render();
+    return;
+  }
+  if (g.winner == null) {
+    S.inLobby = false;
+    S.reward = null;
+    S.rowsFor = null;
+  }
+  let opening = false;
+  if (S.seen == null || g.logTotal < S.seen) {
+    // joined late, or a new game or rematch began
+    S.reshufPrev = null;
+    fresh = [];
+    opening = g.winner == null;
+  }
+  S.seen = g.logTotal;
+
+  if (inspecting() && mustSee(g, fresh)) closeInspect();
+  if (inspecting()) {
+    // the view holds; the table catches up when it closes
+    for (const P of g.players) {
+      S.hpPrev[P.i] = P.hp;
+      S.shieldPrev[P.i] = P.shield;
+    }
+    S.deckTop = g.deckTop;
+    S.reshufPrev = g.reshuffles;
+    refresh();
+    return;
+  }
+
+  if (g.pending?.me && g.pending.pick && fresh.some((e) => e.k === 'dmg' && e.p === g.me)) {
+    S.pickAt = Date.now() + PICK_PAUSE_MS;
+    setTimeout(refresh, PICK_PAUSE_MS);
+  }
+  if (g.turn !== g.me || g.pending || g.winner != null) {
+    const ui = {};
+    if (S.ui.panel != null && S.ui.panel !== 'discard') ui.panel = S.ui.panel;
+    if (S.ui.mode === 'snipe') ui.mode = 'snipe';
+    S.ui = ui;
+  }
+  if (S.ui.sel != null && !handHas(g, S.ui.sel)) S.ui = keepPanel();
+  if (g.winner == null && S.lastWinner != null) S.bubbles = {};
+  S.lastWinner = g.winner;
+
+  hooks.render();
+  if (g.winner != null) {
+    const now = Date.now();
+    for (const [k, b] of Object.entries(S.bubbles)) {
+      if (b.until > now) hooks.showBubble(/^\d+$/.test(k) ? Number(k) : k);
+    }
+  }
+  hooks.effects(fresh, g);
+  if (opening) {
+    const mine = g.turn === g.me;
+    hooks.turnBanner(mine ? t('yourTurn') : t('turnOf', nameOf(g.turn)), mine);
+  }
+}
+

@@ -1,0 +1,152 @@
+// Games of a room on the real rules engine: a crypto random source, per-seat
+// views with log tails, deadlines with time-outs, and bots.
+import { randomBytes } from 'node:crypto';
+import { newGame, act, view, TEAM_FORMATS } from '../public/game/engine.js';
+import { botAction, STYLES } from '../public/game/bot.js';
+
+export { STYLES };
+
+/** A number in [0, 1) from the operating system's random source (53 bits). */
+export function cryptoRandom() {
+  const b = randomBytes(8);
+  return (b.readUInt32BE(0) * 2 ** 21 + (b.readUInt32BE(4) >>> 11)) / 2 ** 53;
+}
+
+export const TAIL_MIN = 60; // a state carries at least this many of the last log entries
+
+export function running(room) {
+  return room.game != null && room.game.winner == null;
+}
+
+/** Starts a game with every occupied seat, in seat order. */
+export function startGame(room) {
+  const order = [];
+  room.seats.forEach((s, i) => {
+    if (s) order.push(i);
+  });
+  const fmt = room.team != null ? TEAM_FORMATS[room.team] : null;
+  room.game = newGame({
+    names: order.map((i) => room.seats[i].name),
+    deck: room.deck ? room.deck.cards : null,
+    random: cryptoRandom,
+    teams: fmt ? order.map((i) => i % fmt.teams) : null,
+  });
+  room.order = order;
+  room.gameNo = (room.gameNo || 0) + 1;
+  room.deadlineKey = null;
+  room.turnDeadline = null;
+  for (const s of room.seats) if (s) Object.assign(s, { away: false, left: false });
+}
+
+/** The player index of a seat in the running game, or null. */
+export function pidOf(room, seat) {
+  if (!room.game || seat == null) return null;
+  const i = room.order.indexOf(seat);
+  return i < 0 ? null : i;
+}
+
+/** The seat's view with `logTotal` and the log since the previous state sent to that connection. */
+export function gameFor(room, conn) {
+  const s = room.game;
+  const pid = pidOf(room, conn.seat);
+  if (!s || pid == null) return null;
+  const v = view(s, pid);
+  const total = s.log.length;
+  const since = conn.gameNo === room.gameNo && conn.sentTotal != null ? conn.sentTotal : 0;
+  v.log = v.log.slice(Math.max(0, Math.min(since, total - TAIL_MIN)));
+  v.logTotal = total;
+  conn.gameNo = room.gameNo;
+  conn.sentTotal = total;
+  return v;
+}
+
+/** Who must move now: the prompted player, else the player on turn. */
+function mover(s) {
+  return s.pending ? s.pending.p : s.turn;
+}
+
+function spanOf(cfg, s) {
+  if (s.pending) return s.pending.nope ? cfg.snipeMs : cfg.answerMs;
+  return cfg.turnMs;
+}
+
+function turnKey(s) {
+  let n = 0;
+  for (const e of s.log) if (e.k === 'turn') n++;
+  return 'turn#' + n;
+}
+
+/**
+ * After every change: keeps the deadline of the running turn or prompt and
+ * arms the time-out and the bot's move. `onChange` runs after a move made here.
+ */
+export function schedule(room, cfg, onChange) {
+  clearTimeout(room.deadlineTimer);
+  clearTimeout(room.botTimer);
+  const s = room.game;
+  if (!s || s.winner != null) {
+    room.deadline = null;
+    room.span = null;
+    return;
+  }
+  const key = s.pending ? s.pending : turnKey(s);
+  if (key !== room.deadlineKey) {
+    const span = spanOf(cfg, s);
+    room.deadlineKey = key;
+    room.span = span;
+    if (!s.pending && key === room.turnKey && room.turnDeadline) {
+      // back to the same turn after a prompt: its clock goes on
+      room.deadline = Math.max(room.turnDeadline, Date.now() + Math.min(span, 3000));
+    } else {
+      room.deadline = Date.now() + span;
+    }
+    if (!s.pending) {
+      room.turnKey = key;
+      room.turnDeadline = room.deadline;
+    }
+  }
+  // a time-out that changed nothing must not spin: the next one waits a full span
+  if (room.deadline <= Date.now()) room.deadline = Date.now() + room.span;
+  room.deadlineTimer = setTimeout(() => {
+    timeOut(room);
+    onChange(room);
+  }, Math.max(0, room.deadline - Date.now()));
+
+  const p = mover(s);
+  const seat = room.seats[room.order[p]];
+  const marker = `${s.log.length}:${s.turn}:${s.pending ? s.pending.p : '-'}`;
+  // a bot that could not move here is not asked again: the time-out goes on
+  if (seat && (seat.bot || seat.away) && marker !== room.botMarker) {
+    room.botTimer = setTimeout(() => {
+      room.botMarker = marker;
+      botMove(room, p, seat.bot || 'tarn');
+      onChange(room);
+    }, cfg.botMs);
+  }
+}
+
+/** The fallbacks when a move cannot be made: an answer declined, or the turn ended. */
+function fallback(room, p) {
+  const s = room.game;
+  if (s.pending) return act(s, p, { type: 'respond', use: false });
+  return act(s, p, { type: 'end' });
+}
+
+/** An unanswered turn ends; an unanswered prompt gets the bot's answer. */
+export function timeOut(room) {
+  const s = room.game;
+  if (!s || s.winner != null) return;
+  if (s.pending) botMove(room, s.pending.p, 'tarn');
+  else act(s, s.turn, { type: 'end' });
+}
+
+export function botMove(room, p, style) {
+  const s = room.game;
+  if (!s || s.winner != null) return;
+  let a = null;
+  try {
+    a = botAction(view(s, p), style, cryptoRandom);
+  } catch {}
+  const err = a ? act(s, p, a) : 'no move';
+  if (err) fallback(room, p);
+}

@@ -1,0 +1,52 @@
+// A small socket client for the stand-in's tests.
+import WebSocket from 'ws';
+
+export function openSocket(port, p) {
+  const ws = new WebSocket(`ws://127.0.0.1:${port}${p}`);
+  const inbox = [];
+  const waiters = [];
+  ws.on('message', (d) => {
+    inbox.push(JSON.parse(d.toString()));
+    for (const w of waiters.splice(0)) w();
+  });
+  const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
+  const c = {
+    ws,
+    inbox,
+    closed,
+    opened: new Promise((resolve, reject) => (ws.on('open', resolve), ws.on('error', reject))),
+    send: (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m)),
+    /** The next message of type `t` (and matching `test`), taken out of the inbox. */
+    async next(t, ms = 3000, test = () => true) {
+      const end = Date.now() + ms;
+      for (;;) {
+        const i = inbox.findIndex((m) => m.t === t && test(m));
+        if (i >= 0) return inbox.splice(i, 1)[0];
+        if (Date.now() > end) throw new Error(`no ${t} within ${ms} ms`);
+        await new Promise((r) => (waiters.push(r), setTimeout(r, 50)));
+      }
+    },
+    /** The newest state once nothing more arrives for a moment. */
+    async settle(quiet = 150) {
+      let n = -1;
+      while (n !== inbox.length) {
+        n = inbox.length;
+        await new Promise((r) => setTimeout(r, quiet));
+      }
+      const states = inbox.filter((m) => m.t === 'state');
+      inbox.length = 0;
+      return states[states.length - 1];
+    },
+    close: () => ws.close(),
+  };
+  return c;
+}
+
+/** Opens a room socket, says hello and returns the client with its first state. */
+export async function join(port, room, token, name = token, extra = '') {
+  const c = openSocket(port, `/ws/${room}${extra}`);
+  await c.opened;
+  c.send({ t: 'hello', token, name, solo: room.length === 8 });
+  c.first = await c.next('state');
+  return c;
+}
