@@ -1149,7 +1149,7 @@ function markAll(ids, seen, stamp) {
   return ids.length;
 }
 
-function checkInvariants(s, seen, stamp) {
+export function checkInvariants(s, seen = new Uint32Array(s.cards.length), stamp = 1) {
   let count = markAll(s.deck, seen, stamp) + markAll(s.discard, seen, stamp) + markAll(s.chain, seen, stamp);
   const shedding = s.pending != null && s.pending.shed === true ? s.pending.p : -1;
   for (const p of s.players) {
@@ -1185,14 +1185,14 @@ function botView(s, seat) {
 const snipeOnField = (s, p) => p.field != null && s.cards[p.field] === 'snipe';
 
 /** Plays one bot game; returns its record, or {stall: true}. */
-export function playGame(n, seed, { invariants = true } = {}) {
+export function playGame(n, seed, { invariants = true, steps = STALL_STEPS, styles: fixed = null } = {}) {
   const rnd = lcg(seed);
   const styles = [];
-  for (let i = 0; i < n; i++) styles.push(STYLES[Math.floor(rnd() * 4)]);
+  for (let i = 0; i < n; i++) styles.push(fixed ? fixed[i % fixed.length] : STYLES[Math.floor(rnd() * 4)]);
   const s = newGame({ names: styles.slice(), seed, deck: null });
   const errors = [];
   const seen = new Uint32Array(TOTAL);
-  for (let step = 0; step <= STALL_STEPS; step++) {
+  for (let step = 0; step <= steps; step++) {
     for (let i = 0; i < n; i++) {
       if (s.players[i].out || s.pending != null || !snipeOnField(s, s.players[i])) continue;
       const m = botSnipe(botView(s, i), styles[i], rnd);
@@ -1218,15 +1218,8 @@ export function playGame(n, seed, { invariants = true } = {}) {
 
 const pct = (part, whole) => `${Math.round((100 * part) / whole)}%`;
 
-/** One balance line for `games` games of `n` players. */
-export function balanceLine(n, games) {
-  const done = [];
-  let stalls = 0;
-  for (let k = 0; k < games; k++) {
-    const g = playGame(n, k * 7919 + n);
-    if (g.stall) stalls++;
-    else done.push(g);
-  }
+/** The balance line of table size `n` from its finished games' records. */
+export function summary(n, done, stalls) {
   const c = done.length;
   const na = 'n/a';
   const rounds = done.map(g => g.rounds).sort((a, b) => a - b);
@@ -1238,6 +1231,18 @@ export function balanceLine(n, games) {
   const errors = done.flatMap(g => g.errors);
   if (errors.length) line += `  bot errors ${errors.length}: ${[...new Set(errors)].slice(0, 3).join(' | ')}`;
   return line;
+}
+
+/** Plays `games` games of `n` players and gives their balance line. */
+export function balanceLine(n, games, opts = {}) {
+  const done = [];
+  let stalls = 0;
+  for (let k = 0; k < games; k++) {
+    const g = playGame(n, k * 7919 + n, opts);
+    if (g.stall) stalls++;
+    else done.push(g);
+  }
+  return summary(n, done, stalls);
 }
 
 /** The number of games from the command line: a positive whole number, else the default. */
