@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 DESKTOP_BUILD := build/desktop
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run test test-js test-cpp desktop bench media clean
+.PHONY: all deps run test test-js test-cpp desktop bench media clean fuzz
 
 all: test
 
@@ -43,6 +43,10 @@ bench: deps
 # Regenerates the committed fonts, pictures and sounds (not part of `make test`).
 media: deps
 	$(NODE) tools/media/build.js
+
+# The rules engine's fuzzer at a larger scale than in `make test` (FUZZ_GAMES games).
+fuzz:
+	$(NODE) bench/engine-fuzz.js $${FUZZ_GAMES:-20000}
 
 clean:
 	rm -rf build
