@@ -1,0 +1,150 @@
+#include "bundle/asset_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "bundle/embedded.hpp"
+#include "fixture.hpp"
+#include "table_builder.hpp"
+#include "web_root.hpp"
+
+namespace tw::bundle {
+namespace {
+
+using bundle_test::fixture_assets;
+
+std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Every file of `root` comes back from `table` byte for byte, and nothing else is stored.
+void expect_round_trip(const AssetTable& table, const char* root) {
+  auto files = embed::read_web_root(root);
+  ASSERT_TRUE(files.ok()) << files.error().message;
+  EXPECT_EQ(table.entries.size(), files->size());
+  for (const embed::WebFile& f : *files) {
+    auto got = get(table, f.key);
+    ASSERT_TRUE(got.has_value()) << f.key;
+    EXPECT_EQ(got->text(), as_text(f.bytes)) << f.key;
+  }
+}
+
+// The stream header's window: 4 bits "1011" mean 22 window bits.
+void expect_window_22(const AssetTable& table) {
+  for (const AssetEntry& e : table.entries) {
+    ASSERT_GT(e.length, 0u) << e.key;
+    EXPECT_EQ(table.blob[e.offset] & 0x0F, 0x0B) << e.key;
+  }
+}
+
+TEST(AssetTable, EveryFixtureFileRoundTrips) { expect_round_trip(fixture_assets(), TW_FIXTURE_ROOT); }
+
+TEST(AssetTable, EveryFileOfTheWebRootRoundTrips) { expect_round_trip(embedded_assets(), TW_WEB_ROOT); }
+
+TEST(AssetTable, EveryStreamHasAWindowOf22Bits) {
+  expect_window_22(fixture_assets());
+  expect_window_22(embedded_assets());
+}
+
+TEST(AssetTable, AbsentKeysAreNothing) {
+  for (const char* key : {"", "/", "index.html", "/INDEX.HTML", "/index.html ", "/cards", "/nope.js", "/../app.js"})
+    EXPECT_FALSE(get(fixture_assets(), key).has_value()) << key;
+}
+
+TEST(AssetTable, EntriesLieInSlotOrderWithAboutFiveKeysPerPair) {
+  const AssetTable& t = fixture_assets();
+  EXPECT_EQ(t.displacements.size(), (t.entries.size() + 4) / 5);
+  for (std::size_t slot = 0; slot < t.entries.size(); ++slot)
+    EXPECT_EQ(find_entry(t, t.entries[slot].key), &t.entries[slot]);
+}
+
+TEST(PerfectHash, PlacesEveryKeyOfManyKeySets) {
+  std::mt19937_64 rng(7);
+  for (std::size_t n : {0, 1, 2, 5, 6, 46, 229, 600}) {
+    std::set<std::string> unique;
+    while (unique.size() < n) {
+      std::string key = "/";
+      for (std::size_t i = 0, len = 1 + rng() % 40; i < len; ++i) key.push_back("abcdefghij/._-0123456789"[rng() % 24]);
+      unique.insert(key);
+    }
+    std::vector<std::string> keys(unique.begin(), unique.end());
+    auto ph = embed::build_perfect_hash(keys, 42);
+    ASSERT_TRUE(ph.ok()) << n;
+    const auto pairs = static_cast<std::uint32_t>(ph->displacements.size());
+    EXPECT_EQ(pairs, std::max<std::size_t>(1, (n + 4) / 5));
+    std::set<std::uint32_t> slots;
+    for (std::size_t i = 0; i < n; ++i) {
+      KeyHash h = hash_key(keys[i], ph->seed);
+      std::uint32_t slot = slot_index(h, ph->displacements[pair_index(h, pairs)], static_cast<std::uint32_t>(n));
+      EXPECT_EQ(slot, ph->slots[i]);
+      slots.insert(slot);
+    }
+    EXPECT_EQ(slots.size(), n);  // a permutation of 0..n-1
+    if (n) {
+      EXPECT_EQ(*slots.rbegin(), n - 1);
+    }
+  }
+}
+
+TEST(PerfectHash, EqualKeysCannotBeSeparated) {
+  EXPECT_FALSE(embed::build_perfect_hash({"/a", "/a"}, 1).ok());
+}
+
+TEST(ScriptHashes, GlobalHashesCoverEveryScriptAndSeeLfLineEnds) {
+  auto hashes = script_hashes(fixture_assets(), "/app.js");
+  EXPECT_EQ(hashes.size(), 6u);
+  for (std::string_view h : hashes) {
+    EXPECT_EQ(h.size(), 53u) << h;
+    EXPECT_TRUE(h.starts_with("'sha256-") && h.ends_with("='")) << h;
+  }
+  // cardtext.js is stored with CR LF; its digest is the LF text's.
+  EXPECT_NE(std::find(hashes.begin(), hashes.end(), "'sha256-y0MCkvw0AY5BgCTgqlkbkNwog5Y7u6jDCyyLzmR8o1U='"),
+            hashes.end());
+  EXPECT_EQ(get(fixture_assets(), "/cardtext.js")->text(), bundle_test::fixture_file("cardtext.js"));
+}
+
+TEST(ScriptHashes, APageAddsTheHashesOfItsOwnInlineScripts) {
+  auto global = script_hashes(fixture_assets(), "/nope");
+  auto page = script_hashes(fixture_assets(), "/inline.html");
+  ASSERT_EQ(page.size(), global.size() + 2);
+  EXPECT_TRUE(std::equal(global.begin(), global.end(), page.begin()));
+  // The inline scripts in order; the JSON block and the src script are not hashed.
+  EXPECT_EQ(page[global.size()], "'sha256-OHml2TCuGZmyeKOkmPfeP9g7qNrlkzD8+i2zHBA6wh0='");
+  EXPECT_EQ(page[global.size() + 1], "'sha256-sxdb9iN0OAMg+JgyUFDVktcATJwflXzyXDGBgBewc3c='");
+  EXPECT_EQ(script_hashes(fixture_assets(), "/index.html"), global);
+}
+
+TEST(ScriptHashes, TheRealPagesHaveNoInlineScripts) {
+  const AssetTable& t = embedded_assets();
+  for (const PageScripts& p : t.pages) EXPECT_TRUE(p.hashes.empty()) << p.key;
+  for (std::string_view h : t.global_script_hashes) EXPECT_EQ(h.size(), 53u);
+}
+
+TEST(BrotliDecode, ACutDamagedOrOverlongStreamIsNothing) {
+  auto stream = stored_stream(fixture_assets(), "/welcome.html");
+  ASSERT_TRUE(stream.has_value());
+  std::vector<std::uint8_t> bytes(stream->begin(), stream->end());
+  for (std::size_t keep = 0; keep < bytes.size(); ++keep)
+    EXPECT_FALSE(brotli_decode({bytes.data(), keep}).has_value()) << keep;
+  std::vector<std::uint8_t> longer = bytes;
+  longer.push_back(0);
+  EXPECT_FALSE(brotli_decode(longer).has_value());
+  std::vector<std::uint8_t> junk(64, 0xFF);
+  EXPECT_FALSE(brotli_decode(junk).has_value());
+  EXPECT_TRUE(brotli_decode(bytes).has_value());
+}
+
+TEST(BrotliDecode, LargeAndEmptyFilesRoundTrip) {
+  std::mt19937 rng(3);
+  std::vector<std::uint8_t> big(3'000'000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251 < 200 ? 'a' + i % 7 : rng());
+  auto out = brotli_decode(embed::brotli_compress(big, 5));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), out->data(), out->data() + out->size()));
+  auto empty = brotli_decode(embed::brotli_compress({}, 11));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(empty->size(), 0u);
+}
+
+}  // namespace
+}  // namespace tw::bundle
