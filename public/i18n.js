@@ -1038,7 +1038,7 @@ export const STR = {
     dayN: (n) => `วันที่ ${n}`,
     resetsIn: (d, h) => (d ? `รีเซ็ตใน ${d} วัน ${h} ชม.` : `รีเซ็ตใน ${h} ชม.`),
     stepOf: (n, m) => `ขั้นที่ ${n} จาก ${m}`,
-    teamWins: (n) => `${n} ชนะ!`,
+    teamWins: (n) => `${n}ชนะ!`,
     balanceLabel: (n) => `คงเหลือ: ${n}`,
     needCoins: (n) => `ต้องมี ${n} คริสตัลจึงจะเปลี่ยนชื่อได้`,
     boughtOf: (n, m) => `ซื้อแล้ว ${n} จาก ${m} ใบ`,
@@ -1265,19 +1265,16 @@ export function cardName(k) {
 
 // ── Game-log sentences ──────────────────────────────────────────────────────
 
-// Team names for the winner line; kept here so the log does not lean on the
-// interface table while it grows. Same words as teamRed/teamBlue/teamGreen.
-const LOG_TEAMS = {
-  en: ['Red team', 'Blue team', 'Green team'],
-  th: ['ทีมแดง', 'ทีมน้ำเงิน', 'ทีมเขียว'],
-};
+// The winner line names a team with the interface's own team names.
+const TEAM_KEYS = ['teamRed', 'teamBlue', 'teamGreen'];
 
 const logHas = (v) => v !== undefined && v !== null;
 
 // One small function per log kind. `x` carries the record (`e`), the names of
 // its players (`p`, `from`, `to`), whether the play names another player
-// (`aimed`), its card's name (`c`, null when this seat may not see the card)
-// and the winning team's name (`team`, or null).
+// (`aimed`), its card's name (`c`, null when this seat may not see the card),
+// the HP left as shown (`hp`, never below 0) and the winning team's name
+// (`team`, or null).
 const LOG_EN = {
   turn: (x) => `Round ${x.e.round} · ${x.p}’s turn`,
   draw: (x) => (logHas(x.c) ? `${x.p} drew ${x.c}` : `${x.p} drew a card`),
@@ -1293,7 +1290,7 @@ const LOG_EN = {
     return `${x.p} revealed ${x.c ?? 'a card'}!`;
   },
   countered: (x) => `${x.p}’s ${x.c ?? 'card'} was sniped away`,
-  dmg: (x) => `${x.p} took ${x.e.n} damage (${x.e.hp} left)` + (x.e.sudden ? ' · sudden death' : ''),
+  dmg: (x) => `${x.p} took ${x.e.n} damage (${x.hp} left)` + (x.e.sudden ? ' · sudden death' : ''),
   freeze: (x) => `${x.p} is frozen`,
   skip: (x) => `${x.p} skips this turn`,
   meteorRandom: (x) => `Meteor’s random hit lands on ${x.p}`,
@@ -1320,7 +1317,7 @@ const LOG_EN = {
 };
 
 const LOG_TH = {
-  turn: (x) => `รอบ ${x.e.round} · ตาของ ${x.p}`,
+  turn: (x) => `รอบที่ ${x.e.round} · ตาของ ${x.p}`,
   draw: (x) => (logHas(x.c) ? `${x.p} จั่วได้ ${x.c}` : `${x.p} จั่วการ์ด 1 ใบ`),
   place: (x) => `${x.p} คว่ำการ์ด 1 ใบลงสนาม`,
   shieldUp: (x) => `${x.p} ตั้ง Protection: ได้ HP โบนัส 2!`,
@@ -1334,7 +1331,7 @@ const LOG_TH = {
     return `${x.p} เปิด ${x.c ?? 'การ์ด'}!`;
   },
   countered: (x) => `${x.c ?? 'การ์ด'} ของ ${x.p} โดน Snipe ยกเลิก`,
-  dmg: (x) => `${x.p} โดนดาเมจ ${x.e.n} (เหลือ ${x.e.hp})` + (x.e.sudden ? ' · ซัดเดนเดธ' : ''),
+  dmg: (x) => `${x.p} โดนดาเมจ ${x.e.n} (เหลือ ${x.hp})` + (x.e.sudden ? ' · ซัดเดนเดท' : ''),
   freeze: (x) => `${x.p} ถูกแช่แข็ง`,
   skip: (x) => `${x.p} ข้ามตานี้`,
   meteorRandom: (x) => `Meteor สุ่มตกใส่ ${x.p}`,
@@ -1347,7 +1344,7 @@ const LOG_TH = {
   heal: (x) => `${x.p} ฟื้นเป็น ${x.e.hp} HP`,
   chrono: () => 'Chrono Reversal! การ์ดทุกใบกลับเข้ากองจั่ว',
   reckless: (x) => `${x.p} ดึง ${x.c ?? 'การ์ด'} จากกองทิ้ง`,
-  reshuffle: (x) => `สับกองทิ้งกลับเข้ากองจั่ว (${x.e.n})` + (x.e.n >= 2 ? ' · ซัดเดนเดธ!' : ''),
+  reshuffle: (x) => `สับกองทิ้งกลับเข้ากองจั่ว (${x.e.n})` + (x.e.n >= 2 ? ' · ซัดเดนเดท!' : ''),
   event: (x) => `อีเวนต์ใหม่: ${cardName(x.e.event)}`,
   eventHit: (x) => {
     if (x.e.event === 'meteorveil') return `Meteor Veil: อุกกาบาตตกใส่ ${x.p}`;
@@ -1369,10 +1366,9 @@ export function logLine(lang, e, n) {
   // Kinds come over the network: only own keys, so 'toString' stays 'toString'.
   if (typeof e.k !== 'string' || !Object.hasOwn(table, e.k)) return String(e.k ?? '');
   const name = (pid) => (logHas(pid) ? (typeof n === 'function' ? n(pid) : String(pid)) : '');
-  const teams = th ? LOG_TEAMS.th : LOG_TEAMS.en;
   // Team 0 is a real team, so presence is tested, not truthiness.
-  const team = e.k === 'win' && Number.isInteger(e.team) && e.team >= 0 && e.team < teams.length
-    ? teams[e.team]
+  const team = e.k === 'win' && Number.isInteger(e.team) && e.team >= 0 && e.team < TEAM_KEYS.length
+    ? STR[th ? 'th' : 'en'][TEAM_KEYS[e.team]]
     : null;
   return table[e.k]({
     e,
@@ -1381,6 +1377,8 @@ export function logLine(lang, e, n) {
     to: name(e.to),
     aimed: logHas(e.to) && e.to !== e.p,
     c: logHas(e.card) ? cardName(e.card) : null,
+    // A killing hit may take HP below 0; the seat shows 0, so the log does too.
+    hp: Number.isFinite(e.hp) ? Math.max(0, e.hp) : e.hp,
     team,
   });
 }

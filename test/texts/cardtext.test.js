@@ -58,7 +58,20 @@ test('the English rules and stories as printed', () => {
     if (story !== null) assert.equal(CARD_TEXT[key][3], story, key);
   }
   assert.equal(CARD_TEXT.null[1], 'Nothing happens');
-  assert.equal(CARD_TEXT.fireball[0], 'ลูกไฟ');
+});
+
+test('the Thai names as printed', () => {
+  const THAI_NAMES = {
+    fireball: 'ลูกไฟ', meteor: 'อุกกาบาต', coldsnap: 'ลมเย็นเฉียบ', iceblast: 'ระเบิดน้ำแข็ง', steal: 'ขโมย',
+    spellstrike: 'เวทพิฆาต', arrowrain: 'ฝนธนู', snipe: 'ซุ่มยิง', javelin: 'หอกสายฟ้า', barrier: 'เกราะป้องกัน',
+    freezecharm: 'เครื่องรางเยือกแข็ง', ensnare: 'พันธนาการ', mirror: 'กระจกเวท', protection: 'การคุ้มครอง',
+    voidshield: 'โล่แห่งความว่างเปล่า', heal: 'ฟื้นฟู', blessing: 'พรแห่งชีวิต', chrono: 'ย้อนกาลเวลา',
+    reckless: 'จั่วบ้าบิ่น', camouflage: 'พรางตัว', secondwind: 'สายลมครั้งที่สอง', shout: 'ตะโกน',
+    moonfall: 'จันทร์ถล่ม', meteorveil: 'ม่านอุกกาบาต', naturesgift: 'ของขวัญจากธรรมชาติ', revelation: 'การเปิดเผย',
+    null: 'เหตุการณ์ว่างเปล่า', coldwave: 'คลื่นความหนาว',
+  };
+  assert.deepEqual(Object.keys(THAI_NAMES).sort(), Object.keys(CARD_TEXT).sort());
+  for (const [key, name] of Object.entries(THAI_NAMES)) assert.equal(CARD_TEXT[key][0], name, key);
 });
 
 test('the Freeze charm story is one quoted line of speech in both languages', () => {

@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { LEGAL, CONTACT, SUPPORT, UPDATED } from '../../public/legal.js';
+import { STR } from '../../public/i18n.js';
 
 const PRIVACY = [
   ['What we keep', 3], ['What we use it for', 2], ['What other players see', 1], ['Who else handles it', 2],
@@ -72,4 +73,16 @@ test('dates per language, and the links are empty or web addresses', () => {
     assert.equal(typeof link, 'string');
     if (link !== '') assert.match(link, /^https:\/\//);
   }
+});
+
+test('the documents use the interface’s own words', () => {
+  for (const lang of ['en', 'th']) {
+    // Page titles and the Settings links come from the text table.
+    assert.equal(LEGAL[lang].privacy.title, STR[lang].privacy, lang);
+    assert.equal(LEGAL[lang].terms.title, STR[lang].terms, lang);
+  }
+  const [, [seen]] = LEGAL.th.privacy.sections[2];
+  assert.ok(seen.includes(STR.th.showcase), seen);
+  const [, [, chat]] = LEGAL.th.terms.sections[2];
+  assert.ok(chat.includes(STR.th.chat), chat);
 });

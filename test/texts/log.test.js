@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { logLine, cardName } from '../../public/i18n.js';
+import { logLine, cardName, STR } from '../../public/i18n.js';
 
 const NAMES = ['Ann', 'Bo', 'Cy', 'Di'];
 const nameOf = (pid) => NAMES[pid];
@@ -27,7 +27,9 @@ const ENGLISH = [
   [{ k: 'respond', p: 0, card: 'snipe', recounter: true }, 'Ann revealed Snipe!'],
   [{ k: 'countered', p: 0, card: 'steal' }, 'Ann’s Steal was sniped away'],
   [{ k: 'dmg', p: 1, n: 1, hp: 6, by: 0 }, 'Bo took 1 damage (6 left)'],
-  [{ k: 'dmg', p: 1, n: 2, hp: -1, by: 0 }, 'Bo took 2 damage (-1 left)'],
+  // A killing hit can take HP below 0; the sentence shows 0, like the seat.
+  [{ k: 'dmg', p: 1, n: 2, hp: -1, by: 0 }, 'Bo took 2 damage (0 left)'],
+  [{ k: 'dmg', p: 1, n: 4, hp: -3, by: 0 }, 'Bo took 4 damage (0 left)'],
   [{ k: 'dmg', p: 2, n: 1, hp: 0, sudden: true }, 'Cy took 1 damage (0 left) · sudden death'],
   [{ k: 'freeze', p: 3, by: 0 }, 'Di is frozen'],
   [{ k: 'skip', p: 3 }, 'Di skips this turn'],
@@ -103,7 +105,7 @@ test('records without a usable kind give no crash', () => {
 
 // Card and event names, and game terms, stay English in Thai.
 const THAI = [
-  [{ k: 'turn', p: 0, round: 3 }, 'รอบ 3 · ตาของ Ann'],
+  [{ k: 'turn', p: 0, round: 3 }, 'รอบที่ 3 · ตาของ Ann'],
   [{ k: 'draw', p: 1, card: 'heal' }, 'Bo จั่วได้ Heal'],
   [{ k: 'draw', p: 1 }, 'Bo จั่วการ์ด 1 ใบ'],
   [{ k: 'play', p: 0, card: 'fireball', to: 1 }, 'Ann ใช้ Fireball ใส่ Bo'],
@@ -111,14 +113,14 @@ const THAI = [
   [{ k: 'respond', p: 1, card: 'protection' }, 'Protection ของ Bo ดูดซับความเสียหายไว้'],
   [{ k: 'respond', p: 1, card: 'voidshield' }, 'Void Shield ของ Bo กันความเสียหายไว้'],
   [{ k: 'respond', p: 1, card: 'freezecharm', hand: true, spent: true }, 'Bo เปิด Freeze charm!'],
-  [{ k: 'dmg', p: 1, n: 2, hp: -1 }, 'Bo โดนดาเมจ 2 (เหลือ -1)'],
-  [{ k: 'dmg', p: 1, n: 1, hp: 4, sudden: true }, 'Bo โดนดาเมจ 1 (เหลือ 4) · ซัดเดนเดธ'],
+  [{ k: 'dmg', p: 1, n: 2, hp: -1 }, 'Bo โดนดาเมจ 2 (เหลือ 0)'],
+  [{ k: 'dmg', p: 1, n: 1, hp: 4, sudden: true }, 'Bo โดนดาเมจ 1 (เหลือ 4) · ซัดเดนเดท'],
   [{ k: 'steal', p: 0, from: 1, card: 'ensnare' }, 'Ann ขโมย Ensnare จาก Bo'],
   [{ k: 'steal', p: 0, from: 1 }, 'Ann ขโมยการ์ด 1 ใบจาก Bo'],
   [{ k: 'moonfall', p: 2, card: 'spellstrike' }, 'Moonfall: Cy เสีย Spellstrike'],
   [{ k: 'moonfall', p: 2 }, 'Moonfall: Cy ไม่มีการ์ดให้เสีย'],
   [{ k: 'reshuffle', n: 1 }, 'สับกองทิ้งกลับเข้ากองจั่ว (1)'],
-  [{ k: 'reshuffle', n: 3 }, 'สับกองทิ้งกลับเข้ากองจั่ว (3) · ซัดเดนเดธ!'],
+  [{ k: 'reshuffle', n: 3 }, 'สับกองทิ้งกลับเข้ากองจั่ว (3) · ซัดเดนเดท!'],
   [{ k: 'event', event: 'revelation' }, 'อีเวนต์ใหม่: Revelation'],
   [{ k: 'eventHit', event: 'meteorveil', p: 0 }, 'Meteor Veil: อุกกาบาตตกใส่ Ann'],
   [{ k: 'eventHit', event: 'coldwave', p: 0 }, 'Cold Wave: ลมเยือกแข็งพัดใส่ Ann'],
@@ -152,4 +154,24 @@ test('the same record reads in either language with no new data', () => {
 
 test('player names are inserted unescaped', () => {
   assert.equal(logLine('en', { k: 'out', p: 0 }, () => '<b>&'), '<b>& is out!');
+});
+
+test('the log speaks the interface table’s words for teams, rounds and sudden death', () => {
+  for (const lang of ['en', 'th']) {
+    const T = STR[lang];
+    ['teamRed', 'teamBlue', 'teamGreen'].forEach((key, team) => {
+      assert.ok(logLine(lang, { k: 'win', p: 0, team }, nameOf).startsWith(T[key]), `${lang} ${key}`);
+    });
+    const turn = logLine(lang, { k: 'turn', p: 1, round: 4 }, nameOf);
+    assert.equal(turn, `${T.round(4)} · ${T.turnOf('Bo')}`, lang);
+    // The banner's name for sudden death is the one the log appends.
+    const term = T.suddenDeath.split(':')[0].toLowerCase();
+    assert.ok(logLine(lang, { k: 'dmg', p: 0, n: 1, hp: 3, sudden: true }, nameOf).endsWith(` · ${term}`), lang);
+    assert.ok(logLine(lang, { k: 'reshuffle', n: 2 }, nameOf).endsWith(` · ${term}!`), lang);
+  }
+});
+
+test('a Thai team win has no blank before the word for wins', () => {
+  assert.equal(logLine('th', { k: 'win', p: 1, team: 1 }, nameOf), `${STR.th.teamBlue}ชนะ!`);
+  assert.equal(STR.th.teamWins(STR.th.teamBlue), logLine('th', { k: 'win', p: 1, team: 1 }, nameOf));
 });

@@ -1,6 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
+import { STR } from '../../public/i18n.js';
 
 const root = new URL('../../', import.meta.url);
 const json = (p) => JSON.parse(readFileSync(new URL(p, root), 'utf8'));
@@ -89,6 +90,8 @@ test('every release has as many Thai notes as English, all written in Thai', () 
   for (const name of ['Fireball', 'Meteor', 'Cold snap', 'Ice blast', 'Blessing of life']) {
     assert.ok(th030.some((s) => s.includes(name)), name);
   }
+  // Quick chats go by the interface's Thai name.
+  assert.ok(th030[1].includes(STR.th.shopPhrases), th030[1]);
 });
 
 test('the newest announced release is 0.3.1 and the quiet ones have no notes', () => {
@@ -113,10 +116,19 @@ test('version manifest: fields, versions and the installer address', () => {
   assert.equal(url.search + url.hash, '');
 });
 
-test('latest is the version of this program', (t) => {
+test('the installer lives on the game\'s own web origin', async () => {
+  const { GAME_ORIGIN } = await import('../../public/client/core.js');
+  assert.equal(new URL(manifest.download).origin, GAME_ORIGIN);
+  const config = readFileSync(new URL('desktop/shell/app_config.hpp', root), 'utf8');
+  const host = config.match(/#else[\s\S]*?#define TW_GAME_HOST "([^"]+)"/);
+  assert.ok(host, 'production game host in the desktop configuration');
+  assert.equal(new URL(manifest.download).host, host[1]);
+});
+
+test('latest is the version of this program', () => {
   assert.equal(manifest.latest, json('package.json').version);
-  const config = new URL('desktop/shell/config/app_config.hpp', root);
-  if (!existsSync(config)) return t.skip('desktop configuration not present');
+  const config = new URL('desktop/shell/app_config.hpp', root);
+  assert.ok(existsSync(config), 'desktop configuration');
   const m = readFileSync(config, 'utf8').match(/\bVERSION\s*=\s*"([^"]+)"/);
   assert.ok(m, 'VERSION in the desktop configuration');
   assert.equal(manifest.latest, m[1]);
