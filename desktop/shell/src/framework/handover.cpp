@@ -1,0 +1,87 @@
+#include "framework/handover.hpp"
+
+#include <cstring>
+
+#include "framework/url.hpp"
+
+namespace tw::fw {
+namespace {
+
+constexpr char MAGIC[4] = {'T', 'W', 'H', '1'};
+constexpr std::uint32_t MAX_STRINGS = 4096;
+constexpr std::size_t MAX_BYTES = 4 << 20;
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+bool get_u32(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t& v) {
+  if (in.size() - at < 4) return false;
+  v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(in[at + i]) << (8 * i);
+  at += 4;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_handover(const Handover& h) {
+  std::vector<std::uint8_t> out(MAGIC, MAGIC + 4);
+  put_u32(out, std::uint32_t(h.args.size() + 1));
+  auto put = [&](const std::string& s) {
+    put_u32(out, std::uint32_t(s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+  };
+  put(h.cwd);
+  for (const auto& a : h.args) put(a);
+  return out;
+}
+
+HandoverReader::State HandoverReader::feed(const std::uint8_t* data, std::size_t size) {
+  if (buf_.size() + size > MAX_BYTES) return State::bad;
+  buf_.insert(buf_.end(), data, data + size);
+  return parse();
+}
+
+HandoverReader::State HandoverReader::parse() {
+  if (buf_.size() < 4) return State::more;
+  if (std::memcmp(buf_.data(), MAGIC, 4) != 0) return State::bad;
+  std::size_t at = 4;
+  std::uint32_t count = 0;
+  if (!get_u32(buf_, at, count)) return State::more;
+  if (count == 0 || count > MAX_STRINGS) return State::bad;
+  std::vector<std::string> strings;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t len = 0;
+    if (!get_u32(buf_, at, len)) return State::more;
+    if (len > MAX_BYTES) return State::bad;
+    if (buf_.size() - at < len) return State::more;
+    strings.emplace_back(reinterpret_cast<const char*>(buf_.data() + at), len);
+    at += len;
+  }
+  if (at != buf_.size()) return State::bad;
+  message_.cwd = std::move(strings.front());
+  message_.args.assign(std::make_move_iterator(strings.begin() + 1), std::make_move_iterator(strings.end()));
+  return State::done;
+}
+
+std::optional<int> wait_for_endpoint(const std::function<std::optional<int>()>& try_connect,
+                                     const std::function<void(std::chrono::milliseconds)>& sleep, int tries,
+                                     std::chrono::milliseconds interval) {
+  for (int i = 0; i < tries; ++i) {
+    if (auto fd = try_connect()) return fd;
+    sleep(interval);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> deep_link_in(const std::vector<std::string>& args, const std::vector<std::string>& schemes) {
+  if (args.size() != 2) return std::nullopt;
+  auto url = parse_url(args[1]);
+  if (!url) return std::nullopt;
+  for (const auto& s : schemes)
+    if (url->scheme == s) return args[1];
+  return std::nullopt;
+}
+
+}  // namespace tw::fw

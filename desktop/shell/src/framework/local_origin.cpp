@@ -1,0 +1,100 @@
+// The local origin: a custom scheme whose requests the bundle's asset server
+// answers. Decoding runs on a worker; the answer is handed back on the main thread.
+#include <libsoup/soup.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/internal.hpp"
+
+namespace tw::fw {
+namespace {
+
+struct Job {
+  const AssetServer* server;
+  std::string url;
+  AssetResponse response;
+};
+
+const char* reason_of(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    default: return status >= 500 ? "Internal Server Error" : "";
+  }
+}
+
+void finish(WebKitURISchemeRequest* request, AssetResponse& r) {
+  GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(r.body.size()));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, guint(r.status), reason_of(r.status));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (auto& [name, value] : r.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+#ifdef TARNWICK_TEST_HOOKS
+// Test builds serve /__test/<file> from the folder TARNWICK_TEST_ASSETS names.
+bool serve_test_asset(const std::string& url, AssetResponse& out) {
+  const char* dir = std::getenv("TARNWICK_TEST_ASSETS");
+  auto parsed = parse_url(url);
+  if (!dir || !parsed || parsed->path.rfind("/__test/", 0) != 0) return false;
+  std::string name = parsed->path.substr(8);
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+  gchar* text = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents((std::string(dir) + "/" + name).c_str(), &text, &len, nullptr)) return false;
+  out.status = 200;
+  out.body.assign(text, text + len);
+  g_free(text);
+  bool js = name.size() > 3 && name.substr(name.size() - 3) == ".js";
+  out.headers.emplace_back("Content-Type", js ? "text/javascript" : "text/html");
+  return true;
+}
+#endif
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  auto* job = new Job{static_cast<const AssetServer*>(data), webkit_uri_scheme_request_get_uri(request), {}};
+  GTask* task = g_task_new(request, nullptr,
+                           [](GObject* source, GAsyncResult* result, gpointer) {
+                             auto* j = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+                             finish(WEBKIT_URI_SCHEME_REQUEST(source), j->response);
+                           },
+                           nullptr);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer task_data, GCancellable*) {
+    auto* j = static_cast<Job*>(task_data);
+    try {
+#ifdef TARNWICK_TEST_HOOKS
+      if (serve_test_asset(j->url, j->response)) {
+        g_task_return_boolean(t, TRUE);
+        return;
+      }
+#endif
+      j->response = (*j->server)(j->url);
+    } catch (...) {
+      j->response = AssetResponse{500, {}, {}};
+    }
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
+}  // namespace
+
+void register_local_origin(WebKitWebContext* context, const std::string& scheme, const AssetServer* server) {
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, const_cast<AssetServer*>(server), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace tw::fw

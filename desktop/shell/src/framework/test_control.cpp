@@ -1,0 +1,160 @@
+// Test builds only: a control socket through which the window tests drive the
+// running program (one JSON request per line, one JSON answer per line).
+#include <glib-unix.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/internal.hpp"
+#include "framework/test_control.hpp"
+
+namespace tw::fw {
+namespace {
+
+struct Client {
+  AppImpl* app;
+  int fd;
+  std::string in;
+  guint source = 0;
+};
+
+void send_line(int fd, const nlohmann::json& j) {
+  std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::size_t at = 0;
+  while (at < line.size()) {
+    ssize_t n = write(fd, line.data() + at, line.size() - at);
+    if (n <= 0) return;
+    at += std::size_t(n);
+  }
+}
+
+struct EvalJob {
+  int fd;
+};
+
+void handle(AppImpl& app, int fd, const nlohmann::json& req) {
+  std::string op = req.value("op", "");
+  auto* w = static_cast<WindowImpl*>(app.window(req.value("label", std::string("main"))));
+  if (op == "ping") return send_line(fd, {{"ok", true}});
+  if (!w) return send_line(fd, {{"ok", false}, {"error", "no window"}});
+  GtkWindow* gw = w->gtk_window();
+  if (op == "eval") {
+    std::string js = req.value("js", "");
+    webkit_web_view_evaluate_javascript(
+        w->web_view(), js.c_str(), gssize(js.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* res, gpointer data) {
+          int fd = GPOINTER_TO_INT(data);
+          GError* err = nullptr;
+          JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, &err);
+          if (!v) {
+            send_line(fd, {{"ok", false}, {"error", err ? err->message : "failed"}});
+            g_clear_error(&err);
+            return;
+          }
+          char* json = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
+          nlohmann::json value = json ? nlohmann::json::parse(json, nullptr, false) : nlohmann::json(nullptr);
+          g_free(json);
+          g_object_unref(v);
+          send_line(fd, {{"ok", true}, {"value", value}});
+        },
+        GINT_TO_POINTER(fd));
+    return;
+  }
+  if (op == "close") {
+    gtk_window_close(gw);
+    return send_line(fd, {{"ok", true}});
+  }
+  if (op == "info") {
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(gw, &width, &height);
+    gtk_window_get_position(gw, &x, &y);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gw));
+    GdkWindowState st = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+    const char* uri = webkit_web_view_get_uri(w->web_view());
+    const char* title = gtk_window_get_title(gw);
+    return send_line(fd, {{"ok", true},
+                          {"title", title ? title : ""},
+                          {"uri", uri ? uri : ""},
+                          {"active", bool(gtk_window_is_active(gw))},
+                          {"width", width},
+                          {"height", height},
+                          {"x", x},
+                          {"y", y},
+                          {"maximized", bool(st & GDK_WINDOW_STATE_MAXIMIZED)},
+                          {"iconified", bool(st & GDK_WINDOW_STATE_ICONIFIED)},
+                          {"loading", bool(webkit_web_view_is_loading(w->web_view()))}});
+  }
+  if (op == "move") {
+    gtk_window_move(gw, req.value("x", 0), req.value("y", 0));
+    return send_line(fd, {{"ok", true}});
+  }
+  if (op == "resize") {
+    gtk_window_resize(gw, req.value("width", 100), req.value("height", 100));
+    return send_line(fd, {{"ok", true}});
+  }
+  if (op == "maximize") {
+    gtk_window_maximize(gw);
+    return send_line(fd, {{"ok", true}});
+  }
+  if (op == "reload") {
+    webkit_web_view_reload(w->web_view());
+    return send_line(fd, {{"ok", true}});
+  }
+  if (op == "load") {
+    webkit_web_view_load_uri(w->web_view(), req.value("uri", "").c_str());
+    return send_line(fd, {{"ok", true}});
+  }
+  send_line(fd, {{"ok", false}, {"error", "unknown op"}});
+}
+
+gboolean on_client(gint fd, GIOCondition, gpointer data) {
+  auto* c = static_cast<Client*>(data);
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n <= 0) {
+    close(fd);
+    delete c;
+    return G_SOURCE_REMOVE;
+  }
+  c->in.append(buf, std::size_t(n));
+  std::size_t nl;
+  while ((nl = c->in.find('\n')) != std::string::npos) {
+    auto req = nlohmann::json::parse(c->in.substr(0, nl), nullptr, false);
+    c->in.erase(0, nl + 1);
+    try {
+      handle(*c->app, fd, req.is_object() ? req : nlohmann::json::object());
+    } catch (const std::exception& e) {
+      send_line(fd, {{"ok", false}, {"error", e.what()}});
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean on_accept(gint fd, GIOCondition, gpointer app) {
+  int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (client >= 0) {
+    auto* c = new Client{static_cast<AppImpl*>(app), client, {}, 0};
+    c->source = g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_client, c);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void start_test_control(AppImpl& app) {
+  const char* path = std::getenv("TARNWICK_TEST_CONTROL");
+  if (!path || !*path) return;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (std::strlen(path) >= sizeof addr.sun_path) return;
+  std::strcpy(addr.sun_path, path);
+  unlink(path);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) return;
+  g_unix_fd_add(fd, G_IO_IN, on_accept, &app);
+}
+
+}  // namespace tw::fw

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "framework/handover.hpp"
+
+using namespace tw::fw;
+
+TEST(Handover, RoundTripsArgumentsAndFolder) {
+  Handover h{{"/opt/tarnwick", "tarnwick://auth?code=x", "", "two words"}, "/home/p"};
+  auto bytes = encode_handover(h);
+  HandoverReader r;
+  ASSERT_EQ(r.feed(bytes.data(), bytes.size()), HandoverReader::State::done);
+  EXPECT_EQ(r.message().args, h.args);
+  EXPECT_EQ(r.message().cwd, "/home/p");
+}
+
+TEST(Handover, WaitsForTheWholeMessageByteByByte) {
+  auto bytes = encode_handover({{"/opt/tarnwick"}, "/"});
+  HandoverReader r;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) ASSERT_EQ(r.feed(&bytes[i], 1), HandoverReader::State::more);
+  EXPECT_EQ(r.feed(&bytes.back(), 1), HandoverReader::State::done);
+}
+
+TEST(Handover, RefusesForeignOrOverlongInput) {
+  const std::uint8_t junk[] = {'G', 'E', 'T', ' ', '/'};
+  HandoverReader a;
+  EXPECT_EQ(a.feed(junk, sizeof junk), HandoverReader::State::bad);
+
+  auto bytes = encode_handover({{"/opt/tarnwick"}, "/"});
+  bytes.push_back(0);  // trailing byte after a whole message
+  HandoverReader b;
+  EXPECT_EQ(b.feed(bytes.data(), bytes.size()), HandoverReader::State::bad);
+
+  std::vector<std::uint8_t> huge = {'T', 'W', 'H', '1', 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f};
+  HandoverReader c;
+  EXPECT_EQ(c.feed(huge.data(), huge.size()), HandoverReader::State::bad);
+}
+
+struct FakeEndpoint {
+  int ready_at_try = -1;  // -1: never
+  int tries = 0;
+  std::vector<std::chrono::milliseconds> sleeps;
+  std::optional<int> connect() {
+    ++tries;
+    if (ready_at_try > 0 && tries >= ready_at_try) return 42;
+    return std::nullopt;
+  }
+};
+
+TEST(Handover, GivesUpAfterFortyTriesTwentyFiveMillisecondsApart) {
+  FakeEndpoint e;
+  auto fd = wait_for_endpoint([&] { return e.connect(); }, [&](auto d) { e.sleeps.push_back(d); });
+  EXPECT_FALSE(fd);
+  EXPECT_EQ(e.tries, 40);
+  ASSERT_EQ(e.sleeps.size(), 40u);
+  for (auto d : e.sleeps) EXPECT_EQ(d, std::chrono::milliseconds(25));
+}
+
+TEST(Handover, StopsWaitingOnceTheEndpointAnswers) {
+  FakeEndpoint e;
+  e.ready_at_try = 5;
+  auto fd = wait_for_endpoint([&] { return e.connect(); }, [&](auto d) { e.sleeps.push_back(d); });
+  ASSERT_TRUE(fd);
+  EXPECT_EQ(*fd, 42);
+  EXPECT_EQ(e.tries, 5);
+  EXPECT_EQ(e.sleeps.size(), 4u);
+}
+
+TEST(DeepLinkRecognition, TakesExactlyOneAbsoluteLinkOfTheScheme) {
+  const std::vector<std::string> schemes = {"tarnwick"};
+  struct Case {
+    std::vector<std::string> args;
+    bool link;
+  } cases[] = {
+      {{"/opt/tarnwick", "tarnwick://auth?code=x"}, true},
+      {{"/opt/tarnwick", "TARNWICK://auth"}, true},
+      {{"/opt/tarnwick", "tarnwick://quit"}, true},
+      {{"/opt/tarnwick"}, false},
+      {{"/opt/tarnwick", "tarnwick://auth", "--more"}, false},
+      {{"/opt/tarnwick", "https://example.com/"}, false},
+      {{"/opt/tarnwick", "auth?code=x"}, false},
+      {{"/opt/tarnwick", ""}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    auto got = deep_link_in(c.args, schemes);
+    EXPECT_EQ(bool(got), c.link) << (c.args.size() > 1 ? c.args[1] : "(none)");
+    if (got) {
+      EXPECT_EQ(*got, c.args[1]);
+    }
+  }
+}

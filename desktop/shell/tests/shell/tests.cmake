@@ -1,0 +1,11 @@
+# Unit tests of the shell's logic (no display) and window tests of the real
+# program (run under xvfb-run by `make test-cpp`).
+add_executable(tarn_shell_unit_tests
+  ${CMAKE_CURRENT_LIST_DIR}/handover_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_state_file_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/policy_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/close_rule_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/permissions_test.cpp
+)
+target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
+gtest_discover_tests(tarn_shell_unit_tests DISCOVERY_MODE PRE_TEST)
