@@ -1273,8 +1273,7 @@ const logHas = (v) => v !== undefined && v !== null;
 // One small function per log kind. `x` carries the record (`e`), the names of
 // its players (`p`, `from`, `to`), whether the play names another player
 // (`aimed`), its card's name (`c`, null when this seat may not see the card),
-// the HP left as shown (`hp`, never below 0) and the winning team's name
-// (`team`, or null).
+// and the winning team's name (`team`, or null).
 const LOG_EN = {
   turn: (x) => `Round ${x.e.round} · ${x.p}’s turn`,
   draw: (x) => (logHas(x.c) ? `${x.p} drew ${x.c}` : `${x.p} drew a card`),
@@ -1290,7 +1289,7 @@ const LOG_EN = {
     return `${x.p} revealed ${x.c ?? 'a card'}!`;
   },
   countered: (x) => `${x.p}’s ${x.c ?? 'card'} was sniped away`,
-  dmg: (x) => `${x.p} took ${x.e.n} damage (${x.hp} left)` + (x.e.sudden ? ' · sudden death' : ''),
+  dmg: (x) => `${x.p} took ${x.e.n} damage (${x.e.hp} left)` + (x.e.sudden ? ' · sudden death' : ''),
   freeze: (x) => `${x.p} is frozen`,
   skip: (x) => `${x.p} skips this turn`,
   meteorRandom: (x) => `Meteor’s random hit lands on ${x.p}`,
@@ -1331,7 +1330,7 @@ const LOG_TH = {
     return `${x.p} เปิด ${x.c ?? 'การ์ด'}!`;
   },
   countered: (x) => `${x.c ?? 'การ์ด'} ของ ${x.p} โดน Snipe ยกเลิก`,
-  dmg: (x) => `${x.p} โดนดาเมจ ${x.e.n} (เหลือ ${x.hp})` + (x.e.sudden ? ' · ซัดเดนเดท' : ''),
+  dmg: (x) => `${x.p} โดนดาเมจ ${x.e.n} (เหลือ ${x.e.hp})` + (x.e.sudden ? ' · ซัดเดนเดท' : ''),
   freeze: (x) => `${x.p} ถูกแช่แข็ง`,
   skip: (x) => `${x.p} ข้ามตานี้`,
   meteorRandom: (x) => `Meteor สุ่มตกใส่ ${x.p}`,
@@ -1377,8 +1376,6 @@ export function logLine(lang, e, n) {
     to: name(e.to),
     aimed: logHas(e.to) && e.to !== e.p,
     c: logHas(e.card) ? cardName(e.card) : null,
-    // A killing hit may take HP below 0; the seat shows 0, so the log does too.
-    hp: Number.isFinite(e.hp) ? Math.max(0, e.hp) : e.hp,
     team,
   });
 }

@@ -27,9 +27,9 @@ const ENGLISH = [
   [{ k: 'respond', p: 0, card: 'snipe', recounter: true }, 'Ann revealed Snipe!'],
   [{ k: 'countered', p: 0, card: 'steal' }, 'Ann’s Steal was sniped away'],
   [{ k: 'dmg', p: 1, n: 1, hp: 6, by: 0 }, 'Bo took 1 damage (6 left)'],
-  // A killing hit can take HP below 0; the sentence shows 0, like the seat.
-  [{ k: 'dmg', p: 1, n: 2, hp: -1, by: 0 }, 'Bo took 2 damage (0 left)'],
-  [{ k: 'dmg', p: 1, n: 4, hp: -3, by: 0 }, 'Bo took 4 damage (0 left)'],
+  // A killing hit can take HP below 0: the sentence prints it as logged.
+  [{ k: 'dmg', p: 1, n: 2, hp: -1, by: 0 }, 'Bo took 2 damage (-1 left)'],
+  [{ k: 'dmg', p: 1, n: 4, hp: -3, by: 0 }, 'Bo took 4 damage (-3 left)'],
   [{ k: 'dmg', p: 2, n: 1, hp: 0, sudden: true }, 'Cy took 1 damage (0 left) · sudden death'],
   [{ k: 'freeze', p: 3, by: 0 }, 'Di is frozen'],
   [{ k: 'skip', p: 3 }, 'Di skips this turn'],
@@ -113,7 +113,7 @@ const THAI = [
   [{ k: 'respond', p: 1, card: 'protection' }, 'Protection ของ Bo ดูดซับความเสียหายไว้'],
   [{ k: 'respond', p: 1, card: 'voidshield' }, 'Void Shield ของ Bo กันความเสียหายไว้'],
   [{ k: 'respond', p: 1, card: 'freezecharm', hand: true, spent: true }, 'Bo เปิด Freeze charm!'],
-  [{ k: 'dmg', p: 1, n: 2, hp: -1 }, 'Bo โดนดาเมจ 2 (เหลือ 0)'],
+  [{ k: 'dmg', p: 1, n: 2, hp: -1 }, 'Bo โดนดาเมจ 2 (เหลือ -1)'],
   [{ k: 'dmg', p: 1, n: 1, hp: 4, sudden: true }, 'Bo โดนดาเมจ 1 (เหลือ 4) · ซัดเดนเดท'],
   [{ k: 'steal', p: 0, from: 1, card: 'ensnare' }, 'Ann ขโมย Ensnare จาก Bo'],
   [{ k: 'steal', p: 0, from: 1 }, 'Ann ขโมยการ์ด 1 ใบจาก Bo'],
