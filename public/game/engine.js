@@ -370,8 +370,9 @@ const LOG_ONLY = {
 export const LOG_KINDS = Object.keys(LOG_ONLY);
 
 /** Appends an entry stamped with the round; undefined fields are left out. */
-function say(s, entry, only = LOG_ONLY[entry.k] ? LOG_ONLY[entry.k](s, entry) : null) {
+function say(s, entry, only) {
   if (!own(LOG_ONLY, entry.k)) throw new Error(`unknown log kind ${entry.k}`);
+  if (only === undefined && LOG_ONLY[entry.k]) only = LOG_ONLY[entry.k](s, entry);
   const e = {};
   for (const f of Object.keys(entry)) if (entry[f] !== undefined) e[f] = entry[f];
   e.r = s.round;
