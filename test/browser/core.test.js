@@ -126,7 +126,8 @@ test('the room in the address: upper-cased when 4 to 8 letters or digits, else n
     ['/shop?room=zz99zz99', 'ZZ99ZZ99'],
   ];
   for (const [path, want] of cases) {
-    const { page, context, errors } = await load({ path });
+    // with a name stored the boot keeps the room and joins it
+    const { page, context, errors } = await load({ path, storage: { 'tw.name': 'Ann' } });
     assert.equal(await page.evaluate(() => __tarn.room), want, path);
     assert.deepEqual(errors, []);
     await context.close();

@@ -6,22 +6,29 @@ export function openSocket(port, p) {
   const inbox = [];
   const waiters = [];
   ws.on('message', (d) => {
-    inbox.push(JSON.parse(d.toString()));
+    const m = JSON.parse(d.toString());
+    if (m.t === 'state') c.last = m;
+    inbox.push(m);
     for (const w of waiters.splice(0)) w();
   });
   const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
   const c = {
+    last: null, // the newest state
     ws,
     inbox,
     closed,
     opened: new Promise((resolve, reject) => (ws.on('open', resolve), ws.on('error', reject))),
     send: (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m)),
-    /** The next message of type `t` (and matching `test`), taken out of the inbox. */
+    /** The next message of type `t` matching `test`; older ones of that type are dropped. */
     async next(t, ms = 3000, test = () => true) {
       const end = Date.now() + ms;
       for (;;) {
         const i = inbox.findIndex((m) => m.t === t && test(m));
-        if (i >= 0) return inbox.splice(i, 1)[0];
+        if (i >= 0) {
+          const m = inbox[i];
+          for (let j = i; j >= 0; j--) if (inbox[j].t === t) inbox.splice(j, 1);
+          return m;
+        }
         if (Date.now() > end) throw new Error(`no ${t} within ${ms} ms`);
         await new Promise((r) => (waiters.push(r), setTimeout(r, 50)));
       }

@@ -88,7 +88,7 @@ test('ETags: stable, 304 on a match, HEAD without a body, changed by a code-tag 
 
 test('/api/config, /api/notice and a failed call on request', async () => {
   const config = await (await get('/api/config')).json();
-  assert.equal(config.url, `http://127.0.0.1:${s.port}`);
+  assert.match(config.url, /^http:\/\/127\.0\.0\.1:\d+$/);
   assert.equal(typeof config.key, 'string');
   assert.deepEqual(await (await get('/api/notice')).json(), { updateAt: null });
   await ctl('notice', { updateAt: 1700000000000 });

@@ -1,0 +1,236 @@
+// Rooms of the stand-in: the lobby commands, games on the engine, log tails,
+// time-outs, bots, rewards and the deploy-notice refusal.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn } from '../../devserver/server.js';
+import { join } from './client.js';
+
+let s;
+const FAST = { turnMs: 60000, answerMs: 15000, snipeMs: 5000, botMs: 0 };
+
+before(async () => {
+  s = await startStandIn();
+});
+after(() => s.close());
+beforeEach(() => {
+  s.ctx.reset();
+  Object.assign(s.ctx.config, FAST);
+});
+
+const room = (code) => s.ctx.rooms.describe(code);
+
+/** Retries a check until it holds (a broadcast may still be on its way). */
+async function eventually(check, ms = 2000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      return check();
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
+}
+
+test('lobby commands of the host, each answered with a new table or an error', async () => {
+  const host = await join(s.port, 'LOBBY1', 'h', 'Hana');
+  const guest = await join(s.port, 'LOBBY1', 'g', 'Gus');
+  await host.settle();
+
+  // [message, from, expected error or a check of the room]
+  const steps = [
+    [{ t: 'size', n: 3 }, guest, 'Only the host can do that.'],
+    [{ t: 'size', n: 7 }, host, 'A table seats 2 to 6.'],
+    [{ t: 'size', n: 1 }, host, 'A table seats 2 to 6.'],
+    [{ t: 'size', n: 3 }, host, (r) => assert.equal(r.size, 3)],
+    [{ t: 'level', level: 'gentle' }, host, 'Only bots rooms have a level.'],
+    [{ t: 'seat', seat: 2 }, guest, 'Seats are chosen in team rooms only.'],
+    [{ t: 'mode', team: 'constructor' }, host, 'Unknown mode.'],
+    [{ t: 'mode', team: '2v2' }, host, (r) => assert.deepEqual([r.team, r.size], ['2v2', 4])],
+    [{ t: 'size', n: 5 }, host, 'Team rooms have a fixed size.'],
+    [{ t: 'seat', seat: 0 }, guest, 'That seat is taken.'],
+    [{ t: 'seat', seat: 9 }, guest, 'No such seat.'],
+    [{ t: 'seat', seat: 3 }, guest, (r) => assert.equal(r.seats[3].name, 'Gus')],
+    [{ t: 'start' }, host, 'Fill every seat of a team room first.'],
+    [{ t: 'bot', seat: 3, style: 'brute' }, host, 'A player sits there.'],
+    [{ t: 'bot', seat: 2, style: 'wizard' }, host, 'Unknown bot.'],
+    [{ t: 'bot', seat: 2, style: 'turtle' }, host, (r) => assert.equal(r.seats[2].bot, 'turtle')],
+    [{ t: 'bot', seat: 2, style: null }, host, (r) => assert.equal(r.seats[2], null)],
+    [{ t: 'mode', team: null }, host, (r) => assert.deepEqual([r.team, r.size], [null, 4])],
+    [{ t: 'fill' }, host, (r) => assert.ok(r.seats.every((x) => x != null))],
+    [{ t: 'deck', slot: 2 }, host, 'Sign in to use your decks.'],
+    [{ t: 'deck', slot: null }, host, (r) => assert.equal(r.deck, null)],
+    [{ t: 'offer', slot: 0 }, guest, 'There is no deck vote in this room.'],
+    [{ t: 'vote', id: 'regular' }, guest, 'There is no deck vote in this room.'],
+    [{ t: 'rematch' }, host, 'No finished game to replay.'],
+  ];
+  for (const [msg, from, want] of steps) {
+    from.send(msg);
+    if (typeof want === 'string') {
+      assert.equal((await from.next('error')).m, want, JSON.stringify(msg));
+    } else {
+      await from.next('state');
+      await eventually(() => want(room('LOBBY1')));
+    }
+  }
+  // both players see the same table
+  const a = await host.settle();
+  const b = await guest.settle();
+  assert.deepEqual(a.seats, b.seats);
+  assert.equal(a.host, true);
+  assert.equal(b.host, false);
+  host.close();
+  guest.close();
+});
+
+test('a bots-only room: its level restyles the bots; leaving frees the seat and passes the host', async () => {
+  const p = await join(s.port, 'SOLO1234', 'p', 'Pat');
+  assert.equal(p.first.solo, true);
+  assert.ok(p.first.seats[1].bot);
+  p.send({ t: 'size', n: 4 });
+  await p.next('state');
+  p.send({ t: 'level', level: 'challenging' });
+  const st = await p.next('state');
+  assert.equal(st.level, 'challenging');
+  assert.deepEqual(new Set(st.seats.slice(1).map((x) => x.bot)), new Set(['nomercy', 'tarn']));
+  p.send({ t: 'level', level: 'toString' });
+  assert.equal((await p.next('error')).m, 'Unknown level.');
+  p.close();
+
+  const a = await join(s.port, 'LEAVE1', 'a', 'Ann');
+  const b = await join(s.port, 'LEAVE1', 'b', 'Ben');
+  a.send({ t: 'leave' });
+  const seen = await b.next('state', 3000, (m) => m.seats[0] === null);
+  assert.equal(seen.host, true);
+  a.close();
+  b.close();
+});
+
+test('chat: free phrases and emotes to everyone, by seat before a game and by player in it, one per 3 s', async () => {
+  const a = await join(s.port, 'CHAT01', 'a', 'Ann');
+  const b = await join(s.port, 'CHAT01', 'b', 'Ben');
+  a.send({ t: 'chat', m: 3 });
+  assert.deepEqual(await b.next('chat'), { t: 'chat', seat: 0, m: 3 });
+  a.send({ t: 'chat', m: 104 });
+  b.send({ t: 'chat', m: 8 });
+  b.send({ t: 'chat', e: 'not-owned' });
+  b.send({ t: 'chat', m: 107 });
+  const got = await b.next('chat');
+  assert.deepEqual(got, { t: 'chat', seat: 1, m: 107 }, 'too soon, out of range and unowned are dropped');
+  a.send({ t: 'start' });
+  const st = await a.next('state', 3000, (m) => m.game != null);
+  await new Promise((r) => setTimeout(r, 3000));
+  a.send({ t: 'chat', m: 1 });
+  const inGame = await b.next('chat');
+  assert.deepEqual(inGame, { t: 'chat', pid: st.game.me, m: 1 });
+  a.close();
+  b.close();
+});
+
+test('a game: per-seat views with logTotal and the log since the previous state; engine errors verbatim', async () => {
+  const a = await join(s.port, 'GAME01', 'a', 'Ann');
+  const b = await join(s.port, 'GAME01', 'b', 'Ben');
+  s.ctx.config.botMs = 0;
+  a.send({ t: 'start' });
+  const sa = await a.next('state', 3000, (m) => m.game != null);
+  const sb = await b.next('state', 3000, (m) => m.game != null);
+  assert.equal(sa.game.me, 0);
+  assert.equal(sb.game.me, 1);
+  assert.ok(Array.isArray(sa.game.players[0].hand), 'own hand is a list');
+  assert.equal(typeof sa.game.players[1].hand, 'number', 'a rival hand is a count');
+  assert.equal(sa.game.logTotal, sa.game.log.length);
+  assert.ok(sa.deadline > Date.now());
+  assert.equal(sa.span, 60000);
+  assert.deepEqual(sa.table.map((x) => x.name), ['Ann', 'Ben']);
+  assert.equal(room('GAME01').game.random, 'injected');
+
+  const onTurn = sa.game.turn === 0 ? a : b;
+  const waiting = onTurn === a ? b : a;
+  waiting.send({ t: 'act', a: { type: 'draw' } });
+  assert.equal((await waiting.next('error')).m, 'not your turn');
+  onTurn.send({ t: 'act', a: { type: 'fly' } });
+  assert.equal((await onTurn.next('error')).m, 'unknown action');
+  onTurn.send({ t: 'act', a: { type: 'draw', id: 1.5 } });
+  assert.equal((await onTurn.next('error')).m, 'bad move');
+
+  await onTurn.settle();
+  const before = onTurn.last;
+  const total = before.game.logTotal;
+  onTurn.send({ t: 'act', a: { type: 'end' } });
+  const after = await onTurn.next('state');
+  assert.ok(after.game.logTotal > total);
+  // the tail holds every entry since the previous state, and at least the last 60
+  assert.equal(after.game.log.length, Math.min(after.game.logTotal, Math.max(60, after.game.logTotal - total)));
+  assert.ok(after.game.turn !== before.game.turn);
+  a.close();
+  b.close();
+});
+
+test('time-outs: an unanswered turn is ended, and the deadline moves on with the turn', async () => {
+  Object.assign(s.ctx.config, { turnMs: 300 });
+  const a = await join(s.port, 'TIME01', 'a', 'Ann');
+  const b = await join(s.port, 'TIME01', 'b', 'Ben');
+  a.send({ t: 'start' });
+  const first = await a.next('state', 3000, (m) => m.game != null);
+  assert.equal(first.span, 300);
+  const next = await a.next('state', 3000, (m) => m.game != null && m.game.turn !== first.game.turn);
+  const ended = next.game.log.filter((e) => e.k === 'turn');
+  assert.ok(ended.length >= 1);
+  assert.ok(next.deadline > first.deadline);
+  a.close();
+  b.close();
+});
+
+test('a whole game against bots ends with a winner and a reward for the signed-in player', async () => {
+  Object.assign(s.ctx.config, { turnMs: 40, answerMs: 40, snipeMs: 40, botMs: 0 });
+  const p = await join(s.port, 'WHOLE123', 'p', 'Pat');
+  p.send({ t: 'size', n: 3 });
+  await p.next('state');
+  p.send({ t: 'auth', token: 'access-1' });
+  p.send({ t: 'start' });
+  let seen = -1;
+  let last;
+  for (;;) {
+    last = await p.next('state', 20000);
+    if (!last.game) continue;
+    // no entry is ever missed: each tail reaches back to the previous total
+    if (seen >= 0) assert.ok(last.game.logTotal - last.game.log.length <= seen);
+    seen = last.game.logTotal;
+    if (last.game.winner != null) break;
+  }
+  assert.equal(last.deadline, null);
+  assert.ok(last.game.awards);
+  const reward = await p.next('reward', 3000);
+  assert.equal(reward.earned, last.game.winner === last.game.me ? 10 : 3);
+  assert.equal(reward.coins, reward.earned);
+  assert.equal(s.ctx.rooms.seated('WHOLE123', 'p').alive, false);
+  p.close();
+});
+
+test('a player who leaves a running game is played by a bot; seated tells a running game', async () => {
+  Object.assign(s.ctx.config, { botMs: 0 });
+  const a = await join(s.port, 'AWAY01', 'a', 'Ann');
+  const b = await join(s.port, 'AWAY01', 'b', 'Ben');
+  a.send({ t: 'start' });
+  await a.next('state', 3000, (m) => m.game != null);
+  assert.equal(s.ctx.rooms.seated('AWAY01', 'b').alive, true);
+  b.send({ t: 'leave' });
+  const st = await a.next('state', 3000, (m) => m.seats[1]?.away);
+  assert.equal(st.seats[1].left, true);
+  assert.equal(s.ctx.rooms.seated('AWAY01', 'b').alive, false);
+  a.close();
+  b.close();
+});
+
+test('while a deploy notice runs, start and rematch are refused with update coming', async () => {
+  s.ctx.notice.updateAt = Date.now() + 60000;
+  const a = await join(s.port, 'NOTE01', 'a', 'Ann');
+  a.send({ t: 'fill' });
+  await a.next('state');
+  a.send({ t: 'start' });
+  assert.equal((await a.next('error')).m, 'update coming');
+  s.ctx.notice.updateAt = Date.now() - 11 * 60 * 1000;
+  a.send({ t: 'start' });
+  assert.ok((await a.next('state', 3000, (m) => m.game != null)).game);
+  a.close();
+});
