@@ -354,7 +354,6 @@ export function createAccounts(ctx) {
         return true;
       }
     }
-    if (p === '/app-version.json' || p === '/changes.json') res.setHeader('cache-control', 'no-store');
     const name = p.startsWith('/api/') ? p.slice(5) : null;
     if (name == null || !Object.hasOwn(ROUTES, name)) return false;
     if (ctx.takeFailure(p)) {
