@@ -13,7 +13,7 @@ string(REGEX REPLACE ".*WEB_ROOT = \"([^\"]*)\".*" "\\1" TW_WEB_ROOT_REL "${TW_W
 get_filename_component(TW_WEB_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/${TW_WEB_ROOT_REL}" ABSOLUTE)
 
 # Plain C++ parts, no embedded data: lookup, decoding, the asset server.
-add_library(tarn_bundle_core STATIC
+set(TW_BUNDLE_CORE_SOURCES
   src/bundle/asset_server.cpp
   src/bundle/asset_table.cpp
   src/bundle/bytes.cpp
@@ -26,6 +26,7 @@ add_library(tarn_bundle_core STATIC
   src/bundle/utf8.cpp
   src/bundle/window_icon.cpp
 )
+add_library(tarn_bundle_core STATIC ${TW_BUNDLE_CORE_SOURCES})
 target_include_directories(tarn_bundle_core PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR}/src
   ${CMAKE_CURRENT_SOURCE_DIR})
