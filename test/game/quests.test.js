@@ -90,3 +90,20 @@ test('a team win counts teamWins', () => {
   assert.equal(gameStats(game([], true), 2, { won: true, match: {} }).teamWins, 1);
   assert.equal(gameStats(game([], true), 2, { won: false, match: {} }).teamWins, 0);
 });
+
+test('gameStats on real engine logs: a countered cancel and a Snipe from the hand', async () => {
+  const { act } = await import('../../public/game/engine.js');
+  const { table, give, giveAs } = await import('../../public/game/sim.js');
+  const s = table();
+  give(s, 1, 'snipe', 'field');
+  giveAs(s, 0, 'snipe');
+  assert.equal(act(s, 0, { type: 'play', id: give(s, 0, 'fireball'), to: 2 }), null);
+  assert.equal(act(s, 1, { type: 'respond', use: true }), null);
+  assert.equal(act(s, 0, { type: 'respond', use: true }), null);
+  assert.equal(gameStats(s, 1, {}).snipes, 1, 'the canceller');
+  assert.equal(gameStats(s, 0, {}).snipes, 1, 'the caster who countered');
+  give(s, 2, 'heal');
+  assert.equal(act(s, 0, { type: 'play', id: give(s, 0, 'snipe'), to: 2 }), null);
+  const st = gameStats(s, 0, { won: false, match: null });
+  assert.deepEqual([st.attacks, st.snipes, st.utils], [2, 2, 0]);
+});
