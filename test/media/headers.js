@@ -126,6 +126,40 @@ function path(buf, box, types) {
   return box;
 }
 
+const RATES = [96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350];
+
+// The elementary stream descriptor: the object type (0x40: MPEG-4 audio) and
+// the AAC AudioSpecificConfig, which holds the real rate and channel layout.
+function audioConfig(buf, esds) {
+  let p = esds.body + 4;
+  const desc = () => {
+    const tag = buf[p++];
+    let len = 0;
+    for (let i = 0; i < 4; i++) { const b = buf[p++]; len = (len << 7) | (b & 0x7f); if (!(b & 0x80)) break; }
+    return { tag, len };
+  };
+  if (desc().tag !== 0x03) throw new Error('no ES descriptor');
+  const flags = buf[p + 2];
+  p += 3;
+  if (flags & 0x80) p += 2;
+  if (flags & 0x40) p += 1 + buf[p];
+  if (flags & 0x20) p += 2;
+  if (desc().tag !== 0x04) throw new Error('no decoder config');
+  const objectType = buf[p];
+  p += 13;
+  if (desc().tag !== 0x05) throw new Error('no decoder specific info');
+  const bits = (buf[p] << 24) | (buf[p + 1] << 16) | (buf[p + 2] << 8) | buf[p + 3];
+  const aot = bits >>> 27, fi = (bits >>> 23) & 0xf;
+  if (fi === 15) throw new Error('explicit sampling rate not handled');
+  return { objectType, audioObjectType: aot, sampleRate: RATES[fi], channels: (bits >>> 19) & 0xf };
+}
+
+function chunkOffsets(buf, stbl) {
+  const stco = child(buf, stbl, 'stco'), co64 = child(buf, stbl, 'co64');
+  const b = stco || co64, n = buf.readUInt32BE(b.body + 4);
+  return Array.from({ length: n }, (_, i) => (stco ? buf.readUInt32BE(b.body + 8 + i * 4) : Number(buf.readBigUInt64BE(b.body + 8 + i * 8))));
+}
+
 /** MP4 audio: brand, mdhd timescale and duration, the sample entry, the gapless tag. */
 export function mp4Info(buf) {
   const top = boxes(buf);
@@ -145,11 +179,7 @@ export function mp4Info(buf) {
   const channels = buf.readUInt16BE(entry.body + 16);
   const sampleRate = buf.readUInt32BE(entry.body + 24) >>> 16;
   const esds = boxes(buf, entry.body + 28, entry.end).find((b) => b.type === 'esds');
-  // the decoder config descriptor's object type: 0x40 is MPEG-4 audio (AAC)
-  const dcd = buf.indexOf(Buffer.from([0x04]), esds.body + 4);
-  let p = dcd + 1;
-  while (buf[p] & 0x80) p++;
-  const objectType = buf[p + 1];
+  const asc = audioConfig(buf, esds);
   let smpb = null;
   const ilst = path(buf, moov, ['udta', 'meta', 'ilst']);
   if (ilst) for (const item of boxes(buf, ilst.body, ilst.end).filter((b) => b.type === '----')) {
@@ -160,6 +190,10 @@ export function mp4Info(buf) {
   }
   return {
     brand: buf.toString('latin1', ftyp.body, ftyp.body + 4), handler: buf.toString('latin1', hdlr.body + 8, hdlr.body + 12),
-    timescale, duration, codec: entry.type, channels, sampleRate, objectType, smpb,
+    timescale, duration, codec: entry.type, entryChannels: channels, entryRate: sampleRate, ...asc, smpb,
+    frames: buf.readUInt32BE(path(buf, mdia, ['minf', 'stbl', 'stsz']).body + 8),
+    chunkOffsets: chunkOffsets(buf, path(buf, mdia, ['minf', 'stbl'])),
+    mdat: (({ body, end }) => ({ body, end }))(top.find((b) => b.type === 'mdat')),
+    order: top.map((b) => b.type),
   };
 }

@@ -2,9 +2,11 @@
 // Pass step names (fonts, pictures, sounds) to run only some of them.
 import { buildFonts } from './fonts.js';
 import { buildPictures } from './pictures.js';
+import { buildSounds } from './sounds.js';
 
 const STEPS = {
   fonts: async () => console.log(`fonts: ${buildFonts()} files`),
+  sounds: async () => console.log('sounds:', buildSounds()),
   pictures: async () => console.log(`pictures: ${await buildPictures()} web pictures and the icons`),
 };
 
