@@ -1170,7 +1170,7 @@ const NO_LOG = Object.freeze([]);
 // A seat's view for a bot. Bots never read the log, and copying it for every
 // seat at every step made long games quadratic, so the view is taken with the
 // log set aside; everything a bot reads is the same as in the full view.
-function botView(s, seat) {
+export function botView(s, seat) {
   const log = s.log;
   s.log = NO_LOG;
   try {

@@ -109,3 +109,23 @@ test('the command line prints the same bytes twice, and only when run as the pro
   const imported = await run(process.execPath, ['-e', `import(${JSON.stringify(SIM)}).then(() => {})`]);
   assert.equal(imported.stdout, '');
 });
+
+test('a bot view matches the full view in everything but the log', async () => {
+  const { newGame, act, view } = await import('../../public/game/engine.js');
+  const { botAction } = await import('../../public/game/bot.js');
+  const { botView } = await import('../../public/game/sim.js');
+  for (const seed of [1, 2, 3]) {
+    const s = newGame({ names: ['a', 'b', 'c', 'd'], seed });
+    const rnd = lcg(seed);
+    for (let step = 0; step < 3000 && s.winner == null; step++) {
+      for (let i = 0; i < 4; i++) {
+        const full = view(s, i);
+        assert.deepEqual(botView(s, i), { ...full, log: [] });
+      }
+      const seat = s.pending != null ? s.pending.p : s.turn;
+      const m = botAction(botView(s, seat), 'tarn', rnd) ?? { type: 'end' };
+      if (act(s, seat, m) != null) act(s, seat, { type: 'end' });
+    }
+    assert.notEqual(s.winner, null);
+  }
+});
