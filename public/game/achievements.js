@@ -37,8 +37,8 @@ export function achievedIds(me) {
   const rec = me != null && typeof me === 'object' ? me : {};
   const ids = [];
   for (const [id, progress, goal] of ACHIEVEMENTS) {
-    const v = Number(progress(rec));
-    if ((Number.isFinite(v) ? v : 0) >= goal) ids.push(id);
+    const v = progress(rec);
+    if (typeof v === 'number' && v >= goal) ids.push(id);
   }
   return ids;
 }

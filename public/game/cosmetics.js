@@ -77,8 +77,8 @@ export function questRewards(record) {
   for (const id of Object.keys(COSMETICS)) {
     const q = COSMETICS[id].quest;
     if (q == null) continue;
-    const v = Object.hasOwn(rec, q.stat) ? Number(rec[q.stat]) : 0;
-    if (v >= q.at) ids.push(id);
+    const v = Object.hasOwn(rec, q.stat) ? rec[q.stat] : 0;
+    if (typeof v === 'number' && v >= q.at) ids.push(id);
   }
   return ids;
 }

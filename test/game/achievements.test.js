@@ -42,3 +42,8 @@ test('each achievement just below and at its goal', () => {
 test('a cosmetic bought in the shop counts as a purchase', () => {
   assert.deepEqual(achievedIds({ owned: ['back.red'] }), ['firstBuy']);
 });
+
+test('values that are no numbers count as 0 and never throw', () => {
+  const nasty = JSON.parse('{"wins": {"toString": 5, "valueOf": 1}, "games": "300", "earned": [5000], "owned": [{"x": 1}, null]}');
+  assert.deepEqual(achievedIds(nasty), []);
+});

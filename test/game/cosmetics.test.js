@@ -97,3 +97,9 @@ test('hostile input: huge arrays, odd values and JSON-made prototypes never thro
   assert.equal(canEquip('back', '__proto__', parsed.owned), false);
   assert.deepEqual(defaultPhrases(mixed), FREE_PHRASES);
 });
+
+test('questRewards never throws on odd statistics', () => {
+  assert.deepEqual(questRewards(JSON.parse('{"earned": {"toString": 5, "valueOf": 1}}')), []);
+  assert.deepEqual(questRewards({ earned: '5000' }), []);
+  assert.deepEqual(questRewards([]), []);
+});
