@@ -50,6 +50,10 @@ const OPS = {
   hold: (ctx, b) => {
     ctx.setHold(Boolean(b.on));
   },
+  // new socket handshakes are refused (every dial fails at once)
+  refuse: (ctx, b) => {
+    ctx.refuse = Boolean(b.on);
+  },
   close: (ctx, b) => ({ closed: ctx.rooms.closeAll(b.room, Number(b.code) || 1000, String(b.reason || '')) }),
   conns: (ctx, b, q) => ({ conns: ctx.rooms.conns(q.room) }),
   room: (ctx, b, q) => ctx.rooms.describe(q.code),

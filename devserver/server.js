@@ -35,6 +35,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
     log: [],
     silent: false,
     hold: false,
+    refuse: false,
     failNext: new Set(),
     wallets: new Map(), // crystal balances of signed-in players, by access token
     base: '',
@@ -51,6 +52,8 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       ctx.log.length = 0;
       ctx.notice.updateAt = null;
       ctx.silent = false;
+      ctx.refuse = false;
+      ctx.wallets.clear();
       ctx.failNext.clear();
       ctx.config = { ...DEFAULTS, ...config };
       ctx.setHold(false);
@@ -70,6 +73,10 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       url = new URL(req.url, 'http://host');
     } catch {
       socket.destroy();
+      return;
+    }
+    if (ctx.refuse) {
+      socket.end('HTTP/1.1 503 Service Unavailable\r\n\r\n');
       return;
     }
     if (ctx.hold) {

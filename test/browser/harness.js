@@ -101,6 +101,8 @@ export async function launchBrowser(extraArgs = []) {
  * - `desktop`: emulate the desktop build: `{version = '0.3.1', delay = 0}`
  * - `noRandomUUID`: remove crypto.randomUUID before the page runs
  * - `init`: a further init script (a function) run before the page's scripts
+ * - `spySockets`: record every WebSocket made (`__dials`: url, clock time) and its close codes
+ * - `clock`: install the fake clock (playwright's) before the page loads
  */
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({ reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference' });
@@ -147,10 +149,28 @@ export async function openPage(browser, standIn, opts = {}) {
     );
   }
   if (opts.init) await context.addInitScript(opts.init);
+  if (opts.spySockets) await context.addInitScript(spySockets);
+  if (opts.clock) await context.clock.install({ time: opts.clock === true ? Date.now() : opts.clock });
 
   await page.goto(origin + (opts.path || '/'));
   await page.waitForFunction(() => document.getElementById('tut') !== null);
   return { page, context, errors, origin };
+}
+
+// An init script: wraps WebSocket so tests see each dial and close by the page's clock.
+function spySockets() {
+  const Real = window.WebSocket;
+  window.__dials = [];
+  window.__closes = [];
+  function Spy(url, protocols) {
+    const ws = protocols === undefined ? new Real(url) : new Real(url, protocols);
+    window.__dials.push({ url: String(url), at: Date.now() });
+    ws.addEventListener('close', (e) => window.__closes.push({ code: e.code, at: Date.now() }));
+    return ws;
+  }
+  Spy.prototype = Real.prototype;
+  Object.assign(Spy, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
+  window.WebSocket = Spy;
 }
 
 /** Polls `fn` until it returns a truthy value (or throws after `ms`). */

@@ -1,0 +1,147 @@
+// The room connection against the stand-in, on the browser's fake clock:
+// redial gaps, the watchdog, the round trip and the reconnecting pill.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+
+let standIn;
+let browser;
+
+before(async () => {
+  standIn = await startStandIn();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await standIn?.stop();
+});
+
+beforeEach(() => standIn.ctl('reset', {}));
+
+async function paused(opts = {}) {
+  const p = await openPage(browser, standIn, { spySockets: true, clock: true, ...opts });
+  await p.page.clock.pauseAt(Date.now() + 1000);
+  return p;
+}
+
+function dial(page, room) {
+  return page.evaluate(async (room) => {
+    const { connect } = await import('/client/room.js');
+    __tarn.room = room;
+    connect();
+  }, room);
+}
+
+const dials = (page) => page.evaluate(() => window.__dials.length);
+const lost = (page) => until(() => page.evaluate(() => __tarn.ws === null && __tarn.retry != null));
+const opened = (page) => until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && !__tarn.down));
+
+test('drops in a row redial after 800, 1600, 3200, 5000 and 5000 ms; an open resets the series', async () => {
+  const { page, context } = await paused();
+  await standIn.ctl('refuse', { on: true });
+  await dial(page, 'DROP01');
+  const gaps = [800, 1600, 3200, 5000, 5000];
+  for (const gap of gaps) {
+    await lost(page);
+    const n = await dials(page);
+    await page.clock.runFor(gap - 1);
+    assert.equal(await dials(page), n, `no redial before ${gap} ms`);
+    await page.clock.runFor(1);
+    await until(async () => (await dials(page)) === n + 1);
+  }
+  // the pill shows while the line is down
+  const pill = await page.evaluate(() => document.querySelector('#reconnect .reconnect-pill')?.textContent);
+  assert.equal(pill, 'Reconnecting…');
+
+  await lost(page);
+  await standIn.ctl('refuse', { on: false });
+  await page.clock.runFor(5000);
+  await opened(page);
+  assert.deepEqual(await page.evaluate(() => [__tarn.tries, document.getElementById('reconnect').innerHTML]), [0, '']);
+
+  // after an open the next drop waits 800 ms again
+  await standIn.ctl('close', { room: 'DROP01', code: 1012 });
+  await lost(page);
+  const n = await dials(page);
+  await page.clock.runFor(799);
+  assert.equal(await dials(page), n);
+  await page.clock.runFor(1);
+  await until(async () => (await dials(page)) === n + 1);
+  await opened(page);
+  await context.close();
+});
+
+test('the watchdog drops a silent open socket after 9 s and one still connecting after 8 s', async () => {
+  const { page, context } = await paused();
+  await dial(page, 'WATCH1');
+  await opened(page);
+  await standIn.ctl('silent', { on: true });
+  // pings go out but nothing comes back; the last message was the hello's answer
+  await page.clock.runFor(8000);
+  assert.equal(await page.evaluate(() => __tarn.down), false, 'not yet after 8 s');
+  // the first watchdog tick past 9 s of silence comes within 2 s
+  await page.clock.runFor(3000);
+  await until(() => page.evaluate(() => __tarn.down === true));
+  const pings = (await standIn.frames('WATCH1')).filter((f) => f.msg?.t === 'ping');
+  assert.ok(pings.length >= 2, 'pings every 3 s');
+
+  // a socket held in its handshake
+  await standIn.ctl('silent', { on: false });
+  await standIn.ctl('hold', { on: true });
+  await page.clock.runFor(800); // the redial: it stays connecting
+  await until(() => page.evaluate(() => __tarn.ws?.readyState === 0));
+  const n = await dials(page);
+  await page.clock.runFor(8000);
+  assert.equal(await page.evaluate(() => __tarn.ws?.readyState), 0, 'still connecting at 8 s');
+  await page.clock.runFor(2000);
+  await until(() => page.evaluate(() => __tarn.ws === null));
+  await standIn.ctl('hold', { on: false });
+  await page.clock.runFor(1600);
+  await until(async () => (await dials(page)) === n + 1);
+  await opened(page);
+  await context.close();
+});
+
+test('the smoothed round trip is carried in the next ping', async () => {
+  const { page, context } = await paused({ storage: { 'tw.token': 'rtt-code' } });
+  await dial(page, 'RTT001');
+  await opened(page);
+  await standIn.ctl('silent', { on: true }); // the stand-in's own pongs would add samples
+  const now = await page.evaluate(() => Date.now());
+  await standIn.ctl('push', { room: 'RTT001', msg: { t: 'pong', at: now - 100 } });
+  await until(() => page.evaluate(() => __tarn.rtt === 100));
+  await standIn.ctl('push', { room: 'RTT001', msg: { t: 'pong', at: now - 201 } });
+  await until(() => page.evaluate(() => __tarn.rtt !== 100));
+  assert.equal(await page.evaluate(() => __tarn.rtt), 0.6 * 100 + 0.4 * 201);
+  await page.clock.runFor(3000);
+  const ping = await until(async () => (await standIn.frames('RTT001')).find((f) => f.msg?.t === 'ping'));
+  assert.deepEqual(ping.msg, { t: 'ping', at: now + 3000, rtt: 140 });
+  await context.close();
+});
+
+test('online and visibility: coming back online redials after 800 ms; a tab back after 6 s of silence redials', async () => {
+  const { page, context } = await paused();
+  await dial(page, 'ONLINE');
+  await opened(page);
+  let n = await dials(page);
+  await page.evaluate(() => window.dispatchEvent(new Event('online')));
+  await lost(page);
+  await page.clock.runFor(800);
+  await until(async () => (await dials(page)) === n + 1);
+  await opened(page);
+
+  // 4 s of silence: nothing; 6 s: a redial
+  await standIn.ctl('silent', { on: true });
+  n = await dials(page);
+  await page.clock.runFor(4000);
+  await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+  assert.equal(await page.evaluate(() => __tarn.ws !== null && !__tarn.down), true);
+  await page.clock.runFor(2000);
+  await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+  await lost(page);
+  await standIn.ctl('silent', { on: false });
+  await page.clock.runFor(800);
+  await until(async () => (await dials(page)) === n + 1);
+  await context.close();
+});
