@@ -1185,7 +1185,8 @@ export function botView(s, seat) {
 const snipeOnField = (s, p) => p.field != null && s.cards[p.field] === 'snipe';
 
 /** Plays one bot game; returns its record, or {stall: true}. */
-export function playGame(n, seed, { invariants = true, steps = STALL_STEPS, styles: fixed = null } = {}) {
+export function playGame(n, seed, { invariants = true, steps = STALL_STEPS, styles: fixed = null, fullViews = false } = {}) {
+  const seatView = fullViews ? view : botView;
   const rnd = lcg(seed);
   const styles = [];
   for (let i = 0; i < n; i++) styles.push(fixed ? fixed[i % fixed.length] : STYLES[Math.floor(rnd() * 4)]);
@@ -1195,7 +1196,7 @@ export function playGame(n, seed, { invariants = true, steps = STALL_STEPS, styl
   for (let step = 0; step <= steps; step++) {
     for (let i = 0; i < n; i++) {
       if (s.players[i].out || s.pending != null || !snipeOnField(s, s.players[i])) continue;
-      const m = botSnipe(botView(s, i), styles[i], rnd);
+      const m = botSnipe(seatView(s, i), styles[i], rnd);
       if (m != null) {
         const err = act(s, i, m);
         if (err != null) throw new assert.AssertionError({ message: `bot snipe refused: ${err}` });
@@ -1205,7 +1206,7 @@ export function playGame(n, seed, { invariants = true, steps = STALL_STEPS, styl
       return { rounds: s.round, reshuffles: s.reshuffles, style: styles[s.winner], seat: s.winner, errors };
     }
     const seat = s.pending != null ? s.pending.p : s.turn;
-    const m = botAction(botView(s, seat), styles[seat], rnd) ?? { type: 'end' };
+    const m = botAction(seatView(s, seat), styles[seat], rnd) ?? { type: 'end' };
     const err = act(s, seat, m);
     if (err != null) {
       errors.push(`${m.type}: ${err}`);
