@@ -33,9 +33,12 @@ test-cpp: desktop
 test-js:
 	$(NODE) --test $(JS_TESTS)
 
+# Both halves always run; the node runner's summary comes last.
 test: deps
-	@$(MAKE) --no-print-directory test-cpp
-	@$(MAKE) --no-print-directory test-js
+	@rc=0; \
+	$(MAKE) --no-print-directory test-cpp || rc=1; \
+	$(MAKE) --no-print-directory test-js || rc=1; \
+	exit $$rc
 
 bench: deps
 	@for b in bench/*.js; do [ -f "$$b" ] && { echo "== $$b"; $(NODE) "$$b"; }; done; true
