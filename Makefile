@@ -42,6 +42,7 @@ test: deps
 
 bench: deps
 	@for b in bench/*.js; do [ -f "$$b" ] && { echo "== $$b"; $(NODE) "$$b"; }; done; true
+	@if [ -x $(DESKTOP_BUILD)/asset_server_bench ]; then echo "== asset_server_bench"; $(DESKTOP_BUILD)/asset_server_bench; fi
 
 # Regenerates the committed fonts, pictures and sounds (not part of `make test`).
 media: deps

@@ -47,7 +47,8 @@ Result<AssetServer> AssetServer::create(const AssetTable& table, AssetServerOpti
 
 Response AssetServer::serve(std::string_view url) const {
   const std::string path = request_path(url, options_.local_origin);
-  for (const std::string& key : candidate_keys(path)) {
+  for (int which = 0; which < CANDIDATE_KEYS; ++which) {
+    const std::string key = candidate_key(path, which);
     std::optional<Bytes> file = get(*table_, key);
     if (!file) continue;
     std::string type(content_type(path, file->span()));

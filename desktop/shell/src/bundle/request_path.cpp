@@ -23,7 +23,15 @@ int hex_value(char c) {
   return -1;
 }
 
+// find_first_of calls memchr for every character: plain loops are faster here.
+std::size_t find_either(std::string_view s, char a, char b, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] == a || s[i] == b) return i;
+  return std::string_view::npos;
+}
+
 std::string percent_decode(std::string_view s) {
+  if (s.find('%') == std::string_view::npos) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -45,7 +53,7 @@ std::string percent_decode(std::string_view s) {
 }  // namespace
 
 std::string request_path(std::string_view url, std::string_view local_origin) {
-  url = url.substr(0, url.find_first_of("?#"));
+  url = url.substr(0, find_either(url, '?', '#'));
 
   // The origin ends where the path starts: "tarn://appx/" is another origin.
   std::string_view path;
@@ -66,7 +74,7 @@ std::string asset_key(std::string_view path) {
   key.reserve(path.size() + 1);
   std::size_t start = 0;
   while (start <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", start);
+    std::size_t end = find_either(path, '/', '\\', start);
     if (end == std::string_view::npos) end = path.size();
     std::string_view segment = path.substr(start, end - start);
     if (!segment.empty() && segment != ".") {
@@ -79,9 +87,22 @@ std::string asset_key(std::string_view path) {
   return key;
 }
 
-std::array<std::string, 4> candidate_keys(std::string_view request_path) {
-  std::string path(request_path);
-  return {asset_key(path), asset_key(path + ".html"), asset_key(path + "/index.html"), "/index.html"};
+std::string candidate_key(std::string_view request_path, int which) {
+  switch (which) {
+    case 0:
+      return asset_key(request_path);
+    case 1:
+      return asset_key(std::string(request_path) + ".html");
+    case 2:
+      return asset_key(std::string(request_path) + "/index.html");
+    default:
+      return "/index.html";
+  }
+}
+
+std::array<std::string, CANDIDATE_KEYS> candidate_keys(std::string_view request_path) {
+  return {candidate_key(request_path, 0), candidate_key(request_path, 1), candidate_key(request_path, 2),
+          candidate_key(request_path, 3)};
 }
 
 }  // namespace tw::bundle

@@ -17,7 +17,9 @@ std::string request_path(std::string_view url, std::string_view local_origin);
 std::string asset_key(std::string_view path);
 
 // The keys tried in order: the path, path + ".html", path + "/index.html",
-// and "/index.html".
-std::array<std::string, 4> candidate_keys(std::string_view request_path);
+// and "/index.html". `candidate_key` makes only the one asked for.
+inline constexpr int CANDIDATE_KEYS = 4;
+std::string candidate_key(std::string_view request_path, int which);
+std::array<std::string, CANDIDATE_KEYS> candidate_keys(std::string_view request_path);
 
 }  // namespace tw::bundle

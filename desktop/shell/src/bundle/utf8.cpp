@@ -8,6 +8,9 @@ constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 }  // namespace
 
 std::string utf8_lossy(std::string_view s) {
+  bool ascii = true;
+  for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(s);
   std::string out;
   out.reserve(s.size());
   std::size_t i = 0;
