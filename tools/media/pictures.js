@@ -66,11 +66,12 @@ export function webPictures() {
 const OWNED = ['cards', 'cosmetics', 'emotes', 'currency', 'ui', 'icons'];
 
 function ogMarkup() {
-  const logoImg = `<img src="data:image/svg+xml;base64,${Buffer.from(logo()).toString('base64')}" style="position:absolute;left:40px;top:110px;width:480px">`;
+  // inline, not as an image: an SVG image cannot reach the page's fonts
+  const logoSvg = `<div style="position:absolute;left:28px;top:128px;width:480px;height:357px">${logo().replace('width="554" height="412"', 'width="480" height="357"')}</div>`;
   const cards = ['iceblast', 'mirror', 'snipe', 'fireball'].map((k, i) =>
-    `<div style="position:absolute;left:${560 + i * 150}px;top:${120 + Math.abs(i - 1.5) * 22}px;transform:rotate(${(i - 1.5) * 7}deg);border-radius:14px;overflow:hidden;box-shadow:0 14px 30px rgba(5,10,30,.55)">${printedFace(k, 250)}</div>`).join('');
+    `<div style="position:absolute;left:${520 + i * 160}px;top:${150 + Math.abs(i - 1.5) * 26}px;transform:rotate(${(i - 1.5) * 6}deg);border-radius:12px;overflow:hidden;box-shadow:0 14px 30px rgba(5,10,30,.55)">${printedFace(k, 210)}</div>`).join('');
   return `<div style="position:relative;width:1200px;height:630px;overflow:hidden">
-<img src="data:image/svg+xml;base64,${Buffer.from(mainBackground()).toString('base64')}" style="position:absolute;left:-360px;top:-225px;width:1920px">${logoImg}${cards}</div>`;
+<img src="data:image/svg+xml;base64,${Buffer.from(mainBackground()).toString('base64')}" style="position:absolute;left:-360px;top:-225px;width:1920px">${logoSvg}${cards}</div>`;
 }
 
 export async function buildPictures() {

@@ -2,6 +2,7 @@
 // printed faces that add the English name, type and rules to it.
 import { C, o, line, svg, g, star, sparkle, dotLayer } from './kit.js';
 import { SYMBOLS, WIN_W, WIN_H, miniCard } from './symbols.js';
+import { CARD_TEXT } from '../../../public/cardtext.js';
 
 export const CARD_W = 700;
 export const CARD_H = 1022;
@@ -85,10 +86,14 @@ const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
 
 /**
  * A printed face as HTML at width w: the art with the English texts laid out
- * like the live-text face. Small prints drop the rules, as small faces do.
+ * like the live-text face. Small prints drop the story and enlarge the name and rules, as small faces do.
  */
 export function printedFace(key, w) {
-  const [type, name, rules] = CARDS[key];
+  const [type, name, ownRules] = CARDS[key];
+  // the game's own card texts, when it has them, so prints match live faces
+  const text = CARD_TEXT[key];
+  const rules = text ? text[1] : ownRules;
+  const story = text ? text[3] : '';
   const u = w / 100; // one cqw
   const small = w < 400;
   const fit = Math.min(1, 15 / [...name].length);
@@ -96,12 +101,14 @@ export function printedFace(key, w) {
   const types = type === 'event' ? cap(TYPE.event.caption, 'left:0;right:0;text-align:center')
     : cap(TYPE[type].caption, 'left:18.2%') + (key === 'snipe' ? cap('Defensive', 'left:68.5%') : '');
   const nameCss = small ? `top:14%;font-size:${13 * u * fit}px` : `top:15.5%;font-size:${10 * u * fit}px`;
-  const rule = small ? '' : `<div style="position:absolute;left:0;right:0;top:77%;padding:0 ${9 * u}px;font:500 ${4.5 * u}px/1.25 Oswald;text-align:center;text-wrap:balance;color:#111">${esc(rules)}</div>`;
+  const ruleCss = small ? `top:66%;font:500 ${6.4 * u}px/1.22 Oswald` : `top:77%;font:500 ${4.5 * u}px/1.25 Oswald`;
+  const rule = `<div style="position:absolute;left:0;right:0;${ruleCss};padding:0 ${9 * u}px;text-align:center;text-wrap:balance;color:#111">${esc(rules)}</div>`;
+  const storyDiv = small || !story ? '' : `<div style="position:absolute;left:0;right:0;top:67.5%;padding:0 ${12 * u}px;font:500 ${4 * u}px/1.38 Oswald;text-align:center;text-wrap:balance;color:#555">Story : ${esc(story)}</div>`;
   const nul = key === 'null' ? `<div style="position:absolute;left:0;right:0;top:${small ? 40 : 42}%;font:500 ${(small ? 8 : 6.3) * u}px/1.2 Oswald;text-align:center;color:#555">[${esc(rules)}]</div>` : '';
   return `<div style="position:relative;width:${w}px;height:${Math.round(w * CARD_H / CARD_W)}px;overflow:hidden">
 <img src="data:image/svg+xml;base64,${Buffer.from(cardArt(key)).toString('base64')}" style="position:absolute;inset:0;width:100%;height:100%">
 ${types}<div style="position:absolute;left:0;right:0;${nameCss};padding:0 ${4 * u}px;font-family:Oswald;font-weight:600;line-height:1.1;text-align:center;color:#111;text-wrap:balance">${esc(name)}</div>
-${nul}${rule}</div>`;
+${nul}${storyDiv}${rule}</div>`;
 }
 
 /** A card back: a coloured field, a border pattern and a centre emblem. */

@@ -56,9 +56,9 @@ export function mainBackground() {
   const W = 1920, H = 1080;
   const rand = rng(42);
   let doodles = '';
-  for (let i = 0; i < 46; i++) {
+  for (let i = 0; i < 64; i++) {
     const x = rand() * W, y = rand() * H, r = rand() * 360, kind = i % 4, s = 0.6 + rand() * 0.9;
-    const body = kind === 0 ? sparkle(0, 0, 26, 'none', 4)
+    const body = kind === 0 ? star(4, 28, 8, 'fill="none" stroke-width="4" stroke-linejoin="round"')
       : kind === 1 ? star(5, 26, 11, 'fill="none" stroke-width="4" stroke-linejoin="round"')
         : kind === 2 ? `<rect x="-22" y="-32" width="44" height="64" rx="7" fill="none" stroke-width="4"/>`
           : `<circle r="9" fill="none" stroke-width="4"/>`;
