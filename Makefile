@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 DESKTOP_BUILD := build/desktop
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run test test-js test-cpp desktop bench media clean fuzz
+.PHONY: all deps run run-desktop test test-js test-cpp desktop bench media clean fuzz
 
 all: test
 
@@ -16,6 +16,25 @@ deps:
 run: deps
 	@echo "Starting the local stand-in (game server and web host) on 127.0.0.1:$${PORT:-8080}; Ctrl+C stops it."
 	$(NODE) devserver/main.js --port $${PORT:-8080}
+
+# The desktop program against the local stand-in: a development build whose
+# game origin, fallback server and sign-in service are the stand-in.
+DESKTOP_DEV_BUILD := build/desktop-dev
+run-desktop: deps
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "make run-desktop: no display (DISPLAY is not set); the desktop program needs one (or run it under xvfb-run)." >&2; \
+	  exit 1; \
+	fi
+	@port=$${PORT:-8080}; \
+	cmake -S desktop/shell -B $(DESKTOP_DEV_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_DEV_STANDIN=127.0.0.1:$$port >/dev/null; \
+	cmake --build $(DESKTOP_DEV_BUILD) -j $(JOBS) --target tarnwick; \
+	if [ -f devserver/main.js ]; then \
+	  $(NODE) devserver/main.js --port $$port & standin=$$!; \
+	  trap 'kill $$standin 2>/dev/null || true' EXIT; \
+	else \
+	  echo "make run-desktop: the local stand-in (devserver/main.js) is not there yet; starting the program alone." >&2; \
+	fi; \
+	$(DESKTOP_DEV_BUILD)/tarnwick
 
 # The desktop program and its C++ tests (window tests need a display: Xvfb).
 desktop: deps

@@ -39,6 +39,17 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
   std::string op = req.value("op", "");
   auto* w = static_cast<WindowImpl*>(app.window(req.value("label", std::string("main"))));
   if (op == "ping") return send_line(fd, {{"ok", true}});
+  if (op == "steal-focus") {
+    // Another toplevel takes the keyboard focus (no window manager under Xvfb).
+    static GtkWidget* thief = nullptr;
+    if (!thief) {
+      thief = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_default_size(GTK_WINDOW(thief), 50, 50);
+      gtk_widget_show_all(thief);
+    }
+    gtk_window_present(GTK_WINDOW(thief));
+    return send_line(fd, {{"ok", true}});
+  }
   if (!w) return send_line(fd, {{"ok", false}, {"error", "no window"}});
   GtkWindow* gw = w->gtk_window();
   if (op == "eval") {

@@ -1,0 +1,221 @@
+#pragma once
+// Starts the test build of the program in a window (under Xvfb) with its own
+// user folders, and drives it through its control socket.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tw::test {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One set of user folders: what the program sees as this user's home.
+struct UserFolders {
+  UserFolders() {
+    char tmpl[] = "/tmp/tw-window-XXXXXX";
+    root = mkdtemp(tmpl);
+    for (const char* d : {"rt", "cfg", "data", "cache", "home", "bin"}) fs::create_directories(root / d);
+    fs::permissions(root / "rt", fs::perms::owner_all, fs::perm_options::replace);
+    // A stand-in for the desktop's default handler that records each address.
+    std::ofstream(root / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (root / "opened.txt").string()
+                                              << "\"\n";
+    fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+  }
+  ~UserFolders() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path state_file() const { return root / "cfg" / "com.tarnwick.game" / ".window-state.json"; }
+  std::vector<std::string> opened() const {
+    std::vector<std::string> out;
+    std::istringstream in(read_file(root / "opened.txt"));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  fs::path root;
+};
+
+class Program {
+ public:
+  Program(const UserFolders& f, std::vector<std::string> args = {}, std::map<std::string, std::string> extra = {})
+      : control_(f.root / ("ctl-" + std::to_string(counter()++) + ".sock")), log_(f.root / "stderr.txt") {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      auto eq = kv.find('=');
+      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    env["XDG_RUNTIME_DIR"] = (f.root / "rt").string();
+    env["XDG_CONFIG_HOME"] = (f.root / "cfg").string();
+    env["XDG_DATA_HOME"] = (f.root / "data").string();
+    env["XDG_CACHE_HOME"] = (f.root / "cache").string();
+    env["HOME"] = (f.root / "home").string();
+    env["PATH"] = (f.root / "bin").string() + ":" + env["PATH"];
+    env["TARNWICK_TEST_CONTROL"] = control_.string();
+    env["TARNWICK_TEST_ASSETS"] = TW_FIXTURES_DIR;
+    for (auto& [k, v] : extra) {
+      if (v.empty()) env.erase(k);
+      else env[k] = v;
+    }
+    std::vector<std::string> envs;
+    for (auto& [k, v] : env) envs.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : envs) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_s = {TW_PROGRAM};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_s) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, (f.root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (posix_spawn(&pid_, TW_PROGRAM, &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+  }
+  ~Program() {
+    if (fd_ >= 0) close(fd_);
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Connects to the control socket once the window is up.
+  bool connect(std::chrono::milliseconds limit = 15s) {
+    if (try_connect(limit)) return true;
+    ADD_FAILURE() << "no control socket; the program wrote:\n" << read_file(log_);
+    return false;
+  }
+  bool try_connect(std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (exited()) return false;
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::strncpy(a.sun_path, control_.c_str(), sizeof a.sun_path - 1);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        fd_ = fd;
+        timeval tv{10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        return true;
+      }
+      close(fd);
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  json request(const json& req) {
+    std::string line = req.dump() + "\n";
+    if (fd_ < 0 || write(fd_, line.data(), line.size()) != ssize_t(line.size())) return {{"ok", false}};
+    std::string in;
+    char c;
+    while (read(fd_, &c, 1) == 1) {
+      if (c == '\n') return json::parse(in, nullptr, false);
+      in.push_back(c);
+    }
+    return {{"ok", false}, {"error", "no answer"}};
+  }
+
+  json eval(const std::string& js) { return request({{"op", "eval"}, {"js", js}})["value"]; }
+  json info() { return request({{"op", "info"}}); }
+
+  // Runs an expression that may give a promise and waits for its outcome:
+  // {"v": value} or {"e": message}.
+  json await(const std::string& expr, std::chrono::milliseconds limit = 10s) {
+    eval("window.__done = undefined; Promise.resolve().then(() => (" + expr +
+         ")).then(v => { window.__done = { v: v === undefined ? null : v }; }, e => { window.__done = { e: String(e && e.message || e) }; }); 1");
+    return wait_for("window.__done === undefined ? null : window.__done", limit);
+  }
+
+  // Polls an expression until it gives something other than null.
+  json wait_for(const std::string& expr, std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      json v = eval(expr);
+      if (!v.is_null()) return v;
+      std::this_thread::sleep_for(50ms);
+    }
+    return nullptr;
+  }
+
+  // Waits for the page to finish loading at an address starting with `prefix`.
+  bool wait_loaded(const std::string& uri, std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      json i = info();
+      if (i.value("uri", "") == uri && !i.value("loading", true) &&
+          eval("document.readyState") == "complete")
+        return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  bool exited() {
+    if (status_) return true;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;
+    return bool(status_);
+  }
+
+  // The exit code, or nothing when the program did not end in time or ended abnormally.
+  std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+    return WEXITSTATUS(*status_);
+  }
+  bool signalled() const { return status_ && WIFSIGNALED(*status_); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  fs::path control_;
+  fs::path log_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::optional<int> status_;
+};
+
+inline bool have_display() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+}  // namespace tw::test

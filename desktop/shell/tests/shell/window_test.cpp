@@ -1,0 +1,251 @@
+// The real program in a real window (under Xvfb): start, page, second start,
+// geometry, close rule, policies and the page bridge.
+#include "window_harness.hpp"
+
+using namespace tw::test;
+
+#define NEED_DISPLAY() \
+  if (!have_display()) GTEST_SKIP() << "no display (run under xvfb-run)"
+
+TEST(Window, OpensIndexFromTheEmbeddedTable) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  json i = p.info();
+  EXPECT_EQ(i["title"], "Tarn Wick");
+  EXPECT_EQ(p.eval("window.__TARN_APP"), "windows");
+  json served = p.await("fetch('/index.html').then(r => r.text())");
+  ASSERT_TRUE(served.contains("v")) << served;
+  EXPECT_EQ(served["v"], read_file(TW_PUBLIC_DIR "/index.html"));
+}
+
+TEST(Window, FirstSizeIsCentredOnThePrimaryDisplay) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  json i = p.info();
+  EXPECT_EQ(i["width"], 1280);
+  EXPECT_EQ(i["height"], 800);
+  // Xvfb's screen is 1920x1080 in `make test-cpp`.
+  int screen_w = p.eval("screen.width").get<int>(), screen_h = p.eval("screen.height").get<int>();
+  EXPECT_EQ(i["x"], (screen_w - 1280) / 2);
+  EXPECT_EQ(i["y"], (screen_h - 800) / 2);
+  // The minimum inner size holds.
+  p.request({{"op", "resize"}, {"width", 300}, {"height", 200}});
+  json small = p.wait_for("innerWidth < 1280 ? [innerWidth, innerHeight] : null", 5s);
+  ASSERT_TRUE(small.is_array());
+  EXPECT_EQ(small[0], 960);
+  EXPECT_EQ(small[1], 600);
+}
+
+TEST(Window, FlagIsSetBeforeThePagesFirstScriptAlsoAfterAReload) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.request({{"op", "load"}, {"uri", "tarn://app/__test/first.html"}});
+  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/first.html"));
+  EXPECT_EQ(p.eval("window.__seen"), "windows");
+  EXPECT_EQ(p.eval("sessionStorage.getItem('loads')"), "1");
+  p.request({{"op", "reload"}});
+  EXPECT_EQ(p.wait_for("sessionStorage.getItem('loads') === '2' ? window.__seen : null"), "windows");
+}
+
+TEST(Window, StartupScriptWorksInTheRealPage) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.request({{"op", "load"}, {"uri", "tarn://app/__test/first.html"}});
+  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/first.html"));
+  json r = p.eval(R"((() => {
+    const key = (k, o) => { const e = new KeyboardEvent('keydown', Object.assign({ key: k, cancelable: true, bubbles: true }, o)); document.body.dispatchEvent(e); return e.defaultPrevented; };
+    const menu = (el) => { const e = new MouseEvent('contextmenu', { cancelable: true, bubbles: true }); el.dispatchEvent(e); return e.defaultPrevented; };
+    return [key('F5'), key('r', { ctrlKey: true }), key('c', { ctrlKey: true }), menu(document.body), menu(document.getElementById('field')),
+            getComputedStyle(document.body).webkitUserSelect];
+  })())");
+  EXPECT_EQ(r, json::parse(R"([true, true, false, true, false, "none"])"));
+}
+
+TEST(Window, SecondStartLeavesOneProcessAndFocusesTheFirst) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program first(f);
+  ASSERT_TRUE(first.connect());
+  ASSERT_TRUE(first.wait_loaded("tarn://app/index.html"));
+  first.eval("window.__mark = 7; 1");
+  first.request({{"op", "steal-focus"}});
+  ASSERT_EQ(first.wait_for("1", 2s), 1);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(first.info()["active"].get<bool>());
+
+  Program second(f);
+  EXPECT_EQ(second.wait_exit(12s), 0);
+  json i;
+  for (int n = 0; n < 100 && !(i = first.info())["active"].get<bool>(); ++n) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(i["active"].get<bool>());
+  EXPECT_FALSE(first.exited());
+  EXPECT_EQ(first.eval("window.__mark"), 7);  // not reloaded
+}
+
+TEST(Window, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program first(f);
+  ASSERT_TRUE(first.connect());
+  ASSERT_TRUE(first.wait_loaded("tarn://app/index.html"));
+  first.eval("window.__mark = 1; 1");
+  Program other_scheme(f, {"https://example.com/?code=1"});
+  EXPECT_EQ(other_scheme.wait_exit(12s), 0);
+  Program two_args(f, {"tarnwick://auth?code=2", "more"});
+  EXPECT_EQ(two_args.wait_exit(12s), 0);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(first.eval("window.__mark"), 1);  // neither was a deep link
+
+  Program second(f, {"tarnwick://auth/ignored?code=x#frag"});
+  EXPECT_EQ(second.wait_exit(12s), 0);
+  // The page may tidy its address once it has read the code; the load itself is what counts.
+  EXPECT_EQ(first.wait_for("window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null"),
+            "tarn://app/?code=x");
+}
+
+TEST(Window, GeometryIsSavedAtTheEndAndRestoredAtTheNextStart) {
+  NEED_DISPLAY();
+  UserFolders f;
+  {
+    Program p(f);
+    ASSERT_TRUE(p.connect());
+    ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+    p.request({{"op", "move"}, {"x", 40}, {"y", 30}});
+    p.request({{"op", "resize"}, {"width", 1000}, {"height", 700}});
+    ASSERT_TRUE(p.wait_for("innerWidth === 1000 ? 1 : null", 5s) == 1);
+    p.eval("location.href = 'tarnwick://quit'; 1");
+    ASSERT_EQ(p.wait_exit(), 0);
+  }
+  json saved = json::parse(read_file(f.state_file()), nullptr, false);
+  ASSERT_TRUE(saved.is_object()) << read_file(f.state_file());
+  EXPECT_EQ(saved["main"]["width"], 1000);
+  EXPECT_EQ(saved["main"]["height"], 700);
+  EXPECT_EQ(saved["main"]["x"], 40);
+  EXPECT_EQ(saved["main"]["y"], 30);
+  EXPECT_EQ(saved["main"]["maximized"], false);
+
+  Program again(f);
+  ASSERT_TRUE(again.connect());
+  json i = again.info();
+  EXPECT_EQ(i["width"], 1000);
+  EXPECT_EQ(i["height"], 700);
+  EXPECT_EQ(i["x"], 40);
+  EXPECT_EQ(i["y"], 30);
+}
+
+TEST(Window, SavedPositionOffEveryDisplayIsNotApplied) {
+  NEED_DISPLAY();
+  UserFolders f;
+  std::filesystem::create_directories(f.state_file().parent_path());
+  std::ofstream(f.state_file()) << R"({"main": {"width": 1100, "height": 650, "x": 9000, "y": 9000, "prev_x": 0,
+    "prev_y": 0, "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})";
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  json i = p.info();
+  EXPECT_EQ(i["width"], 1100);
+  EXPECT_LT(i["x"].get<int>(), 1920);
+  EXPECT_LT(i["y"].get<int>(), 1080);
+}
+
+TEST(Window, QuitAddressEndsTheProgramWithCodeZero) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.eval("location.href = 'tarnwick://auth?code=1'; 1");  // refused, nothing happens
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(p.exited());
+  p.eval("location.href = 'tarnwick://quit'; 1");
+  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_TRUE(std::filesystem::exists(f.state_file()));
+}
+
+TEST(Window, CloseRequestAsksThePageThenARepeatCloses) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.eval("window.__asked = 0; window.__tarnClose = () => { window.__asked++; }; 1");
+  p.request({{"op", "close"}});
+  EXPECT_EQ(p.wait_for("window.__asked > 0 ? window.__asked : null", 5s), 1);
+  EXPECT_FALSE(p.exited());
+  p.request({{"op", "close"}});
+  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_TRUE(std::filesystem::exists(f.state_file()));
+}
+
+TEST(Window, PageWithoutCloseHookQuitsOnTheFirstRequest) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.eval("delete window.__tarnClose; window.__tarnClose = undefined; 1");
+  p.request({{"op", "close"}});
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST(Window, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.request({{"op", "load"}, {"uri", "tarn://app/__test/first.html"}});
+  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/first.html"));
+  p.eval("document.getElementById('away').click(); 1");
+  for (int n = 0; n < 100 && f.opened().empty(); ++n) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/away"});
+  EXPECT_EQ(p.info()["uri"], "tarn://app/__test/first.html");
+  EXPECT_EQ(p.eval("window.__seen"), "windows");
+
+  // A same-host link with target _blank goes to the refused opener call: nothing opens.
+  p.eval("document.getElementById('blank').click(); 1");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(f.opened().size(), 1u);
+  EXPECT_EQ(p.info()["uri"], "tarn://app/__test/first.html");
+}
+
+TEST(Window, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  EXPECT_EQ(p.await("window.__TARN_BRIDGE.app.getVersion()")["v"], "0.3.1");
+  struct Refused {
+    const char* call;
+    const char* command;
+  } refused[] = {
+      {"window.__TARN_BRIDGE.opener.openUrl('https://example.com/')", "opener.open_url"},
+      {"window.__TARN_BRIDGE.deepLink.getCurrent()", "deep_link.get_current"},
+      {"window.__TARN_BRIDGE.windowState.save(63)", "window_state.save"},
+      {"window.__TARN_BRIDGE.window.close()", "window.close"},
+      {"window.__TARN_BRIDGE.invoke('no.such.command')", "no.such.command"},
+  };
+  for (const auto& r : refused)
+    EXPECT_EQ(p.await(r.call)["e"], std::string("Command ") + r.command + " not allowed by ACL") << r.call;
+  EXPECT_TRUE(f.opened().empty());
+  EXPECT_FALSE(p.exited());
+}
+
+TEST(Window, WithoutADisplayItSaysSo) {
+  UserFolders f;
+  Program p(f, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+  EXPECT_EQ(p.wait_exit(10s), std::nullopt);
+  EXPECT_TRUE(p.signalled());
+  EXPECT_NE(read_file(f.root / "stderr.txt").find("error while running Tarn Wick: "), std::string::npos);
+}
