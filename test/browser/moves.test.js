@@ -1,0 +1,294 @@
+// The move lock and the state queue in the page, fed by the stand-in.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+
+let standIn;
+let browser;
+
+before(async () => {
+  standIn = await startStandIn();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await standIn?.stop();
+});
+
+beforeEach(() => standIn.ctl('reset', {}));
+
+function dial(page, room) {
+  return page.evaluate(async (room) => {
+    const { connect } = await import('/client/room.js');
+    __tarn.room = room;
+    connect();
+  }, room);
+}
+
+const opened = (page) => until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && !__tarn.down && __tarn.msg != null));
+
+/** A two-player state for seat 0 whose log tail ends at `total`. */
+function state(total, { turn = 1, me = 0, winner = null, pending = null, kind = 'draw', tail = 1 } = {}) {
+  const log = [];
+  for (let i = Math.max(0, total - tail); i < total; i++) log.push({ k: kind, p: 1, r: 1, n: i });
+  return {
+    t: 'state',
+    game: {
+      me, turn, winner, pending, round: 1, phase: 'main', acted: null, reshuffles: 0, deckTop: null,
+      players: [
+        { i: 0, name: 'Ann', hp: 10, shield: 0, hand: [{ id: 0, key: 'fireball' }] },
+        { i: 1, name: 'Ben', hp: 10, shield: 0, hand: 1 },
+      ],
+      log,
+      logTotal: total,
+    },
+    table: [{ name: 'Ann' }, { name: 'Ben' }],
+    seats: [{ name: 'Ann' }, { name: 'Ben' }],
+    size: 2, seat: me, host: true, deadline: null, match: null,
+  };
+}
+
+/** Records the presentation hooks in `window.__calls`; `animate` waits for `__go()` unless `__auto`. */
+function recordHooks(page) {
+  return page.evaluate(async () => {
+    const { setHooks } = await import('/client/hooks.js');
+    window.__calls = [];
+    window.__held = [];
+    window.__auto = false;
+    window.__go = () => window.__held.splice(0).forEach((f) => f());
+    setHooks({
+      animate: (fresh, g) => {
+        __calls.push(`animate:${g.logTotal}:${fresh.map((e) => e.n).join(',')}:${__fx.settings.pace}`);
+        return window.__auto ? Promise.resolve() : new Promise((resolve) => __held.push(resolve));
+      },
+      render: () => __calls.push('render'),
+      effects: (fresh, g) => __calls.push(`effects:${g ? g.logTotal : '-'}:${fresh.length}`),
+      turnBanner: (text, mine) => __calls.push(`banner:${text}:${mine}`),
+      toast: (text) => __calls.push(`toast:${text}`),
+      updateBlocked: () => __calls.push('updateBlocked'),
+      interrupted: () => __calls.push('interrupted'),
+    });
+  });
+}
+
+const calls = (page) => page.evaluate(() => window.__calls.slice());
+const sent = (page) => page.evaluate(() => __tarn.sent);
+const push = (room, msg) => standIn.ctl('push', { room, msg });
+
+test('a move locks until a larger logTotal, an error, a new open of the socket, or 4000 ms', async () => {
+  const { page, context } = await openPage(browser, standIn, { clock: true });
+  await page.clock.pauseAt(Date.now() + 1000);
+  await dial(page, 'LOCK01');
+  await opened(page);
+  await recordHooks(page);
+  // the stand-in's own answers (no game in this room) would get in the way
+  await standIn.ctl('silent', { on: true });
+  await page.evaluate(() => (window.__auto = true));
+  await push('LOCK01', state(5, { turn: 0 }));
+  await until(() => page.evaluate(() => __tarn.seen === 5));
+
+  const move = () =>
+    page.evaluate(async () => {
+      const { act } = await import('/client/moves.js');
+      __tarn.ui = { panel: 'log', sel: 0 };
+      act({ type: 'play', id: 0, to: 1 });
+      return [__tarn.sent, __tarn.sentCard, JSON.stringify(__tarn.ui)];
+    });
+
+  // 1. a state with a larger logTotal; one with the same total does not unlock
+  assert.deepEqual(await move(), [5, 0, '{"panel":"log"}']);
+  await push('LOCK01', state(5, { turn: 0 }));
+  await until(async () => (await standIn.frames('LOCK01')).some((f) => f.msg?.t === 'act'));
+  await page.waitForTimeout(100);
+  assert.equal(await sent(page), 5);
+  await push('LOCK01', state(6, { turn: 0 }));
+  await until(async () => (await sent(page)) === false);
+  const acts = (await standIn.frames('LOCK01')).filter((f) => f.msg?.t === 'act');
+  assert.deepEqual(acts[0].msg, { t: 'act', a: { type: 'play', id: 0, to: 1 } });
+
+  // 2. an error: unlocked at once and shown verbatim; `update coming` unlocks nothing
+  assert.equal((await move())[0], 6);
+  await push('LOCK01', { t: 'error', m: 'update coming' });
+  await until(async () => (await calls(page)).includes('updateBlocked'));
+  assert.equal(await sent(page), 6);
+  await push('LOCK01', { t: 'error', m: '<b>not your turn</b>' });
+  await until(async () => (await sent(page)) === false);
+  assert.ok((await calls(page)).includes('toast:<b>not your turn</b>'));
+  assert.ok(!(await calls(page)).includes('toast:update coming'));
+
+  // 3. a new open of the room socket
+  assert.equal((await move())[0], 6);
+  await standIn.ctl('close', { room: 'LOCK01', code: 1012 });
+  await until(() => page.evaluate(() => __tarn.down === true));
+  assert.equal(await sent(page), 6);
+  await page.clock.runFor(800);
+  await until(async () => (await sent(page)) === false);
+
+  // 4. four seconds without an answer
+  await until(() => page.evaluate(() => __tarn.msg?.game == null || __tarn.msg.game.logTotal === 6));
+  await move();
+  await page.clock.runFor(3999);
+  assert.notEqual(await sent(page), false);
+  await page.clock.runFor(1);
+  await until(async () => (await sent(page)) === false);
+  await context.close();
+});
+
+test('states queue in order: effects on the old table, a backlog paces up and skips, hooks in order', async () => {
+  const { page, context } = await openPage(browser, standIn);
+  await dial(page, 'QUEUE1');
+  await opened(page);
+  await recordHooks(page);
+
+  // the opening state: no effects, a turn banner
+  await push('QUEUE1', state(1));
+  await until(() => page.evaluate(() => __tarn.seen === 1));
+  assert.deepEqual(await calls(page), ['render', 'effects:1:0', 'banner:Ben’s turn:false']);
+
+  // a batch plays and six more states arrive meanwhile
+  await page.evaluate(() => (window.__calls.length = 0));
+  await push('QUEUE1', state(2));
+  await until(async () => (await calls(page)).length === 1);
+  for (let n = 3; n <= 8; n++) await push('QUEUE1', state(n));
+  await until(() => page.evaluate(async () => (await import('/client/moves.js')).inbox.length === 6));
+  assert.equal(await page.evaluate(() => __fx.settings.pace), 2.5);
+  assert.equal(await page.evaluate(() => __tarn.seen), 1, 'the table waits for the batch');
+  assert.equal(await page.evaluate(() => __tarn.latest.logTotal), 8, 'the newest view is known at once');
+
+  await page.evaluate(() => {
+    window.__auto = true;
+    window.__go();
+  });
+  await until(() => page.evaluate(() => __tarn.seen === 8));
+  assert.deepEqual(await calls(page), [
+    'animate:2:1:1',
+    'render', 'effects:2:1',
+    // five still wait behind state 3: applied at once, without effects
+    'render', 'effects:3:1',
+    'animate:4:3:2.5', 'render', 'effects:4:1',
+    'animate:5:4:2.5', 'render', 'effects:5:1',
+    'animate:6:5:1.6', 'render', 'effects:6:1',
+    'animate:7:6:1.6', 'render', 'effects:7:1',
+    'animate:8:7:1', 'render', 'effects:8:1',
+  ]);
+  const stats = await page.evaluate(() => __tarn.stats);
+  assert.deepEqual([stats.played, stats.skipped], [6, 1]);
+  assert.ok(stats.most >= 6);
+  assert.equal(await page.evaluate(() => __fx.settings.pace), 1);
+
+  // a new game with a lower logTotal: no effects for old entries, an opening banner
+  await page.evaluate(() => (window.__calls.length = 0));
+  await push('QUEUE1', state(3, { turn: 0, tail: 3 }));
+  await until(() => page.evaluate(() => __tarn.seen === 3));
+  assert.deepEqual(await calls(page), ['render', 'effects:3:0', 'banner:Your turn:true']);
+  await context.close();
+});
+
+test('an inspect view holds the table until something this player must see', async () => {
+  const { page, context } = await openPage(browser, standIn);
+  await dial(page, 'LOOK01');
+  await opened(page);
+  await recordHooks(page);
+  await push('LOOK01', state(1));
+  await until(() => page.evaluate(() => __tarn.seen === 1));
+  await page.evaluate(() => {
+    window.__auto = true;
+    __tarn.ui = { zoom: 'fireball', panel: 'log' };
+    window.__calls.length = 0;
+  });
+  // others drawing: the view stays, nothing is animated or redrawn
+  await push('LOOK01', state(2));
+  await until(() => page.evaluate(() => __tarn.seen === 2));
+  assert.deepEqual(await calls(page), []);
+  assert.deepEqual(await page.evaluate(() => [__tarn.ui.zoom, __tarn.animated, __tarn.hpPrev[1]]), ['fireball', false, 10]);
+  // this player's turn: the view closes (the log panel stays), the alert rises, the batch plays
+  const mine = state(3, { turn: 0, kind: 'turn' });
+  mine.game.log[0].p = 0;
+  await push('LOOK01', mine);
+  await until(() => page.evaluate(() => __tarn.seen === 3));
+  assert.deepEqual((await calls(page)).slice(0, 3), ['render', 'interrupted', 'animate:3:2:1']);
+  assert.deepEqual(await page.evaluate(() => __tarn.ui), { panel: 'log' });
+  await context.close();
+});
+
+test('mustSee: what closes an inspect view', async () => {
+  const { page, context } = await openPage(browser, standIn);
+  const rows = await page.evaluate(async () => {
+    const { mustSee } = await import('/client/moves.js');
+    const g = (extra = {}) => ({ me: 0, winner: null, pending: null, ...extra });
+    const cases = [
+      [g({ winner: 1 }), []],
+      [g({ pending: { me: true } }), []],
+      [g({ pending: { waiting: 1 } }), []],
+      [g(), [{ k: 'turn', p: 0 }]],
+      [g(), [{ k: 'turn', p: 1 }]],
+      [g(), [{ k: 'play', p: 1, to: 0, card: 'fireball' }]],
+      [g(), [{ k: 'play', p: 1, to: 0, card: 'heal' }]],
+      [g(), [{ k: 'play', p: 0, to: 0, card: 'fireball' }]],
+      [g(), [{ k: 'play', p: 1, to: 0, card: 'constructor' }]],
+      [g(), [{ k: 'meteorRandom', p: 0 }]],
+      [g(), [{ k: 'moonfall', p: 0, card: 'heal' }]],
+      [g(), [{ k: 'moonfall', p: 0 }]],
+      [g(), [{ k: 'eventHit', p: 0, event: 'meteorveil' }]],
+      [g(), [{ k: 'eventHit', p: 0, event: 'other' }]],
+      [g(), [{ k: 'sniped', p: 1, from: 0 }]],
+      [g(), [{ k: 'dmg', p: 0, n: 1 }]],
+      [g(), [{ k: 'dmg', p: 1, n: 1 }]],
+    ];
+    return cases.map(([game, fresh]) => mustSee(game, fresh));
+  });
+  assert.deepEqual(rows, [true, true, false, true, false, true, false, false, false, true, true, false, true, false, true, true, false]);
+  await context.close();
+});
+
+test('a whole game against bots, played through the socket to its end', async () => {
+  await standIn.ctl('config', { turnMs: 3000, answerMs: 3000, snipeMs: 300, botMs: 0 });
+  const { page, context, errors } = await openPage(browser, standIn, { storage: { 'tw.name': 'Pat' } });
+  await dial(page, 'BOTGAME1');
+  await opened(page);
+  // the page plays its own seat with a bot's choices, through act()
+  await page.evaluate(async () => {
+    const { setHooks } = await import('/client/hooks.js');
+    const { act } = await import('/client/moves.js');
+    const { botAction } = await import('/game/bot.js');
+    const { send } = await import('/client/protocol.js');
+    window.__moves = 0;
+    window.__toasts = [];
+    setHooks({
+      toast: (m) => __toasts.push(m),
+      render: () =>
+        setTimeout(() => {
+          const g = __tarn.msg?.game;
+          if (!g || g.winner != null || __tarn.sent !== false) return;
+          const a = botAction(g, 'tarn');
+          if (a) {
+            window.__moves++;
+            act(a);
+          }
+        }, 0),
+    });
+    send({ t: 'size', n: 3 });
+    send({ t: 'start' });
+  });
+  await until(() => page.evaluate(() => __tarn.msg?.game?.winner != null), 60000, 100);
+  const end = await page.evaluate(() => ({
+    seen: __tarn.seen,
+    total: __tarn.msg.game.logTotal,
+    moves: window.__moves,
+    stats: __tarn.stats,
+    sent: __tarn.sent,
+    kept: localStorage.getItem('tw.room'),
+    names: __tarn.msg.table.map((x) => x.name),
+  }));
+  assert.equal(end.seen, end.total);
+  assert.ok(end.moves > 0, 'the page made moves');
+  assert.ok(end.stats.played + end.stats.skipped > 0);
+  assert.equal(end.sent, false);
+  assert.equal(end.kept, null, 'the kept room is forgotten once the game is over');
+  assert.equal(end.names[0], 'Pat');
+  const acts = (await standIn.frames('BOTGAME1')).filter((f) => f.msg?.t === 'act');
+  assert.equal(acts.length, end.moves);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
