@@ -45,12 +45,19 @@ svg{display:block}</style></head><body>${markup}</body></html>`);
   return { png, close: () => browser.close() };
 }
 
-const TMP = mkdtempSync(join(tmpdir(), 'tw-media-'));
-process.on('exit', () => rmSync(TMP, { recursive: true, force: true }));
+let tmp = null;
+// one scratch folder per run, made on first use and removed at exit
+function scratch() {
+  if (!tmp) {
+    tmp = mkdtempSync(join(tmpdir(), 'tw-media-'));
+    process.on('exit', () => rmSync(tmp, { recursive: true, force: true }));
+  }
+  return tmp;
+}
 let seq = 0;
 
 function tmpFile(buf, ext) {
-  const f = join(TMP, `${seq++}.${ext}`);
+  const f = join(scratch(), `${seq++}.${ext}`);
   writeFileSync(f, buf);
   return f;
 }

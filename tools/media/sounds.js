@@ -19,7 +19,7 @@ const LOOP_FRAMES = 1301;
 function draw(len, channels, { seed, sweep = [2600, 900], land = 0.24, slide = 0, pitch = 620 }) {
   const tr = track(SR, len, channels);
   const pan = channels === 2 ? -0.3 : 0;
-  mix(tr, filter(noise(SR, 0.26, { seed, swell: 0.06, tau: 0.09 }), SR, 'bandpass', sweep[0], { f1: sweep[1], q: 0.9 }), 0, 0.9, pan);
+  mix(tr, filter(noise(SR, 0.5, { seed, swell: 0.06, tau: 0.08 }), SR, 'bandpass', sweep[0], { f1: sweep[1], q: 1.2 }), 0, 0.9, pan);
   mix(tr, filter(noise(SR, 0.02, { seed: seed + 1 }), SR, 'highpass', 4000), 0.02, 0.35, pan);
   mix(tr, filter(noise(SR, 0.035, { seed: seed + 2, tau: 0.012 }), SR, 'lowpass', 1600), land, 0.9, -pan);
   mix(tr, voice(SR, 0.06, pitch, { wave: 'triangle', tau: 0.025 }), land, 0.25, -pan);
@@ -102,11 +102,18 @@ export const SAMPLES = {
   }],
 };
 
-const TMP = mkdtempSync(join(tmpdir(), 'tw-sound-'));
-process.on('exit', () => rmSync(TMP, { recursive: true, force: true }));
+let tmp = null;
+// one scratch folder per run, made on first use and removed at exit
+function scratch() {
+  if (!tmp) {
+    tmp = mkdtempSync(join(tmpdir(), 'tw-sound-'));
+    process.on('exit', () => rmSync(tmp, { recursive: true, force: true }));
+  }
+  return tmp;
+}
 
 function encode(tr, out, bitrate, extra = []) {
-  const wav = join(TMP, 'in.wav');
+  const wav = join(scratch(), 'in.wav');
   writeWav(wav, tr);
   execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-y', '-i', wav, '-c:a', 'aac', '-b:a', bitrate,
     '-map_metadata', '-1', '-fflags', '+bitexact', '-flags:a', '+bitexact', ...extra, out]);
@@ -142,7 +149,8 @@ export function buildSounds() {
   for (const [name, [seconds, channels, recipe]] of Object.entries(SAMPLES)) {
     const len = Math.round(seconds * SR) - AAC_FRAME;
     const tr = recipe(len);
-    normalize(tr, -1);
+    // AAC overshoots a little: leave room so decoding never clips
+    normalize(tr, -2.5);
     fadeOut(tr, 0.01);
     encode(tr, join(dir, `${name}.m4a`), channels === 2 ? '96k' : '64k');
   }
@@ -158,7 +166,7 @@ export function buildSounds() {
     c.set(music.ch[k], LEAD_IN);
     c.set(music.ch[k].subarray(0, tail), LEAD_IN + LOOP);
   });
-  const plain = join(TMP, 'music.m4a');
+  const plain = join(scratch(), 'music.m4a');
   // no edit list: players must keep delay and padding, which the tag describes
   encode(padded, plain, '112k', ['-use_editlist', '0']);
   const bytes = readFileSync(plain);
