@@ -25,7 +25,8 @@ void expect_round_trip(const AssetTable& table, const char* root) {
   for (const embed::WebFile& f : *files) {
     auto got = get(table, f.key);
     ASSERT_TRUE(got.has_value()) << f.key;
-    EXPECT_EQ(got->text(), as_text(f.bytes)) << f.key;
+    EXPECT_EQ(got->size(), f.bytes.size()) << f.key;
+    EXPECT_TRUE(got->text() == as_text(f.bytes)) << f.key << " differs from the file";
   }
 }
 
