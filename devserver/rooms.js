@@ -4,6 +4,7 @@
 import { WebSocketServer } from 'ws';
 import { act, TEAM_FORMATS } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
+import { achievedIds } from '../public/game/achievements.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule } from './games.js';
 
@@ -142,16 +143,31 @@ export function createRooms(ctx) {
     if (wasRunning && !room.wasRunning && room.game) rewards(room);
   }
 
+  /** The signed-in account of a seat, while its access token lives. */
+  function accountOf(seat) {
+    return seat?.auth ? ctx.accounts?.byAccess(seat.auth) ?? null : null;
+  }
+
+  function playerCard(a) {
+    return {
+      avatar: a.equipped.avatar, back: a.equipped.back, games: a.games, wins: a.wins,
+      owned: a.owned.slice(), slots: a.slots, showcase: a.equipped.showcase.slice(), ach: achievedIds(a),
+    };
+  }
+
   function rewards(room) {
     const s = room.game;
     for (const c of room.conns) {
-      const seat = seatOf(room, c);
       const pid = pidOf(room, c.seat);
-      if (!seat?.auth || pid == null) continue;
-      const earned = s.winner === pid ? 10 : 3;
-      const coins = (ctx.wallets.get(seat.auth) || 0) + earned;
-      ctx.wallets.set(seat.auth, coins);
-      sendMsg(c, { t: 'reward', coins, earned, daily: 0 });
+      const a = accountOf(seatOf(room, c));
+      if (!a || pid == null) continue;
+      const won = s.winTeam != null ? s.players[pid].team === s.winTeam : s.winner === pid;
+      const earned = won ? 10 : 3;
+      a.coins += earned;
+      a.earned += earned;
+      a.games += 1;
+      if (won) a.wins += 1;
+      sendMsg(c, { t: 'reward', coins: a.coins, earned, daily: 0 });
     }
   }
 
@@ -201,7 +217,11 @@ export function createRooms(ctx) {
     },
     auth(room, conn, m) {
       const seat = seatOf(room, conn);
-      if (seat && typeof m.token === 'string' && m.token.length <= 4096) seat.auth = m.token;
+      const a = typeof m.token === 'string' ? ctx.accounts?.byAccess(m.token) : null;
+      if (!a) return; // not signed in: the seat plays as a guest
+      seat.auth = m.token;
+      seat.card = playerCard(a);
+      broadcast(room);
     },
     act(room, conn, m) {
       const pid = pidOf(room, conn.seat);
@@ -214,12 +234,15 @@ export function createRooms(ctx) {
       const seat = seatOf(room, conn);
       const now = Date.now();
       if (seat.chatAt && now - seat.chatAt < CHAT_MS) return;
-      const free = Number.isInteger(m.m) && ((m.m >= 0 && m.m <= 7) || (m.m >= 100 && m.m <= 107));
-      // owned emotes and phrases need an account, which this room does not know
-      if (!free) return;
+      const owned = accountOf(seat)?.owned ?? [];
+      let what = null;
+      if (Number.isInteger(m.m) && ((m.m >= 0 && m.m <= 7) || (m.m >= 100 && m.m <= 107))) what = { m: m.m };
+      else if (typeof m.e === 'string' && owned.includes(m.e)) what = { e: m.e };
+      else if (typeof m.p === 'string' && owned.includes(m.p)) what = { p: m.p };
+      if (!what) return;
       seat.chatAt = now;
       const pid = pidOf(room, conn.seat);
-      const out = pid != null ? { t: 'chat', pid, m: m.m } : { t: 'chat', seat: conn.seat, m: m.m };
+      const out = pid != null ? { t: 'chat', pid, ...what } : { t: 'chat', seat: conn.seat, ...what };
       for (const c of room.conns) if (c.seat != null) sendMsg(c, out);
     },
     leave(room, conn) {
@@ -294,7 +317,12 @@ export function createRooms(ctx) {
         return broadcast(room);
       }
       if (!Number.isInteger(m.slot)) return error(conn, 'No such deck.');
-      error(conn, 'Sign in to use your decks.');
+      const a = accountOf(seatOf(room, conn));
+      if (!a) return error(conn, 'Sign in to use your decks.');
+      const d = a.decks.find((x) => x.slot === m.slot);
+      if (!d) return error(conn, 'No such deck.');
+      room.deck = { name: d.name, cards: { ...d.cards } };
+      broadcast(room);
     },
     offer(room, conn) {
       error(conn, 'There is no deck vote in this room.');

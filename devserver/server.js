@@ -37,7 +37,6 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
     hold: false,
     refuse: false,
     failNext: new Set(),
-    wallets: new Map(), // crystal balances of signed-in players, by access token
     base: '',
     authUrl: () => ctx.base,
     takeFailure(p) {
@@ -53,7 +52,6 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       ctx.notice.updateAt = null;
       ctx.silent = false;
       ctx.refuse = false;
-      ctx.wallets.clear();
       ctx.failNext.clear();
       ctx.config = { ...DEFAULTS, ...config };
       ctx.setHold(false);

@@ -1,6 +1,6 @@
 // The room socket: greeting on every open, heartbeat and round trip, the
 // watchdog for lines that die silently, the reconnecting pill and redials.
-import { S, preloadArt, wsUrl, session, t, esc } from './core.js';
+import { S, preloadArt, wsUrl, session, t, esc, ROOM_RE } from './core.js';
 import { sendTo, onFrames, CLOSE_UPDATE_REQUIRED } from './protocol.js';
 import { hooks } from './hooks.js';
 import { onMessage, unlock } from './moves.js';
@@ -23,6 +23,8 @@ export function connect() {
   preloadArt();
   clearTimeout(S.retry);
   S.retry = null;
+  // the code goes into the socket's path: only a well-formed one is dialled
+  if (typeof S.room !== 'string' || !ROOM_RE.test(S.room)) return null;
   const ws = new WebSocket(wsUrl('/ws/' + S.room));
   S.ws = ws;
   S.heard = Date.now();

@@ -136,6 +136,11 @@ test('the desktop build dials with its version once known; an older one is close
     },
   });
   await until(() => page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
+  await page.evaluate(async () => {
+    const { setHooks } = await import('/client/hooks.js');
+    window.__forced = 0;
+    setHooks({ updateForced: () => window.__forced++ });
+  });
   await dial(page, 'OLDAPP');
   await until(() => page.evaluate(() => window.__closes.length > 0));
   assert.deepEqual(await page.evaluate(() => window.__closes), [4000]);
@@ -144,7 +149,24 @@ test('the desktop build dials with its version once known; an older one is close
   await new Promise((r) => setTimeout(r, 1200));
   const s = await page.evaluate(() => ({ down: __tarn.down, pill: document.getElementById('reconnect').innerHTML }));
   assert.deepEqual(s, { down: false, pill: '' });
+  assert.equal(await page.evaluate(() => window.__forced), 1, 'the forced update is asked for');
   const frames = await standIn.frames('OLDAPP');
   assert.equal(frames.length, 0);
+  await context.close();
+});
+
+test('a room code that is not 4 to 8 letters or digits is never dialled', async () => {
+  const { page, context } = await openPage(browser, standIn, { spySockets: true });
+  const r = await page.evaluate(async () => {
+    const { connect } = await import('/client/room.js');
+    const out = [];
+    for (const code of ['../api/x', 'AB', 'ABCD/../X', 'tutorial']) {
+      __tarn.room = code;
+      out.push(connect());
+    }
+    __tarn.room = null;
+    return { out, dials: window.__dials.length };
+  });
+  assert.deepEqual(r, { out: [null, null, null, null], dials: 0 });
   await context.close();
 });

@@ -57,3 +57,26 @@ export async function join(port, room, token, name = token, extra = '') {
   c.first = await c.next('state');
   return c;
 }
+
+/** Signs a user in through the stand-in's sign-in service; the access token. */
+export async function accessToken(s, email = 'pat@test') {
+  const { createHash, randomBytes } = await import('node:crypto');
+  const base = s.ctx.base;
+  const post = (url, body, headers = {}) => fetch(url, { method: 'POST', headers, body: JSON.stringify(body) });
+  await post(`${base}/__ctl/auth/user`, { email });
+  const verifier = randomBytes(32).toString('base64url');
+  const challenge = createHash('sha256').update(verifier).digest('base64url');
+  const r = await fetch(
+    `${s.signinUrl}/auth/v1/authorize?provider=google&code_challenge=${challenge}&code_challenge_method=s256&redirect_to=${encodeURIComponent(base + '/')}`,
+    { redirect: 'manual' },
+  );
+  const code = new URL(r.headers.get('location')).searchParams.get('code');
+  const t = await post(
+    `${s.signinUrl}/auth/v1/token?grant_type=pkce`,
+    { auth_code: code, code_verifier: verifier },
+    { apikey: s.ctx.config.anonKey, 'content-type': 'application/json' },
+  );
+  const access = (await t.json()).access_token;
+  await fetch(`${base}/api/me`, { headers: { authorization: 'Bearer ' + access } });
+  return access;
+}

@@ -3,7 +3,9 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
-import { join } from './client.js';
+import { START_COINS } from '../../devserver/accounts.js';
+import { defaultDeck } from '../../public/game/engine.js';
+import { join, accessToken } from './client.js';
 
 let s;
 const FAST = { turnMs: 60000, answerMs: 15000, snipeMs: 5000, botMs: 0 };
@@ -186,7 +188,10 @@ test('a whole game against bots ends with a winner and a reward for the signed-i
   const p = await join(s.port, 'WHOLE123', 'p', 'Pat');
   p.send({ t: 'size', n: 3 });
   await p.next('state');
-  p.send({ t: 'auth', token: 'access-1' });
+  p.send({ t: 'auth', token: 'not-a-token' }); // ignored: the seat stays a guest
+  p.send({ t: 'auth', token: await accessToken(s) });
+  const carded = await p.next('state', 3000, (m) => m.seats[0].card != null);
+  assert.equal(carded.seats[0].card.games, 0);
   p.send({ t: 'start' });
   let seen = -1;
   let last;
@@ -202,7 +207,8 @@ test('a whole game against bots ends with a winner and a reward for the signed-i
   assert.ok(last.game.awards);
   const reward = await p.next('reward', 3000);
   assert.equal(reward.earned, last.game.winner === last.game.me ? 10 : 3);
-  assert.equal(reward.coins, reward.earned);
+  assert.equal(reward.coins, START_COINS + reward.earned);
+  assert.equal(reward.daily, 0);
   assert.equal(s.ctx.rooms.seated('WHOLE123', 'p').alive, false);
   p.close();
 });
@@ -233,4 +239,25 @@ test('while a deploy notice runs, start and rematch are refused with update comi
   a.send({ t: 'start' });
   assert.ok((await a.next('state', 3000, (m) => m.game != null)).game);
   a.close();
+});
+
+test('the host plays one of the account’s decks once signed in', async () => {
+  const access = await accessToken(s, 'deck@test');
+  const saved = await fetch(`${s.ctx.base}/api/deck`, {
+    method: 'POST',
+    headers: { authorization: 'Bearer ' + access, 'content-type': 'application/json' },
+    body: JSON.stringify({ slot: 0, name: 'Mine', cards: defaultDeck() }),
+  });
+  assert.equal(saved.status, 200);
+  const h = await join(s.port, 'DECK01', 'h', 'Hana');
+  h.send({ t: 'deck', slot: 0 });
+  assert.equal((await h.next('error')).m, 'Sign in to use your decks.');
+  h.send({ t: 'auth', token: access });
+  await h.next('state');
+  h.send({ t: 'deck', slot: 5 });
+  assert.equal((await h.next('error')).m, 'No such deck.');
+  h.send({ t: 'deck', slot: 0 });
+  const st = await h.next('state', 3000, (m) => m.deck != null);
+  assert.deepEqual(st.deck, { name: 'Mine', cards: defaultDeck() });
+  h.close();
 });
