@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "bundle/context.hpp"
+#include "bundle/embedded.hpp"
 #include "bundle/page_policy.hpp"
 #include "fixture.hpp"
 #include "ico.hpp"
@@ -129,6 +130,20 @@ TEST(Context, AMissingOrMonochromeIconLeavesTheBundleWithoutOne) {
   auto bad = generated_context(bundle_test::fixture_assets(), {0, junk, {}, {}});
   ASSERT_TRUE(bad.ok());
   EXPECT_FALSE(bad->default_window_icon.has_value());
+}
+
+TEST(Context, TheBuildsOwnIconBecomesThe32PixelWindowIcon) {
+  if (embedded_icon_file().empty()) GTEST_SKIP() << "the build has no icons/icon.ico";
+  auto ctx = generated_context(embedded_assets(), {});
+  ASSERT_TRUE(ctx.ok());
+  ASSERT_TRUE(ctx->default_window_icon.has_value()) << ctx->icon_problem;
+  const Icon& icon = *ctx->default_window_icon;
+  EXPECT_EQ(icon.width, 32u);
+  EXPECT_EQ(icon.height, 32u);
+  ASSERT_EQ(icon.rgba.size(), 32u * 32u * 4u);
+  std::size_t opaque = 0;
+  for (std::size_t i = 3; i < icon.rgba.size(); i += 4) opaque += icon.rgba[i] == 255;
+  EXPECT_GT(opaque, 0u);  // something shows
 }
 
 }  // namespace
