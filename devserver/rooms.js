@@ -59,19 +59,14 @@ export function createRooms(ctx) {
     if (people.length > n) return false;
     const bots = room.seats.filter((s) => s && s.bot);
     const next = Array.from({ length: n }, () => null);
-    let i = 0;
-    for (const s of room.seats) {
-      if (s && !s.bot) {
-        // people keep their seat when it still exists
-        const at = room.seats.indexOf(s);
-        if (at < n && next[at] === null) next[at] = s;
-        else people.push(s);
-      }
-    }
+    // people keep their seat when it still exists; the others and the bots fill in
+    room.seats.forEach((s, at) => {
+      if (s && !s.bot && at < n) next[at] = s;
+    });
     for (const s of people) if (!next.includes(s)) next[next.indexOf(null)] = s;
     for (const b of bots) {
-      while (i < n && next[i] !== null) i++;
-      if (i < n) next[i] = b;
+      const j = next.indexOf(null);
+      if (j >= 0) next[j] = b;
     }
     room.seats = next;
     room.size = n;

@@ -145,3 +145,57 @@ test('online and visibility: coming back online redials after 800 ms; a tab back
   await until(async () => (await dials(page)) === n + 1);
   await context.close();
 });
+
+test('in the tutorial no pill, no watchdog and no redial ever happen', async () => {
+  const { page, context } = await paused();
+  await page.evaluate(() => {
+    __tarn.tut = { step: null };
+    __tarn.room = 'tutorial';
+    __tarn.ws = { readyState: 1, send() {}, close() {} };
+    __tarn.heard = Date.now() - 60000;
+  });
+  await page.clock.runFor(20000);
+  await page.evaluate(() => {
+    window.dispatchEvent(new Event('online'));
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await page.clock.runFor(6000);
+  const r = await page.evaluate(() => ({
+    down: __tarn.down,
+    ws: __tarn.ws?.readyState,
+    pill: document.getElementById('reconnect').innerHTML,
+    dials: window.__dials.length,
+  }));
+  assert.deepEqual(r, { down: false, ws: 1, pill: '', dials: 0 });
+  await context.close();
+});
+
+test('after a reconnect the page reloads once into new code, and not when the code is the same', async () => {
+  const { page, context } = await openPage(browser, standIn);
+  const setTags = (then, now) =>
+    page.evaluate(
+      async ([then, now]) => {
+        const { setHooks } = await import('/client/hooks.js');
+        window.__marker = true;
+        __tarn.updateAt = 1234;
+        setHooks({ loadedTag: async () => then, codeTag: async () => now });
+      },
+      [then, now],
+    );
+  await dial(page, 'CODE01');
+  await opened(page);
+  await setTags('"a"', '"a"');
+  await standIn.ctl('close', { room: 'CODE01', code: 1012 });
+  await until(() => page.evaluate(() => __tarn.down === true));
+  await opened(page); // the redial after 800 ms
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(() => window.__marker), true, 'same code: no reload');
+
+  await setTags('"a"', '"b"');
+  const reloaded = page.waitForEvent('load');
+  await standIn.ctl('close', { room: 'CODE01', code: 1012 });
+  await reloaded;
+  assert.equal(await page.evaluate(() => window.__marker), undefined, 'new code: reloaded');
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('tw.updatedFor')), '1234');
+  await context.close();
+});
