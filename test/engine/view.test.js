@@ -146,3 +146,26 @@ test('a Javelin reflected onto its caster: the second hit counts for nobody', ()
   const hits = s.log.filter((e) => e.k === 'dmg');
   assert.deepEqual(hits.map((e) => [e.p, e.by]), [[0, 1], [0, 0]]);
 });
+
+test('the entries one play writes, in order', () => {
+  // [card, move, target guard, answer, entries]
+  const rows = [
+    ['fireball', { to: 1 }, null, null, ['play', 'dmg']],
+    ['fireball', { to: 1 }, 'barrier', true, ['play', 'respond']],
+    ['fireball', { to: 1 }, 'mirror', true, ['play', 'respond', 'dmg']],
+    ['iceblast', { to: 1 }, null, false, ['play', 'dmg', 'freeze']], // asked: seat 1 holds a card
+    ['snipe', { to: 1 }, null, null, ['play', 'sniped']],
+    ['arrowrain', { to: 1 }, 'ensnare', false, ['play', 'arrowrain']],
+    ['camouflage', {}, null, null, ['play']],
+    ['shout', { to: 1 }, null, null, ['play', 'taunt']],
+    ['heal', { to: 0 }, null, null, ['play', 'heal']],
+    ['steal', { to: 1 }, null, null, ['play', 'steal']],
+  ];
+  for (const [card, move, guard, use, want] of rows) {
+    const s = table({ hands: { 0: [card], 1: ['heal'] }, fields: guard ? { 1: guard } : {} });
+    const from = s.log.length;
+    assert.equal(play(s, 0, card, move), null, card);
+    if (use != null) respond(s, 1, use);
+    assert.deepEqual(s.log.slice(from).map((e) => e.k), want, `${card} at ${guard}`);
+  }
+});
