@@ -54,6 +54,7 @@ Response AssetServer::serve(std::string_view url) const {
     std::string type(content_type(path, file->span()));
     Response r = key.ends_with(".html") ? page_response(key, std::move(*file)) : Response{200, {}, std::move(*file)};
     if (r.status != 200) return r;
+    r.headers.reserve(r.headers.size() + 2);
     r.headers.push_back({"Content-Type", std::move(type)});
     r.headers.push_back({"Access-Control-Allow-Origin", options_.local_origin});
     return r;
@@ -75,6 +76,7 @@ Response AssetServer::page_response(std::string_view key, Bytes file) const {
   add_sources(policy, "style-src", style_nonces, {});
 
   Response r{200, {}, Bytes::copy_of(text)};
+  r.headers.reserve(3);
   r.headers.push_back({"Content-Security-Policy", write_policy(policy)});
   return r;
 }
