@@ -147,7 +147,10 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
   assert.deepEqual(await calls(page), ['render', 'effects:1:0', 'banner:Ben’s turn:false']);
 
   // a batch plays and six more states arrive meanwhile
-  await page.evaluate(() => (window.__calls.length = 0));
+  await page.evaluate(() => {
+    window.__calls.length = 0;
+    document.getElementById('app').innerHTML = '<div class="log"><ol></ol></div>';
+  });
   await push('QUEUE1', state(2));
   await until(async () => (await calls(page)).length === 1);
   for (let n = 3; n <= 8; n++) await push('QUEUE1', state(n));
@@ -155,6 +158,11 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
   assert.equal(await page.evaluate(() => __fx.settings.pace), 2.5);
   assert.equal(await page.evaluate(() => __tarn.seen), 1, 'the table waits for the batch');
   assert.equal(await page.evaluate(() => __tarn.latest.logTotal), 8, 'the newest view is known at once');
+  // the log list never waits behind effects: it shows the newest tail already
+  const items = await page.evaluate(() => [...document.querySelectorAll('.log ol li')].map((li) => [li.className, li.textContent]));
+  assert.equal(items.length, 1);
+  assert.equal(items[0][0], 'k-draw');
+  assert.match(items[0][1], /Ben/);
 
   await page.evaluate(() => {
     window.__auto = true;
