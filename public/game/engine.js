@@ -61,6 +61,51 @@
  */
 
 /**
+ * @typedef {Object} QueueOp  one step of the resolution queue
+ * @property {string} op  start standby begin phase next | nope aim hit | a card's own step | moonfall | resolve
+ * @property {number} [card]  card id the step belongs to
+ * @property {number} [from]  seat the step acts for (caster, or a hit's source)
+ * @property {number|string|null} [to]  target seat (the phase name for `phase`)
+ * @property {number} [caster]
+ * @property {number} [dmg]
+ * @property {boolean} [freeze]
+ * @property {boolean} [ask]
+ * @property {boolean} [asked]
+ * @property {boolean} [reflected]
+ * @property {boolean} [second]
+ * @property {boolean} [strike2]
+ * @property {boolean} [sudden]
+ * @property {boolean} [self]
+ * @property {number} [strike]   Snipe: id of the hand card under fire
+ * @property {number[]} [passed] cancel round: seats that passed
+ * @property {string} [zone]
+ * @property {number} [slot]
+ * @property {number} [by]       cancel: position of the cancelling Snipe in the discard pile
+ */
+
+/**
+ * @typedef {Object} PendingPrompt  the one open question to a player
+ * @property {number} p
+ * @property {QueueOp|{op:'shed'}} o
+ * @property {boolean} [can]
+ * @property {boolean} [field]
+ * @property {boolean} [hand]
+ * @property {boolean} [nope]
+ * @property {boolean} [counter]
+ * @property {boolean} [pick]
+ * @property {boolean} [shed]
+ */
+
+/**
+ * @typedef {Object} LogEntry
+ * @property {string} k         one of LOG_KINDS
+ * @property {number} r         round when written
+ * @property {number[]} [only]  seats that may see `card`
+ */
+
+/** @typedef {{p: number, id: string, n: number}} Award */
+
+/**
  * @typedef {Object} PlayerView
  * @property {number} i
  * @property {string} name
