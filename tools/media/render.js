@@ -83,7 +83,7 @@ export function writeWebp(rel, pngBuf, kind, { q = 80, resize } = {}) {
 /** Scales a PNG buffer with ImageMagick (Lanczos). */
 export function scalePng(pngBuf, w, h) {
   const src = tmpFile(pngBuf, 'png');
-  return execFileSync('/usr/bin/convert', [src, '-filter', 'Lanczos', '-resize', `${w}x${h}!`, 'png:-'], { maxBuffer: 1 << 28 });
+  return execFileSync('/usr/bin/convert', [src, '-filter', 'Lanczos', '-resize', `${w}x${h}!`, '-strip', 'png:-'], { maxBuffer: 1 << 28 });
 }
 
 /** Writes a PNG; opaque ones lose their alpha channel. */

@@ -112,11 +112,14 @@ export const SYMBOLS = {
     g(shard(80, 50, C.ice), { x: 288, y: 212 }) + sparkle(90, 70, 14, '#fff') + sparkle(500, 340, 16, '#fff'),
 
   steal: () => bg('#3b2f6b') + stars(8, 21) + `<circle cx="480" cy="80" r="44" ${o(C.butter)}/><circle cx="500" cy="70" r="40" fill="#3b2f6b"/>` +
-    g(miniCard(88, C.red, '#fff'), { x: 330, y: 150, r: 18 }) +
-    `<path d="M170 250 C 150 340 190 395 290 395 C 390 395 430 340 410 250 C 400 215 360 200 290 200 C 220 200 180 215 170 250Z" ${o(C.brown)}/>
-<path d="M215 215 Q 290 250 365 215" ${line(8)}/><path d="M240 195 L 290 225 L 340 195" ${o('#b98a5e', 8)}/>` +
-    g(`<path d="M0 0 l 30 -18 l 8 14 l -30 18Z" ${o(C.gold, 6)}/>`, { x: 265, y: 300 }) +
-    `<path d="M450 270 q 30 -10 50 10 M455 300 q 30 -6 55 12 M110 250 q -28 -8 -50 8" ${line(8, '#fff')} opacity=".8"/>`,
+    g(miniCard(88, C.red, '#fff'), { x: 320, y: 140, r: 18 }) + g(miniCard(80, C.blue, '#fff'), { x: 250, y: 160, r: -16 }) +
+    `<path d="M205 205 C 150 250 140 330 170 370 C 200 405 380 405 410 370 C 440 330 430 250 375 205Z" ${o('#c8935a', 9)}/>
+<path d="M205 205 L 180 180 L 230 190 L 250 170 L 290 192 L 330 170 L 350 190 L 400 180 L 375 205Z" ${o('#b07a45', 8)}/>
+<path d="M200 212 Q 290 236 380 212" ${line(20)}/><path d="M200 212 Q 290 236 380 212" ${line(9, C.gold)}/>
+<path d="M370 216 q 30 20 16 50 M372 216 q 14 30 -6 54" ${line(7, C.gold)}/>
+<path d="M230 300 l 40 -6 l 4 30 l -40 6Z" ${o('#b07a45', 6)}/><path d="M236 306 l 30 -4 M240 318 l 30 -4" ${line(3)}/>
+<path d="M190 270 q 20 -30 40 -30" ${line(8, '#fff')} opacity=".45"/>` +
+    `<path d="M450 270 q 30 -10 50 10 M455 300 q 30 -6 55 12 M110 250 q -28 -8 -50 8 M100 290 q -26 -4 -44 10" ${line(8, '#fff')} opacity=".8"/>`,
 
   spellstrike: () => bg('#4a2f86') + stars(6, 31, '#ffb3f0') +
     `<path d="M40 60 L 200 160 L 170 190 L 330 250 L 300 280 L 540 370" ${line(46)}/>
@@ -213,10 +216,10 @@ export const SYMBOLS = {
     sparkle(480, 90, 14, C.flame),
 
   camouflage: () => bg('#b9e5a0') + hills('#6bbf59', 380) +
-    [[150, 270, 90, 3], [300, 230, 120, 5], [440, 275, 95, 8], [230, 320, 80, 9], [380, 330, 80, 11]]
-      .map(([x, y, r, s], i) => `<path d="${blob(x, y, r, 10, 0.2, s)}" ${o(i % 2 ? C.leaf : C.green, 9)}/>`).join('') +
-    `<ellipse cx="270" cy="250" rx="26" ry="30" ${o('#fff', 7)}/><ellipse cx="330" cy="250" rx="26" ry="30" ${o('#fff', 7)}/>
-<circle cx="278" cy="256" r="11" fill="${C.ink}"/><circle cx="338" cy="256" r="11" fill="${C.ink}"/>` +
+    bush([[150, 300, 70], [220, 250, 80], [300, 220, 90], [385, 250, 80], [450, 300, 70], [300, 320, 90], [200, 340, 60], [400, 340, 60]], C.green) +
+    bush([[250, 300, 30], [350, 295, 34], [300, 170, 26]], '#7fdc88', 0) +
+    `<ellipse cx="270" cy="262" rx="26" ry="30" ${o('#fff', 7)}/><ellipse cx="330" cy="262" rx="26" ry="30" ${o('#fff', 7)}/>
+<circle cx="278" cy="268" r="11" fill="${C.ink}"/><circle cx="338" cy="268" r="11" fill="${C.ink}"/>` +
     g(leaf(44, '#8fe07a'), { x: 120, y: 120, r: -30 }) + g(leaf(40, '#8fe07a'), { x: 470, y: 110, r: 200 }),
 
   secondwind: () => bg('#d9f1ff') + cloud(30, 110, 160) + cloud(410, 90, 150) +
@@ -270,6 +273,12 @@ export const SYMBOLS = {
 <path d="M-20 380 C 120 350 300 380 600 340" ${line(10, '#fff')} opacity=".6"/>` +
     g(snowflake(40, '#fff', 6), { x: 110, y: 100 }) + g(snowflake(32, '#fff', 5), { x: 480, y: 80 }) + g(snowflake(26, '#fff', 5), { x: 500, y: 330 }),
 };
+
+// A bush: circles drawn twice, outlines first, so the clump has one outline.
+function bush(circles, fill, sw = 9) {
+  return circles.map(([x, y, r]) => `<circle cx="${x}" cy="${y}" r="${r}" fill="${fill}" stroke="${C.ink}" stroke-width="${sw * 2}"/>`).join('') +
+    circles.map(([x, y, r]) => `<circle cx="${x}" cy="${y}" r="${r}" fill="${fill}"/>`).join('');
+}
 
 function hexes(cx, cy, r, clipD) {
   let s = '';
