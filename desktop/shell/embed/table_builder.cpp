@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -84,12 +85,30 @@ bundle::Result<PerfectHash> build_perfect_hash(const std::vector<std::string>& k
 }
 
 std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, int quality) {
-  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
-  std::size_t size = out.size();
-  if (!BrotliEncoderCompress(quality, BROTLI_WINDOW_BITS, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(), &size,
-                             out.data()))
-    throw std::runtime_error("brotli compression failed");
-  out.resize(size);
+  // The streaming encoder always writes the window we ask for; the one-shot
+  // call writes a 16-bit window for empty input and may fall back to its own
+  // uncompressed framing.
+  std::unique_ptr<BrotliEncoderState, void (*)(BrotliEncoderState*)> encoder(
+      BrotliEncoderCreateInstance(nullptr, nullptr, nullptr), BrotliEncoderDestroyInstance);
+  if (!encoder || !BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_QUALITY, static_cast<std::uint32_t>(quality)) ||
+      !BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_LGWIN, BROTLI_WINDOW_BITS) ||
+      !BrotliEncoderSetParameter(encoder.get(), BROTLI_PARAM_MODE, BROTLI_MODE_GENERIC))
+    throw std::runtime_error("brotli encoder set-up failed");
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 64);
+  const std::uint8_t* next_in = bytes.data();
+  std::size_t avail_in = bytes.size();
+  std::size_t used = 0;
+  while (true) {
+    if (used == out.size()) out.resize(out.size() * 2);
+    std::uint8_t* next_out = out.data() + used;
+    std::size_t avail_out = out.size() - used;
+    if (!BrotliEncoderCompressStream(encoder.get(), BROTLI_OPERATION_FINISH, &avail_in, &next_in, &avail_out,
+                                     &next_out, nullptr))
+      throw std::runtime_error("brotli compression failed");
+    used = out.size() - avail_out;
+    if (BrotliEncoderIsFinished(encoder.get())) break;
+  }
+  out.resize(used);
   return out;
 }
 

@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tarn://app/_headers", "_headers", "text/html"},
         Case{"tarn://app/.assetsignore", ".assetsignore", "text/html"},
         Case{"tarn://app/notes.txt", "notes.txt", "text/plain"},
+        Case{"tarn://app/empty.txt", "empty.txt", "text/plain"},
         Case{"tarn://app/data.bin", "data.bin", "application/octet-stream"},
         Case{"tarn://app/logo.svg", "logo.svg", "image/svg+xml"},
         Case{"tarn://app/cards/art/reckless.webp", "cards/art/reckless.webp", "image/webp"},
