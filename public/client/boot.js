@@ -16,9 +16,10 @@ export function boot() {
     .catch(() => {})
     .then(() => loadMe())
     .catch(() => {});
-  Promise.resolve()
-    .then(() => hooks.loadChanges())
-    .catch(() => {});
+  // Started in its place, before the first draw; a failure stays its own.
+  try {
+    Promise.resolve(hooks.loadChanges()).catch(() => {});
+  } catch {}
   const page = routePage();
   if (page) document.title = (t(page) ?? page) + ' · Tarn Wick';
   hooks.render();

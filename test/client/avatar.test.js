@@ -95,3 +95,64 @@ test('keepRoom writes only changes', () => {
   }
   assert.deepEqual(writes, [['set', 'tw.room', 'AB12CD'], ['del', 'tw.room']]);
 });
+
+// The shapes of a face in drawing order, attributes normalised; looks worked
+// out by hand from the formulas (hashes from a separate FNV-1a run).
+function shapes(svg) {
+  const out = [];
+  for (const m of svg.matchAll(/<(path|circle|ellipse)\b([^>]*?)\/?>/g)) {
+    const a = {};
+    for (const [, k, v] of m[2].matchAll(/([\w-]+)="([^"]*)"/g)) a[k] = v.trim().replace(/\s*,\s*/g, ',').replace(/\s+/g, ' ');
+    out.push([m[1], a]);
+  }
+  return out;
+}
+
+const INK = '#141c38';
+const HAT = [
+  () => [],
+  (hue) => [['path', { d: 'M30 30L50 -2L70 30Z', fill: `hsl(${(hue + 180) % 360},45%,45%)` }]],
+  () => [['path', { d: 'M24 26q-6-16 4-22q2 12 10 16M76 26q6-16-4-22q-2 12-10 16', fill: '#efe999' }]],
+  () => [['path', { d: 'M50 20q-2-14 12-18q-2 14-12 18', fill: '#5fbf5a' }]],
+];
+const EYES = [
+  [['circle', { cx: '38', cy: '50', r: '5', fill: INK }], ['circle', { cx: '62', cy: '50', r: '5', fill: INK }]],
+  [['path', { d: 'M32 50h12M56 50h12', 'stroke-width': '5' }]],
+  [
+    ['circle', { cx: '38', cy: '50', r: '7', fill: '#fff' }],
+    ['circle', { cx: '62', cy: '50', r: '7', fill: '#fff' }],
+    ['circle', { cx: '39', cy: '51', r: '3.5', fill: INK }],
+    ['circle', { cx: '63', cy: '51', r: '3.5', fill: INK }],
+  ],
+];
+const MOUTH = [
+  [['path', { d: 'M40 64q10 9 20 0', fill: 'none' }]],
+  [['ellipse', { cx: '50', cy: '66', rx: '5', ry: '6', fill: INK }]],
+  [['path', { d: 'M41 66h18', fill: 'none' }]],
+];
+
+test('faces of names and free avatars, shape by shape', () => {
+  const cases = [
+    { name: 'Bob', look: [220, 2, 1, 3] },
+    { name: 'Tarn', look: [286, 1, 0, 2] },
+    { name: 'ณัฐ', look: [187, 0, 0, 0] },
+    { name: '😀x', look: [341, 0, 0, 3] },
+    { name: 'Bob', item: 'face.2', look: [137, 1, 1, 1] },
+    { name: 'Ann', item: 'face.12', look: [67, 2, 1, 3] },
+  ];
+  for (const c of cases) {
+    const [hue, eyes, mouth, hat] = c.look;
+    const want = [
+      ['path', { d: 'M50 4L92 28V72L50 96L8 72V28Z', fill: `hsl(${hue},58%,62%)` }],
+      ...HAT[hat](hue),
+      ...EYES[eyes],
+      ...MOUTH[mouth],
+    ];
+    const got = shapes(avatar(c.name, 44, c.item));
+    assert.equal(got.length, want.length, `${c.name} ${c.item ?? ''}`);
+    want.forEach(([tag, attrs], i) => {
+      assert.equal(got[i][0], tag, `${c.name} shape ${i}`);
+      for (const [k, v] of Object.entries(attrs)) assert.equal(got[i][1][k], v, `${c.name} shape ${i} ${k}`);
+    });
+  }
+});

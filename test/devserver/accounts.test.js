@@ -3,6 +3,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { startStandIn } from '../../devserver/server.js';
 import { CARD_PRICE, SLOT_PRICE, START_COINS, TUTORIAL_REWARD } from '../../devserver/accounts.js';
 import { defaultDeck } from '../../public/game/engine.js';
@@ -201,9 +202,12 @@ test('CORS for the desktop build: account calls, plain files and the seat questi
   }
   const seated = await fetch(base + '/seated/ABCD12', { method: 'POST', headers: { origin }, body: JSON.stringify({ token: 't' }) });
   assert.equal(seated.headers.get('access-control-allow-origin'), origin);
+  const notes = await fetch(base + '/changes.json');
+  assert.deepEqual(await notes.json(), JSON.parse(readFileSync(new URL('../../public/changes.json', import.meta.url), 'utf8')));
   const v = await fetch(base + '/app-version.json');
   assert.equal(v.headers.get('access-control-allow-origin'), '*');
-  assert.equal((await v.json()).latest, '0.3.1');
+  // the real file, as it is in the web root
+  assert.deepEqual(await v.json(), JSON.parse(readFileSync(new URL('../../public/app-version.json', import.meta.url), 'utf8')));
   const evil = await fetch(base + '/api/me', { method: 'OPTIONS', headers: { origin: 'https://evil.example' } });
   assert.equal(evil.status, 403);
 });
