@@ -18,9 +18,10 @@ add_library(tarn_framework_logic STATIC
   src/framework/url.cpp
   src/framework/handover.cpp
   src/framework/window_state_file.cpp
+  src/framework/update_logic.cpp
 )
 target_include_directories(tarn_framework_logic PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(tarn_framework_logic PUBLIC PkgConfig::TW_GLIB nlohmann_json::nlohmann_json)
+target_link_libraries(tarn_framework_logic PUBLIC PkgConfig::TW_GLIB PkgConfig::TW_SODIUM_SHELL nlohmann_json::nlohmann_json)
 
 # The GTK/WebKitGTK side. Test builds (the `_test` variant) add a control
 # socket through which the window tests drive the running program.

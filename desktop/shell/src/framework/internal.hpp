@@ -45,6 +45,8 @@ class Component {
   // Told after the shell's handler, so it sees whether a close went ahead.
   virtual void window_event(WindowImpl&, const WindowEvent&) {}
   virtual void loop_ended(AppImpl&) {}
+  // The process is about to be replaced by a new one (self-update restart).
+  virtual void release_for_restart() {}
   virtual void add_commands(CommandTable&) {}
   virtual std::vector<std::string> page_scripts() const { return {}; }
 };
@@ -121,6 +123,7 @@ class AppImpl final : public App {
     return nullptr;
   }
   const std::vector<std::unique_ptr<WindowImpl>>& windows() const { return windows_; }
+  void release_for_restart() { for (auto& c : components_) c->release_for_restart(); }
   bool loop_running() const { return loop_ != nullptr && g_main_loop_is_running(loop_); }
 
  private:

@@ -109,14 +109,20 @@ struct Connection {
 class SingleInstance final : public Component {
  public:
   explicit SingleInstance(SecondInstanceHook hook) : hook_(std::move(hook)) {}
-  ~SingleInstance() override {
+  ~SingleInstance() override { release_for_restart(); }
+
+  // Lets the restarted program be the running instance.
+  void release_for_restart() override {
     while (!connections_.empty()) drop(connections_.back(), false);
     if (listen_source_) g_source_remove(listen_source_);
+    listen_source_ = 0;
     if (listen_fd_ >= 0) {
       close(listen_fd_);
       unlink(socket_path_.c_str());
     }
+    listen_fd_ = -1;
     if (lock_fd_ >= 0) close(lock_fd_);
+    lock_fd_ = -1;
   }
 
   Status init(AppImpl& app) override {

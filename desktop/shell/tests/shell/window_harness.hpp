@@ -67,7 +67,8 @@ struct UserFolders {
 
 class Program {
  public:
-  Program(const UserFolders& f, std::vector<std::string> args = {}, std::map<std::string, std::string> extra = {})
+  Program(const UserFolders& f, std::vector<std::string> args = {}, std::map<std::string, std::string> extra = {},
+          std::string program = TW_PROGRAM)
       : control_(f.root / ("ctl-" + std::to_string(counter()++) + ".sock")), log_(f.root / "stderr.txt") {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -92,7 +93,7 @@ class Program {
     std::vector<char*> envp;
     for (auto& s : envs) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_s = {TW_PROGRAM};
+    std::vector<std::string> argv_s = {program};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argv_s) argv.push_back(s.data());
@@ -100,7 +101,7 @@ class Program {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 2, (f.root / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (posix_spawn(&pid_, TW_PROGRAM, &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
   }
   ~Program() {

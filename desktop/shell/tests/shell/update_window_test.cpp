@@ -1,0 +1,121 @@
+// The self-update client end to end: a copy of the program checks a local
+// server, downloads, verifies and installs (or refuses) the offered build.
+#include "http_fixture.hpp"
+#include "minisign_signer.hpp"
+#include "window_harness.hpp"
+
+using namespace tw::test;
+
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+struct UpdateRig {
+  UpdateRig() {
+    fs::create_directories(f.root / "app");
+    exe = f.root / "app" / "tarnwick";
+    fs::copy_file(TW_PROGRAM, exe);
+    original = read_file(exe);
+    payload = "#!/bin/sh\necho restarted \"$@\" > '" + (f.root / "restarted.txt").string() + "'\n";
+  }
+  void offer(const std::string& version, const std::string& signature, const std::string& download = "/new") {
+    json m = {{"version", version},
+              {"notes", "Better cards"},
+              {"pub_date", "2026-12-01T10:00:00Z"},
+              {"platforms", {{"linux-x86_64", {{"url", http.url(download)}, {"signature", signature}}}}}};
+    http.set("/latest.json", {200, m.dump()});
+    http.set("/new", {200, payload});
+  }
+  std::map<std::string, std::string> env() const {
+    return {{"TARNWICK_TEST_UPDATE_ENDPOINT", http.url("/latest.json")},
+            {"TARNWICK_TEST_UPDATE_PUBKEY", key.public_key_file()}};
+  }
+  std::vector<fs::path> leftovers() const {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(f.root / "app"))
+      if (e.path() != exe) out.push_back(e.path());
+    return out;
+  }
+  UserFolders f;
+  HttpFixture http;
+  MinisignKey key;
+  fs::path exe;
+  std::string original;
+  std::string payload;
+};
+
+const char* START_UPDATE = R"(window.__ev = []; window.__u = null;
+  window.__TARN_BRIDGE.updater.check({ timeout: 10000 }).then((u) => {
+    window.__u = u ? u.version : 'none';
+    return u && u.downloadAndInstall((e) => window.__ev.push(e));
+  }).then(() => { window.__end = 'ok'; }, (e) => { window.__end = 'error: ' + e.message; }); 1)";
+
+}  // namespace
+
+TEST(Update, GoodSignatureIsInstalledAndTheProgramRestarts) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  UpdateRig rig;
+  rig.offer("9.9.9", rig.key.sign(bytes_of(rig.payload)));
+  Program p(rig.f, {}, rig.env(), rig.exe.string());
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.eval(START_UPDATE);
+  EXPECT_EQ(p.wait_exit(15s), 0);
+  EXPECT_EQ(read_file(rig.exe), rig.payload);
+  EXPECT_EQ(fs::status(rig.exe).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_TRUE(rig.leftovers().empty());
+  for (int n = 0; n < 100 && !fs::exists(rig.f.root / "restarted.txt"); ++n) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(read_file(rig.f.root / "restarted.txt"), "restarted\n");
+  EXPECT_FALSE(fs::exists(rig.f.state_file()));  // the update ends the process without the loop's clean-up
+}
+
+TEST(Update, TamperedDownloadIsRefusedAndNothingChanges) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  UpdateRig rig;
+  std::string other = rig.payload + "# changed\n";
+  rig.offer("9.9.9", rig.key.sign(bytes_of(other)));
+  Program p(rig.f, {}, rig.env(), rig.exe.string());
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.eval(START_UPDATE);
+  json end = p.wait_for("window.__end || null", 15s);
+  ASSERT_TRUE(end.is_string());
+  EXPECT_EQ(end.get<std::string>().rfind("error: the update's signature is not valid", 0), 0u) << end;
+  EXPECT_EQ(p.eval("window.__u"), "9.9.9");
+  json ev = p.eval("window.__ev");
+  ASSERT_GE(ev.size(), 3u) << ev;
+  EXPECT_EQ(ev.front()["event"], "Started");
+  EXPECT_EQ(ev.front()["data"]["contentLength"], rig.payload.size());
+  std::size_t received = 0;
+  for (std::size_t i = 1; i + 1 < ev.size(); ++i) {
+    EXPECT_EQ(ev[i]["event"], "Progress");
+    received += ev[i]["data"]["chunkLength"].get<std::size_t>();
+  }
+  EXPECT_EQ(received, rig.payload.size());
+  EXPECT_EQ(ev.back()["event"], "Finished");
+  EXPECT_FALSE(p.exited());
+  EXPECT_EQ(read_file(rig.exe), rig.original);
+  EXPECT_TRUE(rig.leftovers().empty());
+}
+
+TEST(Update, NoNewerVersionOrFailedDownloadChangesNothing) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  UpdateRig rig;
+  rig.offer("0.3.1", rig.key.sign(bytes_of(rig.payload)));
+  Program p(rig.f, {}, rig.env(), rig.exe.string());
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.eval(START_UPDATE);
+  EXPECT_EQ(p.wait_for("window.__end || null", 15s), "ok");
+  EXPECT_EQ(p.eval("window.__u"), "none");
+
+  rig.offer("9.9.9", rig.key.sign(bytes_of(rig.payload)), "/missing");
+  p.eval("window.__end = null; 1");
+  p.eval(START_UPDATE);
+  json end = p.wait_for("window.__end || null", 15s);
+  EXPECT_EQ(end, "error: download failed with status 404");
+  EXPECT_FALSE(p.exited());
+  EXPECT_EQ(read_file(rig.exe), rig.original);
+}
