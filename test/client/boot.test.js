@@ -45,3 +45,50 @@ test('sign-in return, release notes, title and first draw, then the kept room; t
   assert.equal(net.calls.find((c) => c.url.includes('/api/me')).headers.Authorization, 'Bearer acc');
   globalThis.fetch = fetchReal;
 });
+
+test('checkRejoin: offered, forgotten, or left alone', async () => {
+  const { checkRejoin } = await import('../../public/client/boot.js');
+  hooks.render = () => {};
+  const cases = [
+    { name: 'still running, bots room', answer: { body: { alive: true, solo: true } }, rejoin: { room: 'QQ77ZZ', solo: true }, kept: 'QQ77ZZ' },
+    { name: 'ended meanwhile', answer: { body: { alive: false } }, rejoin: null, kept: null },
+    { name: 'server error', answer: { status: 500, body: 'oops' }, rejoin: null, kept: 'QQ77ZZ' },
+    { name: 'not JSON', answer: { body: '<html>' }, rejoin: null, kept: 'QQ77ZZ' },
+    { name: 'network down', answer: new TypeError('offline'), rejoin: null, kept: 'QQ77ZZ' },
+    { name: 'a room opened while asking', answer: { body: { alive: true } }, enter: 'AB12CD', rejoin: null, kept: 'QQ77ZZ' },
+  ];
+  for (const c of cases) {
+    items.clear();
+    net.calls.length = 0;
+    net.script.length = 0;
+    Object.assign(S, { room: null, tut: null, rejoin: null });
+    items.set('tw.room', 'QQ77ZZ');
+    net.script.push({
+      match: to('/seated/'),
+      answer: () => {
+        if (c.enter) S.room = c.enter;
+        return c.answer;
+      },
+    });
+    await checkRejoin();
+    assert.deepEqual(S.rejoin, c.rejoin, c.name);
+    assert.equal(items.get('tw.room') ?? null, c.kept, c.name);
+    const [req] = net.calls;
+    assert.equal(req.method, 'POST', c.name);
+    assert.equal(req.url, '/seated/QQ77ZZ', c.name);
+    // a plain text body and no content type of its own
+    assert.equal(typeof req.body, 'string', c.name);
+    assert.equal(Object.keys(req.headers).some((k) => k.toLowerCase() === 'content-type'), false, c.name);
+    assert.deepEqual(JSON.parse(req.body), { token: S.token }, c.name);
+  }
+  // nothing kept, a room open, the tutorial running: no question at all
+  for (const pre of [{}, { room: 'AB12CD' }, { tut: {} }]) {
+    items.clear();
+    net.calls.length = 0;
+    Object.assign(S, { room: null, tut: null, rejoin: null }, pre);
+    if (Object.keys(pre).length) items.set('tw.room', 'QQ77ZZ');
+    await checkRejoin();
+    assert.equal(net.calls.length, 0, JSON.stringify(pre));
+  }
+  Object.assign(S, { room: null, tut: null });
+});
