@@ -111,6 +111,7 @@ export function schedule(room, cfg, onChange) {
     timeOut(room);
     onChange(room);
   }, Math.max(0, room.deadline - Date.now()));
+  room.deadlineTimer.unref?.(); // game clocks never keep the process alive
 
   const p = mover(s);
   const seat = room.seats[room.order[p]];
@@ -122,6 +123,7 @@ export function schedule(room, cfg, onChange) {
       botMove(room, p, seat.bot || 'tarn');
       onChange(room);
     }, cfg.botMs);
+    room.botTimer.unref?.();
   }
 }
 

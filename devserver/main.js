@@ -21,7 +21,7 @@ const config = {};
 const minApp = arg('--min-app', null);
 if (minApp) config.minApp = minApp;
 // time spans in ms, shortened by tests
-for (const k of ['turnMs', 'answerMs', 'snipeMs', 'botMs']) {
+for (const k of ['turnMs', 'answerMs', 'snipeMs', 'botMs', 'backMs']) {
   const v = arg('--' + k.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase()), null);
   if (v != null && Number.isFinite(Number(v))) config[k] = Number(v);
 }

@@ -12,6 +12,7 @@ const NAME_MAX = 16;
 const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
 const NOTICE_AFTER_MS = 10 * 60 * 1000;
+const WEAK_MS = 600; // a smoothed round trip above this marks a weak connection
 
 const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
 const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
@@ -86,6 +87,8 @@ export function createRooms(ctx) {
     if (!s) return null;
     const info = { name: s.name, bot: s.bot, host: s.host, online: s.bot ? true : online(room, s), card: s.card ?? null };
     if (s.away) info.away = true;
+    if (s.backBy && !s.away) info.backBy = s.backBy;
+    if (s.weak) info.weak = true;
     if (s.left) info.left = true;
     return info;
   }
@@ -171,6 +174,31 @@ export function createRooms(ctx) {
     return typeof at === 'number' && Date.now() < at + NOTICE_AFTER_MS;
   }
 
+  // ── Dropped players ──────────────────────────────────────────────────────
+  // A player whose line drops mid-game keeps the seat for a while; then a bot
+  // plays for them until they come back.
+
+  function dropped(room, seat) {
+    if (!seat || seat.bot || seat.left || !running(room) || online(room, seat)) return;
+    if (rooms.get(room.code) !== room) return; // a room already cleared away
+    clearTimeout(seat.backTimer);
+    seat.backBy = Date.now() + ctx.config.backMs;
+    seat.backTimer = setTimeout(() => {
+      seat.backBy = null;
+      if (online(room, seat) || !running(room)) return;
+      seat.away = true;
+      changed(room);
+    }, ctx.config.backMs);
+    seat.backTimer.unref?.();
+  }
+
+  function back(seat) {
+    if (!seat || seat.left) return;
+    clearTimeout(seat.backTimer);
+    seat.backBy = null;
+    seat.away = false;
+  }
+
   // ── Messages ─────────────────────────────────────────────────────────────
 
   function seatPlayer(room, conn, token, name) {
@@ -187,6 +215,7 @@ export function createRooms(ctx) {
       room.seats[i].name = name;
     }
     conn.seat = i;
+    back(room.seats[i]);
     return null;
   }
 
@@ -205,10 +234,18 @@ export function createRooms(ctx) {
         error(conn, err);
         return sendMsg(conn, stateFor(room, conn));
       }
+      // a player back from a drop plays again: no bot move for them is left waiting
+      if (running(room)) schedule(room, ctx.config, changed);
       broadcast(room);
     },
     ping(room, conn, m) {
       sendMsg(conn, { t: 'pong', at: m.at });
+      const seat = seatOf(room, conn);
+      const weak = typeof m.rtt === 'number' && m.rtt > WEAK_MS;
+      if (seat && Boolean(seat.weak) !== weak) {
+        seat.weak = weak;
+        broadcast(room);
+      }
     },
     auth(room, conn, m) {
       const seat = seatOf(room, conn);
@@ -378,7 +415,9 @@ export function createRooms(ctx) {
       ws.on('message', (data, isBinary) => onFrame(room, conn, data, isBinary));
       ws.on('close', () => {
         room.conns.delete(conn);
-        if (conn.seat != null) broadcast(room);
+        if (conn.seat == null) return;
+        dropped(room, room.seats[conn.seat]);
+        broadcast(room);
       });
       ws.on('error', () => {});
     });
@@ -450,6 +489,7 @@ export function createRooms(ctx) {
       for (const room of rooms.values()) {
         clearTimeout(room.deadlineTimer);
         clearTimeout(room.botTimer);
+        for (const seat of room.seats) clearTimeout(seat?.backTimer);
         for (const c of room.conns) c.ws.terminate();
       }
       rooms.clear();

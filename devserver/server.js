@@ -19,6 +19,7 @@ const DEFAULTS = {
   answerMs: 15000, // an answer's time; an unanswered prompt gets the bot's answer
   snipeMs: 5000, // a Snipe holder's chance to cancel
   botMs: 900, // how long a bot (or a bot playing for a player who left) thinks
+  backMs: 30000, // how long a dropped player's seat waits before a bot steps in
 };
 
 /**

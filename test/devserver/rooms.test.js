@@ -261,3 +261,29 @@ test('the host plays one of the account’s decks once signed in', async () => {
   assert.deepEqual(st.deck, { name: 'Mine', cards: defaultDeck() });
   h.close();
 });
+
+test('a dropped player keeps the seat until backBy, then a bot plays until they are back; weak lines are flagged', async () => {
+  Object.assign(s.ctx.config, { backMs: 300, botMs: 0 });
+  const a = await join(s.port, 'DROP01', 'a', 'Ann');
+  let b = await join(s.port, 'DROP01', 'b', 'Ben');
+  a.send({ t: 'start' });
+  await a.next('state', 3000, (m) => m.game != null);
+
+  b.send({ t: 'ping', at: 1, rtt: 900 });
+  assert.equal((await a.next('state', 3000, (m) => m.seats[1].weak)).seats[1].weak, true);
+
+  b.close();
+  const waiting = await a.next('state', 3000, (m) => m.seats[1].online === false);
+  assert.ok(waiting.seats[1].backBy > Date.now() - 50);
+  assert.equal(waiting.seats[1].away, undefined);
+  const away = await a.next('state', 3000, (m) => m.seats[1].away === true);
+  assert.equal(away.seats[1].left, undefined);
+
+  b = await join(s.port, 'DROP01', 'b', 'Ben');
+  assert.equal(b.first.seat, 1);
+  assert.equal(b.first.seats[1].away, undefined);
+  assert.equal(b.first.seats[1].online, true);
+  assert.ok(b.first.game, 'back in the running game');
+  a.close();
+  b.close();
+});
