@@ -52,10 +52,11 @@ export const shopTab = (type, on) => sticker(96, SHOP[type](on), { fit: 0.9 });
 
 // badges: a medal in its tier's metal with the kind's emblem
 const METAL = { bronze: ['#d9925a', '#b56f3c'], silver: ['#d7dde8', '#9ea7ba'], gold: [C.gold, '#c99a32'], green: [C.green, '#3ea84b'], blue: [C.blue, '#2f7fd6'], purple: [C.purple, C.violet] };
-const trophy = `<path d="M-24 -30 H 24 V -8 C 24 12 12 22 0 22 C -12 22 -24 12 -24 -8Z" ${o(C.butter, 6)}/>
-<path d="M-24 -22 C -40 -22 -40 2 -20 4 M24 -22 C 40 -22 40 2 20 4" ${line(6)}/><rect x="-6" y="20" width="12" height="10" fill="${C.ink}"/><rect x="-18" y="28" width="36" height="10" rx="3" ${o(C.butter, 5)}/>`;
+const trophy = `<path d="M-24 -22 C -42 -22 -42 4 -18 6 M24 -22 C 42 -22 42 4 18 6" ${line(14)}/><path d="M-24 -22 C -42 -22 -42 4 -18 6 M24 -22 C 42 -22 42 4 18 6" ${line(6, C.butter)}/>
+<path d="M-24 -30 H 24 V -8 C 24 12 12 22 0 22 C -12 22 -24 12 -24 -8Z" ${o(C.butter, 6)}/>
+<rect x="-6" y="20" width="12" height="10" fill="${C.ink}"/><rect x="-18" y="28" width="36" height="10" rx="3" ${o(C.butter, 5)}/>`;
 const cards = g(miniCard(30, C.red, '#fff', 5), { x: -10, r: -14 }) + g(miniCard(30, C.navy, C.butter, 5), { x: 10, r: 12 });
-const EMBLEM = { star: star(5, 30, 13, o(C.butter, 6)), trophy, crystal: crystalGem(0.5), cards };
+const EMBLEM = { star: star(5, 30, 13, o(C.butter, 6)), trophy: g(trophy, { y: -3, s: 0.7 }), crystal: crystalGem(0.5), cards };
 const BADGES = {
   ready: ['green', 'star'], firstWin: ['bronze', 'trophy'], firstBuy: ['blue', 'crystal'], regular: ['bronze', 'cards'],
   champion: ['silver', 'trophy'], collector: ['purple', 'cards'], fortune: ['gold', 'crystal'], veteran: ['silver', 'cards'], legend: ['gold', 'trophy'],

@@ -86,11 +86,12 @@ export function crystals() {
 export function logo() {
   const word = (text, y, size, r, fill) => `<text x="277" y="${y}" text-anchor="middle" transform="rotate(${r} 277 ${y})"
 font-family="Kanit" font-weight="700" font-size="${size}" letter-spacing="4" fill="${fill}" stroke="${C.ink}" stroke-width="16" stroke-linejoin="round" paint-order="stroke">${text}</text>`;
-  const body = `${g(miniCard(92, C.red, '#fff', 8), { x: 86, y: 92, r: -16 })}${g(miniCard(92, C.navy, C.butter, 8), { x: 468, y: 96, r: 14 })}
+  const body = `${g(miniCard(92, C.red, '#fff', 8), { x: 92, y: 100, r: -16 })}${g(miniCard(92, C.navy, C.butter, 8), { x: 462, y: 104, r: 14 })}
 ${word('TARN', 196, 176, -4, C.butter)}${word('WICK', 360, 176, 3, '#fff')}
 <path d="M150 214 Q 277 236 404 206" ${line(12)}/><path d="M150 214 Q 277 236 404 206" ${line(5, C.red)}/>
 ${sparkle(480, 250, 18, C.butter, 5)}${sparkle(70, 300, 14, C.ice, 5)}`;
-  return svg(554, 412, `<g filter="url(#st)">${body}</g>`, { defs: stickerFilter('st', 8, 5, 32) });
+  // scaled in a little so the sticker band never touches the picture's edge
+  return svg(554, 412, `<g filter="url(#st)"><g transform="translate(277 212) scale(0.9) translate(-277 -206)">${body}</g></g>`, { defs: stickerFilter('st', 8, 5, 32) });
 }
 
 /**
