@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tarn://app/.assetsignore", ".assetsignore", "text/html"},
         Case{"tarn://app/notes.txt", "notes.txt", "text/plain"},
         Case{"tarn://app/empty.txt", "empty.txt", "text/plain"},
+        // Keys are UTF-8 and may hold any character a file name can.
+        Case{"tarn://app/%E0%B8%A0%E0%B8%B2%E0%B8%A9%E0%B8%B2%E0%B9%84%E0%B8%97%E0%B8%A2.txt",
+             "\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22.txt", "text/plain"},
+        Case{"tarn://app/it's%20odd%20%3F.txt", "it's odd ?.txt", "text/plain"},
         Case{"tarn://app/data.bin", "data.bin", "application/octet-stream"},
         Case{"tarn://app/logo.svg", "logo.svg", "image/svg+xml"},
         Case{"tarn://app/cards/art/reckless.webp", "cards/art/reckless.webp", "image/webp"},

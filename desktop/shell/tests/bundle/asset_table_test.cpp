@@ -7,6 +7,7 @@
 
 #include "bundle/embedded.hpp"
 #include "fixture.hpp"
+#include "script_hash.hpp"
 #include "table_builder.hpp"
 #include "web_root.hpp"
 
@@ -145,6 +146,18 @@ TEST(BrotliDecode, LargeAndEmptyFilesRoundTrip) {
   auto empty = brotli_decode(embed::brotli_compress({}, 11));
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->size(), 0u);
+}
+
+TEST(InlineScripts, OnlyScriptElementsWithoutSrcAndOfAScriptType) {
+  const std::string html =
+      "<SCRIPT>a()</SCRIPT>"
+      "<script type='module'>b()</script>"
+      "<script type=\"text/plain\">not()</script>"
+      "<script src=\"/x.js\">ignored()</script>"
+      "<scripts>not a tag</scripts>"
+      "<script nonce=\"n\" async>c()</script>"
+      "<script>unclosed()";
+  EXPECT_EQ(embed::inline_scripts(html), (std::vector<std::string>{"a()", "b()", "c()", "unclosed()"}));
 }
 
 }  // namespace
