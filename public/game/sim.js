@@ -828,7 +828,10 @@ group('Deck rules and hostile input', [
 
 group('Weekly decks', [
   ['every weekly deck is legal', () => {
-    for (const d of WEEKLY_DECKS) assert.equal(deckProblem(d.cards, ['javelin']), null, `weekly deck ${d.name}`);
+    for (const d of WEEKLY_DECKS) {
+      const problem = deckProblem(d.cards, ['javelin']);
+      assert.equal(problem, null, `weekly deck ${d.name}: ${problem}`);
+    }
   }],
   ['five weeks, five decks', () => {
     const start = Date.parse('2026-01-05T00:00:00Z');
@@ -1138,31 +1141,38 @@ export function lcg(seed) {
 
 const fail = message => { throw new assert.AssertionError({ message }); };
 
-// Marks every card id with this call's stamp: a second mark is a duplicate.
-// The stamps replace clearing a seen-set after every move.
+// Marks every card id with this call's stamp; returns how many ids were
+// already marked. The stamps replace clearing a seen-set after every move.
 function markAll(ids, seen, stamp) {
+  let twice = 0;
   for (let i = 0; i < ids.length; i++) {
     const id = ids[i];
-    if (seen[id] === stamp) fail('card duplicated');
+    if (seen[id] === stamp) twice++;
     seen[id] = stamp;
   }
-  return ids.length;
+  return twice;
 }
 
+// Checked in this order: the card count, then duplicates, then HP and hands.
 export function checkInvariants(s, seen = new Uint32Array(s.cards.length), stamp = 1) {
-  let count = markAll(s.deck, seen, stamp) + markAll(s.discard, seen, stamp) + markAll(s.chain, seen, stamp);
+  let count = s.deck.length + s.discard.length + s.chain.length;
+  let twice = markAll(s.deck, seen, stamp) + markAll(s.discard, seen, stamp) + markAll(s.chain, seen, stamp);
+  for (const p of s.players) {
+    count += p.hand.length;
+    twice += markAll(p.hand, seen, stamp);
+    if (p.field != null) {
+      count++;
+      if (seen[p.field] === stamp) twice++;
+      seen[p.field] = stamp;
+    }
+  }
+  if (count !== TOTAL) fail('card count changed');
+  if (twice > 0) fail('card duplicated');
   const shedding = s.pending != null && s.pending.shed === true ? s.pending.p : -1;
   for (const p of s.players) {
-    count += markAll(p.hand, seen, stamp);
-    if (p.field != null) {
-      if (seen[p.field] === stamp) fail('card duplicated');
-      seen[p.field] = stamp;
-      count++;
-    }
     if (p.hp > p.maxHp) fail('HP above maximum');
     if (p.hand.length > HAND_MAX && shedding !== p.i) fail('hand over the limit');
   }
-  if (count !== TOTAL) fail('card count changed');
 }
 
 const NO_LOG = Object.freeze([]);

@@ -180,18 +180,25 @@ test('field swap: turtle drops a weak guard for a better one', () => {
 
 test('a Shout leaves only plays at the bound seat', () => {
   for (const style of STYLES) {
+    const free = new Set();
     for (let seed = 1; seed <= 20; seed++) {
-      const s = table();
-      give(s, 0, 'fireball');
-      give(s, 0, 'steal');
-      give(s, 1, 'heal');
-      give(s, 2, 'heal');
-      s.taunt = 2;
-      s.tauntBy = 1;
-      const m = botAction(view(s, 0), style, lcg(seed));
-      if (m.to != null) assert.equal(m.to, 2, `${style} ${seed}`);
-      assert.equal(act(s, 0, m), null);
+      for (const taunt of [2, null]) {
+        const s = table();
+        give(s, 0, 'fireball');
+        give(s, 0, 'steal');
+        give(s, 1, 'heal');
+        give(s, 2, 'heal');
+        s.taunt = taunt;
+        s.tauntBy = 1;
+        const m = botAction(view(s, 0), style, lcg(seed));
+        assert.equal(m.type, 'play', `${style} ${seed}`);
+        if (taunt == null) free.add(m.to);
+        else assert.equal(m.to, 2, `${style} ${seed}`);
+        assert.equal(act(s, 0, m), null);
+      }
     }
+    // Unbound, the same positions aim at both seats.
+    assert.deepEqual([...free].sort(), [1, 2], style);
   }
 });
 
@@ -283,4 +290,143 @@ test('property: mixed tables, as the balance run seats them', () => {
       assert.deepEqual(g.errors, []);
     }
   }
+});
+
+// The move a bot makes in seat 0's main phase of round 2 with `hand`, after
+// `setup`; rnd 0 takes the noise out and makes tarn aim at the leader.
+function choice(style, hand, setup = () => {}, { n = 3, rnd = always(0) } = {}) {
+  const s = table(n);
+  mute(s);
+  for (const k of hand) (k === 'javelin' || k === 'shout' ? giveAs : give)(s, 0, k);
+  setup(s);
+  const m = botAction(view(s, 0), style, rnd);
+  assert.equal(act(structuredClone({ ...s, random: null }), 0, m), null, `${style} ${hand}: the move is legal`);
+  return m.type === 'play' ? [s.cards[m.id], m.to] : [m.type];
+}
+
+test('scored plays of brute, turtle and tarn', () => {
+  const hp = (p, v) => s => { s.players[p].hp = v; };
+  const cases = [
+    // damage cards: aggression + 2 x damage, Spellstrike -3, Javelin +2, Meteor -8 at 1 HP
+    ['turtle', ['spellstrike', 'fireball'], hp(2, 8), ['fireball', 1]],
+    ['turtle', ['spellstrike', 'meteor'], () => {}, ['meteor']],
+    ['turtle', ['meteor', 'spellstrike'], hp(0, 1), ['spellstrike']],
+    ['brute', ['fireball', 'javelin'], () => {}, ['javelin']],
+    // Cold snap aggression - 2 + flair; Steal and Arrow rain 5 + flair, Snipe 3 + flair (3 for tarn's DISRUPT)
+    ['turtle', ['coldsnap', 'fireball'], () => {}, ['fireball']],
+    ['tarn', ['fireball', 'coldsnap'], () => {}, ['fireball']],
+    ['tarn', ['secondwind', 'steal'], s => give(s, 1, 'heal'), ['steal']],
+    ['turtle', ['secondwind', 'steal'], s => give(s, 1, 'heal'), ['secondwind']],
+    ['tarn', ['secondwind', 'snipe'], s => { give(s, 1, 'heal'); give(s, 0, 'barrier', 'field'); }, ['secondwind']],
+    ['tarn', ['blessing', 'snipe'], s => { give(s, 1, 'heal'); give(s, 0, 'barrier', 'field'); }, ['snipe', 1]],
+    // Heal on itself: lost x 4 (turtle), x 1 (brute), x 2 (tarn)
+    ['turtle', ['fireball', 'heal'], hp(0, 8), ['heal', 0]],
+    ['turtle', ['fireball', 'heal'], hp(0, 9), ['fireball']],
+    ['brute', ['fireball', 'heal'], hp(0, 3), ['fireball']],
+    ['tarn', ['fireball', 'heal'], hp(0, 5), ['heal', 0]],
+    ['tarn', ['fireball', 'heal'], hp(0, 6), ['fireball']],
+    // Blessing at 2 lost or more: lost x 3; Second wind 6
+    ['turtle', ['secondwind', 'blessing'], hp(0, 7), ['blessing']],
+    ['turtle', ['secondwind', 'blessing'], hp(0, 9), ['secondwind']],
+    // Camouflage at 2 HP or less: 8 (turtle) or 2
+    ['turtle', ['secondwind', 'camouflage'], hp(0, 2), ['camouflage']],
+    ['tarn', ['secondwind', 'camouflage'], hp(0, 2), ['secondwind']],
+    // Chrono Reversal, tarn only: 9 with two rivals dug in, else 1
+    ['tarn', ['coldsnap', 'chrono'], s => { give(s, 1, 'barrier', 'field'); give(s, 2, 'mirror', 'field'); }, ['chrono']],
+    ['tarn', ['coldsnap', 'chrono'], s => give(s, 1, 'barrier', 'field'), ['coldsnap']],
+    ['turtle', ['chrono', 'secondwind'], s => { give(s, 1, 'barrier', 'field'); give(s, 2, 'mirror', 'field'); }, ['secondwind']],
+    // Shout on itself: with a field card 8 (turtle) or 5, without 3 (brute) or 1
+    ['turtle', ['secondwind', 'shout'], s => give(s, 0, 'barrier', 'field'), ['shout', 0]],
+    ['turtle', ['secondwind', 'shout'], () => {}, ['secondwind']],
+    // Reckless draw: 3 + flair, above 2 HP with a discard pile
+    ['tarn', ['heal', 'reckless'], s => { s.discard.push(s.deck.shift()); s.players[0].hp = 9; }, ['reckless']],
+    ['tarn', ['heal', 'reckless'], s => { s.discard.push(s.deck.shift()); s.players[0].hp = 2; }, ['heal', 0]],
+  ];
+  for (const [style, hand, setup, want] of cases) {
+    const got = choice(style, hand, setup);
+    assert.deepEqual(got.slice(0, want.length), want, `${style} ${hand.join('+')}`);
+  }
+});
+
+test('a Heal goes to the weakest visible teammate when it lost more, never for brute', () => {
+  const team = s => {
+    s.players[0].hp = 5;
+    s.players[2].hp = 2;
+  };
+  const teams = n => {
+    const s = newGame({ names: ['A', 'B', 'C', 'D'], seed: n, teams: [0, 0, 1, 1] });
+    while (s.round < 2) { s.acted = 'draw'; act(s, s.turn, { type: 'end' }); }
+    mute(s);
+    return s;
+  };
+  for (const [style, camo, want] of [['turtle', false, 1], ['tarn', false, 1], ['brute', false, 0], ['turtle', true, 0]]) {
+    const s = teams(5);
+    give(s, 0, 'heal');
+    give(s, 0, 'heal');
+    s.players[0].hp = 5;
+    s.players[1].hp = 2;
+    s.players[1].camo = camo;
+    team(s);
+    const m = botAction(view(s, 0), style, always(0));
+    assert.deepEqual([m.type, m.to], ['play', want], `${style} camo ${camo}`);
+    assert.equal(act(s, 0, m), null);
+  }
+});
+
+test('brute with a single attack draws with chance 0.4', () => {
+  assert.deepEqual(choice('brute', ['fireball'], () => {}, { rnd: always(0.39) }), ['draw']);
+  assert.deepEqual(choice('brute', ['fireball'], () => {}, { rnd: always(0.4) })[0], 'fireball');
+  assert.deepEqual(choice('brute', ['heal'], s => { s.players[0].hp = 5; }, { rnd: always(0.1) }), ['heal', 0]);
+});
+
+test('No Mercy\'s own scores', () => {
+  const hp = v => s => { s.players[0].hp = v; };
+  const cases = [
+    // A lone card is played only from 25: Heal on itself is 14 + lost when low, else lost x 4
+    [['heal'], hp(5), ['draw'], 2],
+    [['heal'], hp(6), ['heal', 0], 2],
+    [['heal'], hp(3), ['heal', 0], 2],
+    // Blessing from half the maximum lost: lost x 3 + 4
+    [['blessing'], hp(7), ['blessing'], 2],
+    [['blessing'], hp(8), ['draw'], 2],
+    // Camouflage at 2 HP or less 11, Second wind 6, Reckless draw above 3 HP 4
+    [['secondwind', 'camouflage'], hp(2), ['camouflage'], 3],
+    [['secondwind', 'camouflage'], hp(3), ['secondwind'], 3],
+    [['reckless', 'heal'], s => { s.discard.push(s.deck.shift()); }, ['reckless'], 3],
+    // Shout: 7 on itself with a field card above 2 HP, else 8 on a prey at 2 HP or less without a field card
+    [['secondwind', 'shout'], s => give(s, 0, 'barrier', 'field'), ['shout', 0], 3],
+    [['secondwind', 'shout'], s => { s.players[2].hp = 2; }, ['shout', 2], 3],
+    [['secondwind', 'shout'], s => { s.players[2].hp = 2; give(s, 2, 'barrier', 'field'); }, ['secondwind'], 3],
+    // Never Chrono Reversal
+    [['chrono', 'secondwind'], s => { give(s, 1, 'barrier', 'field'); give(s, 2, 'mirror', 'field'); }, ['secondwind'], 3],
+    // A guarded foe without a kill costs 14 only while the hand has room (here: after a play)
+    [['fireball', 'arrowrain'], s => { give(s, 1, 'barrier', 'field'); give(s, 2, 'barrier', 'field'); }, ['fireball'], 3],
+    [['fireball'], s => { s.acted = 'use'; give(s, 1, 'barrier', 'field'); give(s, 2, 'barrier', 'field'); }, ['end'], 3],
+    [['fireball'], s => { s.acted = 'use'; give(s, 1, 'barrier', 'field'); }, ['fireball', 2], 3],
+    // Cold snap at the next rival: 6 + 4, + 1 for more than one card
+    [['coldsnap', 'steal'], s => { give(s, 1, 'heal'); give(s, 1, 'heal'); give(s, 2, 'heal'); }, ['coldsnap', 1], 3],
+  ];
+  for (const [hand, setup, want, n] of cases) {
+    const got = choice('nomercy', hand, setup, { n });
+    assert.deepEqual(got.slice(0, want.length), want, `${hand.join('+')} ${n}p`);
+  }
+});
+
+test('own-turn field Snipe: No Mercy breaks a tie on cards by the lowest HP, others by the lowest seat', () => {
+  for (const [style, want] of [['nomercy', 2], ['brute', 1], ['tarn', 1]]) {
+    const s = table();
+    mute(s);
+    give(s, 0, 'snipe', 'field');
+    s.players[0].fieldTurns = 1;
+    give(s, 1, 'heal');
+    give(s, 2, 'heal');
+    s.players[2].hp = 4;
+    assert.deepEqual(botAction(view(s, 0), style, always(0.1)), { type: 'snipe', to: want }, style);
+  }
+  const s = table();
+  give(s, 0, 'snipe', 'field');
+  s.players[0].fieldTurns = 1;
+  give(s, 1, 'heal');
+  assert.notEqual(botAction(view(s, 0), 'brute', always(0.15)).type, 'snipe', 'brute fires with chance 0.15');
+  assert.equal(botAction(view(s, 0), 'tarn', always(0.29)).type, 'snipe', 'tarn with chance 0.3');
 });

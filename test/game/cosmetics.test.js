@@ -103,3 +103,26 @@ test('questRewards never throws on odd statistics', () => {
   assert.deepEqual(questRewards({ earned: '5000' }), []);
   assert.deepEqual(questRewards([]), []);
 });
+
+test('catalogue order and prices follow the shop listing', () => {
+  const rows = Object.entries(COSMETICS).map(([id, it]) => `${id} ${it.price ?? '-'}`);
+  assert.deepEqual(rows, [
+    'emote.dinosaur 80', 'emote.emo 70', 'emote.proud 60', 'emote.smile_teeth 50', 'emote.biting_finger 60',
+    'emote.monkey_thinking 70', 'emote.sigma 80', 'emote.crystal -', 'avatar.little_monster 120', 'avatar.timekeeper 120',
+    'phrase.well_played 15', 'phrase.lucky 15', 'phrase.watch_this 15', 'phrase.not_again 15', 'phrase.too_easy 15',
+    'phrase.good_luck 15', 'phrase.shields_up 15', 'phrase.remember 15', 'phrase.fabulous 15', 'phrase.67 15',
+    'phrase.roses 15', 'phrase.whos_next 15', 'phrase.boo 15', 'phrase.meow 15',
+    'back.brown 450', 'back.green 450', 'back.grey 450', 'back.pink 450', 'back.purple 450', 'back.red 450',
+    'back.teal 450', 'back.grass_field 600', 'back.ocean 600',
+  ]);
+  // Names with typographic marks, as the chat bubble shows them.
+  const names = [
+    ['phrase.not_again', 'Not again…', 'อีกแล้วเหรอ…'],
+    ['phrase.remember', 'I’ll remember that', 'จำไว้เลย'],
+    ['phrase.whos_next', '..guess who’s out next? You?', '..ทายสิใครจะเป็นรายต่อไป? เธอไง?'],
+    ['emote.smile_teeth', 'Big grin', 'ยิ้มเห็นฟัน'],
+    ['avatar.timekeeper', 'Time Keeper', 'ผู้รักษาเวลา'],
+  ];
+  for (const [id, en, th] of names) assert.deepEqual(COSMETICS[id].name, { en, th }, id);
+  assert.equal(Object.hasOwn(COSMETICS['emote.crystal'], 'price'), false);
+});

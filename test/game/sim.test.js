@@ -51,8 +51,12 @@ test('a game record, and the same seed plays the same game', () => {
 test('invariants catch a lost card, a duplicated one, a high HP and a full hand', () => {
   const cases = [
     [s => s.deck.pop(), 'card count changed'],
-    [s => s.discard.push(s.deck[0]), 'card duplicated'],
-    [s => { s.players[1].field = s.deck[3]; }, 'card duplicated'],
+    // The count is checked first: an extra copy changes it.
+    [s => s.discard.push(s.deck[0]), 'card count changed'],
+    [s => { s.players[1].field = s.deck[3]; }, 'card count changed'],
+    // A copy in place of another card keeps the count.
+    [s => { s.deck[5] = s.deck[4]; }, 'card duplicated'],
+    [s => { s.players[1].hand.push(s.deck[0]); s.deck.pop(); }, 'card duplicated'],
     [s => { s.players[2].hp = 11; }, 'HP above maximum'],
     [s => s.players[1].hand.push(s.deck.pop(), s.deck.pop(), s.deck.pop()), 'hand over the limit'],
   ];
@@ -128,4 +132,16 @@ test('a bot view matches the full view in everything but the log', async () => {
     }
     assert.notEqual(s.winner, null);
   }
+});
+
+test('a broken rule stops the program at the first failure with its message', async () => {
+  // A preloaded module spoils the weekly decks before the program runs.
+  const weekly = new URL('../../devserver/weekly.js', import.meta.url).href;
+  const spoil = `import { WEEKLY_DECKS } from ${JSON.stringify(weekly)};`
+    + 'WEEKLY_DECKS.push({ name: "Broken", cards: { fireball: 39 } });';
+  const r = await run(process.execPath, ['--import', `data:text/javascript,${encodeURIComponent(spoil)}`, SIM, '1'])
+    .then(() => assert.fail('the program should fail'), e => e);
+  assert.equal(r.code, 1);
+  assert.equal(r.stdout, '');
+  assert.equal(r.stderr.split('\n')[0], 'Weekly decks: every weekly deck is legal: weekly deck Broken: a deck needs 40 to 70 cards');
 });
