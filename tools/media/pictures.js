@@ -44,7 +44,7 @@ export function webPictures() {
   for (const name of FREE_EMOTES) add(`emotes/${name}.webp`, 256, 256, 'alpha', () => freeEmote(name), { q: 84 });
   add('currency/crystal.webp', 96, 96, 'alpha', crystal, { q: 88 });
   add('currency/crystals.webp', 128, 160, 'alpha', crystals, { q: 88 });
-  add('ui/main_bg.webp', 1920, 1080, 'opaque', mainBackground, { q: 70 });
+  add('ui/main_bg.webp', 1920, 1080, 'opaque', mainBackground, { q: 88 });
   for (const colour of ['blue', 'yellow', 'red', 'grey']) {
     add(`ui/button_${colour}.webp`, 400, 120, 'opaque', () => button(colour), { q: 90 });
     add(`ui/button_${colour}_down.webp`, 400, 120, 'opaque', () => button(colour, true), { q: 90 });

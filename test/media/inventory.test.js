@@ -1,9 +1,13 @@
+// The media inventory: every font, picture and sound of the web root (and the
+// desktop program's icons), checked from each file's own header.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { webpInfo, pngInfo, pngPixels, jpegInfo, icoInfo } from './headers.js';
+import { webpInfo, pngInfo, pngPixels, jpegInfo, icoInfo, mp4Info } from './headers.js';
+
+// ---- pictures ----
 
 const ROOT = new URL('../../', import.meta.url).pathname;
 const PUB = join(ROOT, 'public');
@@ -130,5 +134,125 @@ test('the desktop icons have their sizes, and icon.ico six 32-bit pictures', () 
     assert.equal(e.imageBits, 32);
     assert.equal(e.imageWidth, e.width);
     assert.ok(e.inBounds);
+  }
+});
+
+// ---- sounds ----
+
+const AUDIO = join(PUB, 'audio');
+
+// file -> [length in the container (s), sample rate, channels]
+const SOUNDS = {
+  'tap-2.m4a': [30.21, 44100, 2],
+  'your_turn_sfx.m4a': [0.70, 48000, 2],
+  'your_turn_secret_sfx.m4a': [2.30, 48000, 2],
+  'button_sfx.m4a': [0.36, 48000, 2],
+  'emote1_sfx.m4a': [0.65, 48000, 2],
+  'emote2_sfx.m4a': [0.54, 48000, 2],
+  'emote3_sfx.m4a': [0.61, 48000, 2],
+  'draw1_sfx.m4a': [0.64, 48000, 1],
+  'draw2_sfx.m4a': [1.10, 48000, 1],
+  'draw4_sfx.m4a': [1.08, 48000, 1],
+  'draw5_sfx.m4a': [1.10, 48000, 1],
+  'draw7_sfx.m4a': [1.07, 48000, 1],
+  'draw8_sfx.m4a': [0.70, 48000, 2],
+};
+const AAC_FRAME = 1024;
+
+// Reads the loop data the way the page does: as Latin-1 text, the first
+// iTunSMPB and the first mdhd, the rate from the media header's version.
+function pageLoopData(buf) {
+  const text = buf.toString('latin1');
+  const tag = text.indexOf('iTunSMPB'), mdhd = text.indexOf('mdhd');
+  const run = text.slice(tag + 8, tag + 160).match(/ [0-9A-F]{8} ([0-9A-F]{8}) ([0-9A-F]{8}) ([0-9A-Fa-f]{16})/);
+  if (tag < 0 || mdhd < 0 || !run) return null;
+  const rate = buf.readUInt32BE(mdhd + 8 + (buf[mdhd + 4] === 1 ? 16 : 8));
+  return { delay: parseInt(run[1], 16), padding: parseInt(run[2], 16), length: parseInt(run[3], 16), rate };
+}
+
+test('the audio folder holds exactly the 13 sounds', () => {
+  assert.deepEqual(readdirSync(AUDIO).sort(), Object.keys(SOUNDS).sort());
+});
+
+test('every sound is AAC-LC in MP4 at its rate, channels and length', () => {
+  for (const [name, [seconds, rate, channels]] of Object.entries(SOUNDS)) {
+    const buf = readFileSync(join(AUDIO, name));
+    const info = mp4Info(buf);
+    assert.equal(info.handler, 'soun', name);
+    assert.equal(info.codec, 'mp4a', name);
+    assert.equal(info.objectType, 0x40, `${name} is MPEG-4 audio`);
+    assert.equal(info.audioObjectType, 2, `${name} is AAC-LC`);
+    assert.equal(info.sampleRate, rate, `${name} rate`);
+    assert.equal(info.timescale, rate, `${name} timescale`);
+    assert.equal(info.channels, channels, `${name} channels`);
+    assert.ok(Math.abs(info.duration - seconds * rate) <= AAC_FRAME, `${name}: ${info.duration / rate} s, want ${seconds} s`);
+    for (const off of info.chunkOffsets) assert.ok(off >= info.mdat.body && off < info.mdat.end, `${name}: chunk offset outside the media data`);
+    if (name !== 'tap-2.m4a') assert.ok(buf.length < 60 * 1024, `${name} is ${buf.length} bytes`);
+  }
+});
+
+test('the music carries its gapless tag, consistent with the encoded frames', () => {
+  const buf = readFileSync(join(AUDIO, 'tap-2.m4a'));
+  const info = mp4Info(buf);
+  assert.match(info.smpb, /^ 00000000 [0-9A-F]{8} [0-9A-F]{8} [0-9A-F]{16}( 00000000){8}$/);
+  const loop = pageLoopData(buf);
+  assert.ok(loop, 'the page finds the tag and the media header');
+  assert.equal(loop.rate, 44100);
+  assert.ok(loop.delay >= AAC_FRAME, 'the delay covers at least the encoder priming');
+  assert.ok(loop.padding >= 0 && loop.padding < 2 * AAC_FRAME);
+  assert.equal(loop.delay + loop.length + loop.padding, info.frames * AAC_FRAME, 'delay + music + padding fill the frames');
+  assert.ok(Math.abs(loop.length / loop.rate - 30.15) < 0.05, `music of ${loop.length / loop.rate} s`);
+  // the movie box comes first, so the first "mdhd" and "iTunSMPB" bytes are the boxes themselves
+  assert.deepEqual(info.order.slice(0, 2), ['ftyp', 'moov']);
+  assert.ok(buf.indexOf('iTunSMPB') < info.mdat.body);
+});
+
+// ---- fonts ----
+
+const THAI = 'U+02D7,U+0303,U+0331,U+0E01-0E5B,U+200C-200D,U+25CC';
+const LATIN = 'U+0000-00FF,U+0131,U+0152-0153,U+02BB-02BC,U+02C6,U+02DA,U+02DC,U+0304,U+0308,U+0329,U+2000-206F,U+20AC,U+2122,U+2191,U+2193,U+2212,U+2215,U+FEFF,U+FFFD';
+
+// family, weight, subset in the order the sheet must declare them
+const EXPECTED = [
+  ...[400, 500, 600, 700].flatMap((w) => [['Kanit', w, 'thai'], ['Kanit', w, 'latin']]),
+  ...[500, 600, 700].flatMap((w) => [['Prompt', w, 'thai'], ['Prompt', w, 'latin']]),
+  ['Oswald', 500, 'latin'], ['Oswald', 600, 'latin'],
+];
+
+function parseFaces(css) {
+  return [...css.matchAll(/@font-face\s*{([^}]*)}/g)].map(([, body]) => {
+    const prop = (name) => body.match(new RegExp(`(?:^|;|\\s)${name}\\s*:\\s*([^;]+);`))?.[1].trim();
+    return {
+      family: prop('font-family')?.replace(/['"]/g, ''),
+      weight: Number(prop('font-weight')),
+      style: prop('font-style'),
+      display: prop('font-display'),
+      src: prop('src'),
+      range: prop('unicode-range'),
+    };
+  });
+}
+
+test('fonts.css declares the 16 faces in order, Thai before Latin per weight', () => {
+  const faces = parseFaces(readFileSync(join(PUB, 'fonts.css'), 'utf8'));
+  assert.equal(faces.length, EXPECTED.length);
+  faces.forEach((f, i) => {
+    const [family, weight, subset] = EXPECTED[i];
+    const file = `${family.toLowerCase()}-${subset}-${weight}-normal.woff2`;
+    assert.deepEqual(f, {
+      family, weight, style: 'normal', display: 'swap',
+      src: `url(fonts/${file}) format('woff2')`,
+      range: subset === 'thai' ? THAI : LATIN,
+    }, `face ${i}`);
+  });
+});
+
+test('public/fonts holds exactly the 16 WOFF2 files', () => {
+  const want = EXPECTED.map(([f, w, s]) => `${f.toLowerCase()}-${s}-${w}-normal.woff2`).sort();
+  const have = readdirSync(join(PUB, 'fonts')).sort();
+  assert.deepEqual(have, want);
+  for (const name of have) {
+    const head = readFileSync(join(PUB, 'fonts', name)).subarray(0, 4).toString('latin1');
+    assert.equal(head, 'wOF2', name);
   }
 });
