@@ -249,3 +249,37 @@ TEST(Window, WithoutADisplayItSaysSo) {
   EXPECT_TRUE(p.signalled());
   EXPECT_NE(read_file(f.root / "stderr.txt").find("error while running Tarn Wick: "), std::string::npos);
 }
+
+TEST(Window, RegistersTheSchemeForThisUserNamingTheRunningProgram) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  fs::path entry = f.root / "data" / "applications" / "com.tarnwick.game.url-handler.desktop";
+  std::string text = read_file(entry);
+  EXPECT_NE(text.find("MimeType=x-scheme-handler/tarnwick;"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string("Exec=\"") + fs::canonical(TW_PROGRAM).string() + "\" %u"), std::string::npos) << text;
+  std::string mimeapps = read_file(f.root / "cfg" / "mimeapps.list");
+  EXPECT_NE(mimeapps.find("x-scheme-handler/tarnwick=com.tarnwick.game.url-handler.desktop"), std::string::npos)
+      << mimeapps;
+}
+
+TEST(Window, StartsNormallyWhenTheSchemeCannotBeRegistered) {
+  NEED_DISPLAY();
+  UserFolders f;
+  std::ofstream(f.root / "data" / "applications") << "a file where the folder should be";
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  EXPECT_TRUE(p.wait_loaded("tarn://app/index.html"));
+}
+
+TEST(Window, ALinkGivenToTheFirstStartIsNotActedOn) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f, {"tarnwick://auth?code=first"});
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(p.eval("performance.getEntriesByType('navigation')[0].name"), "tarn://app/index.html");
+}
