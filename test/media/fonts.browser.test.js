@@ -1,0 +1,44 @@
+// The font sheet in the browser: a page fetches only the faces its text needs.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const PUB = new URL('../../public/', import.meta.url).pathname;
+const ORIGIN = 'http://fonts.test';
+const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync'];
+
+let browser;
+before(async () => { browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS }); });
+after(async () => { await browser?.close(); });
+
+/** Opens a page showing `html` under fonts.css; resolves to the font files it fetched. */
+async function fontsFetched(html) {
+  const page = await browser.newPage();
+  const fetched = [];
+  await page.route(`${ORIGIN}/**`, (route) => {
+    const path = new URL(route.request().url()).pathname;
+    if (path === '/') return route.fulfill({ contentType: 'text/html', body: `<!doctype html><meta charset="utf-8"><link rel="stylesheet" href="fonts.css">${html}` });
+    if (path.startsWith('/fonts/')) fetched.push(path.slice(7));
+    return route.fulfill({ contentType: path.endsWith('.css') ? 'text/css' : 'font/woff2', body: readFileSync(join(PUB, path)) });
+  });
+  await page.goto(`${ORIGIN}/`);
+  await page.evaluate(() => document.fonts.ready);
+  await page.close();
+  return fetched.sort();
+}
+
+test('an English interface text loads only the Latin face of its weight', async () => {
+  assert.deepEqual(await fontsFetched('<p style="font:400 15px Kanit">Play vs bots</p>'), ['kanit-latin-400-normal.woff2']);
+});
+
+test('a Thai text loads only the Thai face of the weight in use', async () => {
+  assert.deepEqual(await fontsFetched('<p style="font:600 15px Kanit">เล่นกับบอท</p>'), ['kanit-thai-600-normal.woff2']);
+});
+
+test('card faces use Oswald for English and Prompt for Thai', async () => {
+  assert.deepEqual(await fontsFetched('<p style="font:500 15px Oswald">Fireball</p><p style="font:700 15px Prompt">ลูกไฟ</p>'),
+    ['oswald-latin-500-normal.woff2', 'prompt-thai-700-normal.woff2']);
+});
