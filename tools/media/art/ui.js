@@ -5,10 +5,10 @@ import { crystalGem } from './faces.js';
 import { miniCard } from './symbols.js';
 
 export const BUTTON = {
-  blue: { fill: '#3f66d0', light: '#6f93ef', shade: '#2c4ca6' },
-  yellow: { fill: C.butter, light: '#fbf8d2', shade: '#cfc55f' },
-  red: { fill: C.red, light: '#f58471', shade: '#b8392a' },
-  grey: { fill: '#c4c8d4', light: '#dfe2ea', shade: '#a3a8b7' },
+  blue: { fill: '#3f66d0', light: '#8fb0ff', shade: '#2c4ca6' },
+  yellow: { fill: C.butter, light: '#fffbe0', shade: '#cfc55f' },
+  red: { fill: C.red, light: '#ffa696', shade: '#b8392a' },
+  grey: { fill: '#c4c8d4', light: '#eceef3', shade: '#a3a8b7' },
 };
 
 /**
@@ -18,18 +18,18 @@ export const BUTTON = {
 export function button(colour, down = false) {
   const c = BUTTON[colour];
   const W = 400, H = 120;
+  // flat fills: a darker lip along the bottom and one drawn shine line; pressed,
+  // the lip is gone and a shadow sits along the top instead
   const body = down
-    ? `<rect x="10" y="10" width="${W - 20}" height="${H - 20}" rx="6" fill="${c.shade}"/>
-<rect x="10" y="10" width="${W - 20}" height="${H - 20}" rx="6" fill="${c.fill}" clip-path="url(#lower)"/>
-<path d="M12 20 H ${W - 12}" stroke="${C.ink}" stroke-opacity=".22" stroke-width="10"/>`
+    ? `<rect x="10" y="10" width="${W - 20}" height="${H - 20}" rx="6" fill="${c.fill}"/>
+<rect x="10" y="10" width="${W - 20}" height="16" fill="${c.shade}"/>
+<path d="M10 26 H ${W - 10}" stroke="${C.ink}" stroke-opacity=".25" stroke-width="3"/>`
     : `<rect x="10" y="10" width="${W - 20}" height="${H - 20}" rx="6" fill="${c.fill}"/>
-<rect x="10" y="10" width="${W - 20}" height="${(H - 20) * 0.42}" rx="6" fill="${c.light}"/>
-<rect x="10" y="${10 + (H - 20) * 0.32}" width="${W - 20}" height="${(H - 20) * 0.2}" fill="${c.fill}"/>
-<rect x="10" y="${H - 26}" width="${W - 20}" height="16" fill="${c.shade}"/>`;
+<rect x="10" y="${H - 28}" width="${W - 20}" height="18" fill="${c.shade}"/>
+<path d="M10 ${H - 28} H ${W - 10}" stroke="${C.ink}" stroke-opacity=".2" stroke-width="3"/>
+<path d="M28 27 H ${W - 90}" stroke="${c.light}" stroke-width="7" stroke-linecap="round"/>`;
   return svg(W, H, `<rect width="${W}" height="${H}" fill="#fff"/>${body}
-<rect x="7" y="7" width="${W - 14}" height="${H - 14}" rx="8" fill="none" stroke="${C.ink}" stroke-width="6"/>`, {
-    defs: `<clipPath id="lower"><rect x="10" y="${H * 0.34}" width="${W - 20}" height="${H}"/></clipPath>`,
-  });
+<rect x="7" y="7" width="${W - 14}" height="${H - 14}" rx="8" fill="none" stroke="${C.ink}" stroke-width="6"/>`);
 }
 
 /** The tear laid over a pressed button: a rip that opens in two steps. */
