@@ -384,7 +384,8 @@ test('No Mercy\'s own scores', () => {
   const cases = [
     // A lone card is played only from 25: Heal on itself is 14 + lost when low, else lost x 4
     [['heal'], hp(5), ['draw'], 2],
-    [['heal'], hp(6), ['heal', 0], 2],
+    [['heal'], hp(8), ['heal', 0], 2],
+    [['heal'], hp(9), ['draw'], 2],
     [['heal'], hp(3), ['heal', 0], 2],
     // Blessing from half the maximum lost: lost x 3 + 4
     [['blessing'], hp(7), ['blessing'], 2],
@@ -403,8 +404,8 @@ test('No Mercy\'s own scores', () => {
     [['fireball', 'arrowrain'], s => { give(s, 1, 'barrier', 'field'); give(s, 2, 'barrier', 'field'); }, ['fireball'], 3],
     [['fireball'], s => { s.acted = 'use'; give(s, 1, 'barrier', 'field'); give(s, 2, 'barrier', 'field'); }, ['end'], 3],
     [['fireball'], s => { s.acted = 'use'; give(s, 1, 'barrier', 'field'); }, ['fireball', 2], 3],
-    // Cold snap at the next rival: 6 + 4, + 1 for more than one card
-    [['coldsnap', 'steal'], s => { give(s, 1, 'heal'); give(s, 1, 'heal'); give(s, 2, 'heal'); }, ['coldsnap', 1], 3],
+    // Cold snap: 6 + 4 at the next rival beats 6 + 1 at a rival holding more than one card
+    [['coldsnap', 'steal'], s => { give(s, 1, 'heal'); give(s, 2, 'heal'); give(s, 2, 'heal'); }, ['coldsnap', 1], 3],
   ];
   for (const [hand, setup, want, n] of cases) {
     const got = choice('nomercy', hand, setup, { n });
