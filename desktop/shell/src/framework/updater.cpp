@@ -114,7 +114,15 @@ class Updater final : public Component {
     endpoints_ = app.bundle().updater.endpoints;
     pubkey_ = app.bundle().updater.pubkey;
 #ifdef TARNWICK_TEST_HOOKS
-    if (const char* e = std::getenv("TARNWICK_TEST_UPDATE_ENDPOINT")) endpoints_ = {e};
+    if (const char* e = std::getenv("TARNWICK_TEST_UPDATE_ENDPOINTS")) {
+      endpoints_.clear();
+      std::string list = e;
+      for (std::size_t start = 0; start <= list.size();) {
+        std::size_t comma = std::min(list.find(',', start), list.size());
+        endpoints_.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+      }
+    }
     if (const char* k = std::getenv("TARNWICK_TEST_UPDATE_PUBKEY")) pubkey_ = k;
 #endif
     download_session_ = GRef<SoupSession>::adopt(soup_session_new_with_options("timeout", DOWNLOAD_IDLE_TIMEOUT_S, nullptr));

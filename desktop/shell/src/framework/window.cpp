@@ -93,7 +93,8 @@ Result<std::unique_ptr<WindowImpl>> WindowImpl::create(AppImpl& app, WindowConfi
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Every window.open reaches the new-window hook, which never makes a window.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!window) {

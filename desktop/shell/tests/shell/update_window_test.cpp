@@ -29,7 +29,8 @@ struct UpdateRig {
     http.set("/new", {200, payload});
   }
   std::map<std::string, std::string> env() const {
-    return {{"TARNWICK_TEST_UPDATE_ENDPOINT", http.url("/latest.json")},
+    // The first endpoint fails: the client goes on to the next.
+    return {{"TARNWICK_TEST_UPDATE_ENDPOINTS", http.url("/down.json") + "," + http.url("/latest.json")},
             {"TARNWICK_TEST_UPDATE_PUBKEY", key.public_key_file()}};
   }
   std::vector<fs::path> leftovers() const {

@@ -240,6 +240,26 @@ TEST(Window, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
     EXPECT_EQ(p.await(r.call)["e"], std::string("Command ") + r.command + " not allowed by ACL") << r.call;
   EXPECT_TRUE(f.opened().empty());
   EXPECT_FALSE(p.exited());
+
+  // A page of any other origin, also in window main, gets every call refused.
+  p.request({{"op", "load"}, {"uri", "about:blank"}});
+  ASSERT_TRUE(p.wait_loaded("about:blank"));
+  EXPECT_EQ(p.await("window.__TARN_BRIDGE.app.getVersion()")["e"], "Command app.version not allowed by ACL");
+}
+
+TEST(Window, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
+  EXPECT_EQ(p.eval("String(window.open('mailto:a@example.com'))"), "null");
+  EXPECT_EQ(p.eval("String(window.open('/index.html'))"), "null");
+  for (int n = 0; n < 100 && f.opened().empty(); ++n) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/new"});
+  EXPECT_EQ(p.info()["uri"], "tarn://app/index.html");
 }
 
 TEST(Window, WithoutADisplayItSaysSo) {
