@@ -101,6 +101,7 @@ export function icoInfo(buf) {
       width: buf[e] || 256, height: buf[e + 1] || 256, bits: buf.readUInt16LE(e + 6), png,
       imageWidth: png ? pngInfo(data).width : data.readInt32LE(4),
       imageBits: png ? 32 : data.readUInt16LE(14),
+      pngLayout: png ? (({ depth, colorType }) => ({ depth, colorType }))(pngInfo(data)) : null,
       inBounds: offset + size <= buf.length,
     };
   });
@@ -196,4 +197,22 @@ export function mp4Info(buf) {
     mdat: (({ body, end }) => ({ body, end }))(top.find((b) => b.type === 'mdat')),
     order: top.map((b) => b.type),
   };
+}
+
+/**
+ * The music's loop points the way the page works them out: the first
+ * iTunSMPB and the first mdhd of the bytes read as Latin-1 text, the rate from
+ * the media header's version; `decoded` is the decoded track's length in
+ * seconds. Returns null without the tag or header (the page then loops whole).
+ */
+export function pageLoopData(buf, decoded) {
+  const text = buf.toString('latin1');
+  const tag = text.indexOf('iTunSMPB'), mdhd = text.indexOf('mdhd');
+  const run = tag < 0 ? null : text.slice(tag + 8, tag + 160).match(/ [0-9A-F]{8} ([0-9A-F]{8}) ([0-9A-F]{8}) ([0-9A-Fa-f]{16})/);
+  if (mdhd < 0 || !run) return null;
+  const rate = buf.readUInt32BE(mdhd + 8 + (buf[mdhd + 4] === 1 ? 16 : 8));
+  const delay = parseInt(run[1], 16), padding = parseInt(run[2], 16), length = parseInt(run[3], 16);
+  const end = delay + length, full = end + padding;
+  const kept = decoded === undefined || Math.abs(decoded - full / rate) <= 0.02;
+  return { delay, padding, length, rate, loop: kept ? [delay / rate, end / rate] : [0, 0] };
 }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { webpInfo, pngInfo, pngPixels, jpegInfo, icoInfo, mp4Info } from './headers.js';
+import { webpInfo, pngInfo, pngPixels, jpegInfo, icoInfo, mp4Info, pageLoopData } from './headers.js';
 
 // ---- pictures ----
 
@@ -125,6 +125,8 @@ test('the desktop icons have their sizes, and icon.ico six 32-bit pictures', () 
   for (const [name, size] of [['32x32.png', 32], ['128x128.png', 128], ['128x128@2x.png', 256]]) {
     const info = pngInfo(readFileSync(join(dir, name)));
     assert.deepEqual([info.width, info.height], [size, size], name);
+    // the desktop build takes only 8-bit RGBA pictures
+    assert.deepEqual([info.depth, info.colorType], [8, 6], `${name} is 8-bit RGBA`);
   }
   const entries = icoInfo(readFileSync(join(dir, 'icon.ico')));
   assert.deepEqual(entries.map((e) => e.width), [16, 24, 32, 48, 64, 256]);
@@ -134,6 +136,7 @@ test('the desktop icons have their sizes, and icon.ico six 32-bit pictures', () 
     assert.equal(e.imageBits, 32);
     assert.equal(e.imageWidth, e.width);
     assert.ok(e.inBounds);
+    if (e.png) assert.deepEqual(e.pngLayout, { depth: 8, colorType: 6 }, 'the 256 picture is 8-bit RGBA');
   }
 });
 
@@ -158,17 +161,6 @@ const SOUNDS = {
   'draw8_sfx.m4a': [0.70, 48000, 2],
 };
 const AAC_FRAME = 1024;
-
-// Reads the loop data the way the page does: as Latin-1 text, the first
-// iTunSMPB and the first mdhd, the rate from the media header's version.
-function pageLoopData(buf) {
-  const text = buf.toString('latin1');
-  const tag = text.indexOf('iTunSMPB'), mdhd = text.indexOf('mdhd');
-  const run = text.slice(tag + 8, tag + 160).match(/ [0-9A-F]{8} ([0-9A-F]{8}) ([0-9A-F]{8}) ([0-9A-Fa-f]{16})/);
-  if (tag < 0 || mdhd < 0 || !run) return null;
-  const rate = buf.readUInt32BE(mdhd + 8 + (buf[mdhd + 4] === 1 ? 16 : 8));
-  return { delay: parseInt(run[1], 16), padding: parseInt(run[2], 16), length: parseInt(run[3], 16), rate };
-}
 
 test('the audio folder holds exactly the 13 sounds', () => {
   assert.deepEqual(readdirSync(AUDIO).sort(), Object.keys(SOUNDS).sort());
@@ -255,4 +247,27 @@ test('public/fonts holds exactly the 16 WOFF2 files', () => {
     const head = readFileSync(join(PUB, 'fonts', name)).subarray(0, 4).toString('latin1');
     assert.equal(head, 'wOF2', name);
   }
+});
+
+// ---- the whole web root ----
+
+const MEDIA = /\.(webp|png|jpe?g|gif|svg|ico|avif|bmp|m4a|mp3|ogg|opus|wav|aac|woff2?|ttf|otf)$/i;
+
+test('every media file anywhere in public/ is one of the listed files', () => {
+  const listed = new Set([...Object.keys(WEBP), ...Object.keys(PNG_ICONS), 'og.jpg',
+    ...Object.keys(SOUNDS).map((n) => `audio/${n}`),
+    ...EXPECTED.map(([f, w, s]) => `fonts/${f.toLowerCase()}-${s}-${w}-normal.woff2`)]);
+  const media = walk(PUB).map((p) => relative(PUB, p)).filter((p) => MEDIA.test(p));
+  assert.deepEqual(media.filter((p) => !listed.has(p)), []);
+  assert.deepEqual([...listed].filter((p) => !media.includes(p)), []);
+});
+
+test('each face of fonts.css has exactly its six properties', () => {
+  const css = readFileSync(join(PUB, 'fonts.css'), 'utf8');
+  for (const [, body] of css.matchAll(/@font-face\s*{([^}]*)}/g)) {
+    const names = body.split(';').map((d) => d.split(':')[0].trim()).filter(Boolean).sort();
+    assert.deepEqual(names, ['font-display', 'font-family', 'font-style', 'font-weight', 'src', 'unicode-range']);
+  }
+  // nothing outside the faces but comments
+  assert.equal(css.replace(/\/\*[^]*?\*\//g, '').replace(/@font-face\s*{[^}]*}/g, '').trim(), '');
 });

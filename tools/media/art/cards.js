@@ -3,43 +3,19 @@
 import { C, o, line, svg, g, star, sparkle, dotLayer } from './kit.js';
 import { SYMBOLS, WIN_W, WIN_H, miniCard } from './symbols.js';
 import { CARD_TEXT } from '../../../public/cardtext.js';
+import { CARDS as ENGINE_CARDS, EVENTS } from '../../../public/game/engine.js';
 
 export const CARD_W = 700;
 export const CARD_H = 1022;
 const WIN_X = 62;
 const WIN_Y = 252;
 
-// key: [type, English name, English rules]; type 'event' for events
-export const CARDS = {
-  fireball: ['off', 'Fireball', 'Deal 1 damage to the target'],
-  meteor: ['off', 'Meteor', 'Deal 1 damage to the target and a random player takes 1 damage'],
-  coldsnap: ['off', 'Cold snap', 'Target 1 player cannot move for 1 turn'],
-  iceblast: ['off', 'Ice blast', 'The target takes 1 damage and cannot move for 1 turn'],
-  steal: ['off', 'Steal', 'Take 1 card from the target player’s hand or field'],
-  spellstrike: ['off', 'Spellstrike', 'Deal 2 damage to the target but skip your next turn'],
-  arrowrain: ['off', 'Arrow rain', 'Destroy 1 card on the field'],
-  javelin: ['off', 'Lightning Javelin', 'Deal 1 damage to the target now and again on your next turn'],
-  snipe: ['off', 'Snipe', 'Choose a player to discard 1 card from their hand'],
-  barrier: ['def', 'Defensive barrier', 'Prevent all damage once'],
-  protection: ['def', 'Protection', 'Absorb up to 2 damage'],
-  voidshield: ['def', 'Void Shield', 'Prevent all incoming damage for 1 turn'],
-  freezecharm: ['def', 'Freeze charm', 'Prevents up to 2 Freeze effects / 1 if used from hand'],
-  ensnare: ['def', 'Ensnare', 'If this card is stolen from the field, deal 3 damage / from the hand, 1 damage to the thief'],
-  mirror: ['def', 'Magic mirror', 'Reflect all attacks or effects back to the attacker once'],
-  heal: ['util', 'Heal', 'Restore 1 HP to target player'],
-  blessing: ['util', 'Blessing of life', 'Fully restores your HP'],
-  chrono: ['util', 'Chrono Reversal', 'Return all cards from hands, fields, and discard pile to the drawing deck, except this card'],
-  reckless: ['util', 'Reckless draw', 'Draw 1 card from the discard pile but take 1 damage'],
-  camouflage: ['util', 'Camouflage', 'Become untargetable for 1 turn but you cannot attack'],
-  secondwind: ['util', 'Second wind', 'Draw 1 additional card'],
-  shout: ['util', 'Shout', 'Taunt the target for 1 turn'],
-  moonfall: ['event', 'Moonfall', 'Every turn, a random player must discard 1 card from their hand'],
-  meteorveil: ['event', 'Meteor Veil', 'Every turn, a random player takes 1 damage'],
-  naturesgift: ['event', 'Nature’s Gift', 'Every turn, a random player draws 1 additional card'],
-  revelation: ['event', 'Revelation', 'Reveal the draw pile while this event is active'],
-  null: ['event', 'Null Event', 'Nothing happens'],
-  coldwave: ['event', 'Cold Wave', 'Double the duration of Freeze effects during this period'],
-};
+// key: [type, English name, also a field card]; type 'event' for events. Taken from the game's
+// own tables so a print never spells a name differently from the live face.
+export const CARDS = Object.fromEntries([
+  ...Object.entries(ENGINE_CARDS).map(([k, c]) => [k, [c.type, c.name, Boolean(c.field)]]),
+  ...Object.entries(EVENTS).map(([k, e]) => [k, ['event', e.name, false]]),
+]);
 
 export const CARD_KEYS = Object.keys(CARDS);
 
@@ -89,17 +65,15 @@ const esc = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;');
  * like the live-text face. Small prints drop the story and enlarge the name and rules, as small faces do.
  */
 export function printedFace(key, w) {
-  const [type, name, ownRules] = CARDS[key];
-  // the game's own card texts, when it has them, so prints match live faces
-  const text = CARD_TEXT[key];
-  const rules = text ? text[1] : ownRules;
-  const story = text ? text[3] : '';
+  const [type, name, field] = CARDS[key];
+  // the game's own card texts, so prints match live faces
+  const [, rules, , story] = CARD_TEXT[key];
   const u = w / 100; // one cqw
   const small = w < 400;
   const fit = Math.min(1, 15 / [...name].length);
   const cap = (text, extra) => `<div style="position:absolute;top:${(type === 'event' ? 9.4 : 6.1)}%;${extra};font:500 ${6.6 * u}px/1 Oswald;color:#111">${text}</div>`;
   const types = type === 'event' ? cap(TYPE.event.caption, 'left:0;right:0;text-align:center')
-    : cap(TYPE[type].caption, 'left:18.2%') + (key === 'snipe' ? cap('Defensive', 'left:68.5%') : '');
+    : cap(TYPE[type].caption, 'left:18.2%') + (type === 'off' && field ? cap(TYPE.def.caption, 'left:68.5%') : '');
   const nameCss = small ? `top:14%;font-size:${13 * u * fit}px` : `top:15.5%;font-size:${10 * u * fit}px`;
   const ruleCss = small ? `top:66%;font:500 ${6.4 * u}px/1.22 Oswald` : `top:77%;font:500 ${4.5 * u}px/1.25 Oswald`;
   const rule = `<div style="position:absolute;left:0;right:0;${ruleCss};padding:0 ${9 * u}px;text-align:center;text-wrap:balance;color:#111">${esc(rules)}</div>`;
