@@ -144,21 +144,21 @@ test('the desktop icons have their sizes, and icon.ico six 32-bit pictures', () 
 
 const AUDIO = join(PUB, 'audio');
 
-// file -> [length in the container (s), sample rate, channels]
+// file -> [length in the container (s), sample rate, channels, the sound set's playback gain (dB)]
 const SOUNDS = {
   'tap-2.m4a': [30.21, 44100, 2],
-  'your_turn_sfx.m4a': [0.70, 48000, 2],
-  'your_turn_secret_sfx.m4a': [2.30, 48000, 2],
-  'button_sfx.m4a': [0.36, 48000, 2],
-  'emote1_sfx.m4a': [0.65, 48000, 2],
-  'emote2_sfx.m4a': [0.54, 48000, 2],
-  'emote3_sfx.m4a': [0.61, 48000, 2],
-  'draw1_sfx.m4a': [0.64, 48000, 1],
-  'draw2_sfx.m4a': [1.10, 48000, 1],
-  'draw4_sfx.m4a': [1.08, 48000, 1],
-  'draw5_sfx.m4a': [1.10, 48000, 1],
-  'draw7_sfx.m4a': [1.07, 48000, 1],
-  'draw8_sfx.m4a': [0.70, 48000, 2],
+  'your_turn_sfx.m4a': [0.70, 48000, 2, 5],
+  'your_turn_secret_sfx.m4a': [2.30, 48000, 2, 5],
+  'button_sfx.m4a': [0.36, 48000, 2, -2],
+  'emote1_sfx.m4a': [0.65, 48000, 2, 0.5],
+  'emote2_sfx.m4a': [0.54, 48000, 2, 4.5],
+  'emote3_sfx.m4a': [0.61, 48000, 2, 4.5],
+  'draw1_sfx.m4a': [0.64, 48000, 1, -7.3],
+  'draw2_sfx.m4a': [1.10, 48000, 1, -6.5],
+  'draw4_sfx.m4a': [1.08, 48000, 1, -6.4],
+  'draw5_sfx.m4a': [1.10, 48000, 1, -7],
+  'draw7_sfx.m4a': [1.07, 48000, 1, -9.4],
+  'draw8_sfx.m4a': [0.70, 48000, 2, -8],
 };
 const AAC_FRAME = 1024;
 
@@ -181,6 +181,25 @@ test('every sound is AAC-LC in MP4 at its rate, channels and length', () => {
     for (const off of info.chunkOffsets) assert.ok(off >= info.mdat.body && off < info.mdat.end, `${name}: chunk offset outside the media data`);
     if (name !== 'tap-2.m4a') assert.ok(buf.length < 60 * 1024, `${name} is ${buf.length} bytes`);
   }
+});
+
+// The highest absolute decoded sample, in dB of full scale.
+function peakDb(file) {
+  const raw = execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', file, '-f', 'f32le', '-'], { maxBuffer: 1 << 28 });
+  const pcm = new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4);
+  return 20 * Math.log10(pcm.reduce((m, v) => Math.max(m, Math.abs(v)), 1e-9));
+}
+
+test('the samples sit together once the sound set plays them at their gains', () => {
+  const played = {};
+  for (const [name, [, , , gain]] of Object.entries(SOUNDS)) {
+    if (gain === undefined) continue;
+    const peak = peakDb(join(AUDIO, name));
+    assert.ok(peak <= -1, `${name} peaks at ${peak.toFixed(1)} dBFS in the file`);
+    played[name] = peak + gain;
+  }
+  // like the synthesized sounds: none driven into the limiter, none lost under them
+  for (const [name, db] of Object.entries(played)) assert.ok(db >= -13 && db <= -5, `${name} plays at ${db.toFixed(1)} dBFS`);
 });
 
 test('the music carries its gapless tag, consistent with the encoded frames', () => {

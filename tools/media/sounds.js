@@ -39,6 +39,17 @@ function tinkles(tr, t, n, gain, seed) {
   for (let i = 0; i < n; i++) mix(tr, voice(SR, 0.09 + r() * 0.12, 2200 + r() * 3000, { tau: 0.05 }), t + i * 0.035, gain, r() * 1.6 - 0.8);
 }
 
+// The gain (dB) at which the game's sound set plays each sample. The files
+// are levelled against it so that every sample, once played, peaks at
+// PLAYED_PEAK like the synthesized sounds instead of all hitting the limiter.
+export const PLAYBACK_DB = {
+  emote1_sfx: 0.5, emote2_sfx: 4.5, emote3_sfx: 4.5, your_turn_sfx: 5, your_turn_secret_sfx: 5, button_sfx: -2,
+  draw1_sfx: -7.3, draw2_sfx: -6.5, draw4_sfx: -6.4, draw5_sfx: -7, draw7_sfx: -9.4, draw8_sfx: -8,
+};
+export const PLAYED_PEAK = -7;
+// AAC overshoots a little: a file never peaks above this, so decoding never clips
+const FILE_PEAK = -2.5;
+
 // name -> [length in seconds in the container, channels, recipe]
 export const SAMPLES = {
   button_sfx: [0.36, 2, (len) => {
@@ -124,6 +135,15 @@ function decodeMono(file, rate) {
   return new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4);
 }
 
+/** The highest absolute sample of a decoded file, in dB of full scale. */
+export function peakDb(file) {
+  const raw = execFileSync('ffmpeg', ['-hide_banner', '-loglevel', 'error', '-i', file, '-f', 'f32le', '-'], { maxBuffer: 1 << 30 });
+  const pcm = new Float32Array(raw.buffer, raw.byteOffset, raw.length / 4);
+  let peak = 0;
+  for (const v of pcm) peak = Math.max(peak, Math.abs(v));
+  return 20 * Math.log10(peak || 1e-9);
+}
+
 /**
  * The encoder's delay, measured: the lag at which the decoded audio best
  * matches the source (the decoder sees no edit list, so it keeps the delay).
@@ -149,10 +169,15 @@ export function buildSounds() {
   for (const [name, [seconds, channels, recipe]] of Object.entries(SAMPLES)) {
     const len = Math.round(seconds * SR) - AAC_FRAME;
     const tr = recipe(len);
-    // AAC overshoots a little: leave room so decoding never clips
-    normalize(tr, -2.5);
+    const want = Math.min(FILE_PEAK, PLAYED_PEAK - PLAYBACK_DB[name]);
+    normalize(tr, want);
     fadeOut(tr, 0.01);
-    encode(tr, join(dir, `${name}.m4a`), channels === 2 ? '96k' : '64k');
+    const file = join(dir, `${name}.m4a`);
+    encode(tr, file, channels === 2 ? '96k' : '64k');
+    // the coded peak differs from the source's: level once more by the decoded file
+    const g = Math.pow(10, (want - peakDb(file)) / 20);
+    for (const c of tr.ch) for (let i = 0; i < c.length; i++) c[i] *= g;
+    encode(tr, file, channels === 2 ? '96k' : '64k');
   }
 
   const music = renderMusic();
