@@ -55,8 +55,8 @@ bool serve_test_asset(const std::string& url, AssetResponse& out) {
   out.status = 200;
   out.body.assign(text, text + len);
   g_free(text);
-  bool js = name.size() > 3 && name.substr(name.size() - 3) == ".js";
-  out.headers.emplace_back("Content-Type", js ? "text/javascript" : "text/html");
+  auto ends = [&](std::string_view ext) { return name.size() > ext.size() && name.ends_with(ext); };
+  out.headers.emplace_back("Content-Type", ends(".js") ? "text/javascript" : "text/html");
   return true;
 }
 #endif
