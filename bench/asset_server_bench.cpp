@@ -17,7 +17,9 @@ namespace {
 
 using namespace tw::bundle;
 
-const char* const FILES[] = {"/app.js", "/style.css", "/audio/tap-2.m4a", "/ui/icons/gear.webp"};
+// The composition root, the style sheet, the largest text module, the music
+// loop and a small icon.
+const char* const FILES[] = {"/app.js", "/style.css", "/i18n.js", "/audio/tap-2.m4a", "/ui/icons/gear.webp"};
 
 const AssetServer& server() {
   static const AssetServer s = std::move(*AssetServer::create(embedded_assets(), default_server_options()));
@@ -71,12 +73,18 @@ void bare_decode(benchmark::State& state, const char* key) {
   state.counters["stream_bytes"] = static_cast<double>(stream->size());
 }
 
-// Keeps each run's time per iteration to print the ratios at the end.
+// Keeps each benchmark's CPU time per iteration (the median when repeated)
+// to print the ratios at the end. CPU time, since other work on the machine
+// stretches wall time unevenly.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (median || (r.run_type == Run::RT_Iteration && !times.count(r.run_name.str())))
+        times[r.run_name.str()] = r.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\ntime per request against the bare decode:   serve   get\n");
+  std::printf("\nCPU time per request against the bare decode:  serve   get\n");
   for (const char* key : FILES) {
     auto s = reporter.times.find("serve" + std::string(key));
     auto g = reporter.times.find("get" + std::string(key));

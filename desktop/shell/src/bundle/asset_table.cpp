@@ -17,11 +17,12 @@ struct BufferFree {
   void operator()(std::uint8_t* p) const { std::free(p); }
 };
 
-// Streams hold no decoded length. Start near what the file is likely to be:
-// media barely shrink, text shrinks four- to eightfold. Large buffers are
-// mmapped by malloc, so growing them with realloc moves pages, not bytes.
+// Streams hold no decoded length. Text shrinks up to eightfold, so eight
+// times the stream seldom needs to grow; media barely shrink and give the
+// rest back with one realloc at the end. Large buffers are mmapped by
+// malloc, so growing them with realloc moves pages, not bytes.
 std::size_t first_capacity(std::size_t stream_size) {
-  return std::max<std::size_t>(stream_size * 4, 4096);
+  return std::max<std::size_t>(stream_size * 8, 4096);
 }
 
 }  // namespace
