@@ -14,7 +14,7 @@ struct SourceNames {
   std::string function;  // qualified name of the accessor, e.g. tw::bundle::embedded_assets
 };
 
-// Returns nothing on success, else the error.
+// True when all three files are written, else the error.
 bundle::Result<bool> write_sources(BuiltTable& table, const std::filesystem::path& out_dir,
                                    const SourceNames& names);
 
