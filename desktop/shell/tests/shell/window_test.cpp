@@ -303,3 +303,15 @@ TEST(Window, ALinkGivenToTheFirstStartIsNotActedOn) {
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(p.eval("performance.getEntriesByType('navigation')[0].name"), "tarn://app/index.html");
 }
+
+TEST(Window, SecondStartGivesUpWhenTheRunningInstanceHasNoEndpointYet) {
+  UserFolders f;
+  // Holding the guard's lock without an endpoint is what a first start looks like while it starts.
+  int lock = open((f.root / "rt" / "com.tarnwick.game.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  Program p(f);
+  EXPECT_EQ(p.wait_exit(10s), 0);
+  EXPECT_FALSE(p.try_connect(200ms));  // it never got as far as a window
+  close(lock);
+}
