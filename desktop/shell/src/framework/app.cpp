@@ -82,7 +82,12 @@ int AppImpl::run_loop(SetupHook setup) {
       [](gpointer p) -> gboolean {
         auto* c = static_cast<SetupCall*>(p);
         if (c->hook) {
-          Status s = c->hook(*c->app);
+          Status s;
+          try {
+            s = c->hook(*c->app);
+          } catch (const std::exception& e) {
+            s = make_error(e.what());
+          }
           if (!s) die("failed to set up the application: " + s.message());
         }
         return G_SOURCE_REMOVE;

@@ -247,6 +247,14 @@ class Updater final : public Component {
 
   static void on_response(GObject* source, GAsyncResult* result, gpointer data) {
     auto* job = static_cast<DownloadJob*>(data);
+    try {
+      on_response_step(source, result, job);
+    } catch (const std::exception& e) {
+      fail(job, e.what());
+    }
+  }
+
+  static void on_response_step(GObject* source, GAsyncResult* result, DownloadJob* job) {
     GErrorHolder err;
     GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, err.out());
     guint status = soup_message_get_status(job->message.get());
@@ -263,6 +271,14 @@ class Updater final : public Component {
 
   static void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     auto* job = static_cast<DownloadJob*>(data);
+    try {
+      on_chunk_step(source, result, job);
+    } catch (const std::exception& e) {
+      fail(job, e.what());
+    }
+  }
+
+  static void on_chunk_step(GObject* source, GAsyncResult* result, DownloadJob* job) {
     GErrorHolder err;
     GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, err.out());
     if (!chunk) return fail(job, std::string("download failed: ") + err.message());

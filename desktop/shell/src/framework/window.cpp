@@ -196,8 +196,8 @@ gboolean WindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  auto url = request_url(action);
   try {
+    auto url = request_url(action);
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       if (url && w->config_.on_new_window) w->config_.on_new_window(w->app_, *url);
       webkit_policy_decision_ignore(decision);

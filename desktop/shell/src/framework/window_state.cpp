@@ -130,14 +130,19 @@ class WindowStatePersistence final : public Component {
   }
 
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* t = static_cast<Tracked*>(data);
-    t->owner->record(*t->window);
+    keep_current(static_cast<Tracked*>(data));
     return FALSE;
   }
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
-    auto* t = static_cast<Tracked*>(data);
-    t->owner->record(*t->window);
+    keep_current(static_cast<Tracked*>(data));
     return FALSE;
+  }
+  static void keep_current(Tracked* t) {
+    try {
+      t->owner->record(*t->window);
+    } catch (...) {
+      g_warning("cannot record the window geometry");
+    }
   }
 
   unsigned flags_;
