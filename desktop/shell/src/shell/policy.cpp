@@ -30,7 +30,9 @@ fw::Decision navigation_policy(fw::App& app, const fw::Url& u) {
     return fw::Decision::refuse;
   }
   if (ends_with(u.host, suffix) && starts_with(u.path, AUTHORIZE_PATH)) {
-    app.open_url(u.text);
+    // Only web addresses go to the desktop's handler: another scheme on that
+    // host (smb:, file:) would hand page-chosen input to some other program.
+    if (is_web(u)) app.open_url(u.text);
     return fw::Decision::refuse;
   }
   if (u.scheme == "blob" || u.scheme == "data" || u.scheme == "about" || u.scheme == b.local_scheme)

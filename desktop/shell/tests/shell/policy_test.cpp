@@ -31,6 +31,9 @@ TEST(NavigationPolicy, TakesTheFirstMatchingRow) {
       {"https://proj" + d + "/auth/v1/authorize?provider=discord", fw::Decision::refuse, Effect::browser},
       {"https://proj" + d + ":8443/auth/v1/authorize", fw::Decision::refuse, Effect::browser},
       {"http://proj" + d + "/auth/v1/authorizeX", fw::Decision::refuse, Effect::browser},
+      // other schemes on that address are refused without reaching the desktop's handler
+      {"smb://proj" + d + "/auth/v1/authorize", fw::Decision::refuse, Effect::none},
+      {"file://proj" + d + "/auth/v1/authorize", fw::Decision::refuse, Effect::none},
       // 3: always-allowed schemes
       {"about:blank", fw::Decision::allow, Effect::none},
       {"data:text/html,hi", fw::Decision::allow, Effect::none},
