@@ -31,10 +31,6 @@ void send_line(int fd, const nlohmann::json& j) {
   }
 }
 
-struct EvalJob {
-  int fd;
-};
-
 void handle(AppImpl& app, int fd, const nlohmann::json& req) {
   std::string op = req.value("op", "");
   auto* w = static_cast<WindowImpl*>(app.window(req.value("label", std::string("main"))));
