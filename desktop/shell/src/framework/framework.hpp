@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,11 @@ struct UpdaterSettings {
   std::string pubkey;                  // base64 of a minisign public-key file
 };
 
+struct WindowIcon {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // rows top-down, 4 bytes a pixel
+};
+
 // What the framework needs of the application bundle.
 struct Bundle {
   // The local origin: a custom scheme with a host of its own, e.g. tarn://app.
@@ -48,6 +54,7 @@ struct Bundle {
   UpdaterSettings updater;
   AssetServer assets;
   PermissionCheck permissions;  // a call not granted here is refused
+  std::optional<WindowIcon> window_icon;  // every window's icon when set
 
   // scheme://host + path (a "/" is put in front of a relative path)
   std::string local_url(std::string_view path) const;

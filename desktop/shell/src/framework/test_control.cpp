@@ -92,7 +92,8 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
                           {"y", y},
                           {"maximized", bool(st & GDK_WINDOW_STATE_MAXIMIZED)},
                           {"iconified", bool(st & GDK_WINDOW_STATE_ICONIFIED)},
-                          {"loading", bool(webkit_web_view_is_loading(w->web_view()))}});
+                          {"loading", bool(webkit_web_view_is_loading(w->web_view()))},
+                          {"icon", gtk_window_get_icon(gw) ? gdk_pixbuf_get_width(gtk_window_get_icon(gw)) : 0}});
   }
   if (op == "move") {
     gtk_window_move(gw, req.value("x", 0), req.value("y", 0));

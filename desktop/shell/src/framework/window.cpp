@@ -106,6 +106,13 @@ Result<std::unique_ptr<WindowImpl>> WindowImpl::create(AppImpl& app, WindowConfi
   w->view_ = view;
   GtkWindow* gw = GTK_WINDOW(window);
   gtk_window_set_title(gw, w->config_.title.c_str());
+  if (const auto& icon = app.bundle().window_icon; icon && icon->rgba.size() == std::size_t(icon->width) * icon->height * 4) {
+    GBytes* pixels = g_bytes_new(icon->rgba.data(), icon->rgba.size());
+    GRef<GdkPixbuf> picture = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        pixels, GDK_COLORSPACE_RGB, TRUE, 8, int(icon->width), int(icon->height), int(icon->width) * 4));
+    g_bytes_unref(pixels);
+    if (picture) gtk_window_set_icon(gw, picture.get());
+  }
   gtk_window_set_default_size(gw, w->config_.width, w->config_.height);
   if (w->config_.min_width > 0 || w->config_.min_height > 0) {
     GdkGeometry geometry{};

@@ -83,6 +83,10 @@ fw::Result<fw::Bundle> build_bundle() {
   b.product_name = context->config.product_name;
   b.version = context->package.version.to_string();
   b.identifier = context->config.identifier;
+  if (context->default_window_icon) {
+    const auto& icon = *context->default_window_icon;
+    b.window_icon = fw::WindowIcon{icon.width, icon.height, icon.rgba};
+  }
   b.deep_link_schemes = context->config.deep_link_schemes;
   b.updater.endpoints = context->config.update_endpoints;
   b.updater.pubkey = context->config.update_public_key;

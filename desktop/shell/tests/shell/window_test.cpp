@@ -15,6 +15,7 @@ TEST(Window, OpensIndexFromTheEmbeddedTable) {
   ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
   json i = p.info();
   EXPECT_EQ(i["title"], "Tarn Wick");
+  EXPECT_EQ(i["icon"], 32);  // the program's own icon at the standard size
   EXPECT_EQ(p.eval("window.__TARN_APP"), "windows");
   json served = p.await("fetch('/index.html').then(r => r.text())");
   ASSERT_TRUE(served.contains("v")) << served;
