@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app_config.hpp"
+#include "shell/shell.hpp"
+
+using namespace tw;
+
+TEST(ShellBundle, CarriesTheBuildTimeConfiguration) {
+  auto b = shell::build_bundle();
+  ASSERT_TRUE(b) << b.error().message;
+  EXPECT_EQ(b->product_name, "Tarn Wick");
+  EXPECT_EQ(b->version, "0.3.1");
+  EXPECT_EQ(b->identifier, "com.tarnwick.game");
+  EXPECT_EQ(b->deep_link_schemes, std::vector<std::string>{"tarnwick"});
+  ASSERT_EQ(b->updater.endpoints.size(), 2u);
+  EXPECT_EQ(b->updater.endpoints[0], config::UPDATE_ENDPOINTS[0]);
+  EXPECT_EQ(b->updater.endpoints[1], config::UPDATE_ENDPOINTS[1]);
+  EXPECT_EQ(b->updater.pubkey, config::UPDATE_PUBLIC_KEY);
+  EXPECT_EQ(b->local_url("index.html"), std::string(config::LOCAL_ORIGIN) + "/index.html");
+}
+
+TEST(ShellBundle, ServesTheStartPageAndChecksCalls) {
+  auto b = shell::build_bundle();
+  ASSERT_TRUE(b);
+  fw::AssetResponse r = b->assets(b->local_url("/?code=x"));
+  EXPECT_EQ(r.status, 200);
+  bool html = false;
+  for (auto& [name, value] : r.headers)
+    if (name == "Content-Type" && value == "text/html") html = true;
+  EXPECT_TRUE(html);
+  EXPECT_TRUE(b->permissions("app.version", "main", true));
+  EXPECT_FALSE(b->permissions("app.version", "main", false));
+  EXPECT_FALSE(b->permissions("opener.open_url", "main", true));
+}
