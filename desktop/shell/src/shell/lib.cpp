@@ -54,6 +54,8 @@ fw::Result<fw::Bundle> build_bundle_on_thread() {
                          j->result.emplace(build_bundle());
                        } catch (const std::exception& e) {
                          j->result.emplace(fw::make_error(e.what()));
+                       } catch (...) {
+                         j->result.emplace(fw::make_error("the bundle could not be built"));
                        }
                        return nullptr;
                      },
