@@ -2,7 +2,7 @@
 // views with log tails, deadlines with time-outs, and bots.
 import { randomBytes } from 'node:crypto';
 import { newGame, act, view, TEAM_FORMATS } from '../public/game/engine.js';
-import { botAction, STYLES } from '../public/game/bot.js';
+import { botAction, botSnipe, STYLES } from '../public/game/bot.js';
 
 export { STYLES };
 
@@ -83,6 +83,7 @@ function turnKey(s) {
 export function schedule(room, cfg, onChange) {
   clearTimeout(room.deadlineTimer);
   clearTimeout(room.botTimer);
+  room.botTimer = null;
   const s = room.game;
   if (!s || s.winner != null) {
     room.deadline = null;
@@ -117,14 +118,59 @@ export function schedule(room, cfg, onChange) {
   const seat = room.seats[room.order[p]];
   const marker = `${s.log.length}:${s.turn}:${s.pending ? s.pending.p : '-'}`;
   // a bot that could not move here is not asked again: the time-out goes on
-  if (seat && (seat.bot || seat.away) && marker !== room.botMarker) {
+  const botTurn = Boolean(seat && (seat.bot || seat.away) && marker !== room.botMarker);
+  // bots holding a field Snipe get one chance per state to fire it, before the mover moves
+  const snipe = marker !== room.snipeMarker && snipers(room).length > 0;
+  if (botTurn || snipe) {
     room.botTimer = setTimeout(() => {
+      if (snipe) {
+        room.snipeMarker = marker;
+        if (botSnipes(room)) return onChange(room);
+      }
+      if (!botTurn) return;
       room.botMarker = marker;
       botMove(room, p, seat.bot || 'tarn');
       onChange(room);
     }, cfg.botMs);
     room.botTimer.unref?.();
   }
+}
+
+/** The style of a seat a bot plays (a bot's own, or `tarn` for an away player), or null. */
+function botStyle(room, p) {
+  const seat = room.seats[room.order[p]];
+  return seat && (seat.bot || seat.away) ? seat.bot || 'tarn' : null;
+}
+
+/** Player indexes of bot-played seats with a Snipe on the field, off turn, while no prompt is open. */
+function snipers(room) {
+  const s = room.game;
+  if (!s || s.winner != null || s.pending || s.phase === 'start') return [];
+  const out = [];
+  s.players.forEach((P, i) => {
+    if (i !== s.turn && !P.out && P.field != null && s.cards[P.field] === 'snipe' && botStyle(room, i)) out.push(i);
+  });
+  return out;
+}
+
+/** Lets each sniping bot decide; true when one fired. */
+export function botSnipes(room) {
+  const s = room.game;
+  let fired = false;
+  for (const i of snipers(room)) {
+    if (s.pending || s.winner != null) break;
+    let m = null;
+    try {
+      m = botSnipe(view(s, i), botStyle(room, i), randomOf(s));
+    } catch {}
+    if (m && act(s, i, m) == null) fired = true;
+  }
+  return fired;
+}
+
+/** A game's bots draw from the game's own injected source. */
+function randomOf(s) {
+  return typeof s.random === 'function' ? s.random : cryptoRandom;
 }
 
 /** The fallbacks when a move cannot be made: an answer declined, or the turn ended. */
@@ -147,7 +193,7 @@ export function botMove(room, p, style) {
   if (!s || s.winner != null) return;
   let a = null;
   try {
-    a = botAction(view(s, p), style, cryptoRandom);
+    a = botAction(view(s, p), style, randomOf(s));
   } catch {}
   const err = a ? act(s, p, a) : 'no move';
   if (err) fallback(room, p);

@@ -79,6 +79,16 @@ export function createRooms(ctx) {
     return conn.seat != null ? room.seats[conn.seat] : null;
   }
 
+  /**
+   * Finds the seat of a connection's player again by the player code: a seat
+   * index may have changed hands (another tab left it, someone else sat there).
+   */
+  function reseat(room, conn) {
+    const i = conn.token == null ? -1 : room.seats.findIndex((s) => s && !s.bot && s.token === conn.token);
+    conn.seat = i < 0 ? null : i;
+    return conn.seat;
+  }
+
   function online(room, s) {
     return [...room.conns].some((c) => c.seat != null && room.seats[c.seat] === s);
   }
@@ -125,7 +135,7 @@ export function createRooms(ctx) {
 
   function broadcast(room) {
     if (ctx.silent) return; // a silent line sends nothing, so later states carry the missed entries
-    for (const c of room.conns) if (c.seat != null) sendMsg(c, stateFor(room, c));
+    for (const c of room.conns) if (reseat(room, c) != null) sendMsg(c, stateFor(room, c));
   }
 
   function error(conn, text) {
@@ -155,17 +165,22 @@ export function createRooms(ctx) {
 
   function rewards(room) {
     const s = room.game;
+    const paid = new Map(); // seat → its reward: a player with two tabs is paid once
     for (const c of room.conns) {
       const pid = pidOf(room, c.seat);
-      const a = accountOf(seatOf(room, c));
+      const seat = seatOf(room, c);
+      const a = accountOf(seat);
       if (!a || pid == null) continue;
-      const won = s.winTeam != null ? s.players[pid].team === s.winTeam : s.winner === pid;
-      const earned = won ? 10 : 3;
-      a.coins += earned;
-      a.earned += earned;
-      a.games += 1;
-      if (won) a.wins += 1;
-      sendMsg(c, { t: 'reward', coins: a.coins, earned, daily: 0 });
+      if (!paid.has(seat)) {
+        const won = s.winTeam != null ? s.players[pid].team === s.winTeam : s.winner === pid;
+        const earned = won ? 10 : 3;
+        a.coins += earned;
+        a.earned += earned;
+        a.games += 1;
+        if (won) a.wins += 1;
+        paid.set(seat, { earned, daily: 0 });
+      }
+      sendMsg(c, { t: 'reward', coins: a.coins, ...paid.get(seat) });
     }
   }
 
@@ -303,6 +318,8 @@ export function createRooms(ctx) {
       broadcast(room);
     },
     seat(room, conn, m) {
+      // a seat is a player index once a game runs: moving would take over another hand
+      if (running(room)) return error(conn, 'The game has started.');
       if (room.team == null) return error(conn, 'Seats are chosen in team rooms only.');
       if (!isIndex(m.seat, room.size)) return error(conn, 'No such seat.');
       const target = room.seats[m.seat];
@@ -394,12 +411,17 @@ export function createRooms(ctx) {
       return;
     }
     if (!m || typeof m !== 'object' || !own(ON, m.t)) return;
-    if (m.t !== 'hello' && m.t !== 'ping' && conn.seat == null) return;
+    if (m.t !== 'hello' && reseat(room, conn) == null && m.t !== 'ping') return;
     if (HOST.has(m.t)) {
       if (!room.seats[conn.seat]?.host) return error(conn, 'Only the host can do that.');
       if (running(room) && m.t !== 'start') return error(conn, 'The game has started.');
     }
-    ON[m.t](room, conn, m);
+    try {
+      ON[m.t](room, conn, m);
+    } catch (e) {
+      // one bad frame must not take every room down with the process
+      console.error('room', room.code, m.t, e);
+    }
   }
 
   function accept(req, socket, head, code, url) {
@@ -415,7 +437,7 @@ export function createRooms(ctx) {
       ws.on('message', (data, isBinary) => onFrame(room, conn, data, isBinary));
       ws.on('close', () => {
         room.conns.delete(conn);
-        if (conn.seat == null) return;
+        if (reseat(room, conn) == null) return;
         dropped(room, room.seats[conn.seat]);
         broadcast(room);
       });

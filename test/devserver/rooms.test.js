@@ -6,6 +6,8 @@ import { startStandIn } from '../../devserver/server.js';
 import { START_COINS } from '../../devserver/accounts.js';
 import { defaultDeck } from '../../public/game/engine.js';
 import { join, accessToken } from './client.js';
+import { schedule } from '../../devserver/games.js';
+import { table, give } from '../../public/game/sim.js';
 
 let s;
 const FAST = { turnMs: 60000, answerMs: 15000, snipeMs: 5000, botMs: 0 };
@@ -286,4 +288,105 @@ test('a dropped player keeps the seat until backBy, then a bot plays until they 
   assert.ok(b.first.game, 'back in the running game');
   a.close();
   b.close();
+});
+
+test('a bot with a field Snipe fires it on another player’s turn, drawing on the game’s own source', async () => {
+  const cfg = { ...FAST, botMs: 0 };
+  // [the game's random source, bot style or an away player, whether the Snipe fires]
+  const cases = [
+    [() => 0, 'tarn', true],
+    [() => 0, null, true], // a player who is away is played by a bot, Snipe included
+    [() => 0.99, 'tarn', false],
+  ];
+  for (const [random, style, fires] of cases) {
+    const g = table(2);
+    assert.equal(g.turn, 0, 'set-up: the person is on turn');
+    give(g, 1, 'snipe', 'field');
+    give(g, 0, 'heal');
+    g.random = random;
+    const hand = g.players[0].hand.length;
+    const room = {
+      game: g,
+      order: [0, 1],
+      seats: [
+        { name: 'Ann', bot: null, token: 'a' },
+        style ? { name: 'Bot', bot: style } : { name: 'Ben', bot: null, token: 'b', away: true },
+      ],
+    };
+    let changes = 0;
+    schedule(room, cfg, () => changes++);
+    await new Promise((r) => setTimeout(r, 30));
+    clearTimeout(room.deadlineTimer);
+    clearTimeout(room.botTimer);
+    const sniped = g.log.filter((e) => e.k === 'sniped');
+    if (fires) {
+      assert.deepEqual(sniped.map((e) => [e.p, e.from]), [[1, 0]], String(style));
+      assert.equal(g.players[0].hand.length, hand - 1);
+      assert.equal(g.players[1].field, null, 'the Snipe leaves the field');
+      assert.equal(changes, 1, 'everyone is told');
+    } else {
+      assert.deepEqual(sniped, []);
+      assert.equal(changes, 0);
+      assert.equal(g.players[0].hand.length, hand);
+    }
+  }
+});
+
+test('a second tab of a player who left holds no seat: it neither speaks for the next occupant nor breaks the room', async () => {
+  const a1 = await join(s.port, 'TABS01', 'a', 'Ann');
+  const a2 = await join(s.port, 'TABS01', 'a', 'Ann');
+  const c = await join(s.port, 'TABS01', 'c', 'Cat');
+  assert.deepEqual([a1.first.seat, a2.first.seat, c.first.seat], [0, 0, 1]);
+  a1.send({ t: 'leave' });
+  await c.next('state', 3000, (m) => m.seats[0] === null);
+  const d = await join(s.port, 'TABS01', 'd', 'Dan');
+  assert.equal(d.first.seat, 0, 'the freed seat is taken by someone else');
+  a2.send({ t: 'chat', m: 2 });
+  a2.send({ t: 'size', n: 3 });
+  c.send({ t: 'chat', m: 5 });
+  assert.deepEqual(await d.next('chat'), { t: 'chat', seat: 1, m: 5 }, 'only Cat spoke');
+  assert.equal(room('TABS01').size, 4);
+  assert.equal(room('TABS01').seats[0].name, 'Dan');
+  // the seat is empty again: the stale tab's words still change nothing and the room lives on
+  d.send({ t: 'leave' });
+  await c.next('state', 3000, (m) => m.seats[0] === null);
+  for (const m of [{ t: 'chat', m: 1 }, { t: 'auth', token: 'x' }, { t: 'leave' }, { t: 'act', a: { type: 'end' } }]) a2.send(m);
+  a2.send({ t: 'ping', at: 9, rtt: 0 });
+  assert.equal((await a2.next('pong')).at, 9);
+  assert.deepEqual(room('TABS01').seats.map((x) => x?.name ?? null), [null, 'Cat', null, null]);
+  for (const x of [a1, a2, c, d]) x.close();
+});
+
+test('seats cannot be swapped once a game runs', async () => {
+  Object.assign(s.ctx.config, { botMs: 60000 });
+  const p = await join(s.port, 'SWAP1234', 'p', 'Pat');
+  p.send({ t: 'mode', team: '2v2' });
+  await p.next('state');
+  p.send({ t: 'seat', seat: 2 }); // before the game a bot's seat may be taken
+  assert.equal((await p.next('state')).seat, 2);
+  p.send({ t: 'start' });
+  const st = await p.next('state', 3000, (m) => m.game != null);
+  p.send({ t: 'seat', seat: 0 });
+  assert.equal((await p.next('error')).m, 'The game has started.');
+  const desc = room('SWAP1234');
+  assert.equal(desc.seats[2].name, 'Pat');
+  assert.equal(desc.seats[0].bot != null, true);
+  assert.equal(st.game.players[st.game.me].name, 'Pat');
+  p.close();
+});
+
+test('a signed-in player with two tabs is paid once per game', async () => {
+  Object.assign(s.ctx.config, { turnMs: 40, answerMs: 40, snipeMs: 40, botMs: 0 });
+  const access = await accessToken(s, 'twotabs@test');
+  const t1 = await join(s.port, 'PAID1234', 'p', 'Pat');
+  const t2 = await join(s.port, 'PAID1234', 'p', 'Pat');
+  t1.send({ t: 'auth', token: access });
+  await t1.next('state', 3000, (m) => m.seats[0].card != null);
+  t1.send({ t: 'start' });
+  const r1 = await t1.next('reward', 30000);
+  const r2 = await t2.next('reward', 3000);
+  assert.deepEqual(r2, r1, 'both tabs hear the same reward');
+  assert.equal(r1.coins, START_COINS + r1.earned);
+  t1.close();
+  t2.close();
 });
