@@ -30,6 +30,11 @@ export function connect() {
   S.heard = Date.now();
 
   ws.onopen = () => {
+    // a socket replaced while it was still dialling must not greet, ping or stop the new one's pings
+    if (S.ws !== ws) {
+      ws.close();
+      return;
+    }
     if (S.down) reloadIfNewCode();
     S.down = false;
     showReconnecting();
@@ -124,7 +129,8 @@ export function onPong(m) {
 export async function reloadIfNewCode() {
   try {
     const [then, now] = await Promise.all([hooks.loadedTag(), hooks.codeTag()]);
-    if (!then || then === now) return;
+    // a tag that could not be read (null) leaves the page as it is
+    if (!then || !now || then === now) return;
     if (S.updateAt) session.set('updatedFor', S.updateAt);
     globalThis.location.reload();
   } catch {}

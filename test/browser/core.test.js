@@ -1,25 +1,10 @@
 // The page skeleton and the client core as the page loads them.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+import { pageSuite, until } from './harness.js';
 
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await startStandIn();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await standIn?.stop();
-});
-
-async function load(opts) {
-  const p = await openPage(browser, standIn, opts);
-  return p;
-}
+const standIn = pageSuite({ reset: false });
+const load = (opts) => standIn.open(opts);
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 

@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after, beforeEach } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -171,6 +172,50 @@ function spySockets() {
   Spy.prototype = Real.prototype;
   Object.assign(Spy, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
   window.WebSocket = Spy;
+}
+
+/**
+ * The set-up every page test file shares: one stand-in and one browser for the
+ * file, closed after it, and the stand-in reset before each test (`reset`).
+ * The returned object stands for the stand-in (`port`, `url`, `ctl`, `frames`)
+ * and opens pages (`open(opts)`, the options of `openPage`).
+ */
+export function pageSuite({ args = [], reset = true } = {}) {
+  let server = null;
+  let browser = null;
+  before(async () => {
+    server = await startStandIn(args);
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+  if (reset) beforeEach(() => server.ctl('reset', {}));
+  const suite = {
+    get port() {
+      return server.port;
+    },
+    get url() {
+      return server.url;
+    },
+    get browser() {
+      return browser;
+    },
+    ctl: (...a) => server.ctl(...a),
+    frames: (room) => server.frames(room),
+    open: (opts) => openPage(browser, suite, opts),
+  };
+  return suite;
+}
+
+/** Dials the room socket of `room` from the page, as entering a room does. */
+export function dial(page, room) {
+  return page.evaluate(async (room) => {
+    const { connect } = await import('/client/room.js');
+    __tarn.room = room;
+    connect();
+  }, room);
 }
 
 /** Polls `fn` until it returns a truthy value (or throws after `ms`). */

@@ -1,30 +1,9 @@
 // The move lock and the state queue in the page, fed by the stand-in.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+import { pageSuite, dial, until } from './harness.js';
 
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await startStandIn();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await standIn?.stop();
-});
-
-beforeEach(() => standIn.ctl('reset', {}));
-
-function dial(page, room) {
-  return page.evaluate(async (room) => {
-    const { connect } = await import('/client/room.js');
-    __tarn.room = room;
-    connect();
-  }, room);
-}
+const standIn = pageSuite();
 
 const opened = (page) => until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && !__tarn.down && __tarn.msg != null));
 
@@ -60,8 +39,16 @@ function recordHooks(page) {
     setHooks({
       animate: (fresh, g) => {
         __calls.push(`animate:${g.logTotal}:${fresh.map((e) => e.n).join(',')}:${__fx.settings.pace}`);
+        if (window.__fail) return Promise.reject(new Error('effect failed'));
         return window.__auto ? Promise.resolve() : new Promise((resolve) => __held.push(resolve));
       },
+      lastHitOut: () => {
+        __calls.push('lastHitOut');
+        __tarn.lastHit = null;
+        return Promise.resolve();
+      },
+      showBubble: (key) => __calls.push(`bubble:${JSON.stringify(key)}`),
+      loadQuests: () => __calls.push('loadQuests'),
       render: () => __calls.push('render'),
       effects: (fresh, g) => __calls.push(`effects:${g ? g.logTotal : '-'}:${fresh.length}`),
       turnBanner: (text, mine) => __calls.push(`banner:${text}:${mine}`),
@@ -77,7 +64,7 @@ const sent = (page) => page.evaluate(() => __tarn.sent);
 const push = (room, msg) => standIn.ctl('push', { room, msg });
 
 test('a move locks until a larger logTotal, an error, a new open of the socket, or 4000 ms', async () => {
-  const { page, context } = await openPage(browser, standIn, { clock: true });
+  const { page, context } = await standIn.open({ clock: true });
   await page.clock.pauseAt(Date.now() + 1000);
   await dial(page, 'LOCK01');
   await opened(page);
@@ -98,10 +85,12 @@ test('a move locks until a larger logTotal, an error, a new open of the socket, 
 
   // 1. a state with a larger logTotal; one with the same total does not unlock
   assert.deepEqual(await move(), [5, 0, '{"panel":"log"}']);
+  const renders = async () => (await calls(page)).filter((c) => c === 'render').length;
+  const r0 = await renders();
   await push('LOCK01', state(5, { turn: 0 }));
-  await until(async () => (await standIn.frames('LOCK01')).some((f) => f.msg?.t === 'act'));
-  await page.waitForTimeout(100);
+  await until(async () => (await renders()) > r0); // applied
   assert.equal(await sent(page), 5);
+  assert.ok((await standIn.frames('LOCK01')).some((f) => f.msg?.t === 'act'));
   await push('LOCK01', state(6, { turn: 0 }));
   await until(async () => (await sent(page)) === false);
   const acts = (await standIn.frames('LOCK01')).filter((f) => f.msg?.t === 'act');
@@ -136,7 +125,7 @@ test('a move locks until a larger logTotal, an error, a new open of the socket, 
 });
 
 test('states queue in order: effects on the old table, a backlog paces up and skips, hooks in order', async () => {
-  const { page, context } = await openPage(browser, standIn);
+  const { page, context } = await standIn.open();
   await dial(page, 'QUEUE1');
   await opened(page);
   await recordHooks(page);
@@ -194,7 +183,7 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
 });
 
 test('an inspect view holds the table until something this player must see', async () => {
-  const { page, context } = await openPage(browser, standIn);
+  const { page, context } = await standIn.open();
   await dial(page, 'LOOK01');
   await opened(page);
   await recordHooks(page);
@@ -221,7 +210,7 @@ test('an inspect view holds the table until something this player must see', asy
 });
 
 test('mustSee: what closes an inspect view', async () => {
-  const { page, context } = await openPage(browser, standIn);
+  const { page, context } = await standIn.open();
   const rows = await page.evaluate(async () => {
     const { mustSee } = await import('/client/moves.js');
     const g = (extra = {}) => ({ me: 0, winner: null, pending: null, ...extra });
@@ -252,7 +241,7 @@ test('mustSee: what closes an inspect view', async () => {
 
 test('a whole game against bots, played through the socket to its end', async () => {
   await standIn.ctl('config', { turnMs: 3000, answerMs: 3000, snipeMs: 300, botMs: 0 });
-  const { page, context, errors } = await openPage(browser, standIn, { storage: { 'tw.name': 'Pat' } });
+  const { page, context, errors } = await standIn.open({ storage: { 'tw.name': 'Pat' } });
   await dial(page, 'BOTGAME1');
   await opened(page);
   // the page plays its own seat with a bot's choices, through act()
@@ -298,5 +287,151 @@ test('a whole game against bots, played through the socket to its end', async ()
   const acts = (await standIn.frames('BOTGAME1')).filter((f) => f.msg?.t === 'act');
   assert.equal(acts.length, end.moves);
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more when the game ends', async () => {
+  const { page, context } = await standIn.open({ clock: true, spySockets: true });
+  await page.clock.pauseAt(Date.now() + 1000);
+  await dial(page, 'CAP001');
+  await opened(page);
+  await recordHooks(page);
+  await standIn.ctl('silent', { on: true });
+  await push('CAP001', state(1));
+  await until(() => page.evaluate(() => __tarn.seen === 1));
+  // [the state, its cap]: animate never settles, so only the cap lets it through
+  const cases = [
+    [state(2), 6000],
+    [state(4, { kind: 'turn', tail: 2 }), 12000],
+    [state(7, { kind: 'turn', tail: 3, winner: 1 }), 24000],
+  ];
+  // the clock moves on in steps, each after a frame the page ignores, so the
+  // watchdog never takes the silent line for dead
+  const advance = async (ms) => {
+    for (let left = ms; left > 0; left -= 6000) {
+      await push('CAP001', { t: 'noop' });
+      await until(() => page.evaluate(() => __tarn.heard === Date.now()));
+      await page.clock.runFor(Math.min(left, 6000));
+    }
+  };
+  for (const [msg, cap] of cases) {
+    const before = await page.evaluate(() => __tarn.seen);
+    await push('CAP001', msg);
+    await until(async () => (await calls(page)).some((c) => c.startsWith(`animate:${msg.game.logTotal}:`)));
+    await advance(cap - 1);
+    assert.equal(await page.evaluate(() => __tarn.seen), before, `still playing before ${cap} ms`);
+    await page.clock.runFor(1);
+    await until(() => page.evaluate((n) => __tarn.seen === n, msg.game.logTotal));
+  }
+  assert.equal(await page.evaluate(() => window.__dials.length), 1, 'one socket all along');
+  await context.close();
+});
+
+test('a failing effect is logged and the queue goes on; a running last hit is always ended first', async () => {
+  const { page, context } = await standIn.open();
+  const logged = [];
+  page.on('console', (m) => m.type() === 'error' && logged.push(m.text()));
+  await dial(page, 'FAIL01');
+  await opened(page);
+  await recordHooks(page);
+  await standIn.ctl('silent', { on: true });
+  await push('FAIL01', state(1));
+  await until(() => page.evaluate(() => __tarn.seen === 1));
+
+  await page.evaluate(() => {
+    window.__fail = true;
+    __tarn.lastHit = { on: true };
+    window.__calls.length = 0;
+  });
+  await push('FAIL01', state(2));
+  await until(() => page.evaluate(() => __tarn.seen === 2));
+  assert.deepEqual(await calls(page), ['animate:2:1:1', 'lastHitOut', 'render', 'effects:2:1']);
+  assert.ok(logged.some((t) => t.includes('effect failed')), 'the error reached the console');
+
+  // without effects (the level is off) a running last hit is ended too
+  await page.evaluate(() => {
+    window.__fail = false;
+    __tarn.fxOn = false;
+    __tarn.lastHit = { on: true };
+    window.__calls.length = 0;
+  });
+  await push('FAIL01', state(3));
+  await until(() => page.evaluate(() => __tarn.seen === 3));
+  assert.deepEqual(await calls(page), ['lastHitOut', 'render', 'effects:3:1']);
+  assert.deepEqual(await page.evaluate(() => [__tarn.animated, __tarn.stats.skipped]), [false, 1]);
+  await context.close();
+});
+
+test('leaving in the middle of a batch: nothing of it or of the states behind it reaches the next screen', async () => {
+  const { page, context } = await standIn.open();
+  await dial(page, 'LEFT01');
+  await opened(page);
+  await recordHooks(page);
+  await standIn.ctl('silent', { on: true });
+  await push('LEFT01', state(1));
+  await until(() => page.evaluate(() => __tarn.seen === 1));
+  await page.evaluate(() => (window.__calls.length = 0));
+  await push('LEFT01', state(2));
+  await until(async () => (await calls(page)).length === 1);
+  await push('LEFT01', state(3));
+  await until(() => page.evaluate(async () => (await import('/client/moves.js')).inbox.length === 1));
+  const r = await page.evaluate(async () => {
+    const { dropQueue, inbox } = await import('/client/moves.js');
+    dropQueue(); // what leaving the room does
+    window.__go();
+    await new Promise((res) => setTimeout(res, 50));
+    const m = await import('/client/moves.js');
+    return { seen: __tarn.seen, inbox: inbox.length, pumping: m.pumping, epoch: __tarn.epoch, calls: __calls.slice() };
+  });
+  assert.deepEqual(r, { seen: 1, inbox: 0, pumping: false, epoch: 1, calls: ['animate:2:1:1'] });
+  await context.close();
+});
+
+test('an answer given: the controls lock before the result plays and open when it is applied', async () => {
+  const { page, context } = await standIn.open();
+  await dial(page, 'ANSW01');
+  await opened(page);
+  await recordHooks(page);
+  await standIn.ctl('silent', { on: true });
+  await push('ANSW01', state(4, { pending: { me: true, can: true } }));
+  await until(() => page.evaluate(() => __tarn.seen === 4));
+  await page.evaluate(() => (window.__calls.length = 0));
+  await push('ANSW01', state(5));
+  await until(async () => (await calls(page)).length === 2);
+  assert.deepEqual(await calls(page), ['render', 'animate:5:4:1']);
+  assert.equal(await sent(page), 4, 'locked while the result plays');
+  await page.evaluate(() => window.__go());
+  await until(() => page.evaluate(() => __tarn.seen === 5));
+  assert.equal(await sent(page), false);
+  await context.close();
+});
+
+test('chat bubbles by player or seat, and the reward kept with the balance set', async () => {
+  const { page, context } = await standIn.open();
+  await dial(page, 'CHAT02');
+  await opened(page);
+  await recordHooks(page);
+  await standIn.ctl('silent', { on: true });
+  await page.evaluate(() => {
+    __tarn.me = { coins: 5 };
+    window.__calls.length = 0;
+  });
+  const t0 = await page.evaluate(() => Date.now());
+  for (const msg of [
+    { t: 'chat', pid: 1, m: 3 },
+    { t: 'chat', seat: 0, m: 103 },
+    { t: 'chat', pid: 2, e: 'emote-x' },
+    { t: 'chat', m: 4 }, // neither player nor seat: nowhere to show it
+    { t: 'chat', pid: -1, m: 1 },
+    { t: 'reward', coins: 50, earned: 0, daily: 0, cut: 'repeat' },
+  ]) await push('CHAT02', msg);
+  await until(async () => (await calls(page)).includes('loadQuests'));
+  const r = await page.evaluate(() => ({ bubbles: __tarn.bubbles, coins: __tarn.me.coins, reward: __tarn.reward }));
+  assert.deepEqual(await calls(page), ['bubble:1', 'bubble:"s0"', 'bubble:2', 'loadQuests', 'render']);
+  assert.deepEqual(Object.keys(r.bubbles).sort(), ['1', '2', 's0']);
+  assert.deepEqual([r.bubbles[1].m, r.bubbles.s0.m, r.bubbles[2].e], [3, 103, 'emote-x']);
+  for (const b of Object.values(r.bubbles)) assert.ok(b.until >= t0 + 3000 && b.until < t0 + 3000 + 10000);
+  assert.equal(r.coins, 50);
+  assert.deepEqual(r.reward, { earned: 0, daily: 0, cut: 'repeat' });
   await context.close();
 });

@@ -1,36 +1,14 @@
 // The page's side of the socket protocol against the stand-in.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+import { pageSuite, dial, until } from './harness.js';
 
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await startStandIn();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await standIn?.stop();
-});
-
-beforeEach(() => standIn.ctl('reset', {}));
-
-/** Dials the room socket of `room` from the page. */
-function dial(page, room) {
-  return page.evaluate(async (room) => {
-    const { connect } = await import('/client/room.js');
-    __tarn.room = room;
-    connect();
-  }, room);
-}
+const standIn = pageSuite();
 
 const isOpen = (page) => page.evaluate(() => __tarn.ws?.readyState === 1);
 
 test('the first frame on a room socket is hello with the stored player code', async () => {
-  const { page, context, errors } = await openPage(browser, standIn, {
+  const { page, context, errors } = await standIn.open({
     storage: { 'tw.token': 'code-of-ann', 'tw.name': 'Ann' },
   });
   await dial(page, 'HELLO1');
@@ -48,9 +26,11 @@ test('the first frame on a room socket is hello with the stored player code', as
 });
 
 test('bad frames change nothing and unknown types are ignored', async () => {
-  const { page, context, errors } = await openPage(browser, standIn);
+  const { page, context, errors } = await standIn.open();
   await dial(page, 'FRAME1');
-  await until(() => isOpen(page));
+  // the answer to hello is in, and the stand-in says nothing more of its own (no pongs)
+  await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && __tarn.msg != null));
+  await standIn.ctl('silent', { on: true });
   const snapshot = () =>
     page.evaluate(() => JSON.stringify(__tarn, (k, v) => (k === 'heard' || k === 'ws' || k === 'pinger' ? undefined : v)));
   const before = await snapshot();
@@ -85,7 +65,7 @@ test('bad frames change nothing and unknown types are ignored', async () => {
 });
 
 test('nothing is sent while the socket is not open, and nothing is queued', async () => {
-  const { page, context } = await openPage(browser, standIn);
+  const { page, context } = await standIn.open();
   // no socket at all
   const none = await page.evaluate(async () => {
     const { send } = await import('/client/protocol.js');
@@ -119,7 +99,7 @@ test('nothing is sent while the socket is not open, and nothing is queued', asyn
 
 test('the desktop build dials with its version once known; an older one is closed with 4000', async () => {
   await standIn.ctl('config', { minApp: '0.4.0' });
-  const { page, context } = await openPage(browser, standIn, {
+  const { page, context } = await standIn.open({
     desktop: { version: '0.3.1' },
     init: () => {
       window.__closes = [];
@@ -156,7 +136,7 @@ test('the desktop build dials with its version once known; an older one is close
 });
 
 test('a room code that is not 4 to 8 letters or digits is never dialled', async () => {
-  const { page, context } = await openPage(browser, standIn, { spySockets: true });
+  const { page, context } = await standIn.open({ spySockets: true });
   const r = await page.evaluate(async () => {
     const { connect } = await import('/client/room.js');
     const out = [];

@@ -1,36 +1,15 @@
 // The room connection against the stand-in, on the browser's fake clock:
 // redial gaps, the watchdog, the round trip and the reconnecting pill.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+import { pageSuite, dial, until } from './harness.js';
 
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await startStandIn();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await standIn?.stop();
-});
-
-beforeEach(() => standIn.ctl('reset', {}));
+const standIn = pageSuite();
 
 async function paused(opts = {}) {
-  const p = await openPage(browser, standIn, { spySockets: true, clock: true, ...opts });
+  const p = await standIn.open({ spySockets: true, clock: true, ...opts });
   await p.page.clock.pauseAt(Date.now() + 1000);
   return p;
-}
-
-function dial(page, room) {
-  return page.evaluate(async (room) => {
-    const { connect } = await import('/client/room.js');
-    __tarn.room = room;
-    connect();
-  }, room);
 }
 
 const dials = (page) => page.evaluate(() => window.__dials.length);
@@ -74,15 +53,21 @@ test('drops in a row redial after 800, 1600, 3200, 5000 and 5000 ms; an open res
 
 test('the watchdog drops a silent open socket after 9 s and one still connecting after 8 s', async () => {
   const { page, context } = await paused();
+  // silent from the start, so no late answer moves the last-heard time: pings go out, nothing comes back
+  await standIn.ctl('silent', { on: true });
   await dial(page, 'WATCH1');
   await opened(page);
-  await standIn.ctl('silent', { on: true });
-  // pings go out but nothing comes back; the last message was the hello's answer
   await page.clock.runFor(8000);
   assert.equal(await page.evaluate(() => __tarn.down), false, 'not yet after 8 s');
-  // the first watchdog tick past 9 s of silence comes within 2 s
-  await page.clock.runFor(3000);
-  await until(() => page.evaluate(() => __tarn.down === true));
+  // the first watchdog tick past 9 s of silence comes within 2 s; small steps, so the
+  // clock stops right after the drop and not past the redial 800 ms later
+  let waited = 8000;
+  while (!(await page.evaluate(() => __tarn.down)) && waited < 11000) {
+    await page.clock.runFor(100);
+    waited += 100;
+  }
+  assert.ok(waited > 9000 && waited <= 11000, `dropped after ${waited} ms`);
+  assert.equal(await page.evaluate(() => __tarn.ws), null);
   const pings = (await standIn.frames('WATCH1')).filter((f) => f.msg?.t === 'ping');
   assert.ok(pings.length >= 2, 'pings every 3 s');
 
@@ -127,12 +112,13 @@ test('online and visibility: coming back online redials after 800 ms; a tab back
   let n = await dials(page);
   await page.evaluate(() => window.dispatchEvent(new Event('online')));
   await lost(page);
+  // silent before the redial opens, so nothing is heard after the dial
+  await standIn.ctl('silent', { on: true });
   await page.clock.runFor(800);
   await until(async () => (await dials(page)) === n + 1);
   await opened(page);
 
   // 4 s of silence: nothing; 6 s: a redial
-  await standIn.ctl('silent', { on: true });
   n = await dials(page);
   await page.clock.runFor(4000);
   await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
@@ -171,7 +157,7 @@ test('in the tutorial no pill, no watchdog and no redial ever happen', async () 
 });
 
 test('after a reconnect the page reloads once into new code, and not when the code is the same', async () => {
-  const { page, context } = await openPage(browser, standIn);
+  const { page, context } = await standIn.open();
   const setTags = (then, now) =>
     page.evaluate(
       async ([then, now]) => {
@@ -184,12 +170,15 @@ test('after a reconnect the page reloads once into new code, and not when the co
     );
   await dial(page, 'CODE01');
   await opened(page);
-  await setTags('"a"', '"a"');
-  await standIn.ctl('close', { room: 'CODE01', code: 1012 });
-  await until(() => page.evaluate(() => __tarn.down === true));
-  await opened(page); // the redial after 800 ms
-  await page.waitForTimeout(200);
-  assert.equal(await page.evaluate(() => window.__marker), true, 'same code: no reload');
+  // the same code, or a fresh tag that could not be read: no reload
+  for (const [then, now] of [['"a"', '"a"'], ['"a"', null]]) {
+    await setTags(then, now);
+    await standIn.ctl('close', { room: 'CODE01', code: 1012 });
+    await until(() => page.evaluate(() => __tarn.down === true));
+    await opened(page); // the redial after 800 ms
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.__marker), true, `no reload for ${then} → ${now}`);
+  }
 
   await setTags('"a"', '"b"');
   const reloaded = page.waitForEvent('load');
@@ -197,5 +186,23 @@ test('after a reconnect the page reloads once into new code, and not when the co
   await reloaded;
   assert.equal(await page.evaluate(() => window.__marker), undefined, 'new code: reloaded');
   assert.equal(await page.evaluate(() => sessionStorage.getItem('tw.updatedFor')), '1234');
+  await context.close();
+});
+
+test('a socket replaced while still dialling neither greets its room nor stays open', async () => {
+  const { page, context } = await standIn.open({ spySockets: true });
+  await standIn.ctl('hold', { on: true });
+  await dial(page, 'OLD001');
+  await until(() => page.evaluate(() => __tarn.ws?.readyState === 0));
+  await dial(page, 'NEW001');
+  await standIn.ctl('hold', { on: false });
+  await opened(page);
+  await until(() => page.evaluate(() => window.__closes.length === 1));
+  const old = await standIn.frames('OLD001');
+  assert.deepEqual(old.map((f) => f.msg?.t), [], 'the old room never heard a hello');
+  const fresh = await standIn.frames('NEW001');
+  assert.equal(fresh[0].msg.t, 'hello');
+  await until(async () => (await standIn.ctl('conns')).conns.map((c) => c.room).join() === 'NEW001');
+  assert.match(await page.evaluate(() => __tarn.ws.url), /\/ws\/NEW001$/);
   await context.close();
 });
