@@ -270,3 +270,34 @@ test('socket addresses carry app only in the desktop build, once the version is 
   assert.deepEqual(await app.page.evaluate(() => window.__bridgeCalls), ['app.version']);
   await app.context.close();
 });
+
+test('preloadArt fetches every card and event picture, small and big, and the back, once', async () => {
+  const { page, context } = await load();
+  const r = await page.evaluate(async () => {
+    const srcs = [];
+    const desc = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
+    Object.defineProperty(HTMLImageElement.prototype, 'src', {
+      configurable: true,
+      get() {
+        return desc.get.call(this);
+      },
+      set(v) {
+        srcs.push(v);
+        desc.set.call(this, v);
+      },
+    });
+    const { preloadArt } = await import('/client/core.js');
+    const { CARDS, EVENTS } = await import('/game/engine.js');
+    preloadArt();
+    const first = srcs.length;
+    preloadArt();
+    return { srcs, first, keys: [...Object.keys(CARDS), ...Object.keys(EVENTS)] };
+  });
+  assert.equal(r.srcs.length, r.first, 'a second call fetches nothing');
+  const want = new Set(['cards/back.webp']);
+  for (const k of r.keys) (want.add(`cards/${k}.webp`), want.add(`cards/big/${k}.webp`));
+  assert.deepEqual(new Set(r.srcs), want);
+  assert.equal(r.srcs.length, want.size);
+  assert.ok(r.keys.includes('fireball') && r.keys.length > 20);
+  await context.close();
+});

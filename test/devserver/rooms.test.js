@@ -4,9 +4,9 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
 import { START_COINS } from '../../devserver/accounts.js';
-import { defaultDeck } from '../../public/game/engine.js';
+import { defaultDeck, act } from '../../public/game/engine.js';
 import { join, accessToken } from './client.js';
-import { schedule } from '../../devserver/games.js';
+import { schedule, timeOut } from '../../devserver/games.js';
 import { table, give } from '../../public/game/sim.js';
 
 let s;
@@ -212,6 +212,13 @@ test('a whole game against bots ends with a winner and a reward for the signed-i
   assert.equal(reward.coins, START_COINS + reward.earned);
   assert.equal(reward.daily, 0);
   assert.equal(s.ctx.rooms.seated('WHOLE123', 'p').alive, false);
+  // the host plays again at once
+  p.send({ t: 'start' });
+  assert.equal((await p.next('error')).m, 'Use rematch.');
+  p.send({ t: 'rematch' });
+  const again = await p.next('state', 3000, (m) => m.game != null && m.game.winner == null);
+  assert.ok(again.game.logTotal < last.game.logTotal, 'a new game with a fresh log');
+  assert.ok(again.deadline > Date.now());
   p.close();
 });
 
@@ -389,4 +396,22 @@ test('a signed-in player with two tabs is paid once per game', async () => {
   assert.equal(r1.coins, START_COINS + r1.earned);
   t1.close();
   t2.close();
+});
+
+test('time-outs on the engine: a prompt gets the bot’s answer and the turn goes on; a turn is ended', async () => {
+  const g = table(2);
+  const fireball = give(g, 0, 'fireball');
+  give(g, 1, 'barrier', 'field');
+  give(g, 1, 'heal');
+  assert.equal(act(g, 0, { type: 'play', id: fireball, to: 1 }), null);
+  assert.equal(g.pending?.p, 1, 'set-up: the target is asked');
+  const room = { game: g, order: [0, 1], seats: [{ name: 'Ann' }, { name: 'Ben' }] };
+  const before = g.log.length;
+  timeOut(room);
+  assert.notEqual(g.pending?.p, 1, 'the prompt is answered');
+  assert.ok(g.log.length > before);
+  assert.equal(g.turn, 0, 'still the caster’s turn');
+  timeOut(room);
+  assert.equal(g.turn, 1, 'an unanswered turn is ended');
+  assert.ok(g.log.slice(before).some((e) => e.k === 'turn' && e.p === 1));
 });

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import WebSocket from 'ws';
 import { startStandIn } from '../../devserver/server.js';
+import { serveControl } from '../../devserver/control.js';
 
 let dir;
 let s;
@@ -240,4 +241,16 @@ test('the control API answers loopback callers only with known names', async () 
   assert.equal(res.status, 404);
   const blank = await get('/__ctl/blank');
   assert.match(await blank.text(), /<body><\/body>/);
+  // a caller from elsewhere (the stand-in listens on loopback, so it is faked here)
+  for (const [address, status] of [['192.168.1.5', 403], ['::ffff:10.0.0.2', 403], [undefined, 403], ['::1', 200], ['127.0.0.1', 200]]) {
+    const out = { status: 0, body: '' };
+    const fakeRes = {
+      writeHead: (st) => (out.status = st),
+      end: (b) => (out.body = String(b ?? '')),
+    };
+    const req = { method: 'GET', socket: { remoteAddress: address }, headers: {} };
+    await serveControl(s.ctx, req, fakeRes, new URL('http://host/__ctl/conns'));
+    assert.equal(out.status, status, String(address));
+    if (status === 403) assert.deepEqual(JSON.parse(out.body), { error: 'loopback only' });
+  }
 });
