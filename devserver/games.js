@@ -29,7 +29,8 @@ export function startGame(room) {
     names: order.map((i) => room.seats[i].name),
     deck: room.deck ? room.deck.cards : null,
     random: cryptoRandom,
-    teams: fmt ? order.map((i) => i % fmt.teams) : null,
+    // Each team's seats sit together, team 0 first.
+    teams: fmt ? order.map((i) => Math.floor(i / (fmt.size / fmt.teams))) : null,
   });
   room.order = order;
   room.gameNo = (room.gameNo || 0) + 1;

@@ -382,6 +382,24 @@ test('seats cannot be swapped once a game runs', async () => {
   p.close();
 });
 
+test('team rooms keep each team together, team 0 first', async () => {
+  Object.assign(s.ctx.config, { botMs: 60000 });
+  for (const [team, want] of [
+    ['2v2', [0, 0, 1, 1]],
+    ['3v3', [0, 0, 0, 1, 1, 1]],
+    ['2v2v2', [0, 0, 1, 1, 2, 2]],
+  ]) {
+    const code = `TEAM${team.replaceAll('v', '')}`.padEnd(8, '0'); // 8 characters: bots only
+    const p = await join(s.port, code, 'p', 'Pat');
+    p.send({ t: 'mode', team });
+    await p.next('state');
+    p.send({ t: 'start' });
+    const st = await p.next('state', 3000, (m) => m.game != null);
+    assert.deepEqual(st.game.players.map((pl) => pl.team), want, team);
+    p.close();
+  }
+});
+
 test('a signed-in player with two tabs is paid once per game', async () => {
   Object.assign(s.ctx.config, { turnMs: 40, answerMs: 40, snipeMs: 40, botMs: 0 });
   const access = await accessToken(s, 'twotabs@test');
