@@ -1,24 +1,11 @@
 // Sign-in in the page against the stand-in's sign-in service (its own port,
 // so every token request crosses origins): the PKCE round trip of the web
 // and the desktop build, address clean-up, refresh and sign-out.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+import { pageSuite, until } from './harness.js';
 
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await startStandIn();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await standIn?.stop();
-});
-
-beforeEach(() => standIn.ctl('reset', {}));
+const standIn = pageSuite();
 
 const stats = async () => (await standIn.ctl('auth/stats')).token;
 
@@ -41,7 +28,7 @@ const storage = (page) =>
 
 test('a full sign-in in the web build comes back to the menu page it started from', async () => {
   await standIn.ctl('auth/user', { email: 'ann@test', provider: 'google' });
-  const { page, errors, origin, context } = await openPage(browser, standIn, { path: '/shop' });
+  const { page, errors, origin, context } = await standIn.open({ path: '/shop' });
   const authorize = page.waitForRequest((r) => r.url().includes('/auth/v1/authorize'));
   const tokenReq = page.waitForRequest((r) => r.url().includes('/auth/v1/token') && r.method() === 'POST');
   const t0 = Date.now();
@@ -79,7 +66,7 @@ test('a full sign-in in the web build comes back to the menu page it started fro
 });
 
 test('a return to the root with a room lands on the kept page with only the room left', async () => {
-  const { page, context } = await openPage(browser, standIn, {
+  const { page, context } = await standIn.open({
     path: '/?code=not-a-code&room=AB12CD',
     storage: { 'tw.verifier': 'v'.repeat(43), 'tw.after': 'shop' },
   });
@@ -96,7 +83,7 @@ test('a return to the root with a room lands on the kept page with only the room
 
 test('a return without a stored verifier, or with an error, only cleans the address', async () => {
   for (const path of ['/?code=abc', '/quests?error=access_denied&error_code=x&error_description=no']) {
-    const { page, context } = await openPage(browser, standIn, { path });
+    const { page, context } = await standIn.open({ path });
     await page.waitForTimeout(300);
     const st = await storage(page);
     assert.equal(st.address, path.startsWith('/quests') ? '/quests' : '/');
@@ -107,7 +94,7 @@ test('a return without a stored verifier, or with an error, only cleans the addr
 });
 
 test('the desktop build signs in through tarnwick://auth and the shell handing the link back', async () => {
-  const { page, origin, context } = await openPage(browser, standIn, { desktop: true });
+  const { page, origin, context } = await standIn.open({ desktop: true });
   const answered = page.waitForResponse((r) => r.url().includes('/auth/v1/authorize'));
   await startFromPage(page, 'discord');
   const res = await answered;
@@ -127,7 +114,7 @@ test('the desktop build signs in through tarnwick://auth and the shell handing t
 
 /** Signs in through the real flow and waits for the account. */
 async function signedIn(opts = {}) {
-  const p = await openPage(browser, standIn, opts);
+  const p = await standIn.open(opts);
   await startFromPage(p.page);
   // the page navigates twice on the way: a check during a navigation counts as not yet
   await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
@@ -180,7 +167,7 @@ test('a refresh answered 401 signs out and closes the friends socket; a 503 keep
 });
 
 test('callApi without a login sends nothing; a server failure reads as unavailable', async () => {
-  const { page, context } = await openPage(browser, standIn);
+  const { page, context } = await standIn.open();
   const sent = [];
   page.on('request', (r) => r.url().includes('/api/me') && sent.push(r.url()));
   assert.deepEqual(await page.evaluate(async () => (await import('/client/api.js')).callApi('me')), { error: 'sign in' });

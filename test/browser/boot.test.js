@@ -1,28 +1,15 @@
 // The boot in the page: what it asks for and in which order, with and
 // without a room in the address, and the kept room offered back or dropped.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import WebSocket from 'ws';
-import { startStandIn, launchBrowser, openPage, until } from './harness.js';
+import { pageSuite, until } from './harness.js';
 
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await startStandIn();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await standIn?.stop();
-});
-
-beforeEach(() => standIn.ctl('reset', {}));
+const standIn = pageSuite();
 
 /** Opens a page and records the server requests its boot makes, in order. */
 async function boot(opts) {
-  const p = await openPage(browser, standIn, {
+  const p = await standIn.open({
     ...opts,
     init: () => {
       window.__seen = [];
