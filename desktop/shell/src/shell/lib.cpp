@@ -11,6 +11,7 @@
 #include "bundle/context.hpp"
 #include "bundle/embedded.hpp"
 #include "framework/page_scripts.hpp"
+#include "framework/window_state_file.hpp"
 #include "shell/shell.hpp"
 
 namespace tw::shell {
@@ -105,7 +106,7 @@ void run_shell() {
   fw::AppBuilder builder;
   builder.component(fw::single_instance(on_second_instance))
       .component(fw::deep_link_support())
-      .component(fw::window_state(63))
+      .component(fw::window_state(fw::STATE_ALL))
       .component(fw::browser_opener())
       .component(fw::updater());
   builder.on_window_event(on_close_requested);
