@@ -56,6 +56,17 @@ TEST(Window, FlagIsSetBeforeThePagesFirstScriptAlsoAfterAReload) {
   EXPECT_EQ(p.wait_for("sessionStorage.getItem('loads') === '2' ? window.__seen : null"), "windows");
 }
 
+TEST(Window, PageMayStartSoundWithoutAUserGesture) {
+  NEED_DISPLAY();
+  UserFolders f;
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.request({{"op", "load"}, {"uri", "tarn://app/__test/sound.html"}});
+  // An audio context made at load, with no gesture, runs (it stays suspended where a gesture is required).
+  EXPECT_EQ(p.wait_for("window.__audio"), "running");
+}
+
 TEST(Window, StartupScriptWorksInTheRealPage) {
   NEED_DISPLAY();
   UserFolders f;
