@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@ class HttpFixture {
   struct Answer {
     int status = 200;
     std::string body;
+    bool chunked = false;  // no Content-Length: the size is not told
   };
 
   HttpFixture() {
@@ -65,9 +67,14 @@ class HttpFixture {
         std::lock_guard lock(mu_);
         if (auto it = answers_.find(path); it != answers_.end()) a = it->second;
       }
-      std::string head = "HTTP/1.1 " + std::to_string(a.status) + " X\r\nContent-Length: " + std::to_string(a.body.size()) +
-                         "\r\nConnection: close\r\n\r\n";
-      std::string all = head + a.body;
+      std::string all = "HTTP/1.1 " + std::to_string(a.status) + " X\r\nConnection: close\r\n";
+      if (a.chunked) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx", a.body.size());
+        all += "Transfer-Encoding: chunked\r\n\r\n" + std::string(size) + "\r\n" + a.body + "\r\n0\r\n\r\n";
+      } else {
+        all += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
+      }
       std::size_t at = 0;
       while (at < all.size()) {
         ssize_t n = write(c, all.data() + at, all.size() - at);

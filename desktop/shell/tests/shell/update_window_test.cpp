@@ -99,6 +99,16 @@ TEST(Update, TamperedDownloadIsRefusedAndNothingChanges) {
   EXPECT_FALSE(p.exited());
   EXPECT_EQ(read_file(rig.exe), rig.original);
   EXPECT_TRUE(rig.leftovers().empty());
+
+  // A download whose size is not told starts without a content length.
+  rig.http.set("/new", {200, rig.payload, true});
+  p.eval("window.__end = null; 1");
+  p.eval(START_UPDATE);
+  ASSERT_TRUE(p.wait_for("window.__end || null", 15s).is_string());
+  json started = p.eval("window.__ev[0]");
+  EXPECT_EQ(started["event"], "Started");
+  EXPECT_FALSE(started["data"].contains("contentLength")) << started;
+  EXPECT_EQ(read_file(rig.exe), rig.original);
 }
 
 TEST(Update, NoNewerVersionOrFailedDownloadChangesNothing) {
