@@ -13,9 +13,17 @@ all: test
 deps:
 	@tools/deps.sh
 
+# The main job: the local stand-in and the game. With a display, the desktop
+# program (a development build pointed at the stand-in); without one, the web
+# build for a browser.
 run: deps
-	@echo "Starting the local stand-in (game server and web host) on 127.0.0.1:$${PORT:-8080}; Ctrl+C stops it."
-	$(NODE) devserver/main.js --port $${PORT:-8080}
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  $(MAKE) --no-print-directory run-desktop; \
+	else \
+	  echo "make run: no display, so the desktop program cannot open its window; serving the web build instead."; \
+	  echo "Starting the local stand-in (game server, sign-in service and web host) on 127.0.0.1:$${PORT:-8080}; Ctrl+C stops it."; \
+	  exec $(NODE) devserver/main.js --port $${PORT:-8080}; \
+	fi
 
 # The desktop program against the local stand-in: a development build whose
 # game origin, fallback server and sign-in service are the stand-in.
