@@ -11,6 +11,15 @@ set(TARN_DEV_STANDIN "" CACHE STRING
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/app_config.hpp TW_WEB_ROOT_LINE REGEX "WEB_ROOT = \"")
 string(REGEX REPLACE ".*WEB_ROOT = \"([^\"]*)\".*" "\\1" TW_WEB_ROOT_REL "${TW_WEB_ROOT_LINE}")
 get_filename_component(TW_WEB_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/${TW_WEB_ROOT_REL}" ABSOLUTE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app_config.hpp)
+
+# The key hash, shared by the generator and the lookup. The generator links
+# only this, so editing the run-time side does not remake the tables.
+set(TW_BUNDLE_HASH_SOURCES src/bundle/perfect_hash.cpp)
+add_library(tarn_bundle_hash STATIC ${TW_BUNDLE_HASH_SOURCES})
+target_include_directories(tarn_bundle_hash PUBLIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/src
+  ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Plain C++ parts, no embedded data: lookup, decoding, the asset server.
 set(TW_BUNDLE_CORE_SOURCES
@@ -20,7 +29,6 @@ set(TW_BUNDLE_CORE_SOURCES
   src/bundle/content_type.cpp
   src/bundle/os_random.cpp
   src/bundle/page_policy.cpp
-  src/bundle/perfect_hash.cpp
   src/bundle/request_path.cpp
   src/bundle/semver.cpp
   src/bundle/utf8.cpp
@@ -30,7 +38,7 @@ add_library(tarn_bundle_core STATIC ${TW_BUNDLE_CORE_SOURCES})
 target_include_directories(tarn_bundle_core PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR}/src
   ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tarn_bundle_core PUBLIC PkgConfig::TW_BROTLI)
+target_link_libraries(tarn_bundle_core PUBLIC tarn_bundle_hash PkgConfig::TW_BROTLI)
 if(TARN_DEV_STANDIN)
   target_compile_definitions(tarn_bundle_core PUBLIC TARN_DEV_STANDIN="${TARN_DEV_STANDIN}")
 endif()
@@ -43,14 +51,14 @@ add_library(tarn_embed_lib STATIC
   embed/web_root.cpp
 )
 target_include_directories(tarn_embed_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/embed)
-target_link_libraries(tarn_embed_lib PUBLIC tarn_bundle_core PkgConfig::TW_BROTLI PkgConfig::TW_SODIUM)
+target_link_libraries(tarn_embed_lib PUBLIC tarn_bundle_hash PkgConfig::TW_BROTLI PkgConfig::TW_SODIUM)
 add_executable(tarn_embed embed/main.cpp)
 target_link_libraries(tarn_embed PRIVATE tarn_embed_lib)
 
 # tarn_embed_web_root(NAME ROOT FUNCTION QUALITY OUT_VAR): the sources of the
 # table of ROOT, remade whenever a file of ROOT changes, appears or goes.
 function(tarn_embed_web_root name root function quality out_var)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${root}/*")
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS FOLLOW_SYMLINKS LIST_DIRECTORIES false "${root}/*")
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded)
   add_custom_command(
     OUTPUT ${out}/${name}.cpp ${out}/${name}.S ${out}/${name}.bin

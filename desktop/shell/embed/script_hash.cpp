@@ -2,7 +2,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 namespace tw::embed {
@@ -58,11 +60,28 @@ std::vector<Attribute> read_attributes(std::string_view s, std::size_t& i) {
   return out;
 }
 
-bool is_javascript_type(const std::optional<std::string>& type) {
-  if (!type || type->empty()) return true;
+// Whether the browser runs the element's text, as HTML decides from its
+// type (trimmed, any case) or, without one, its language attribute.
+bool is_javascript_type(const std::optional<std::string>& type, const std::optional<std::string>& language) {
+  static constexpr std::string_view JS_TYPES[] = {
+      "application/ecmascript", "application/javascript", "application/x-ecmascript", "application/x-javascript",
+      "text/ecmascript", "text/javascript", "text/javascript1.0", "text/javascript1.1", "text/javascript1.2",
+      "text/javascript1.3", "text/javascript1.4", "text/javascript1.5", "text/jscript", "text/livescript",
+      "text/x-ecmascript", "text/x-javascript", "module", "importmap"};
   std::string t;
-  for (char c : *type) t.push_back(lower(c));
-  return t == "module" || t == "text/javascript" || t == "application/javascript" || t == "importmap";
+  if (type) {
+    t = *type;
+  } else if (language && !language->empty()) {
+    t = "text/" + *language;
+  }
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+  while (!t.empty() && blank(t.back())) t.pop_back();
+  std::size_t start = 0;
+  while (start < t.size() && blank(t[start])) ++start;
+  t.erase(0, start);
+  if (t.empty()) return true;
+  for (char& c : t) c = lower(c);
+  return std::find(std::begin(JS_TYPES), std::end(JS_TYPES), t) != std::end(JS_TYPES);
 }
 
 }  // namespace
@@ -100,12 +119,13 @@ std::vector<std::string> inline_scripts(std::string_view html) {
     std::size_t close = find_ignoring_case(html, "</script", i);
     std::size_t end = close == std::string_view::npos ? html.size() : close;
     bool has_src = false;
-    std::optional<std::string> type;
+    std::optional<std::string> type, language;
     for (const Attribute& a : attrs) {
       if (a.name == "src") has_src = true;
       if (a.name == "type" && !type) type = a.value.value_or("");
+      if (a.name == "language" && !language) language = a.value.value_or("");
     }
-    if (!has_src && is_javascript_type(type)) out.emplace_back(html.substr(i, end - i));
+    if (!has_src && is_javascript_type(type, language)) out.emplace_back(html.substr(i, end - i));
     i = end;
   }
   return out;

@@ -8,7 +8,9 @@ namespace tw::embed {
 
 namespace fs = std::filesystem;
 
-bundle::Result<std::vector<WebFile>> read_web_root(const fs::path& root) {
+bundle::Result<std::vector<WebFile>> read_web_root(const fs::path& given_root) {
+  fs::path root = given_root.lexically_normal();
+  if (!root.has_filename() && root.has_relative_path()) root = root.parent_path();  // "dir/" is "dir"
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return bundle::Error{"web root is not a folder: " + root.string()};
   std::vector<WebFile> files;
@@ -19,8 +21,9 @@ bundle::Result<std::vector<WebFile>> read_web_root(const fs::path& root) {
     if (!it->is_regular_file(ec)) continue;
     WebFile f;
     f.path = it->path();
-    f.key = "/" + fs::relative(f.path, root, ec).generic_string();
-    if (ec) return bundle::Error{"cannot name " + f.path.string() + ": " + ec.message()};
+    // The path as listed, not as resolved: a linked file or folder keeps the
+    // name it has in the web root.
+    f.key = "/" + f.path.lexically_relative(root).generic_string();
     std::ifstream in(f.path, std::ios::binary);
     if (!in) return bundle::Error{"cannot read " + f.path.string()};
     f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

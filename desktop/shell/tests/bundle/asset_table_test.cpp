@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -158,6 +162,54 @@ TEST(InlineScripts, OnlyScriptElementsWithoutSrcAndOfAScriptType) {
       "<script nonce=\"n\" async>c()</script>"
       "<script>unclosed()";
   EXPECT_EQ(embed::inline_scripts(html), (std::vector<std::string>{"a()", "b()", "c()", "unclosed()"}));
+}
+
+TEST(InlineScripts, TheTypeDecidesAsTheBrowserDoes) {
+  struct Row {
+    const char* tag;
+    bool runs;
+  } rows[] = {
+      {"<script type=\" Module \">", true},
+      {"<script type=\"TEXT/ECMAScript\">", true},
+      {"<script type=\"application/x-javascript\">", true},
+      {"<script type=\"text/javascript1.5\">", true},
+      {"<script type=\"\">", true},
+      {"<script type=\"importmap\">", true},
+      {"<script language=\"JavaScript\">", true},
+      {"<script type=\"module\" language=\"vbscript\">", true},
+      {"<script language=\"vbscript\">", false},
+      {"<script type=\"application/ld+json\">", false},
+      {"<script type=\"text/javascript2.0\">", false},
+      {"<script type=\"text/template\">", false},
+  };
+  for (const Row& r : rows) {
+    auto found = embed::inline_scripts(std::string(r.tag) + "x()</script>");
+    EXPECT_EQ(found.size(), r.runs ? 1u : 0u) << r.tag;
+  }
+}
+
+// A link in the web root is stored under its own name, not the name of what it points to.
+TEST(WebRoot, LinkedFilesAndFoldersKeepTheirNamesInTheRoot) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("tw-web-root-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "root" / "sub");
+  fs::create_directories(base / "elsewhere");
+  std::ofstream(base / "elsewhere" / "f.txt") << "linked";
+  std::ofstream(base / "root" / "a.txt") << "plain";
+  fs::create_symlink(base / "elsewhere" / "f.txt", base / "root" / "sub" / "link.txt");
+  fs::create_directory_symlink(base / "elsewhere", base / "root" / "dir");
+  for (const fs::path& root : {base / "root", fs::path((base / "root").string() + "/"), base / "root" / "." / ""}) {
+    auto files = embed::read_web_root(root);
+    ASSERT_TRUE(files.ok()) << files.error().message;
+    std::vector<std::string> keys;
+    for (const auto& f : *files) keys.push_back(f.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/a.txt", "/dir/f.txt", "/sub/link.txt"})) << root;
+    auto table = embed::build_table(std::move(*files), 1);
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    EXPECT_EQ(get(table->view(), "/sub/link.txt")->text(), "linked");
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace

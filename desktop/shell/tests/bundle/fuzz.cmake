@@ -9,9 +9,11 @@ endif()
 
 set(TW_FUZZ_BIN ${CMAKE_CURRENT_BINARY_DIR}/fuzz_asset_server)
 set(TW_FUZZ_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_asset_server.cpp ${TW_FIXTURE_ASSET_SOURCES})
-foreach(src ${TW_BUNDLE_CORE_SOURCES})
+foreach(src ${TW_BUNDLE_HASH_SOURCES} ${TW_BUNDLE_CORE_SOURCES})
   list(APPEND TW_FUZZ_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${src})
 endforeach()
+file(GLOB TW_BUNDLE_HEADERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/bundle/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/app_config.hpp
+     ${CMAKE_CURRENT_LIST_DIR}/fixture.hpp)
 set(TW_FUZZ_DEFINES)
 if(TARN_DEV_STANDIN)
   set(TW_FUZZ_DEFINES "-DTARN_DEV_STANDIN=\"${TARN_DEV_STANDIN}\"")
@@ -22,10 +24,13 @@ add_custom_command(
           ${TW_FUZZ_DEFINES} -DTW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}"
           -I${CMAKE_CURRENT_SOURCE_DIR}/src -I${CMAKE_CURRENT_SOURCE_DIR} -I${CMAKE_CURRENT_LIST_DIR}
           ${TW_FUZZ_SOURCES} -lbrotlidec -o ${TW_FUZZ_BIN}
-  DEPENDS ${TW_FUZZ_SOURCES}
+  DEPENDS ${TW_FUZZ_SOURCES} ${TW_BUNDLE_HEADERS}
   COMMENT "Building the asset server fuzz target with clang"
   VERBATIM)
 add_custom_target(fuzz_asset_server ALL DEPENDS ${TW_FUZZ_BIN})
+# The fixture table is made by tarn_bundle_fixture's rule; without this order
+# a parallel make runs the generator twice at once over the same files.
+add_dependencies(fuzz_asset_server tarn_bundle_fixture)
 
 set(TW_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_corpus)
 add_test(NAME bundle.fuzz_asset_server_short
