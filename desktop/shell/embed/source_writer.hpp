@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 #include "table_builder.hpp"
 
 namespace tw::embed {

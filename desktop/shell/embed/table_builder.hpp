@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bundle/asset_table.hpp"
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 #include "web_root.hpp"
 
 namespace tw::embed {

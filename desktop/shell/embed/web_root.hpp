@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 
 namespace tw::embed {
 

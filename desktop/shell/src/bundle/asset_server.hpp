@@ -9,7 +9,7 @@
 #include "bundle/asset_table.hpp"
 #include "bundle/bytes.hpp"
 #include "bundle/page_policy.hpp"
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 
 namespace tw::bundle {
 

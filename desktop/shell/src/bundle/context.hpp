@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bundle/asset_table.hpp"
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 #include "bundle/semver.hpp"
 #include "bundle/window_icon.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 
 namespace tw::bundle {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "bundle/result.hpp"
+#include "common/result.hpp"
 
 namespace tw::bundle {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/result.hpp"
+#include "common/result.hpp"
 #include "framework/url.hpp"
 
 namespace tw::fw {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/result.hpp"
+#include "common/result.hpp"
 
 namespace tw::fw {
 

@@ -1,10 +1,11 @@
 #pragma once
 // Errors as values: a fallible call answers a Result instead of throwing.
+// One type for the bundle and the framework, so errors pass between them as is.
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace tw::fw {
+namespace tw::common {
 
 struct Error {
   std::string message;
@@ -22,6 +23,7 @@ class Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
   const Error& error() const { return std::get<1>(v_); }
 
  private:
@@ -45,4 +47,17 @@ class Status {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
+}  // namespace tw::common
+
+namespace tw::bundle {
+using common::Error;
+using common::make_error;
+using common::Result;
+}  // namespace tw::bundle
+
+namespace tw::fw {
+using common::Error;
+using common::make_error;
+using common::Result;
+using common::Status;
 }  // namespace tw::fw
