@@ -18,8 +18,17 @@ namespace {
 using namespace tw::bundle;
 
 // The composition root, the style sheet, the largest text module, the music
-// loop and a small icon.
-const char* const FILES[] = {"/app.js", "/style.css", "/i18n.js", "/audio/tap-2.m4a", "/ui/icons/gear.webp"};
+// (the largest sound file) and a small icon.
+std::vector<std::string> files() {
+  std::string music = "/audio/music.m4a";
+  std::uint64_t largest = 0;
+  for (const AssetEntry& e : embedded_assets().entries)
+    if (e.key.ends_with(".m4a") && e.length > largest) {
+      largest = e.length;
+      music = std::string(e.key);
+    }
+  return {"/app.js", "/style.css", "/i18n.js", music, "/ui/icons/gear.webp"};
+}
 
 const AssetServer& server() {
   static const AssetServer s = std::move(*AssetServer::create(embedded_assets(), default_server_options()));
@@ -93,17 +102,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const char* key : FILES) {
-    benchmark::RegisterBenchmark(("serve" + std::string(key)).c_str(), serve, key);
-    benchmark::RegisterBenchmark(("get" + std::string(key)).c_str(), lookup_and_get, key);
-    benchmark::RegisterBenchmark(("bare_decode" + std::string(key)).c_str(), bare_decode, key);
+  static const std::vector<std::string> FILES = files();
+  for (const std::string& file : FILES) {
+    const char* key = file.c_str();
+    benchmark::RegisterBenchmark(("serve" + file).c_str(), serve, key);
+    benchmark::RegisterBenchmark(("get" + file).c_str(), lookup_and_get, key);
+    benchmark::RegisterBenchmark(("bare_decode" + file).c_str(), bare_decode, key);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\nCPU time per request against the bare decode:  serve   get\n");
-  for (const char* key : FILES) {
+  for (const std::string& file : FILES) {
+    const char* key = file.c_str();
     auto s = reporter.times.find("serve" + std::string(key));
     auto g = reporter.times.find("get" + std::string(key));
     auto b = reporter.times.find("bare_decode" + std::string(key));

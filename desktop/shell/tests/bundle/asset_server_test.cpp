@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "app_config.hpp"
+#include "bundle/embedded.hpp"
 #include "fixture.hpp"
 #include "table_builder.hpp"
 #include "web_root.hpp"
@@ -118,6 +121,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tarn://app/audio/music.m4a", "audio/music.m4a", "audio/mp4"},
         Case{"tarn://app/audio/intro.mp4", "audio/intro.mp4", "video/mp4"},
         Case{"tarn://app/looks-like-page.js", "looks-like-page.js", "text/html"}));
+
+// Every file of the real web root is served under the type its kind calls for.
+TEST(AssetServer, EveryFileOfTheWebRootGetsTheTypeOfItsKind) {
+  const std::pair<std::string_view, std::string_view> KINDS[] = {
+      {".webp", "image/webp"},  {".png", "image/png"},        {".jpg", "image/jpeg"},
+      {".woff2", "font/woff2"}, {".woff", "font/woff"},       {".m4a", "audio/mp4"},
+      {".js", "text/javascript"}, {".css", "text/css"},       {".json", "application/json"},
+      {".html", "text/html"},   {".svg", "image/svg+xml"},    {".ico", "image/vnd.microsoft.icon"}};
+  auto server = AssetServer::create(embedded_assets(), default_server_options());
+  ASSERT_TRUE(server.ok());
+  ASSERT_FALSE(embedded_assets().entries.empty());
+  for (const AssetEntry& e : embedded_assets().entries) {
+    std::string_view expected = "text/html";  // no extension or one outside the table
+    for (const auto& [ext, type] : KINDS)
+      if (e.key.ends_with(ext)) expected = type;
+    std::string url(config::LOCAL_ORIGIN);
+    for (unsigned char c : e.key) {
+      if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+        url.push_back(static_cast<char>(c));
+      } else {
+        char esc[4];
+        std::snprintf(esc, sizeof esc, "%%%02X", c);
+        url += esc;
+      }
+    }
+    Response r = server->serve(url);
+    ASSERT_EQ(r.status, 200) << e.key;
+    ASSERT_NE(r.header("Content-Type"), nullptr) << e.key;
+    EXPECT_EQ(*r.header("Content-Type"), expected) << e.key;
+    EXPECT_EQ(r.header("Content-Security-Policy") != nullptr, e.key.ends_with(".html")) << e.key;
+  }
+}
 
 TEST(AssetServer, TwoLoadsOfAStyleNoncePageCarryDifferentFreshNonces) {
   AssetServer server = fixture_server();
