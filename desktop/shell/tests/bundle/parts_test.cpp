@@ -7,6 +7,7 @@
 #include "bundle/semver.hpp"
 #include "bundle/utf8.hpp"
 #include "bundle/window_icon.hpp"
+#include "ico.hpp"
 
 namespace tw::bundle {
 namespace {
@@ -168,6 +169,34 @@ TEST(WindowIcon, AllZeroAlphaTakesTheMask) {
   EXPECT_EQ(icon->rgba[7], 255);
   EXPECT_EQ(icon->rgba[11], 255);
   EXPECT_EQ(icon->rgba[15], 0);
+}
+
+// Icon bitmaps are stored bottom row first, colour picture and mask alike.
+TEST(WindowIcon, TheStoredBottomRowBecomesThePicturesLastRow) {
+  constexpr std::size_t BITMAP = 6 + 16 + 40;  // directory, one entry, bitmap header
+  constexpr std::uint32_t SIZE = 32;
+  for (std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{0}}) {
+    auto ico = bundle_test::make_ico(SIZE, 32, alpha);
+    // The first stored colour row is the bottom one: paint it blue (BGRA).
+    for (std::uint32_t x = 0; x < SIZE; ++x) {
+      ico[BITMAP + x * 4] = 200;
+      ico[BITMAP + x * 4 + 1] = 0;
+      ico[BITMAP + x * 4 + 2] = 0;
+    }
+    // The first stored mask row is the bottom one too: mark all of it transparent.
+    const std::size_t mask = BITMAP + SIZE * SIZE * 4;
+    for (std::size_t b = 0; b < 4; ++b) ico[mask + b] = 0xFF;
+    auto icon = icon_from_ico(ico, SIZE);
+    ASSERT_TRUE(icon.ok()) << icon.error().message;
+    const std::size_t last = (SIZE - 1) * SIZE * 4;
+    EXPECT_EQ(icon->rgba[last + 2], 200) << "bottom row is blue";
+    EXPECT_EQ(icon->rgba[2], 10) << "top row keeps the fill";
+    EXPECT_EQ(icon->rgba[0], 30);
+    if (alpha == 0) {
+      EXPECT_EQ(icon->rgba[last + (SIZE - 1) * 4 + 3], 0) << "bottom row masked everywhere";
+      EXPECT_EQ(icon->rgba[(SIZE - 1) * 4 + 3], 255) << "top row's right half shown";
+    }
+  }
 }
 
 TEST(WindowIcon, StandardSizeFallsBackTo32) {
