@@ -87,6 +87,8 @@ int AppImpl::run_loop(SetupHook setup) {
             s = c->hook(*c->app);
           } catch (const std::exception& e) {
             s = make_error(e.what());
+          } catch (...) {
+            s = make_error("the set-up hook failed");
           }
           if (!s) die("failed to set up the application: " + s.message());
         }

@@ -12,11 +12,6 @@
 namespace tw::fw {
 namespace {
 
-std::string running_executable() {
-  GOwned<char> path(g_file_read_link("/proc/self/exe", nullptr));
-  return path.get() ? path.get() : "";
-}
-
 // Quoting of one Exec argument, then the key file's own escaping of backslashes.
 std::string exec_argument(const std::string& path) {
   std::string quoted = "\"";
@@ -42,19 +37,9 @@ class DeepLinkSupport final : public Component {
     app_ = &app;
     app.set_scheme_registrar([this] { return register_all(); });
     app.add_argument_observer([this](const std::vector<std::string>& args) {
-      if (auto link = deep_link_in(args, app_->bundle().deep_link_schemes))
-        app_->emit_deep_link(nlohmann::json::array({*link}).dump());
+      if (auto payload = deep_link_payload(args, app_->bundle().deep_link_schemes)) app_->emit_deep_link(*payload);
     });
-    std::vector<std::string> own;
-    gchar* raw = nullptr;
-    gsize len = 0;
-    if (g_file_get_contents("/proc/self/cmdline", &raw, &len, nullptr)) {
-      std::size_t start = 0;
-      for (gsize i = 0; i < len; ++i)
-        if (raw[i] == '\0') { own.emplace_back(raw + start, i - start); start = i + 1; }
-      g_free(raw);
-    }
-    start_link_ = deep_link_in(own, app.bundle().deep_link_schemes);
+    start_link_ = deep_link_in(own_arguments(), app.bundle().deep_link_schemes);
     return {};
   }
 

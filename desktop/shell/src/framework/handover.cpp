@@ -1,6 +1,9 @@
 #include "framework/handover.hpp"
 
+#include <glib.h>
+
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "framework/url.hpp"
 
@@ -69,10 +72,37 @@ std::optional<int> wait_for_endpoint(const std::function<std::optional<int>()>& 
                                      const std::function<void(std::chrono::milliseconds)>& sleep, int tries,
                                      std::chrono::milliseconds interval) {
   for (int i = 0; i < tries; ++i) {
+    if (i > 0) sleep(interval);
     if (auto fd = try_connect()) return fd;
-    sleep(interval);
   }
   return std::nullopt;
+}
+
+std::vector<std::string> split_arguments(std::string_view nul_separated) {
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < nul_separated.size(); ++i)
+    if (nul_separated[i] == '\0') {
+      args.emplace_back(nul_separated.substr(start, i - start));
+      start = i + 1;
+    }
+  return args;
+}
+
+std::vector<std::string> own_arguments() {
+  gchar* raw = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents("/proc/self/cmdline", &raw, &len, nullptr)) return {};
+  auto args = split_arguments(std::string_view(raw, len));
+  g_free(raw);
+  return args;
+}
+
+std::string running_executable() {
+  gchar* path = g_file_read_link("/proc/self/exe", nullptr);
+  std::string out = path ? path : "";
+  g_free(path);
+  return out;
 }
 
 std::optional<std::string> deep_link_in(const std::vector<std::string>& args, const std::vector<std::string>& schemes) {
@@ -82,6 +112,13 @@ std::optional<std::string> deep_link_in(const std::vector<std::string>& args, co
   for (const auto& s : schemes)
     if (url->scheme == s) return args[1];
   return std::nullopt;
+}
+
+std::optional<std::string> deep_link_payload(const std::vector<std::string>& args,
+                                             const std::vector<std::string>& schemes) {
+  auto link = deep_link_in(args, schemes);
+  if (!link) return std::nullopt;
+  return nlohmann::json::array({*link}).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tw::fw

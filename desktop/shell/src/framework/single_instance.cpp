@@ -80,22 +80,6 @@ void hand_over(int fd, const Handover& h) {
   }
 }
 
-std::vector<std::string> own_arguments() {
-  std::vector<std::string> args;
-  gchar* raw = nullptr;
-  gsize len = 0;
-  if (g_file_get_contents("/proc/self/cmdline", &raw, &len, nullptr)) {
-    std::size_t start = 0;
-    for (gsize i = 0; i < len; ++i)
-      if (raw[i] == '\0') {
-        args.emplace_back(raw + start, i - start);
-        start = i + 1;
-      }
-    g_free(raw);
-  }
-  return args;
-}
-
 class SingleInstance;
 
 // One incoming hand-over connection, read without blocking the loop.
@@ -171,21 +155,39 @@ class SingleInstance final : public Component {
   }
 
   static gboolean on_accept(gint fd, GIOCondition, gpointer self) {
-    auto* me = static_cast<SingleInstance*>(self);
+    try {
+      static_cast<SingleInstance*>(self)->accept_one(fd);
+    } catch (...) {
+      g_warning("cannot take a second start's connection");
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  void accept_one(int fd) {
     int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) return G_SOURCE_CONTINUE;
+    if (client < 0) return;
     if (!peer_is_this_user(client)) {
       close(client);
-      return G_SOURCE_CONTINUE;
+      return;
     }
-    auto* c = new Connection{me, client, {}, 0};
-    c->source = g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable, c);
-    me->connections_.push_back(c);
-    return G_SOURCE_CONTINUE;
+    auto c = std::make_unique<Connection>(Connection{this, client, {}, 0});
+    connections_.push_back(c.get());
+    c->source = g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable, c.get());
+    c.release();
   }
 
   static gboolean on_readable(gint fd, GIOCondition, gpointer data) {
     auto* c = static_cast<Connection*>(data);
+    try {
+      return read_some(fd, c);
+    } catch (...) {
+      g_warning("cannot read a second start's hand-over");
+      c->owner->drop(c, true);
+      return G_SOURCE_REMOVE;
+    }
+  }
+
+  static gboolean read_some(int fd, Connection* c) {
     std::uint8_t buf[4096];
     for (;;) {
       ssize_t n = read(fd, buf, sizeof buf);

@@ -132,6 +132,27 @@ std::optional<PlatformRelease> release_for(const UpdateManifest& m, std::string_
   return std::nullopt;
 }
 
+std::string fill_endpoint(std::string_view endpoint, std::string_view current_version, std::string_view target,
+                          std::string_view arch, std::string_view bundle_type) {
+  const std::pair<std::string_view, std::string_view> fills[] = {{"{{current_version}}", current_version},
+                                                                 {"{{target}}", target},
+                                                                 {"{{arch}}", arch},
+                                                                 {"{{bundle_type}}", bundle_type}};
+  std::string out;
+  for (std::size_t at = 0; at < endpoint.size();) {
+    bool filled = false;
+    for (auto [name, value] : fills)
+      if (endpoint.substr(at, name.size()) == name) {
+        out.append(value);
+        at += name.size();
+        filled = true;
+        break;
+      }
+    if (!filled) out.push_back(endpoint[at++]);
+  }
+  return out;
+}
+
 std::string_view update_target() { return "linux"; }
 
 std::string_view update_arch() {

@@ -30,6 +30,11 @@ Result<UpdateManifest> parse_manifest(std::string_view text);
 std::optional<PlatformRelease> release_for(const UpdateManifest& m, std::string_view target, std::string_view arch,
                                            std::string_view bundle_kind);
 
+// An endpoint address with its {{current_version}}, {{target}}, {{arch}} and
+// {{bundle_type}} placeholders filled in.
+std::string fill_endpoint(std::string_view endpoint, std::string_view current_version, std::string_view target,
+                          std::string_view arch, std::string_view bundle_type);
+
 // This build's target and architecture as the manifest names them.
 std::string_view update_target();
 std::string_view update_arch();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/handover.hpp"
 #include "framework/internal.hpp"
 #include "framework/page_scripts.hpp"
 #include "framework/update_logic.hpp"
@@ -25,27 +26,6 @@ constexpr gsize READ_CHUNK = 64 * 1024;
 constexpr std::string_view BUNDLE_KIND = "bin";
 
 bool success(guint status) { return status >= 200 && status < 300; }
-
-std::string running_executable() {
-  GOwned<char> path(g_file_read_link("/proc/self/exe", nullptr));
-  return path.get() ? path.get() : "";
-}
-
-std::vector<std::string> own_arguments() {
-  std::vector<std::string> args;
-  gchar* raw = nullptr;
-  gsize len = 0;
-  if (g_file_get_contents("/proc/self/cmdline", &raw, &len, nullptr)) {
-    std::size_t start = 0;
-    for (gsize i = 0; i < len; ++i)
-      if (raw[i] == '\0') {
-        args.emplace_back(raw + start, i - start);
-        start = i + 1;
-      }
-    g_free(raw);
-  }
-  return args;
-}
 
 // Writes the new executable beside the running one and renames it over it:
 // either the whole new file is in place or nothing changed.
@@ -165,7 +145,8 @@ class Updater final : public Component {
 
   void next_endpoint(CheckJob* job) {
     while (job->endpoint < endpoints_.size()) {
-      const std::string& url = endpoints_[job->endpoint++];
+      std::string url = fill_endpoint(endpoints_[job->endpoint++], app_->bundle().version, update_target(),
+                                      update_arch(), BUNDLE_KIND);
       SoupMessage* msg = soup_message_new("GET", url.c_str());
       if (!msg) {
         job->last_error = "bad endpoint " + url;

@@ -104,6 +104,12 @@ TEST_F(DeepLinks, QueryIsKeptInsideTheScriptString) {
   EXPECT_EQ(main.scripts[0], R"(window.location.replace("tarn://app/?a=\");alert(1);(\"%E2%80%A8"))");
 }
 
+TEST_F(DeepLinks, QueryWithAPercentThatStartsNoEscape) {
+  shell::on_deep_link(app, R"(["tarnwick://auth?msg=100%&code=x"])");
+  ASSERT_EQ(main.scripts.size(), 1u);
+  EXPECT_EQ(main.scripts[0], R"(window.location.replace("tarn://app/?msg=100%25&code=x"))");
+}
+
 TEST_F(DeepLinks, BadPayloadsAreIgnoredWhole) {
   for (const char* p : {"", "not json", "{\"a\":1}", "\"tarnwick://auth\"", "[\"tarnwick://auth?x=1\", 5]",
                         "[\"tarnwick://auth?x=1\", \"no scheme\"]"}) {

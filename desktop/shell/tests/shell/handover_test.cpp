@@ -51,8 +51,28 @@ TEST(Handover, GivesUpAfterFortyTriesTwentyFiveMillisecondsApart) {
   auto fd = wait_for_endpoint([&] { return e.connect(); }, [&](auto d) { e.sleeps.push_back(d); });
   EXPECT_FALSE(fd);
   EXPECT_EQ(e.tries, 40);
-  ASSERT_EQ(e.sleeps.size(), 40u);
+  // Between the tries only: no wait after the last one.
+  ASSERT_EQ(e.sleeps.size(), 39u);
   for (auto d : e.sleeps) EXPECT_EQ(d, std::chrono::milliseconds(25));
+}
+
+TEST(Handover, FirstTryNeedsNoWait) {
+  FakeEndpoint e;
+  e.ready_at_try = 1;
+  EXPECT_TRUE(wait_for_endpoint([&] { return e.connect(); }, [&](auto d) { e.sleeps.push_back(d); }));
+  EXPECT_TRUE(e.sleeps.empty());
+}
+
+TEST(Handover, SplitsANulSeparatedArgumentList) {
+  using namespace std::string_literals;
+  EXPECT_EQ(split_arguments("/opt/tarnwick\0tarnwick://auth?code=x\0\0two words\0"s),
+            (std::vector<std::string>{"/opt/tarnwick", "tarnwick://auth?code=x", "", "two words"}));
+  EXPECT_TRUE(split_arguments("").empty());
+  // This process's own list starts with its path.
+  auto own = own_arguments();
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(own[0].find("tarn_shell_unit_tests"), std::string::npos) << own[0];
+  EXPECT_NE(running_executable().find("tarn_shell_unit_tests"), std::string::npos);
 }
 
 TEST(Handover, StopsWaitingOnceTheEndpointAnswers) {
@@ -88,4 +108,19 @@ TEST(DeepLinkRecognition, TakesExactlyOneAbsoluteLinkOfTheScheme) {
       EXPECT_EQ(*got, c.args[1]);
     }
   }
+}
+
+TEST(DeepLinkRecognition, AcceptsAPercentThatStartsNoEscape) {
+  // A web view keeps such a "%" as it is, so the link is still an absolute URL.
+  EXPECT_EQ(deep_link_in({"/opt/tarnwick", "tarnwick://auth?msg=100%"}, {"tarnwick"}), "tarnwick://auth?msg=100%");
+}
+
+TEST(DeepLinkPayload, IsAJsonArrayOfTheOneLinkInAscii) {
+  const std::vector<std::string> schemes = {"tarnwick"};
+  EXPECT_EQ(deep_link_payload({"/opt/tarnwick", "tarnwick://auth?code=x"}, schemes), R"(["tarnwick://auth?code=x"])");
+  EXPECT_FALSE(deep_link_payload({"/opt/tarnwick", "https://example.com/"}, schemes));
+  // An argument that is not UTF-8 still makes a payload (it used to throw and skip the focusing).
+  auto odd = deep_link_payload({"/opt/tarnwick", "tarnwick://auth?code=\xff\xfe"}, schemes);
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(*odd, R"(["tarnwick://auth?code=\ufffd\ufffd"])");
 }

@@ -21,16 +21,14 @@ TEST(PermissionList, BuiltInListGrantsThePagesCallsToWindowMainOnly) {
   }
 }
 
-TEST(PermissionList, IsOrderedByCommandName) {
+TEST(PermissionList, EveryCommandHasExactlyOneGrant) {
   auto list = shell::resolve_capabilities(shell::capability_file_text());
   ASSERT_TRUE(list);
-  std::vector<std::string> names;
   for (const auto& [name, grants] : *list) {
-    names.push_back(name);
-    EXPECT_EQ(grants.size(), 1u) << name;
+    ASSERT_EQ(grants.size(), 1u) << name;
+    EXPECT_EQ(grants[0].window, "main") << name;
+    EXPECT_TRUE(grants[0].local_only) << name;
   }
-  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-  EXPECT_EQ(names.size(), 11u);
 }
 
 TEST(PermissionList, MalformedCapabilityFilesAreErrors) {

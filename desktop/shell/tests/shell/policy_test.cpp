@@ -40,6 +40,8 @@ TEST(NavigationPolicy, TakesTheFirstMatchingRow) {
       {"blob:tarn://app/5f3c", fw::Decision::allow, Effect::none},
       {"tarn://app/index.html", fw::Decision::allow, Effect::none},
       {"tarn://app/shop?x#y", fw::Decision::allow, Effect::none},
+      // a "%" that starts no escape is kept by the web view; the address is still parsed
+      {"tarn://app/shop?off=50%", fw::Decision::allow, Effect::none},
       // 4: the local host over http(s), port ignored
       {"http://app/", fw::Decision::allow, Effect::none},
       {"https://app:444/x", fw::Decision::allow, Effect::none},
@@ -53,6 +55,7 @@ TEST(NavigationPolicy, TakesTheFirstMatchingRow) {
       // 6: the community service's login paths, plain prefixes, exact host
       {"https://discord.com/oauth2/authorize?client_id=1", fw::Decision::allow, Effect::none},
       {"https://discord.com/login", fw::Decision::allow, Effect::none},
+      {"https://discord.com/login%", fw::Decision::allow, Effect::none},
       {"https://discord.com/loginx", fw::Decision::allow, Effect::none},
       {"https://discord.com:443/api/v10/users", fw::Decision::allow, Effect::none},
       {"https://discord.com/invite/abc", fw::Decision::refuse, Effect::browser},
@@ -61,6 +64,7 @@ TEST(NavigationPolicy, TakesTheFirstMatchingRow) {
       // 7: other web addresses
       {"https://example.com/", fw::Decision::refuse, Effect::browser},
       {"http://127.0.0.1:8080/", fw::Decision::refuse, Effect::browser},
+      {"https://example.com/100%/x?q=5%#f%", fw::Decision::refuse, Effect::browser},
       // 8: everything else
       {"mailto:someone@example.com", fw::Decision::refuse, Effect::none},
       {"file:///etc/passwd", fw::Decision::refuse, Effect::none},

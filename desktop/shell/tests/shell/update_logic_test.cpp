@@ -104,3 +104,12 @@ TEST(Minisign, TheBundledKeyIsAMinisignPublicKey) {
   auto s = verify_minisign(bytes(payload), stranger.sign(bytes(payload)), tw::config::UPDATE_PUBLIC_KEY);
   EXPECT_EQ(s.message(), "the signature was made with another key");
 }
+
+TEST(UpdateEndpoints, PlaceholdersAreFilledIn) {
+  EXPECT_EQ(fill_endpoint("https://h/{{target}}/{{arch}}/{{current_version}}?kind={{bundle_type}}&again={{target}}",
+                          "0.3.1", "linux", "x86_64", "bin"),
+            "https://h/linux/x86_64/0.3.1?kind=bin&again=linux");
+  // Addresses without placeholders, and unknown or broken ones, stay as they are.
+  for (const char* plain : {"https://tarnwick.com/app/latest.json", "https://h/{{other}}/{{target", "https://h/{}"})
+    EXPECT_EQ(fill_endpoint(plain, "0.3.1", "linux", "x86_64", "bin"), plain);
+}

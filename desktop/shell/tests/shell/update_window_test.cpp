@@ -12,6 +12,8 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+const char* const MANIFEST_PATH = "/linux/x86_64/0.3.1/bin.json";
+
 struct UpdateRig {
   UpdateRig() {
     fs::create_directories(f.root / "app");
@@ -25,12 +27,13 @@ struct UpdateRig {
               {"notes", "Better cards"},
               {"pub_date", "2026-12-01T10:00:00Z"},
               {"platforms", {{"linux-x86_64", {{"url", http.url(download)}, {"signature", signature}}}}}};
-    http.set("/latest.json", {200, m.dump()});
+    http.set(MANIFEST_PATH, {200, m.dump()});
     http.set("/new", {200, payload});
   }
   std::map<std::string, std::string> env() const {
-    // The first endpoint fails: the client goes on to the next.
-    return {{"TARNWICK_TEST_UPDATE_ENDPOINTS", http.url("/down.json") + "," + http.url("/latest.json")},
+    // The first endpoint fails: the client goes on to the next, filling in its placeholders.
+    return {{"TARNWICK_TEST_UPDATE_ENDPOINTS",
+             http.url("/down.json") + "," + http.url("/{{target}}/{{arch}}/{{current_version}}/{{bundle_type}}.json")},
             {"TARNWICK_TEST_UPDATE_PUBKEY", key.public_key_file()}};
   }
   std::vector<fs::path> leftovers() const {

@@ -7,12 +7,33 @@ using namespace tw::test;
 #define NEED_DISPLAY() \
   if (!have_display()) GTEST_SKIP() << "no display (run under xvfb-run)"
 
-TEST(Window, OpensIndexFromTheEmbeddedTable) {
-  NEED_DISPLAY();
+namespace {
+
+const char* const INDEX = "tarn://app/index.html";
+const char* const PROBE = "tarn://app/__test/first.html";
+
+// The program started in its own user folders, its window showing the game page.
+class WindowOnIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NEED_DISPLAY();
+    program.emplace(f);
+    ASSERT_TRUE(program->connect());
+    ASSERT_TRUE(program->wait_loaded(INDEX));
+  }
+  // Loads the probe page (its first script records the flag).
+  bool open_probe() {
+    program->request({{"op", "load"}, {"uri", PROBE}});
+    return program->wait_loaded(PROBE);
+  }
   UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  std::optional<Program> program;
+};
+
+}  // namespace
+
+TEST_F(WindowOnIndex, OpensIndexFromTheEmbeddedTable) {
+  Program& p = *program;
   json i = p.info();
   EXPECT_EQ(i["title"], "Tarn Wick");
   EXPECT_EQ(i["icon"], 32);  // the program's own icon at the standard size
@@ -42,39 +63,25 @@ TEST(Window, FirstSizeIsCentredOnThePrimaryDisplay) {
   EXPECT_EQ(small[1], 600);
 }
 
-TEST(Window, FlagIsSetBeforeThePagesFirstScriptAlsoAfterAReload) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
-  p.request({{"op", "load"}, {"uri", "tarn://app/__test/first.html"}});
-  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/first.html"));
+TEST_F(WindowOnIndex, FlagIsSetBeforeThePagesFirstScriptAlsoAfterAReload) {
+  Program& p = *program;
+  ASSERT_TRUE(open_probe());
   EXPECT_EQ(p.eval("window.__seen"), "windows");
   EXPECT_EQ(p.eval("sessionStorage.getItem('loads')"), "1");
   p.request({{"op", "reload"}});
   EXPECT_EQ(p.wait_for("sessionStorage.getItem('loads') === '2' ? window.__seen : null"), "windows");
 }
 
-TEST(Window, PageMayStartSoundWithoutAUserGesture) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, PageMayStartSoundWithoutAUserGesture) {
+  Program& p = *program;
   p.request({{"op", "load"}, {"uri", "tarn://app/__test/sound.html"}});
   // An audio context made at load, with no gesture, runs (it stays suspended where a gesture is required).
   EXPECT_EQ(p.wait_for("window.__audio"), "running");
 }
 
-TEST(Window, StartupScriptWorksInTheRealPage) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
-  p.request({{"op", "load"}, {"uri", "tarn://app/__test/first.html"}});
-  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/first.html"));
+TEST_F(WindowOnIndex, StartupScriptWorksInTheRealPage) {
+  Program& p = *program;
+  ASSERT_TRUE(open_probe());
   json r = p.eval(R"((() => {
     const key = (k, o) => { const e = new KeyboardEvent('keydown', Object.assign({ key: k, cancelable: true, bubbles: true }, o)); document.body.dispatchEvent(e); return e.defaultPrevented; };
     const menu = (el) => { const e = new MouseEvent('contextmenu', { cancelable: true, bubbles: true }); el.dispatchEvent(e); return e.defaultPrevented; };
@@ -84,12 +91,8 @@ TEST(Window, StartupScriptWorksInTheRealPage) {
   EXPECT_EQ(r, json::parse(R"([true, true, false, true, false, "none"])"));
 }
 
-TEST(Window, SecondStartLeavesOneProcessAndFocusesTheFirst) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program first(f);
-  ASSERT_TRUE(first.connect());
-  ASSERT_TRUE(first.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, SecondStartLeavesOneProcessAndFocusesTheFirst) {
+  Program& first = *program;
   first.eval("window.__mark = 7; 1");
   first.request({{"op", "steal-focus"}});
   ASSERT_EQ(first.wait_for("1", 2s), 1);
@@ -105,12 +108,8 @@ TEST(Window, SecondStartLeavesOneProcessAndFocusesTheFirst) {
   EXPECT_EQ(first.eval("window.__mark"), 7);  // not reloaded
 }
 
-TEST(Window, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program first(f);
-  ASSERT_TRUE(first.connect());
-  ASSERT_TRUE(first.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
+  Program& first = *program;
   first.eval("window.__mark = 1; 1");
   Program other_scheme(f, {"https://example.com/?code=1"});
   EXPECT_EQ(other_scheme.wait_exit(12s), 0);
@@ -126,13 +125,42 @@ TEST(Window, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
             "tarn://app/?code=x");
 }
 
+TEST_F(WindowOnIndex, LinksWithAPercentThatStartsNoEscapeStillWork) {
+  Program& first = *program;
+  // The web view keeps such a "%" as it is; the policy must still read the address.
+  first.eval("location.href = '/__test/first.html?off=50%'; 1");
+  EXPECT_TRUE(first.wait_loaded("tarn://app/__test/first.html?off=50%"));
+
+  first.eval("window.__mark = 1; 1");
+  Program second(f, {"tarnwick://auth?msg=100%&code=y"});
+  EXPECT_EQ(second.wait_exit(12s), 0);
+  EXPECT_EQ(first.wait_for("window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null"),
+            "tarn://app/?msg=100%25&code=y");
+}
+
+TEST_F(WindowOnIndex, SecondStartWithALinkThatIsNotUtf8StillReloadsAndFocuses) {
+  Program& first = *program;
+  first.eval("window.__mark = 1; 1");
+  first.request({{"op", "steal-focus"}});
+  for (int n = 0; n < 40 && first.info()["active"].get<bool>(); ++n) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(first.info()["active"].get<bool>());
+
+  Program second(f, {"tarnwick://auth?code=\xff"});
+  EXPECT_EQ(second.wait_exit(12s), 0);
+  EXPECT_EQ(first.wait_for("window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null"),
+            "tarn://app/?code=%EF%BF%BD");
+  json i;
+  for (int n = 0; n < 100 && !(i = first.info())["active"].get<bool>(); ++n) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(i["active"].get<bool>());
+}
+
 TEST(Window, GeometryIsSavedAtTheEndAndRestoredAtTheNextStart) {
   NEED_DISPLAY();
   UserFolders f;
   {
     Program p(f);
     ASSERT_TRUE(p.connect());
-    ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+    ASSERT_TRUE(p.wait_loaded(INDEX));
     p.request({{"op", "move"}, {"x", 40}, {"y", 30}});
     p.request({{"op", "resize"}, {"width", 1000}, {"height", 700}});
     ASSERT_TRUE(p.wait_for("innerWidth === 1000 ? 1 : null", 5s) == 1);
@@ -170,12 +198,8 @@ TEST(Window, SavedPositionOffEveryDisplayIsNotApplied) {
   EXPECT_LT(i["y"].get<int>(), 1080);
 }
 
-TEST(Window, QuitAddressEndsTheProgramWithCodeZero) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, QuitAddressEndsTheProgramWithCodeZero) {
+  Program& p = *program;
   p.eval("location.href = 'tarnwick://auth?code=1'; 1");  // refused, nothing happens
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(p.exited());
@@ -184,12 +208,8 @@ TEST(Window, QuitAddressEndsTheProgramWithCodeZero) {
   EXPECT_TRUE(std::filesystem::exists(f.state_file()));
 }
 
-TEST(Window, CloseRequestAsksThePageThenARepeatCloses) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, CloseRequestAsksThePageThenARepeatCloses) {
+  Program& p = *program;
   p.eval("window.__asked = 0; window.__tarnClose = () => { window.__asked++; }; 1");
   p.request({{"op", "close"}});
   EXPECT_EQ(p.wait_for("window.__asked > 0 ? window.__asked : null", 5s), 1);
@@ -199,44 +219,31 @@ TEST(Window, CloseRequestAsksThePageThenARepeatCloses) {
   EXPECT_TRUE(std::filesystem::exists(f.state_file()));
 }
 
-TEST(Window, PageWithoutCloseHookQuitsOnTheFirstRequest) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, PageWithoutCloseHookQuitsOnTheFirstRequest) {
+  Program& p = *program;
   p.eval("delete window.__tarnClose; window.__tarnClose = undefined; 1");
   p.request({{"op", "close"}});
   EXPECT_EQ(p.wait_exit(), 0);
 }
 
-TEST(Window, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
-  p.request({{"op", "load"}, {"uri", "tarn://app/__test/first.html"}});
-  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/first.html"));
+TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
+  Program& p = *program;
+  ASSERT_TRUE(open_probe());
   p.eval("document.getElementById('away').click(); 1");
   for (int n = 0; n < 100 && f.opened().empty(); ++n) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/away"});
-  EXPECT_EQ(p.info()["uri"], "tarn://app/__test/first.html");
+  EXPECT_EQ(p.info()["uri"], PROBE);
   EXPECT_EQ(p.eval("window.__seen"), "windows");
 
   // A same-host link with target _blank goes to the refused opener call: nothing opens.
   p.eval("document.getElementById('blank').click(); 1");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(f.opened().size(), 1u);
-  EXPECT_EQ(p.info()["uri"], "tarn://app/__test/first.html");
+  EXPECT_EQ(p.info()["uri"], PROBE);
 }
 
-TEST(Window, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
+  Program& p = *program;
   EXPECT_EQ(p.await("window.__TARN_BRIDGE.app.getVersion()")["v"], "0.3.1");
   struct Refused {
     const char* call;
@@ -259,19 +266,15 @@ TEST(Window, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
   EXPECT_EQ(p.await("window.__TARN_BRIDGE.app.getVersion()")["e"], "Command app.version not allowed by ACL");
 }
 
-TEST(Window, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) {
+  Program& p = *program;
   EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('mailto:a@example.com'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('/index.html'))"), "null");
   for (int n = 0; n < 100 && f.opened().empty(); ++n) std::this_thread::sleep_for(50ms);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/new"});
-  EXPECT_EQ(p.info()["uri"], "tarn://app/index.html");
+  EXPECT_EQ(p.info()["uri"], INDEX);
 }
 
 TEST(Window, WithoutADisplayItSaysSo) {
@@ -282,12 +285,7 @@ TEST(Window, WithoutADisplayItSaysSo) {
   EXPECT_NE(read_file(f.root / "stderr.txt").find("error while running Tarn Wick: "), std::string::npos);
 }
 
-TEST(Window, RegistersTheSchemeForThisUserNamingTheRunningProgram) {
-  NEED_DISPLAY();
-  UserFolders f;
-  Program p(f);
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+TEST_F(WindowOnIndex, RegistersTheSchemeForThisUserNamingTheRunningProgram) {
   fs::path entry = f.root / "data" / "applications" / "com.tarnwick.game.url-handler.desktop";
   std::string text = read_file(entry);
   EXPECT_NE(text.find("MimeType=x-scheme-handler/tarnwick;"), std::string::npos) << text;
@@ -303,7 +301,7 @@ TEST(Window, StartsNormallyWhenTheSchemeCannotBeRegistered) {
   std::ofstream(f.root / "data" / "applications") << "a file where the folder should be";
   Program p(f);
   ASSERT_TRUE(p.connect());
-  EXPECT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  EXPECT_TRUE(p.wait_loaded(INDEX));
 }
 
 TEST(Window, ALinkGivenToTheFirstStartIsNotActedOn) {
@@ -311,9 +309,9 @@ TEST(Window, ALinkGivenToTheFirstStartIsNotActedOn) {
   UserFolders f;
   Program p(f, {"tarnwick://auth?code=first"});
   ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  ASSERT_TRUE(p.wait_loaded(INDEX));
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(p.eval("performance.getEntriesByType('navigation')[0].name"), "tarn://app/index.html");
+  EXPECT_EQ(p.eval("performance.getEntriesByType('navigation')[0].name"), INDEX);
 }
 
 TEST(Window, SecondStartGivesUpWhenTheRunningInstanceHasNoEndpointYet) {
