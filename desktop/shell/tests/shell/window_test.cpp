@@ -26,6 +26,29 @@ class WindowOnIndex : public ::testing::Test {
     program->request({{"op", "load"}, {"uri", PROBE}});
     return program->wait_loaded(PROBE);
   }
+  // Starts the program again with these arguments; its exit code.
+  std::optional<int> second_start(std::vector<std::string> args = {}) {
+    return Program(f, std::move(args)).wait_exit(12s);
+  }
+  // Marks the page; a reload drops the mark.
+  void mark_page() { program->eval("window.__mark = 1; 1"); }
+  // The address the page was loaded from once the marked page is gone.
+  json address_after_reload() {
+    return program->wait_for(
+        "window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null");
+  }
+  bool active() { return program->info()["active"].get<bool>(); }
+  // Another window takes the focus (no window manager under Xvfb).
+  bool lose_focus() {
+    program->request({{"op", "steal-focus"}});
+    for (int n = 0; n < 40 && active(); ++n) std::this_thread::sleep_for(50ms);
+    return !active();
+  }
+  bool wait_active() {
+    for (int n = 0; n < 100; ++n, std::this_thread::sleep_for(50ms))
+      if (active()) return true;
+    return false;
+  }
   UserFolders f;
   std::optional<Program> program;
 };
@@ -92,66 +115,42 @@ TEST_F(WindowOnIndex, StartupScriptWorksInTheRealPage) {
 }
 
 TEST_F(WindowOnIndex, SecondStartLeavesOneProcessAndFocusesTheFirst) {
-  Program& first = *program;
-  first.eval("window.__mark = 7; 1");
-  first.request({{"op", "steal-focus"}});
-  ASSERT_EQ(first.wait_for("1", 2s), 1);
-  std::this_thread::sleep_for(300ms);
-  ASSERT_FALSE(first.info()["active"].get<bool>());
-
-  Program second(f);
-  EXPECT_EQ(second.wait_exit(12s), 0);
-  json i;
-  for (int n = 0; n < 100 && !(i = first.info())["active"].get<bool>(); ++n) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(i["active"].get<bool>());
-  EXPECT_FALSE(first.exited());
-  EXPECT_EQ(first.eval("window.__mark"), 7);  // not reloaded
+  mark_page();
+  ASSERT_TRUE(lose_focus());
+  EXPECT_EQ(second_start(), 0);
+  EXPECT_TRUE(wait_active());
+  EXPECT_FALSE(program->exited());
+  EXPECT_EQ(program->eval("window.__mark"), 1);  // not reloaded
 }
 
 TEST_F(WindowOnIndex, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
-  Program& first = *program;
-  first.eval("window.__mark = 1; 1");
-  Program other_scheme(f, {"https://example.com/?code=1"});
-  EXPECT_EQ(other_scheme.wait_exit(12s), 0);
-  Program two_args(f, {"tarnwick://auth?code=2", "more"});
-  EXPECT_EQ(two_args.wait_exit(12s), 0);
+  mark_page();
+  EXPECT_EQ(second_start({"https://example.com/?code=1"}), 0);
+  EXPECT_EQ(second_start({"tarnwick://auth?code=2", "more"}), 0);
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(first.eval("window.__mark"), 1);  // neither was a deep link
+  EXPECT_EQ(program->eval("window.__mark"), 1);  // neither was a deep link
 
-  Program second(f, {"tarnwick://auth/ignored?code=x#frag"});
-  EXPECT_EQ(second.wait_exit(12s), 0);
+  EXPECT_EQ(second_start({"tarnwick://auth/ignored?code=x#frag"}), 0);
   // The page may tidy its address once it has read the code; the load itself is what counts.
-  EXPECT_EQ(first.wait_for("window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null"),
-            "tarn://app/?code=x");
+  EXPECT_EQ(address_after_reload(), "tarn://app/?code=x");
 }
 
 TEST_F(WindowOnIndex, LinksWithAPercentThatStartsNoEscapeStillWork) {
-  Program& first = *program;
   // The web view keeps such a "%" as it is; the policy must still read the address.
-  first.eval("location.href = '/__test/first.html?off=50%'; 1");
-  EXPECT_TRUE(first.wait_loaded("tarn://app/__test/first.html?off=50%"));
+  program->eval("location.href = '/__test/first.html?off=50%'; 1");
+  EXPECT_TRUE(program->wait_loaded("tarn://app/__test/first.html?off=50%"));
 
-  first.eval("window.__mark = 1; 1");
-  Program second(f, {"tarnwick://auth?msg=100%&code=y"});
-  EXPECT_EQ(second.wait_exit(12s), 0);
-  EXPECT_EQ(first.wait_for("window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null"),
-            "tarn://app/?msg=100%25&code=y");
+  mark_page();
+  EXPECT_EQ(second_start({"tarnwick://auth?msg=100%&code=y"}), 0);
+  EXPECT_EQ(address_after_reload(), "tarn://app/?msg=100%25&code=y");
 }
 
 TEST_F(WindowOnIndex, SecondStartWithALinkThatIsNotUtf8StillReloadsAndFocuses) {
-  Program& first = *program;
-  first.eval("window.__mark = 1; 1");
-  first.request({{"op", "steal-focus"}});
-  for (int n = 0; n < 40 && first.info()["active"].get<bool>(); ++n) std::this_thread::sleep_for(50ms);
-  ASSERT_FALSE(first.info()["active"].get<bool>());
-
-  Program second(f, {"tarnwick://auth?code=\xff"});
-  EXPECT_EQ(second.wait_exit(12s), 0);
-  EXPECT_EQ(first.wait_for("window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null"),
-            "tarn://app/?code=%EF%BF%BD");
-  json i;
-  for (int n = 0; n < 100 && !(i = first.info())["active"].get<bool>(); ++n) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(i["active"].get<bool>());
+  mark_page();
+  ASSERT_TRUE(lose_focus());
+  EXPECT_EQ(second_start({"tarnwick://auth?code=\xff"}), 0);
+  EXPECT_EQ(address_after_reload(), "tarn://app/?code=%EF%BF%BD");
+  EXPECT_TRUE(wait_active());
 }
 
 TEST(Window, GeometryIsSavedAtTheEndAndRestoredAtTheNextStart) {
