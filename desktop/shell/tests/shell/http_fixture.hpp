@@ -44,6 +44,8 @@ class HttpFixture {
     std::lock_guard lock(mu_);
     answers_[path] = std::move(a);
   }
+  // How many requests have come in, for any path.
+  int requests() const { return requests_; }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
  private:
@@ -60,6 +62,7 @@ class HttpFixture {
         if (n <= 0) break;
         req.append(buf, std::size_t(n));
       }
+      ++requests_;
       std::string path;
       if (auto sp = req.find(' '); sp != std::string::npos) path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
       Answer a{404, "not found"};
@@ -88,6 +91,7 @@ class HttpFixture {
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
   std::mutex mu_;
   std::map<std::string, Answer> answers_;
   std::thread thread_;

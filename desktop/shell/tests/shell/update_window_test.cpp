@@ -133,3 +133,29 @@ TEST(Update, NoNewerVersionOrFailedDownloadChangesNothing) {
   EXPECT_FALSE(p.exited());
   EXPECT_EQ(read_file(rig.exe), rig.original);
 }
+
+TEST(Update, APageLeavingForTheLocalOriginCannotBorrowItsGrants) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  UpdateRig rig;
+  rig.offer("0.3.1", rig.key.sign(bytes_of(rig.payload)));
+  Program p(rig.f, {}, rig.env(), rig.exe.string());
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  p.request({{"op", "load"}, {"uri", "about:blank"}});
+  ASSERT_TRUE(p.wait_loaded("about:blank"));
+  // The calls leave while the foreign page is still the one shown, with the
+  // navigation to the local origin already under way.
+  p.eval(R"(const bridge = window.__TARN_BRIDGE;
+    const call = () => bridge.invoke('updater.check', { timeout: 5000 }).catch(() => {});
+    location.href = 'tarn://app/index.html';
+    for (let n = 0; n < 50; n++) call();
+    // Until the page is gone, also from later turns of its event loop.
+    setInterval(() => { for (let n = 0; n < 20; n++) call(); }, 0);
+    1)");
+  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(rig.http.requests(), 0);
+  // The game page itself may check.
+  EXPECT_EQ(p.await("window.__TARN_BRIDGE.updater.check({ timeout: 5000 })"), json::parse(R"({"v": null})"));
+  EXPECT_EQ(rig.http.requests(), 2);
+}
