@@ -8,6 +8,11 @@ find_package(Threads REQUIRED)
 
 # The permission list's capability file, embedded into the program.
 file(READ ${CMAKE_CURRENT_SOURCE_DIR}/capabilities/main.json CAPABILITY_JSON)
+# The list may grant pages of the local origin only: anything else stops the build, not each start.
+string(JSON TW_CAPABILITY_ORIGIN ERROR_VARIABLE TW_CAPABILITY_ERROR GET "${CAPABILITY_JSON}" origin)
+if(TW_CAPABILITY_ERROR OR NOT TW_CAPABILITY_ORIGIN STREQUAL "local")
+  message(FATAL_ERROR "capabilities/main.json must grant the local origin only (origin: \"local\")")
+endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/shell/capability_file.hpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/shell/capability_file.hpp @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/capabilities/main.json)
