@@ -12,8 +12,8 @@
 #define TW_FALLBACK_HOST TARN_DEV_STANDIN
 #define TW_HTTPS "http://"
 #define TW_WSS "ws://"
-// The stand-in is its own sign-in service, so there is no wildcard domain.
-#define TW_SIGN_IN_SOURCE "http://" TARN_DEV_STANDIN
+// The stand-in's sign-in service listens on its own port of the same host.
+#define TW_SIGN_IN_SOURCE "http://" TARN_DEV_HOST ":*"
 #define TW_SIGN_IN_DOMAIN TARN_DEV_STANDIN
 #else
 #define TW_GAME_HOST "tarnwick.com"

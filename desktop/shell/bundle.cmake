@@ -40,7 +40,9 @@ target_include_directories(tarn_bundle_core PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tarn_bundle_core PUBLIC tarn_bundle_hash PkgConfig::TW_BROTLI)
 if(TARN_DEV_STANDIN)
-  target_compile_definitions(tarn_bundle_core PUBLIC TARN_DEV_STANDIN="${TARN_DEV_STANDIN}")
+  string(REGEX REPLACE ":[0-9]+$" "" TW_DEV_HOST "${TARN_DEV_STANDIN}")
+  target_compile_definitions(tarn_bundle_core PUBLIC
+    TARN_DEV_STANDIN="${TARN_DEV_STANDIN}" TARN_DEV_HOST="${TW_DEV_HOST}")
 endif()
 
 # The generator, run by the build over a web root.
@@ -55,10 +57,18 @@ target_link_libraries(tarn_embed_lib PUBLIC tarn_bundle_hash PkgConfig::TW_BROTL
 add_executable(tarn_embed embed/main.cpp)
 target_link_libraries(tarn_embed PRIVATE tarn_embed_lib)
 
-# tarn_embed_web_root(NAME ROOT FUNCTION QUALITY OUT_VAR): the sources of the
-# table of ROOT, remade whenever a file of ROOT changes, appears or goes.
+# tarn_embed_web_root(NAME ROOT FUNCTION QUALITY OUT_VAR [STAGED_FROM SRC STAMP]):
+# the sources of the table of ROOT, remade whenever a file of ROOT changes,
+# appears or goes. A staged root is watched through its source folder.
 function(tarn_embed_web_root name root function quality out_var)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS FOLLOW_SYMLINKS LIST_DIRECTORIES false "${root}/*")
+  set(watched "${root}")
+  set(extra "")
+  if(ARGC GREATER 5)
+    set(watched "${ARGV6}")
+    set(extra "${ARGV7}")
+  endif()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS FOLLOW_SYMLINKS LIST_DIRECTORIES false "${watched}/*")
+  list(APPEND files ${extra})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded)
   add_custom_command(
     OUTPUT ${out}/${name}.cpp ${out}/${name}.S ${out}/${name}.bin
@@ -70,7 +80,27 @@ function(tarn_embed_web_root name root function quality out_var)
   set(${out_var} ${out}/${name}.cpp ${out}/${name}.S PARENT_SCOPE)
 endfunction()
 
-tarn_embed_web_root(public_assets "${TW_WEB_ROOT}" tw::bundle::embedded_assets 11 TW_PUBLIC_ASSET_SOURCES)
+if(TARN_DEV_STANDIN)
+  # The client learns its game origin from its own code, so a development
+  # build embeds a copy of the web root that names the stand-in.
+  set(TW_DEV_ROOT ${CMAKE_CURRENT_BINARY_DIR}/webroot-dev)
+  set(TW_DEV_STAMP ${CMAKE_CURRENT_BINARY_DIR}/webroot-dev.stamp)
+  file(GLOB_RECURSE TW_WEB_FILES CONFIGURE_DEPENDS FOLLOW_SYMLINKS LIST_DIRECTORIES false "${TW_WEB_ROOT}/*")
+  add_custom_command(
+    OUTPUT ${TW_DEV_STAMP}
+    COMMAND ${CMAKE_COMMAND} -DSRC=${TW_WEB_ROOT} -DDST=${TW_DEV_ROOT}
+            -DORIGIN=http://${TARN_DEV_STANDIN} -DSTAMP=${TW_DEV_STAMP}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/dev_web_root.cmake
+    DEPENDS ${TW_WEB_FILES} ${CMAKE_CURRENT_SOURCE_DIR}/dev_web_root.cmake
+    COMMENT "Staging the web root for the stand-in at ${TARN_DEV_STANDIN}"
+    VERBATIM)
+  set(TW_EMBEDDED_ROOT ${TW_DEV_ROOT})
+  tarn_embed_web_root(public_assets "${TW_DEV_ROOT}" tw::bundle::embedded_assets 11 TW_PUBLIC_ASSET_SOURCES
+                      STAGED_FROM "${TW_WEB_ROOT}" ${TW_DEV_STAMP})
+else()
+  set(TW_EMBEDDED_ROOT ${TW_WEB_ROOT})
+  tarn_embed_web_root(public_assets "${TW_WEB_ROOT}" tw::bundle::embedded_assets 11 TW_PUBLIC_ASSET_SOURCES)
+endif()
 
 # The bundle's icon file, when the build has one.
 set(TW_ICON_FILE ${CMAKE_CURRENT_SOURCE_DIR}/icons/icon.ico)

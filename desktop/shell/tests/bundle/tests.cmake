@@ -13,7 +13,7 @@ add_executable(tarn_bundle_tests
 target_link_libraries(tarn_bundle_tests PRIVATE tarn_bundle tarn_bundle_fixture tarn_embed_lib GTest::gtest_main)
 target_compile_definitions(tarn_bundle_tests PRIVATE
   TW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}"
-  TW_WEB_ROOT="${TW_WEB_ROOT}"
+  TW_WEB_ROOT="${TW_EMBEDDED_ROOT}"
   TW_PUBLIC_KEY_FILE="${CMAKE_CURRENT_SOURCE_DIR}/keys/tarnwick.pub")
 include(GoogleTest)
 gtest_discover_tests(tarn_bundle_tests TEST_PREFIX "bundle." DISCOVERY_TIMEOUT 30)
