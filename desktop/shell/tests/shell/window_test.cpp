@@ -1,5 +1,6 @@
 // The real program in a real window (under Xvfb): start, page, second start,
 // geometry, close rule, policies and the page bridge.
+#include "framework/handover.hpp"
 #include "window_harness.hpp"
 
 using namespace tw::test;
@@ -322,5 +323,46 @@ TEST(Window, SecondStartGivesUpWhenTheRunningInstanceHasNoEndpointYet) {
   Program p(f);
   EXPECT_EQ(p.wait_exit(10s), 0);
   EXPECT_FALSE(p.try_connect(200ms));  // it never got as far as a window
+  close(lock);
+}
+
+TEST(Window, SecondStartHandsOverItsArgumentsAndFolderToTheRunningInstance) {
+  UserFolders f;
+  // A running instance: the guard's lock held and its endpoint listening.
+  int lock = open((f.root / "rt" / "com.tarnwick.game.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  int endpoint = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, (f.root / "rt" / "com.tarnwick.game.sock").c_str(), sizeof a.sun_path - 1);
+  ASSERT_EQ(bind(endpoint, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(endpoint, 1), 0);
+
+  Program p(f, {"tarnwick://auth?code=z"});
+  pollfd ready{endpoint, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10000), 1);
+  int conn = accept(endpoint, nullptr, nullptr);
+  ASSERT_GE(conn, 0);
+  timeval tv{10, 0};
+  setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  tw::fw::HandoverReader reader;
+  auto state = tw::fw::HandoverReader::State::more;
+  std::uint8_t buf[4096];
+  for (ssize_t n; state == tw::fw::HandoverReader::State::more && (n = read(conn, buf, sizeof buf)) > 0;)
+    state = reader.feed(buf, std::size_t(n));
+  ASSERT_EQ(state, tw::fw::HandoverReader::State::done);
+  const auto& got = reader.message();
+  ASSERT_EQ(got.args.size(), 2u);
+  EXPECT_EQ(fs::path(got.args[0]).filename(), fs::path(TW_PROGRAM).filename());
+  EXPECT_EQ(got.args[1], "tarnwick://auth?code=z");
+  EXPECT_EQ(got.cwd, fs::current_path().string());
+  EXPECT_FALSE(p.exited());  // it waits for the receipt
+  char receipt = 1;
+  ASSERT_EQ(write(conn, &receipt, 1), 1);
+  EXPECT_EQ(p.wait_exit(10s), 0);
+  EXPECT_FALSE(p.try_connect(200ms));  // no window of its own
+  close(conn);
+  close(endpoint);
   close(lock);
 }
