@@ -42,12 +42,20 @@ struct UpdateRig {
       if (e.path() != exe) out.push_back(e.path());
     return out;
   }
+  // The copy of the program, started on the game page.
+  ::testing::AssertionResult start() {
+    program.emplace(f, std::vector<std::string>{}, env(), exe.string());
+    if (!program->connect()) return ::testing::AssertionFailure() << "no control socket";
+    if (!program->wait_loaded("tarn://app/index.html")) return ::testing::AssertionFailure() << "no game page";
+    return ::testing::AssertionSuccess();
+  }
   UserFolders f;
   HttpFixture http;
   MinisignKey key;
   fs::path exe;
   std::string original;
   std::string payload;
+  std::optional<Program> program;
 };
 
 const char* START_UPDATE = R"(window.__ev = []; window.__u = null;
@@ -62,9 +70,8 @@ TEST(Update, GoodSignatureIsInstalledAndTheProgramRestarts) {
   if (!have_display()) GTEST_SKIP() << "no display";
   UpdateRig rig;
   rig.offer("9.9.9", rig.key.sign(bytes_of(rig.payload)));
-  Program p(rig.f, {}, rig.env(), rig.exe.string());
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  ASSERT_TRUE(rig.start());
+  Program& p = *rig.program;
   p.eval(START_UPDATE);
   EXPECT_EQ(p.wait_exit(15s), 0);
   EXPECT_EQ(read_file(rig.exe), rig.payload);
@@ -80,9 +87,8 @@ TEST(Update, TamperedDownloadIsRefusedAndNothingChanges) {
   UpdateRig rig;
   std::string other = rig.payload + "# changed\n";
   rig.offer("9.9.9", rig.key.sign(bytes_of(other)));
-  Program p(rig.f, {}, rig.env(), rig.exe.string());
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  ASSERT_TRUE(rig.start());
+  Program& p = *rig.program;
   p.eval(START_UPDATE);
   json end = p.wait_for("window.__end || null", 15s);
   ASSERT_TRUE(end.is_string());
@@ -118,9 +124,8 @@ TEST(Update, NoNewerVersionOrFailedDownloadChangesNothing) {
   if (!have_display()) GTEST_SKIP() << "no display";
   UpdateRig rig;
   rig.offer("0.3.1", rig.key.sign(bytes_of(rig.payload)));
-  Program p(rig.f, {}, rig.env(), rig.exe.string());
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  ASSERT_TRUE(rig.start());
+  Program& p = *rig.program;
   p.eval(START_UPDATE);
   EXPECT_EQ(p.wait_for("window.__end || null", 15s), "ok");
   EXPECT_EQ(p.eval("window.__u"), "none");
@@ -138,9 +143,8 @@ TEST(Update, APageLeavingForTheLocalOriginCannotBorrowItsGrants) {
   if (!have_display()) GTEST_SKIP() << "no display";
   UpdateRig rig;
   rig.offer("0.3.1", rig.key.sign(bytes_of(rig.payload)));
-  Program p(rig.f, {}, rig.env(), rig.exe.string());
-  ASSERT_TRUE(p.connect());
-  ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
+  ASSERT_TRUE(rig.start());
+  Program& p = *rig.program;
   p.request({{"op", "load"}, {"uri", "about:blank"}});
   ASSERT_TRUE(p.wait_loaded("about:blank"));
   // The calls leave while the foreign page is still the one shown, with the
