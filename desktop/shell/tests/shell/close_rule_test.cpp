@@ -124,8 +124,21 @@ TEST_F(DeepLinks, OtherSchemesAreSkipped) {
   EXPECT_EQ(main.scripts[0], R"(window.location.replace("tarn://app/?code=2"))");
 }
 
-TEST(DeepLinksWithoutWindow, DoNothing) {
+TEST(DeepLinksWithoutWindowMain, TouchNoOtherWindow) {
   test::FakeApp app;
-  shell::on_deep_link(app, R"(["tarnwick://auth?code=2"])");
-  EXPECT_TRUE(app.windows.empty());
+  test::FakeWindow& other = app.add("other");
+  shell::on_deep_link(app, R"(["tarnwick://auth?code=2", "tarnwick://auth?code=3"])");
+  EXPECT_TRUE(other.calls.empty());
+  EXPECT_TRUE(app.exits.empty());
+}
+
+TEST(CloseRuleWithoutWindowMain, StillCancelsTheFirstRequest) {
+  // The handler is told of a window labelled main that the lookup no longer finds.
+  shell::LAST_CLOSE_REQUEST_MS.store(0);
+  test::FakeApp app;
+  test::FakeWindow gone("main");
+  fw::WindowEvent e(fw::WindowEventKind::close_requested);
+  shell::on_close_requested_at(app, gone, e, T0);
+  EXPECT_TRUE(e.close_prevented());
+  EXPECT_TRUE(gone.scripts.empty());
 }
