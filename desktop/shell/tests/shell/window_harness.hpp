@@ -113,10 +113,17 @@ class Program {
     }
   }
 
-  // Connects to the control socket once the window is up.
+  // Connects to the control socket and waits for window main: the socket can
+  // answer before the set-up step has made the window.
   bool connect(std::chrono::milliseconds limit = 15s) {
-    if (try_connect(limit)) return true;
-    ADD_FAILURE() << "no control socket; the program wrote:\n" << read_file(log_);
+    auto end = std::chrono::steady_clock::now() + limit;
+    if (try_connect(limit)) {
+      while (std::chrono::steady_clock::now() < end && !exited()) {
+        if (json i = info(); i.is_object() && i.value("ok", false)) return true;
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    ADD_FAILURE() << "no control socket or no window; the program wrote:\n" << read_file(log_);
     return false;
   }
   bool try_connect(std::chrono::milliseconds limit) {
