@@ -245,6 +245,8 @@ TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
 TEST_F(WindowOnIndex, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
   Program& p = *program;
   EXPECT_EQ(p.await("window.__TARN_BRIDGE.app.getVersion()")["v"], "0.3.1");
+  // Reading the window works; changing it does not (below).
+  EXPECT_EQ(p.await("window.__TARN_BRIDGE.window.innerSize()")["v"], json::parse(R"({"width": 1280, "height": 800})"));
   struct Refused {
     const char* call;
     const char* command;
@@ -253,6 +255,8 @@ TEST_F(WindowOnIndex, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
       {"window.__TARN_BRIDGE.deepLink.getCurrent()", "deep_link.get_current"},
       {"window.__TARN_BRIDGE.windowState.save(63)", "window_state.save"},
       {"window.__TARN_BRIDGE.window.close()", "window.close"},
+      {"window.__TARN_BRIDGE.window.setSize(300, 200)", "window.set_size"},
+      {"window.__TARN_BRIDGE.invoke('app.exit')", "app.exit"},
       {"window.__TARN_BRIDGE.invoke('no.such.command')", "no.such.command"},
   };
   for (const auto& r : refused)
