@@ -34,8 +34,12 @@ test('an English interface text loads only the Latin face of its weight', async 
   assert.deepEqual(await fontsFetched('<p style="font:400 15px Kanit">Play vs bots</p>'), ['kanit-latin-400-normal.woff2']);
 });
 
-test('a Thai text loads only the Thai face of the weight in use', async () => {
-  assert.deepEqual(await fontsFetched('<p style="font:600 15px Kanit">เล่นกับบอท</p>'), ['kanit-thai-600-normal.woff2']);
+test('a Thai text loads the Thai face of the weight in use and no other weight', async () => {
+  // Chromium sometimes also asks for the same weight's Latin face while it
+  // lays out Thai text, so only the weight and the Thai face are pinned.
+  const got = await fontsFetched('<p style="font:600 15px Kanit">เล่นกับบอท</p>');
+  assert.ok(got.includes('kanit-thai-600-normal.woff2'), got.join());
+  assert.deepEqual(got.filter((f) => !/^kanit-(thai|latin)-600-normal\.woff2$/.test(f)), []);
 });
 
 test('card faces use Oswald for English and Prompt for Thai', async () => {
