@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 DESKTOP_BUILD := build/desktop
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop test test-js test-cpp desktop bench media clean fuzz
+.PHONY: all deps run run-desktop test test-js test-cpp desktop bench media clean fuzz sim
 
 all: test
 
@@ -74,6 +74,10 @@ bench: deps
 # Regenerates the committed fonts, pictures and sounds (not part of `make test`).
 media: deps
 	$(NODE) tools/media/build.js
+
+# The rule checks and the bot-against-bot balance run (GAMES games per table size).
+sim:
+	$(NODE) public/game/sim.js $${GAMES:-2000}
 
 # The rules engine's fuzzer at a larger scale than in `make test` (FUZZ_GAMES games).
 fuzz:
