@@ -2,11 +2,11 @@
 // words, and the desktop build's cross-origin access.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { createHash, randomBytes } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { startStandIn } from '../../devserver/server.js';
 import { CARD_PRICE, SLOT_PRICE, START_COINS, TUTORIAL_REWARD } from '../../devserver/accounts.js';
 import { defaultDeck } from '../../public/game/engine.js';
+import { accessToken } from './client.js';
 
 let s;
 let base;
@@ -21,20 +21,7 @@ const post = (url, body) => fetch(url, { method: 'POST', body: JSON.stringify(bo
 const ctl = (name, body = {}) => post(`${base}/__ctl/accounts/${name}`, body);
 
 async function signIn(email = 'ann@test') {
-  await post(`${base}/__ctl/auth/user`, { email });
-  const verifier = randomBytes(32).toString('base64url');
-  const challenge = createHash('sha256').update(verifier).digest('base64url');
-  const r = await fetch(
-    `${s.signinUrl}/auth/v1/authorize?provider=google&code_challenge=${challenge}&code_challenge_method=s256&redirect_to=${encodeURIComponent(base + '/')}`,
-    { redirect: 'manual' },
-  );
-  const code = new URL(r.headers.get('location')).searchParams.get('code');
-  const t = await fetch(`${s.signinUrl}/auth/v1/token?grant_type=pkce`, {
-    method: 'POST',
-    headers: { apikey: 'stand-in-public-key', 'content-type': 'application/json' },
-    body: JSON.stringify({ auth_code: code, code_verifier: verifier }),
-  });
-  const access = (await t.json()).access_token;
+  const access = await accessToken(s, email);
   const call = async (path, body) => {
     const r2 = await fetch(`${base}/api/${path}`, {
       method: body === undefined ? 'GET' : 'POST',
