@@ -48,43 +48,32 @@ import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 // read as missing and write as nothing.
 const PREFIX = 'tw.';
 
-export const store = {
-  get(k) {
-    try {
-      const v = globalThis.localStorage.getItem(PREFIX + k);
-      return typeof v === 'string' ? v : null;
-    } catch {
-      return null;
-    }
-  },
-  set(k, v) {
-    try {
-      globalThis.localStorage.setItem(PREFIX + k, String(v));
-    } catch {}
-  },
-  del(k) {
-    try {
-      globalThis.localStorage.removeItem(PREFIX + k);
-    } catch {}
-  },
-};
+function guarded(area) {
+  return {
+    get(k) {
+      try {
+        const v = globalThis[area].getItem(PREFIX + k);
+        return typeof v === 'string' ? v : null;
+      } catch {
+        return null;
+      }
+    },
+    set(k, v) {
+      try {
+        globalThis[area].setItem(PREFIX + k, String(v));
+      } catch {}
+    },
+    del(k) {
+      try {
+        globalThis[area].removeItem(PREFIX + k);
+      } catch {}
+    },
+  };
+}
 
+export const store = guarded('localStorage');
 // The session key of the code-tag reloads lives in session storage.
-export const session = {
-  get(k) {
-    try {
-      const v = globalThis.sessionStorage.getItem(PREFIX + k);
-      return typeof v === 'string' ? v : null;
-    } catch {
-      return null;
-    }
-  },
-  set(k, v) {
-    try {
-      globalThis.sessionStorage.setItem(PREFIX + k, String(v));
-    } catch {}
-  },
-};
+export const session = guarded('sessionStorage');
 
 // ── Outside input ──────────────────────────────────────────────────────────
 
