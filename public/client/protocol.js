@@ -36,7 +36,8 @@ export function dispatch(table, m, ...rest) {
   return undefined;
 }
 
-function sendOn(ws, m) {
+/** Sends on any socket when it is open (the matchmaking socket's own sends). */
+export function sendTo(ws, m) {
   if (!ws || ws.readyState !== OPEN) return false; // dropped, never queued
   try {
     ws.send(JSON.stringify(m));
@@ -48,17 +49,12 @@ function sendOn(ws, m) {
 
 /** Sends on the room socket when it is open; otherwise the message is dropped. */
 export function send(m) {
-  return sendOn(S.ws, m);
+  return sendTo(S.ws, m);
 }
 
 /** Sends on the friends socket when it is open; otherwise the message is dropped. */
 export function socialSend(m) {
-  return sendOn(S.social?.ws, m);
-}
-
-/** Sends on any socket when it is open (the matchmaking socket's own sends). */
-export function sendTo(ws, m) {
-  return sendOn(ws, m);
+  return sendTo(S.social?.ws, m);
 }
 
 // ── Room socket `/ws/<ROOM>` ────────────────────────────────────────────────
