@@ -2,7 +2,7 @@
 // access token from the sign-in service finds its account; every answer and
 // error word is the one the client tells apart. Also the cross-origin rules
 // that let the desktop build's page call the game server.
-import { sendJson, readBody, parseObject, isLoopback } from './http.js';
+import { sendJson, readBody, parseObject, serveOps } from './http.js';
 import { CARDS, deckProblem } from '../public/game/engine.js';
 import {
   COSMETICS, NAME_PRICE, SHOWCASE_SIZE, forSale, canEquip, cleanEmotes, cleanPhrases,
@@ -419,17 +419,8 @@ export function createAccounts(ctx) {
     questsOff = false;
   }
 
-  async function serveControl(req, res, url) {
-    if (!isLoopback(req)) return sendJson(res, 403, { error: 'loopback only' });
-    const name = url.pathname.slice('/__ctl/accounts/'.length);
-    if (!Object.hasOwn(OPS, name)) return sendJson(res, 404, { error: 'no such control' });
-    const body = req.method === 'POST' ? parseObject((await readBody(req).catch(() => '')) || '{}') : {};
-    if (!body) return sendJson(res, 400, { error: 'bad json' });
-    try {
-      sendJson(res, 200, OPS[name](body) ?? { ok: true });
-    } catch (e) {
-      sendJson(res, 400, { error: String(e.message || e) });
-    }
+  function serveControl(req, res, url) {
+    return serveOps(req, res, OPS, url.pathname.slice('/__ctl/accounts/'.length));
   }
 
   return { serve, serveControl, byAccess, reset };

@@ -1,33 +1,17 @@
 // The loopback control API that tests script the stand-in with. Only
 // loopback callers get in; everything answers JSON.
-import { sendJson, readBody, parseObject, isLoopback } from './http.js';
+import { isLoopback, serveOps } from './http.js';
 
 const BLANK = '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body></body></html>';
 
-export async function serveControl(ctx, req, res, url) {
-  if (!isLoopback(req)) {
-    sendJson(res, 403, { error: 'loopback only' });
-    return;
-  }
+export function serveControl(ctx, req, res, url) {
   const name = url.pathname.slice('/__ctl/'.length);
-  if (name === 'blank') {
+  if (name === 'blank' && isLoopback(req)) {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
     res.end(BLANK);
     return;
   }
-  let body = {};
-  if (req.method === 'POST') {
-    body = parseObject((await readBody(req).catch(() => '')) || '{}');
-    if (!body) return sendJson(res, 400, { error: 'bad json' });
-  }
-  const q = Object.fromEntries(url.searchParams);
-  const op = Object.hasOwn(OPS, name) ? OPS[name] : null;
-  if (!op) return sendJson(res, 404, { error: 'no such control' });
-  try {
-    sendJson(res, 200, (await op(ctx, body, q)) ?? { ok: true });
-  } catch (e) {
-    sendJson(res, 400, { error: String(e.message || e) });
-  }
+  return serveOps(req, res, OPS, name, (op, body) => op(ctx, body, Object.fromEntries(url.searchParams)));
 }
 
 const OPS = {

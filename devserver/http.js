@@ -43,6 +43,23 @@ export function isLoopback(req) {
   return a === '127.0.0.1' || a === '::1' || a === '::ffff:127.0.0.1';
 }
 
+/**
+ * Runs control op `name` of `ops` for a loopback caller, a POST body being a
+ * JSON object; what the op returns (or `{ok: true}`) is the answer, what it
+ * throws a 400.
+ */
+export async function serveOps(req, res, ops, name, run = (op, body) => op(body)) {
+  if (!isLoopback(req)) return sendJson(res, 403, { error: 'loopback only' });
+  if (!Object.hasOwn(ops, name)) return sendJson(res, 404, { error: 'no such control' });
+  const body = req.method === 'POST' ? parseObject((await readBody(req).catch(() => '')) || '{}') : {};
+  if (!body) return sendJson(res, 400, { error: 'bad json' });
+  try {
+    sendJson(res, 200, (await run(ops[name], body)) ?? { ok: true });
+  } catch (e) {
+    sendJson(res, 400, { error: String(e.message || e) });
+  }
+}
+
 export const ROOM_RE = /^[A-Z0-9]{4,8}$/;
 
 /** True when version text `a` is older than `b` (first three numeric parts). */

@@ -4,7 +4,7 @@
 // to the PKCE challenge, and rotates refresh tokens on every use.
 import http from 'node:http';
 import { createHash, randomBytes, randomUUID, timingSafeEqual } from 'node:crypto';
-import { sendJson, readBody, parseObject, isLoopback } from './http.js';
+import { sendJson, readBody, parseObject, serveOps } from './http.js';
 
 const PROVIDERS = ['google', 'discord'];
 const CODE_MS = 5 * 60 * 1000;
@@ -206,13 +206,8 @@ export function createSignIn({ key, isPageOrigin, expiresIn = 3600 }) {
     reset: () => reset(),
   };
 
-  async function serveControl(req, res, url) {
-    if (!isLoopback(req)) return sendJson(res, 403, { error: 'loopback only' });
-    const name = url.pathname.slice('/__ctl/auth/'.length);
-    if (!Object.hasOwn(OPS, name)) return sendJson(res, 404, { error: 'no such control' });
-    const body = req.method === 'POST' ? parseObject((await readBody(req).catch(() => '')) || '{}') : {};
-    if (!body) return sendJson(res, 400, { error: 'bad json' });
-    sendJson(res, 200, OPS[name](body) ?? { ok: true });
+  function serveControl(req, res, url) {
+    return serveOps(req, res, OPS, url.pathname.slice('/__ctl/auth/'.length));
   }
 
   function revokeUser(id) {
