@@ -116,10 +116,10 @@ export function schedule(room, cfg, onChange) {
   room.deadlineTimer.unref?.(); // game clocks never keep the process alive
 
   const p = mover(s);
-  const seat = room.seats[room.order[p]];
+  const style = botStyle(room, p);
   const marker = `${s.log.length}:${s.turn}:${s.pending ? s.pending.p : '-'}`;
   // a bot that could not move here is not asked again: the time-out goes on
-  const botTurn = Boolean(seat && (seat.bot || seat.away) && marker !== room.botMarker);
+  const botTurn = style != null && marker !== room.botMarker;
   // bots holding a field Snipe get one chance per state to fire it, before the mover moves
   const snipe = marker !== room.snipeMarker && snipers(room).length > 0;
   if (botTurn || snipe) {
@@ -130,7 +130,7 @@ export function schedule(room, cfg, onChange) {
       }
       if (!botTurn) return;
       room.botMarker = marker;
-      botMove(room, p, seat.bot || 'tarn');
+      botMove(room, p, style);
       onChange(room);
     }, cfg.botMs);
     room.botTimer.unref?.();
