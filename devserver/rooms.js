@@ -381,7 +381,7 @@ export function createRooms(ctx) {
     },
     start(room, conn) {
       if (updateComing()) return error(conn, 'update coming');
-      if (room.game && room.game.winner == null) return error(conn, 'The game has started.');
+      if (running(room)) return error(conn, 'The game has started.');
       if (room.game) return error(conn, 'Use rematch.');
       begin(room, conn);
     },
