@@ -2,10 +2,9 @@
 // encodes them with the Debian command-line tools (cwebp, ImageMagick).
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { PUBLIC } from './paths.js';
+import { PUBLIC, scratch } from './paths.js';
 
 const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--no-first-run', '--disable-sync', '--font-render-hinting=none'];
@@ -45,15 +44,6 @@ svg{display:block}</style></head><body>${markup}</body></html>`);
   return { png, close: () => browser.close() };
 }
 
-let tmp = null;
-// one scratch folder per run, made on first use and removed at exit
-function scratch() {
-  if (!tmp) {
-    tmp = mkdtempSync(join(tmpdir(), 'tw-media-'));
-    process.on('exit', () => rmSync(tmp, { recursive: true, force: true }));
-  }
-  return tmp;
-}
 let seq = 0;
 
 function tmpFile(buf, ext) {

@@ -1,10 +1,9 @@
 // Synthesizes the recorded samples and the music, encodes them as AAC in MP4
 // with ffmpeg, and tags the music with its gapless playback data.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { PUBLIC } from './paths.js';
+import { PUBLIC, scratch } from './paths.js';
 import { track, voice, noise, filter, mix, normalize, fadeOut, writeWav, rand } from './synth.js';
 import { renderMusic, MUSIC_RATE, LOOP } from './music.js';
 import { addGaplessTag, frameCount } from './mp4tag.js';
@@ -113,15 +112,6 @@ export const SAMPLES = {
   }],
 };
 
-let tmp = null;
-// one scratch folder per run, made on first use and removed at exit
-function scratch() {
-  if (!tmp) {
-    tmp = mkdtempSync(join(tmpdir(), 'tw-sound-'));
-    process.on('exit', () => rmSync(tmp, { recursive: true, force: true }));
-  }
-  return tmp;
-}
 
 function encode(tr, out, bitrate, extra = []) {
   const wav = join(scratch(), 'in.wav');
