@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import { mkdtemp, mkdir, writeFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import WebSocket from 'ws';
 import { startStandIn } from '../../devserver/server.js';
 import { serveControl } from '../../devserver/control.js';
+import { openSocket } from './client.js';
 
 let dir;
 let s;
@@ -101,32 +101,7 @@ test('/api/config, /api/notice and a failed call on request', async () => {
   assert.equal((await get('/api/notice')).status, 200);
 });
 
-function open(p) {
-  const ws = new WebSocket(`ws://127.0.0.1:${s.port}${p}`);
-  const inbox = [];
-  const waiters = [];
-  ws.on('message', (d) => {
-    inbox.push(JSON.parse(d.toString()));
-    for (const w of waiters.splice(0)) w();
-  });
-  const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
-  return {
-    ws,
-    inbox,
-    closed,
-    opened: new Promise((resolve, reject) => (ws.on('open', resolve), ws.on('error', reject))),
-    send: (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m)),
-    async next(t, ms = 3000) {
-      const end = Date.now() + ms;
-      for (;;) {
-        const i = inbox.findIndex((m) => m.t === t);
-        if (i >= 0) return inbox.splice(i, 1)[0];
-        if (Date.now() > end) throw new Error(`no ${t}`);
-        await new Promise((r) => (waiters.push(r), setTimeout(r, 50)));
-      }
-    },
-  };
-}
+const open = (p) => openSocket(s.port, p);
 
 test('a room socket answers hello with the whole table and ping with pong at once', async () => {
   const a = open('/ws/ROOM01');
