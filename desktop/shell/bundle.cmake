@@ -25,7 +25,6 @@ target_include_directories(tarn_bundle_hash PUBLIC
 set(TW_BUNDLE_CORE_SOURCES
   src/bundle/asset_server.cpp
   src/bundle/asset_table.cpp
-  src/bundle/bytes.cpp
   src/bundle/content_type.cpp
   src/bundle/os_random.cpp
   src/bundle/page_policy.cpp

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bundle/asset_table.hpp"
-#include "bundle/bytes.hpp"
+#include "common/bytes.hpp"
 #include "bundle/page_policy.hpp"
 #include "common/result.hpp"
 

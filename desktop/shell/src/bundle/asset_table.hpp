@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bundle/bytes.hpp"
+#include "common/bytes.hpp"
 #include "bundle/perfect_hash.hpp"
 
 namespace tw::bundle {

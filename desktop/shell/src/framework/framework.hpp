@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/bytes.hpp"
 #include "common/result.hpp"
 #include "framework/url.hpp"
 
@@ -22,7 +23,7 @@ namespace tw::fw {
 struct AssetResponse {
   int status = 500;
   std::vector<std::pair<std::string, std::string>> headers;  // in order
-  std::vector<std::uint8_t> body;
+  Bytes body;
 };
 // Answers one request to the local origin (the full request address in).
 using AssetServer = std::function<AssetResponse(std::string_view url)>;

@@ -25,10 +25,12 @@ const char* reason_of(int status) {
 }
 
 void finish(WebKitURISchemeRequest* request, AssetResponse& r) {
-  GBytes* bytes = g_bytes_new(r.body.data(), r.body.size());
+  const gsize size = r.body.size();
+  std::uint8_t* data = r.body.release();
+  GBytes* bytes = g_bytes_new_with_free_func(data, size, [](gpointer p) { std::free(p); }, data);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(r.body.size()));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(size));
   g_object_unref(stream);
   webkit_uri_scheme_response_set_status(response, guint(r.status), reason_of(r.status));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -53,7 +55,7 @@ bool serve_test_asset(const std::string& url, AssetResponse& out) {
   gsize len = 0;
   if (!g_file_get_contents((std::string(dir) + "/" + name).c_str(), &text, &len, nullptr)) return false;
   out.status = 200;
-  out.body.assign(text, text + len);
+  out.body = Bytes::copy_of(std::string_view(text, len));
   g_free(text);
   auto ends = [&](std::string_view ext) { return name.size() > ext.size() && name.ends_with(ext); };
   out.headers.emplace_back("Content-Type", ends(".js") ? "text/javascript" : "text/html");

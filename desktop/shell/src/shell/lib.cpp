@@ -34,8 +34,7 @@ fw::AssetResponse to_response(bundle::Response r) {
   fw::AssetResponse out;
   out.status = r.status;
   for (auto& h : r.headers) out.headers.emplace_back(std::move(h.name), std::move(h.value));
-  auto span = r.body.span();
-  out.body.assign(span.begin(), span.end());
+  out.body = std::move(r.body);
   return out;
 }
 

@@ -38,7 +38,7 @@ class PolicyWindow : public ::testing::Test {
       fw::AssetResponse out;
       out.status = r.status;
       for (auto& h : r.headers) out.headers.emplace_back(h.name, h.value);
-      out.body.assign(r.body.span().begin(), r.body.span().end());
+      out.body = std::move(r.body);
       return out;
     };
     context_ = webkit_web_context_new();

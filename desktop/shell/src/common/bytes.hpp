@@ -1,22 +1,34 @@
 #pragma once
 // An owned byte buffer from malloc. `release` hands the memory to a C API
-// that frees it with std::free (for example GBytes without a copy).
+// that frees it with std::free, so a response body reaches the web view
+// (as a GBytes) without a copy.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 
-namespace tw::bundle {
+namespace tw::common {
 
 class Bytes {
  public:
   Bytes() = default;
   // Takes ownership of `data`, which must come from malloc/realloc.
   Bytes(std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  static Bytes copy_of(std::span<const std::uint8_t> bytes);
-  static Bytes copy_of(std::string_view text);
+
+  static Bytes copy_of(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return {};
+    auto* p = static_cast<std::uint8_t*>(std::malloc(bytes.size()));
+    if (!p) throw std::bad_alloc();
+    std::memcpy(p, bytes.data(), bytes.size());
+    return {p, bytes.size()};
+  }
+  static Bytes copy_of(std::string_view text) {
+    return copy_of(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
 
   const std::uint8_t* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
@@ -37,4 +49,12 @@ class Bytes {
   std::size_t size_ = 0;
 };
 
+}  // namespace tw::common
+
+namespace tw::bundle {
+using common::Bytes;
 }  // namespace tw::bundle
+
+namespace tw::fw {
+using common::Bytes;
+}  // namespace tw::fw
