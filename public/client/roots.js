@@ -1,7 +1,7 @@
 // Overlay roots outside #app: game updates redraw #app and must never
 // disturb what lives in these.
 
-// Appended to the body while the module loads, in this order.
+// Appended to the body by mountRoots, in this order.
 const ORDER = [
   ['reconnect', 'reconnect'],
   ['emotes', 'emotes-screen'],
