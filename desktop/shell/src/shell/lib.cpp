@@ -30,14 +30,6 @@ std::vector<std::string> bridge_scripts() {
           std::string(scripts::BRIDGE_UPDATER), std::string(scripts::BRIDGE_WINDOW_STATE)};
 }
 
-fw::AssetResponse to_response(bundle::Response r) {
-  fw::AssetResponse out;
-  out.status = r.status;
-  for (auto& h : r.headers) out.headers.emplace_back(std::move(h.name), std::move(h.value));
-  out.body = std::move(r.body);
-  return out;
-}
-
 // Runs `build_bundle` on a new thread with an 8 MiB stack and waits for it.
 fw::Result<fw::Bundle> build_bundle_on_thread() {
   struct Job {
@@ -67,6 +59,14 @@ fw::Result<fw::Bundle> build_bundle_on_thread() {
 }
 
 }  // namespace
+
+fw::AssetResponse to_response(bundle::Response r) {
+  fw::AssetResponse out;
+  out.status = r.status;
+  for (auto& h : r.headers) out.headers.emplace_back(std::move(h.name), std::move(h.value));
+  out.body = std::move(r.body);
+  return out;
+}
 
 fw::Result<fw::Bundle> build_bundle() {
   auto list = resolve_capabilities(capability_file_text());

@@ -10,6 +10,10 @@
 
 #include "framework/framework.hpp"
 
+namespace tw::bundle {
+struct Response;
+}
+
 namespace tw::shell {
 
 // ---- start-up --------------------------------------------------------------
@@ -21,6 +25,8 @@ void on_second_instance(fw::App& app, const std::vector<std::string>& args, cons
 // The application bundle: configuration, asset server and permission list.
 // Fails when the permission file does not load.
 fw::Result<fw::Bundle> build_bundle();
+// An answer of the bundle's asset server as the local origin takes it.
+fw::AssetResponse to_response(bundle::Response r);
 
 // ---- window main -----------------------------------------------------------
 

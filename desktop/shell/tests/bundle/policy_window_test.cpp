@@ -12,6 +12,7 @@
 #include "bundle/asset_server.hpp"
 #include "fixture.hpp"
 #include "framework/internal.hpp"
+#include "shell/shell.hpp"
 
 namespace tw::bundle {
 namespace {
@@ -33,14 +34,7 @@ class PolicyWindow : public ::testing::Test {
     auto server = AssetServer::create(bundle_test::fixture_assets(), default_server_options());
     ASSERT_TRUE(server.ok());
     static AssetServer fixture_server = std::move(*server);
-    static fw::AssetServer serve = [](std::string_view url) {
-      Response r = fixture_server.serve(url);
-      fw::AssetResponse out;
-      out.status = r.status;
-      for (auto& h : r.headers) out.headers.emplace_back(h.name, h.value);
-      out.body = std::move(r.body);
-      return out;
-    };
+    static fw::AssetServer serve = [](std::string_view url) { return shell::to_response(fixture_server.serve(url)); };
     context_ = webkit_web_context_new();
     fw::register_local_origin(context_, std::string(config::LOCAL_SCHEME), &serve);
   }
