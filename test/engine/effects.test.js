@@ -1,9 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, view } from '../../public/game/engine.js';
-import { table, give, field, inHand, play, endTurn, logged, keys, top, checkCards } from './helper.js';
+import { table, give, field, inHand, play, endTurn, logged, keys, top, checkCards, respond } from './helper.js';
 
-const respond = (s, p, use) => act(s, p, { type: 'respond', use });
 const place = (s, p, k) => act(s, p, { type: 'place', id: inHand(s, p, k) });
 const hp = (s) => s.players.map((P) => P.hp);
 

@@ -56,6 +56,12 @@ export function play(s, p, k, extra = {}) {
   return act(s, p, { type: 'play', id: inHand(s, p, k), ...extra });
 }
 
+/** Seat p answers the open prompt, using its answer or not. */
+export const respond = (s, p, use) => act(s, p, { type: 'respond', use });
+
+/** The seat the open prompt waits on, or null. */
+export const asked = (s) => (s.pending ? s.pending.p : null);
+
 /** Ends the turn of the player on turn without an automatic move. */
 export function endTurn(s) {
   if (s.acted == null) s.acted = 'draw';

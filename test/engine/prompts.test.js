@@ -1,10 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, view } from '../../public/game/engine.js';
-import { table, give, field, inHand, play, endTurn, logged, keys, top, checkCards } from './helper.js';
-
-const respond = (s, p, use) => act(s, p, { type: 'respond', use });
-const asked = (s) => (s.pending ? s.pending.p : null);
+import { table, give, field, inHand, play, endTurn, logged, keys, top, checkCards, respond, asked } from './helper.js';
 
 test('a rival\'s field Snipe cancels a Fireball aimed at someone else', () => {
   const s = table({ hands: { 0: ['fireball'] }, fields: { 1: 'snipe' } });

@@ -2,10 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, view } from '../../public/game/engine.js';
-import { table, field, give, play, endTurn, logged, keys, top, checkCards } from './helper.js';
-
-const respond = (s, p, use) => act(s, p, { type: 'respond', use });
-const asked = (s) => (s.pending ? s.pending.p : null);
+import { table, field, give, play, endTurn, logged, keys, top, checkCards, respond, asked } from './helper.js';
 
 test('a cancelled card lies under its canceller even when a fired Snipe covers the pile meanwhile', () => {
   // Seat 2 fires at the caster while the caster decides the counter; the pile grows above the canceller.

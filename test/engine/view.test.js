@@ -1,9 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, view, awards, newGame, LOG_KINDS } from '../../public/game/engine.js';
-import { table, field, play, endTurn } from './helper.js';
-
-const respond = (s, p, use) => act(s, p, { type: 'respond', use });
+import { table, field, play, endTurn, respond } from './helper.js';
 
 test('each seat sees its own hand and field, and only counts and face-down marks of others', () => {
   const s = table({ hands: { 0: ['fireball', 'heal'], 1: ['barrier'] } });
