@@ -7,16 +7,15 @@ function arg(name, fallback) {
   return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
 }
 
-const port = Number(arg('--port', '8080'));
-if (!Number.isInteger(port) || port < 0 || port > 65535) {
-  console.error('usage: node devserver/main.js --port N   (0 picks a free port)');
+function portArg(name, fallback, usage) {
+  const v = Number(arg(name, fallback));
+  if (Number.isInteger(v) && v >= 0 && v <= 65535) return v;
+  console.error(usage);
   process.exit(2);
 }
-const signinPort = Number(arg('--signin-port', '0'));
-if (!Number.isInteger(signinPort) || signinPort < 0 || signinPort > 65535) {
-  console.error('usage: --signin-port N   (the sign-in service; 0 picks a free port)');
-  process.exit(2);
-}
+
+const port = portArg('--port', '8080', 'usage: node devserver/main.js --port N   (0 picks a free port)');
+const signinPort = portArg('--signin-port', '0', 'usage: --signin-port N   (the sign-in service; 0 picks a free port)');
 const config = {};
 const minApp = arg('--min-app', null);
 if (minApp) config.minApp = minApp;
