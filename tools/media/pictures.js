@@ -26,7 +26,7 @@ const BACKS = {
   ocean: { field: '#2f7fd6', deep: '#1d5aa6', accent: '#fff', scene: 'ocean' },
 };
 
-/** Every web picture: [path under public/, width, height, kind, markup, options]. */
+/** Every web picture: {rel (under public/), w, h, kind, draw (its markup), q}. */
 export function webPictures() {
   const list = [];
   const add = (rel, w, h, kind, draw, opts = {}) => list.push({ rel, w, h, kind, draw, ...opts });
