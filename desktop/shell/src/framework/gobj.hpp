@@ -44,6 +44,20 @@ class GOwned {
   T* p_ = nullptr;
 };
 
+// Owns one GBytes reference.
+class GBytesRef {
+ public:
+  explicit GBytesRef(GBytes* p) : p_(p) {}
+  GBytesRef(const GBytesRef&) = delete;
+  GBytesRef& operator=(const GBytesRef&) = delete;
+  ~GBytesRef() { if (p_) g_bytes_unref(p_); }
+  GBytes* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  GBytes* p_;
+};
+
 // Owns a GError.
 class GErrorHolder {
  public:

@@ -165,17 +165,15 @@ class Updater final : public Component {
     auto* job = static_cast<CheckJob*>(data);
     try {
       GErrorHolder err;
-      GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, err.out());
+      GBytesRef body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, err.out()));
       guint status = soup_message_get_status(job->message.get());
       if (!body || !success(status)) {
         job->last_error = err ? err.message() : "status " + std::to_string(status);
-        if (body) g_bytes_unref(body);
         return job->updater->next_endpoint(job);
       }
       gsize size = 0;
-      const char* text = static_cast<const char*>(g_bytes_get_data(body, &size));
+      const char* text = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
       auto manifest = parse_manifest(std::string_view(text ? text : "", size));
-      g_bytes_unref(body);
       if (!manifest) {
         job->last_error = manifest.error().message;
         return job->updater->next_endpoint(job);
@@ -261,23 +259,15 @@ class Updater final : public Component {
 
   static void on_chunk_step(GObject* source, GAsyncResult* result, DownloadJob* job) {
     GErrorHolder err;
-    GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, err.out());
+    GBytesRef chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, err.out()));
     if (!chunk) return fail(job, std::string("download failed: ") + err.message());
     gsize size = 0;
-    auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
-    if (size > 0) {
-      if (job->data.size() + size > MAX_DOWNLOAD) {
-        g_bytes_unref(chunk);
-        return fail(job, "the download is too large");
-      }
-      job->data.insert(job->data.end(), bytes, bytes + size);
-      g_bytes_unref(chunk);
-      job->updater->event(*job, "Progress", {{"chunkLength", size}});
-      g_input_stream_read_bytes_async(G_INPUT_STREAM(source), READ_CHUNK, G_PRIORITY_DEFAULT, nullptr, on_chunk, job);
-      return;
-    }
-    g_bytes_unref(chunk);
-    job->updater->finished(job);
+    auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk.get(), &size));
+    if (size == 0) return job->updater->finished(job);
+    if (job->data.size() + size > MAX_DOWNLOAD) return fail(job, "the download is too large");
+    job->data.insert(job->data.end(), bytes, bytes + size);
+    job->updater->event(*job, "Progress", {{"chunkLength", size}});
+    g_input_stream_read_bytes_async(G_INPUT_STREAM(source), READ_CHUNK, G_PRIORITY_DEFAULT, nullptr, on_chunk, job);
   }
 
   void finished(DownloadJob* job) {
