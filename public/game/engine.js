@@ -433,7 +433,7 @@ const MOVE_FIELDS = ['type', 'id', 'to', 'zone', 'slot', 'use'];
 // Reads only the move's own fields, so inherited names never count.
 function readMove(a) {
   const m = {};
-  for (const f of MOVE_FIELDS) m[f] = Object.prototype.hasOwnProperty.call(a, f) ? a[f] : undefined;
+  for (const f of MOVE_FIELDS) m[f] = own(a, f) ? a[f] : undefined;
   for (const f of ['id', 'to', 'slot']) {
     if (m[f] == null) m[f] = undefined;
     else if (!Number.isInteger(m[f])) return null;
@@ -591,12 +591,12 @@ function play(s, p, m, forced) {
   if (c.aim) s.queue.push({ op: 'aim', ...base });
   if (c.dmg || c.freeze) s.queue.push({ op: 'hit', ...base, dmg: c.dmg || 0, freeze: !!c.freeze });
   if (OWN_STEP.has(k)) {
-    const own = { op: k, ...base };
+    const step = { op: k, ...base };
     if (k === 'steal') {
-      own.zone = m.zone === 'field' ? 'field' : 'hand';
-      if (m.slot != null) own.slot = m.slot;
+      step.zone = m.zone === 'field' ? 'field' : 'hand';
+      if (m.slot != null) step.slot = m.slot;
     }
-    s.queue.push(own);
+    s.queue.push(step);
   }
   s.queue.push({ op: 'resolve', ...base });
   return null;
