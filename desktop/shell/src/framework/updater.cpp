@@ -181,6 +181,8 @@ class Updater final : public Component {
       job->updater->answer_check(*job, std::move(*manifest));
     } catch (const std::exception& e) {
       job->reply.fail(e.what());
+    } catch (...) {
+      job->reply.fail("could not fetch a valid update manifest");
     }
     delete job;
   }
@@ -212,7 +214,7 @@ class Updater final : public Component {
     if (!msg) return reply.fail("the update's address is not valid");
     auto* job = new DownloadJob{this, std::move(reply), rid, args.value("channel", 0u), c.window_label, install_after,
                                 GRef<SoupMessage>::adopt(msg), {}, {}};
-    soup_session_send_async(download_session_.get(), msg, G_PRIORITY_DEFAULT, nullptr, on_response, job);
+    soup_session_send_async(download_session_.get(), msg, G_PRIORITY_DEFAULT, nullptr, guarded<on_response>, job);
   }
 
   void event(DownloadJob& job, const char* name, nlohmann::json data) {
@@ -224,16 +226,20 @@ class Updater final : public Component {
     delete job;
   }
 
-  static void on_response(GObject* source, GAsyncResult* result, gpointer data) {
+  // No exception leaves a GLib callback: it ends the download instead.
+  template <void (*Step)(GObject*, GAsyncResult*, DownloadJob*)>
+  static void guarded(GObject* source, GAsyncResult* result, gpointer data) {
     auto* job = static_cast<DownloadJob*>(data);
     try {
-      on_response_step(source, result, job);
+      Step(source, result, job);
     } catch (const std::exception& e) {
       fail(job, e.what());
+    } catch (...) {
+      fail(job, "download failed");
     }
   }
 
-  static void on_response_step(GObject* source, GAsyncResult* result, DownloadJob* job) {
+  static void on_response(GObject* source, GAsyncResult* result, DownloadJob* job) {
     GErrorHolder err;
     GInputStream* stream = soup_session_send_finish(SOUP_SESSION(source), result, err.out());
     guint status = soup_message_get_status(job->message.get());
@@ -245,19 +251,10 @@ class Updater final : public Component {
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
       started["contentLength"] = soup_message_headers_get_content_length(headers);
     job->updater->event(*job, "Started", started);
-    g_input_stream_read_bytes_async(stream, READ_CHUNK, G_PRIORITY_DEFAULT, nullptr, on_chunk, job);
+    g_input_stream_read_bytes_async(stream, READ_CHUNK, G_PRIORITY_DEFAULT, nullptr, guarded<on_chunk>, job);
   }
 
-  static void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* job = static_cast<DownloadJob*>(data);
-    try {
-      on_chunk_step(source, result, job);
-    } catch (const std::exception& e) {
-      fail(job, e.what());
-    }
-  }
-
-  static void on_chunk_step(GObject* source, GAsyncResult* result, DownloadJob* job) {
+  static void on_chunk(GObject* source, GAsyncResult* result, DownloadJob* job) {
     GErrorHolder err;
     GBytesRef chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, err.out()));
     if (!chunk) return fail(job, std::string("download failed: ") + err.message());
@@ -267,7 +264,8 @@ class Updater final : public Component {
     if (job->data.size() + size > MAX_DOWNLOAD) return fail(job, "the download is too large");
     job->data.insert(job->data.end(), bytes, bytes + size);
     job->updater->event(*job, "Progress", {{"chunkLength", size}});
-    g_input_stream_read_bytes_async(G_INPUT_STREAM(source), READ_CHUNK, G_PRIORITY_DEFAULT, nullptr, on_chunk, job);
+    g_input_stream_read_bytes_async(G_INPUT_STREAM(source), READ_CHUNK, G_PRIORITY_DEFAULT, nullptr, guarded<on_chunk>,
+                                    job);
   }
 
   void finished(DownloadJob* job) {
