@@ -3,8 +3,6 @@
 #include <gio/gdesktopappinfo.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "framework/handover.hpp"
 #include "framework/internal.hpp"
 #include "framework/page_scripts.hpp"
@@ -53,14 +51,9 @@ class DeepLinkSupport final : public Component {
     };
     t["deep_link.is_registered"] = [this](CallContext&, const nlohmann::json& a, Reply r) {
       std::string scheme = a.value("scheme", std::string());
-      GAppInfo* info = g_app_info_get_default_for_uri_scheme(scheme.c_str());
-      bool ours = false;
-      if (info) {
-        const char* id = g_app_info_get_id(info);
-        ours = id && desktop_id() == id;
-        g_object_unref(info);
-      }
-      r.ok(ours);
+      auto info = GRef<GAppInfo>::adopt(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
+      const char* id = info ? g_app_info_get_id(info.get()) : nullptr;
+      r.ok(id && desktop_id() == id);
     };
   }
 
@@ -84,19 +77,16 @@ class DeepLinkSupport final : public Component {
     GErrorHolder err;
     if (!g_file_set_contents(path.c_str(), entry.c_str(), gssize(entry.size()), err.out()))
       return make_error(err.message());
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+    auto info = GRef<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_filename(path.c_str()));
     if (!info) return make_error("the desktop entry does not load");
-    Status result;
     for (const auto& s : b.deep_link_schemes) {
       GErrorHolder e;
       std::string type = "x-scheme-handler/" + s;
-      if (!g_app_info_set_as_default_for_type(G_APP_INFO(info), type.c_str(), e.out())) {
-        result = make_error(e.message());
-        break;  // the first failure ends the registration
-      }
+      // The first failure ends the registration.
+      if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), e.out()))
+        return make_error(e.message());
     }
-    g_object_unref(info);
-    return result;
+    return {};
   }
 
   AppImpl* app_ = nullptr;
