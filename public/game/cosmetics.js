@@ -116,20 +116,10 @@ function cleanList(list, ownedIds, free, type, cap) {
   return out;
 }
 
+/** The free phrases, then owned phrases up to the bar's size. */
 export function defaultPhrases(owned) {
   const list = Array.isArray(owned) ? owned : [];
-  const out = FREE_PHRASES.slice(0, CHAT_PHRASES);
-  const seen = new Set();
-  for (const id of list) {
-    if (out.length >= CHAT_PHRASES) break;
-    if (typeof id !== 'string' || seen.has(id)) continue;
-    const it = itemOf(id);
-    if (it != null && it.type === 'phrase') {
-      seen.add(id);
-      out.push(id);
-    }
-  }
-  return out;
+  return cleanList([...FREE_PHRASES, ...list], ownedSet(list), FREE_PHRASE_SET, 'phrase', CHAT_PHRASES);
 }
 
 export function cleanPhrases(list, owned) {
