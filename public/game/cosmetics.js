@@ -94,9 +94,7 @@ export function emoteArt(id) {
 export function canEquip(slot, id, owned) {
   if (slot === 'avatar' && FREE_AVATAR_SET.has(id)) return true;
   const it = itemOf(id);
-  if (it == null || it.type !== slot || !Array.isArray(owned)) return false;
-  for (const o of owned) if (o === id) return true;
-  return false;
+  return it != null && it.type === slot && Array.isArray(owned) && owned.includes(id);
 }
 
 // Keeps list entries that are free or owned items of `type`, without repeats,
