@@ -258,13 +258,19 @@ test('botSnipe: only with a field Snipe, on a rival\'s turn, at a visible player
   assert.equal(act(s, 1, botSnipe(view(s, 1), 'tarn', always(0))), null);
 });
 
-test('own-turn field Snipe fires at the foe holding most cards', () => {
+// Seat 0 on turn with a field Snipe ready to fire and seats 1 and 2 holding a card each.
+function snipeReady() {
   const s = table();
   mute(s);
   give(s, 0, 'snipe', 'field');
   s.players[0].fieldTurns = 1;
   give(s, 1, 'heal');
   give(s, 2, 'heal');
+  return s;
+}
+
+test('own-turn field Snipe fires at the foe holding most cards', () => {
+  const s = snipeReady();
   give(s, 2, 'fireball');
   assert.deepEqual(botAction(view(s, 0), 'brute', always(0.1)), { type: 'snipe', to: 2 });
   assert.equal(act(s, 0, { type: 'snipe', to: 2 }), null);
@@ -415,12 +421,7 @@ test('No Mercy\'s own scores', () => {
 
 test('own-turn field Snipe: No Mercy breaks a tie on cards by the lowest HP, others by the lowest seat', () => {
   for (const [style, want] of [['nomercy', 2], ['brute', 1], ['tarn', 1]]) {
-    const s = table();
-    mute(s);
-    give(s, 0, 'snipe', 'field');
-    s.players[0].fieldTurns = 1;
-    give(s, 1, 'heal');
-    give(s, 2, 'heal');
+    const s = snipeReady();
     s.players[2].hp = 4;
     assert.deepEqual(botAction(view(s, 0), style, always(0.1)), { type: 'snipe', to: want }, style);
   }
