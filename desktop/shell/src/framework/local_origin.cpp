@@ -27,20 +27,18 @@ const char* reason_of(int status) {
 void finish(WebKitURISchemeRequest* request, AssetResponse& r) {
   const gsize size = r.body.size();
   std::uint8_t* data = r.body.release();
-  GBytes* bytes = g_bytes_new_with_free_func(data, size, [](gpointer p) { std::free(p); }, data);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(size));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, guint(r.status), reason_of(r.status));
+  GBytesRef bytes(g_bytes_new_with_free_func(data, size, [](gpointer p) { std::free(p); }, data));
+  auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), gint64(size)));
+  webkit_uri_scheme_response_set_status(response.get(), guint(r.status), reason_of(r.status));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (auto& [name, value] : r.headers) {
-    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+      webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 #ifdef TARNWICK_TEST_HOOKS
@@ -51,12 +49,11 @@ bool serve_test_asset(const std::string& url, AssetResponse& out) {
   if (!dir || !parsed || parsed->path.rfind("/__test/", 0) != 0) return false;
   std::string name = parsed->path.substr(8);
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
-  gchar* text = nullptr;
+  GOwned<gchar> text;
   gsize len = 0;
-  if (!g_file_get_contents((std::string(dir) + "/" + name).c_str(), &text, &len, nullptr)) return false;
+  if (!g_file_get_contents((std::string(dir) + "/" + name).c_str(), text.out(), &len, nullptr)) return false;
   out.status = 200;
-  out.body = Bytes::copy_of(std::string_view(text, len));
-  g_free(text);
+  out.body = Bytes::copy_of(std::string_view(text.get(), len));
   auto ends = [&](std::string_view ext) { return name.size() > ext.size() && name.ends_with(ext); };
   out.headers.emplace_back("Content-Type", ends(".js") ? "text/javascript" : "text/html");
   return true;
@@ -75,13 +72,11 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer task_data, GCancellable*) {
     auto* j = static_cast<Job*>(task_data);
     try {
+      bool served = false;
 #ifdef TARNWICK_TEST_HOOKS
-      if (serve_test_asset(j->url, j->response)) {
-        g_task_return_boolean(t, TRUE);
-        return;
-      }
+      served = serve_test_asset(j->url, j->response);
 #endif
-      j->response = (*j->server)(j->url);
+      if (!served) j->response = (*j->server)(j->url);
     } catch (...) {
       j->response = AssetResponse{500, {}, {}};
     }
