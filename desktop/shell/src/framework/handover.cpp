@@ -5,6 +5,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "framework/gobj.hpp"
 #include "framework/url.hpp"
 
 namespace tw::fw {
@@ -90,19 +91,15 @@ std::vector<std::string> split_arguments(std::string_view nul_separated) {
 }
 
 std::vector<std::string> own_arguments() {
-  gchar* raw = nullptr;
+  GOwned<gchar> raw;
   gsize len = 0;
-  if (!g_file_get_contents("/proc/self/cmdline", &raw, &len, nullptr)) return {};
-  auto args = split_arguments(std::string_view(raw, len));
-  g_free(raw);
-  return args;
+  if (!g_file_get_contents("/proc/self/cmdline", raw.out(), &len, nullptr)) return {};
+  return split_arguments(std::string_view(raw.get(), len));
 }
 
 std::string running_executable() {
-  gchar* path = g_file_read_link("/proc/self/exe", nullptr);
-  std::string out = path ? path : "";
-  g_free(path);
-  return out;
+  GOwned<gchar> path(g_file_read_link("/proc/self/exe", nullptr));
+  return path.get() ? path.get() : "";
 }
 
 std::optional<std::string> deep_link_in(const std::vector<std::string>& args, const std::vector<std::string>& schemes) {

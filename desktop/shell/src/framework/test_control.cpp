@@ -54,17 +54,11 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
         w->web_view(), js.c_str(), gssize(js.size()), nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* res, gpointer data) {
           int fd = GPOINTER_TO_INT(data);
-          GError* err = nullptr;
-          JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, &err);
-          if (!v) {
-            send_line(fd, {{"ok", false}, {"error", err ? err->message : "failed"}});
-            g_clear_error(&err);
-            return;
-          }
-          char* json = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
-          nlohmann::json value = json ? nlohmann::json::parse(json, nullptr, false) : nlohmann::json(nullptr);
-          g_free(json);
-          g_object_unref(v);
+          GErrorHolder err;
+          auto v = GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, err.out()));
+          if (!v) return send_line(fd, {{"ok", false}, {"error", err ? err.message() : "failed"}});
+          GOwned<char> json(jsc_value_is_undefined(v.get()) ? nullptr : jsc_value_to_json(v.get(), 0));
+          nlohmann::json value = json.get() ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json(nullptr);
           send_line(fd, {{"ok", true}, {"value", value}});
         },
         GINT_TO_POINTER(fd));

@@ -58,9 +58,8 @@ void Reply::ok(const nlohmann::json& value) const {
   if (state_->answered) return;
   state_->answered = true;
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  JSCValue* v = jsc_value_new_string(state_->context.get(), text.c_str());
-  webkit_script_message_reply_return_value(state_->reply, v);
-  g_object_unref(v);
+  auto v = GRef<JSCValue>::adopt(jsc_value_new_string(state_->context.get(), text.c_str()));
+  webkit_script_message_reply_return_value(state_->reply, v.get());
 }
 
 void Reply::fail(const std::string& message) const {
@@ -85,10 +84,10 @@ Result<std::unique_ptr<WindowImpl>> WindowImpl::create(AppImpl& app, WindowConfi
   w->signals_.emplace_back(content, "script-message-with-reply-received::tarnBridge", G_CALLBACK(on_bridge_message),
                            w.get());
 
-  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  auto policies = GRef<WebKitWebsitePolicies>::adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                            "website-policies", policies, nullptr));
-  g_object_unref(policies);
+                                            "website-policies", policies.get(), nullptr));
   if (!view) return make_error("cannot create the web view");
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
@@ -107,10 +106,9 @@ Result<std::unique_ptr<WindowImpl>> WindowImpl::create(AppImpl& app, WindowConfi
   GtkWindow* gw = GTK_WINDOW(window);
   gtk_window_set_title(gw, w->config_.title.c_str());
   if (const auto& icon = app.bundle().window_icon; icon && icon->rgba.size() == std::size_t(icon->width) * icon->height * 4) {
-    GBytes* pixels = g_bytes_new(icon->rgba.data(), icon->rgba.size());
-    GRef<GdkPixbuf> picture = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-        pixels, GDK_COLORSPACE_RGB, TRUE, 8, int(icon->width), int(icon->height), int(icon->width) * 4));
-    g_bytes_unref(pixels);
+    GBytesRef pixels(g_bytes_new(icon->rgba.data(), icon->rgba.size()));
+    auto picture = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon->width), int(icon->height), int(icon->width) * 4));
     if (picture) gtk_window_set_icon(gw, picture.get());
   }
   gtk_window_set_default_size(gw, w->config_.width, w->config_.height);

@@ -35,12 +35,10 @@ class WindowStatePersistence final : public Component {
 
   Status init(AppImpl& app) override {
     path_ = std::string(g_get_user_config_dir()) + "/" + app.bundle().identifier + "/" + WINDOW_STATE_FILE;
-    gchar* text = nullptr;
+    GOwned<gchar> text;
     gsize len = 0;
-    if (g_file_get_contents(path_.c_str(), &text, &len, nullptr)) {
-      if (auto states = read_window_states(std::string_view(text, len))) states_ = std::move(*states);
-      g_free(text);
-    }
+    if (g_file_get_contents(path_.c_str(), text.out(), &len, nullptr))
+      if (auto states = read_window_states(std::string_view(text.get(), len))) states_ = std::move(*states);
     return {};
   }
 
