@@ -445,6 +445,13 @@ export function createRooms(ctx) {
     });
   }
 
+  /** The room of `code`, or every room when no code is given (the controls). */
+  function roomsOf(code) {
+    if (!code) return [...rooms.values()];
+    const room = rooms.get(code);
+    return room ? [room] : [];
+  }
+
   return {
     /** Takes an upgrade of `/ws/<ROOM>`; false when the path is not a room socket. */
     upgrade(req, socket, head, url) {
@@ -467,8 +474,7 @@ export function createRooms(ctx) {
 
     pushRaw(code, text) {
       let n = 0;
-      for (const room of rooms.values()) {
-        if (code && room.code !== code) continue;
+      for (const room of roomsOf(code)) {
         for (const c of room.conns) if (c.ws.readyState === c.ws.OPEN) (c.ws.send(text), n++);
       }
       return n;
@@ -476,8 +482,7 @@ export function createRooms(ctx) {
 
     closeAll(code, closeCode, reason) {
       let n = 0;
-      for (const room of rooms.values()) {
-        if (code && room.code !== code) continue;
+      for (const room of roomsOf(code)) {
         for (const c of room.conns) (c.ws.close(closeCode, reason), n++);
       }
       return n;
@@ -485,8 +490,7 @@ export function createRooms(ctx) {
 
     conns(code) {
       const out = [];
-      for (const room of rooms.values()) {
-        if (code && room.code !== code) continue;
+      for (const room of roomsOf(code)) {
         for (const c of room.conns) out.push({ room: room.code, id: c.id, url: c.url, app: c.app, seat: c.seat });
       }
       return out;
