@@ -164,8 +164,9 @@ export function createAccounts(ctx) {
     quest: {
       method: 'POST',
       run(a) {
-        freshTrack(a, thisWeek());
-        const steps = thisWeek().steps;
+        const week = thisWeek();
+        freshTrack(a, week);
+        const steps = week.steps;
         let paid = 0;
         while (a.track.claimed < a.track.step) paid += steps[a.track.claimed++].pay;
         if (!paid) return [409, { error: 'nothing' }];
