@@ -308,7 +308,7 @@ export function createAccounts(ctx) {
   }
 
   async function serveRoute(req, res, name) {
-    const h = { ...corsHeaders(req) };
+    const h = corsHeaders(req);
     const route = ROUTES[name];
     if (req.method !== route.method) return sendJson(res, 405, { error: 'unavailable' }, h);
     const m = /^Bearer (\S+)$/.exec(req.headers.authorization ?? '');
