@@ -56,15 +56,11 @@ export async function serveStatic(ctx, req, res) {
     res.end();
     return;
   }
-  let pathname;
+  let pathname = null;
   try {
     pathname = decodeURIComponent(new URL(req.url, 'http://host').pathname);
-  } catch {
-    res.writeHead(400);
-    res.end();
-    return;
-  }
-  if (pathname.includes('\0')) {
+  } catch {}
+  if (pathname == null || pathname.includes('\0')) {
     res.writeHead(400);
     res.end();
     return;
