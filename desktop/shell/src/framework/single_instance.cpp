@@ -87,7 +87,7 @@ struct Connection {
   SingleInstance* owner;
   int fd;
   HandoverReader reader;
-  guint source = 0;
+  SourceId source;
 };
 
 class SingleInstance final : public Component {
@@ -98,8 +98,7 @@ class SingleInstance final : public Component {
   // Lets the restarted program be the running instance.
   void release_for_restart() override {
     while (!connections_.empty()) drop(connections_.back(), false);
-    if (listen_source_) g_source_remove(listen_source_);
-    listen_source_ = 0;
+    listen_source_.reset();
     if (listen_fd_ >= 0) {
       close(listen_fd_);
       unlink(socket_path_.c_str());
@@ -150,7 +149,7 @@ class SingleInstance final : public Component {
     int bound = bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     umask(old);
     if (bound != 0 || listen(listen_fd_, 8) != 0) return make_error("cannot listen on " + socket_path_);
-    listen_source_ = g_unix_fd_add(listen_fd_, G_IO_IN, on_accept, this);
+    listen_source_ = SourceId(g_unix_fd_add(listen_fd_, G_IO_IN, on_accept, this));
     return {};
   }
 
@@ -170,9 +169,9 @@ class SingleInstance final : public Component {
       close(client);
       return;
     }
-    auto c = std::make_unique<Connection>(Connection{this, client, {}, 0});
+    auto c = std::make_unique<Connection>(this, client);
     connections_.push_back(c.get());
-    c->source = g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable, c.get());
+    c->source = SourceId(g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable, c.get()));
     c.release();
   }
 
@@ -213,7 +212,7 @@ class SingleInstance final : public Component {
   }
 
   void drop(Connection* c, bool from_callback) {
-    if (!from_callback && c->source) g_source_remove(c->source);
+    if (from_callback) c->source.forget();  // the callback answers G_SOURCE_REMOVE
     close(c->fd);
     std::erase(connections_, c);
     delete c;
@@ -233,7 +232,7 @@ class SingleInstance final : public Component {
   std::string socket_path_;
   int lock_fd_ = -1;
   int listen_fd_ = -1;
-  guint listen_source_ = 0;
+  SourceId listen_source_;
   std::vector<Connection*> connections_;
 };
 
