@@ -54,10 +54,8 @@ class WindowStatePersistence final : public Component {
   }
 
   void window_event(WindowImpl& w, const WindowEvent& e) override {
-    if (e.kind() == WindowEventKind::close_requested || e.kind() == WindowEventKind::destroyed) {
-      if (e.kind() == WindowEventKind::close_requested) record(w);
-      if (e.kind() == WindowEventKind::destroyed) std::erase_if(tracked_, [&](auto& t) { return t->window == &w; });
-    }
+    if (e.kind() == WindowEventKind::close_requested) record(w);
+    if (e.kind() == WindowEventKind::destroyed) std::erase_if(tracked_, [&](auto& t) { return t->window == &w; });
   }
 
   void loop_ended(AppImpl& app) override {
