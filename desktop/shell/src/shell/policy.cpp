@@ -6,12 +6,6 @@
 namespace tw::shell {
 namespace {
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 bool is_web(const fw::Url& u) { return u.scheme == "http" || u.scheme == "https"; }
 
 }  // namespace
@@ -29,7 +23,7 @@ fw::Decision navigation_policy(fw::App& app, const fw::Url& u) {
     app.exit(0);
     return fw::Decision::refuse;
   }
-  if (ends_with(u.host, suffix) && starts_with(u.path, AUTHORIZE_PATH)) {
+  if (u.host.ends_with(suffix) && u.path.starts_with(AUTHORIZE_PATH)) {
     // Only web addresses go to the desktop's handler: another scheme on that
     // host (smb:, file:) would hand page-chosen input to some other program.
     if (is_web(u)) app.open_url(u.text);
@@ -38,14 +32,11 @@ fw::Decision navigation_policy(fw::App& app, const fw::Url& u) {
   if (u.scheme == "blob" || u.scheme == "data" || u.scheme == "about" || u.scheme == b.local_scheme)
     return fw::Decision::allow;
   if (is_web(u) && u.host == b.local_host) return fw::Decision::allow;
-  if (is_web(u) && ends_with(u.host, suffix)) return fw::Decision::allow;
+  if (is_web(u) && u.host.ends_with(suffix)) return fw::Decision::allow;
   if (is_web(u) && u.host == COMMUNITY_HOST)
     for (std::string_view p : COMMUNITY_PATHS)
-      if (starts_with(u.path, p)) return fw::Decision::allow;
-  if (is_web(u)) {
-    app.open_url(u.text);
-    return fw::Decision::refuse;
-  }
+      if (u.path.starts_with(p)) return fw::Decision::allow;
+  if (is_web(u)) app.open_url(u.text);
   return fw::Decision::refuse;
 }
 
