@@ -7,15 +7,17 @@
 #include <iterator>
 #include <optional>
 
+#include "bundle/ascii.hpp"
+
 namespace tw::embed {
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using bundle::ascii_lower;
 
 std::size_t find_ignoring_case(std::string_view s, std::string_view needle, std::size_t from) {
   for (std::size_t i = from; i + needle.size() <= s.size(); ++i) {
     bool match = true;
-    for (std::size_t k = 0; k < needle.size() && match; ++k) match = lower(s[i + k]) == needle[k];
+    for (std::size_t k = 0; k < needle.size() && match; ++k) match = ascii_lower(s[i + k]) == needle[k];
     if (match) return i;
   }
   return std::string_view::npos;
@@ -40,7 +42,7 @@ std::vector<Attribute> read_attributes(std::string_view s, std::size_t& i) {
       break;
     }
     Attribute a;
-    while (i < s.size() && !is_space(s[i]) && s[i] != '>' && s[i] != '=') a.name.push_back(lower(s[i++]));
+    while (i < s.size() && !is_space(s[i]) && s[i] != '>' && s[i] != '=') a.name.push_back(ascii_lower(s[i++]));
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     if (i < s.size() && s[i] == '=') {
       ++i;
@@ -80,7 +82,7 @@ bool is_javascript_type(const std::optional<std::string>& type, const std::optio
   while (start < t.size() && blank(t[start])) ++start;
   t.erase(0, start);
   if (t.empty()) return true;
-  for (char& c : t) c = lower(c);
+  for (char& c : t) c = ascii_lower(c);
   return std::find(std::begin(JS_TYPES), std::end(JS_TYPES), t) != std::end(JS_TYPES);
 }
 

@@ -1,5 +1,6 @@
 #include "bundle/asset_server.hpp"
 
+#include "bundle/ascii.hpp"
 #include "bundle/content_type.hpp"
 #include "bundle/os_random.hpp"
 #include "bundle/placeholders.hpp"
@@ -9,17 +10,6 @@
 
 namespace tw::bundle {
 namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool valid_origin(std::string_view origin) {
   std::size_t sep = origin.find("://");
@@ -31,7 +21,7 @@ bool valid_origin(std::string_view origin) {
 
 const std::string* Response::header(std::string_view name) const {
   for (const Header& h : headers)
-    if (same_name(h.name, name)) return &h.value;
+    if (equals_ignoring_ascii_case(h.name, name)) return &h.value;
   return nullptr;
 }
 

@@ -3,23 +3,23 @@
 #include <array>
 #include <utility>
 
+#include "bundle/ascii.hpp"
+
 namespace tw::bundle {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using Content = std::span<const std::uint8_t>;
 
-bool starts_with(Bytes c, std::string_view sig, std::size_t at = 0) {
+bool starts_with(Content c, std::string_view sig, std::size_t at = 0) {
   if (c.size() < at + sig.size()) return false;
   for (std::size_t i = 0; i < sig.size(); ++i)
     if (c[at + i] != static_cast<std::uint8_t>(sig[i])) return false;
   return true;
 }
 
-char lower(std::uint8_t b) { return static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); }
-
 // The HTML patterns of browsers' sniffing: after leading white space, one of
 // these tags (any case) followed by a blank or ">" (a "!--" comment needs none).
-bool looks_like_html(Bytes c) {
+bool looks_like_html(Content c) {
   static constexpr std::array<std::string_view, 17> TAGS = {
       "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
       "<a", "<style", "<title", "<b", "<body", "<br", "<p", "<!--"};
@@ -29,7 +29,7 @@ bool looks_like_html(Bytes c) {
   for (std::string_view tag : TAGS) {
     if (c.size() < i + tag.size()) continue;
     bool match = true;
-    for (std::size_t k = 0; k < tag.size() && match; ++k) match = lower(c[i + k]) == tag[k];
+    for (std::size_t k = 0; k < tag.size() && match; ++k) match = ascii_lower(static_cast<char>(c[i + k])) == tag[k];
     if (!match) continue;
     if (tag == "<!--") return true;
     if (c.size() > i + tag.size()) {
@@ -40,7 +40,7 @@ bool looks_like_html(Bytes c) {
   return false;
 }
 
-std::optional<std::string_view> detect_iso_media(Bytes c) {
+std::optional<std::string_view> detect_iso_media(Content c) {
   if (!starts_with(c, "ftyp", 4) || c.size() < 12) return std::nullopt;
   if (starts_with(c, "M4A ", 8) || starts_with(c, "M4B ", 8) || starts_with(c, "M4P ", 8)) return "audio/mp4";
   if (starts_with(c, "avif", 8) || starts_with(c, "avis", 8)) return "image/avif";
@@ -51,7 +51,7 @@ std::optional<std::string_view> detect_iso_media(Bytes c) {
 
 }  // namespace
 
-std::optional<std::string_view> detect_type(Bytes c) {
+std::optional<std::string_view> detect_type(Content c) {
   if (starts_with(c, "RIFF") && starts_with(c, "WEBP", 8)) return "image/webp";
   if (starts_with(c, "RIFF") && starts_with(c, "WAVE", 8)) return "audio/wav";
   if (starts_with(c, "\x89PNG\r\n\x1A\n")) return "image/png";
