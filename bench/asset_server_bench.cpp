@@ -115,15 +115,14 @@ int main(int argc, char** argv) {
 
   std::printf("\nCPU time per request against the bare decode:  serve   get\n");
   for (const std::string& file : FILES) {
-    const char* key = file.c_str();
-    auto s = reporter.times.find("serve" + std::string(key));
-    auto g = reporter.times.find("get" + std::string(key));
-    auto b = reporter.times.find("bare_decode" + std::string(key));
+    auto s = reporter.times.find("serve" + file);
+    auto g = reporter.times.find("get" + file);
+    auto b = reporter.times.find("bare_decode" + file);
     if (s == reporter.times.end() || g == reporter.times.end() || b == reporter.times.end()) {
-      std::printf("  %-40s not measured\n", key);
+      std::printf("  %-40s not measured\n", file.c_str());
       continue;
     }
-    std::printf("  %-40s %.3f   %.3f\n", key, s->second / b->second, g->second / b->second);
+    std::printf("  %-40s %.3f   %.3f\n", file.c_str(), s->second / b->second, g->second / b->second);
   }
   const AssetTable& t = embedded_assets();
   std::uint64_t stored = 0;
