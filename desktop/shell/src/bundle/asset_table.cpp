@@ -25,14 +25,22 @@ std::size_t first_capacity(std::size_t stream_size) {
   return std::max<std::size_t>(stream_size * 8, 4096);
 }
 
+// The only slot `key` can be in; an absent key lands somewhere too, so the
+// caller still compares the stored key.
+template <typename T>
+const T* slot_of(std::span<const Displacement> displacements, std::span<const T> slots, std::uint64_t seed,
+                 std::string_view key) {
+  if (slots.empty() || displacements.empty()) return nullptr;
+  KeyHash h = hash_key(key, seed);
+  Displacement d = displacements[pair_index(h, static_cast<std::uint32_t>(displacements.size()))];
+  return &slots[slot_index(h, d, static_cast<std::uint32_t>(slots.size()))];
+}
+
 }  // namespace
 
 const AssetEntry* find_entry(const AssetTable& table, std::string_view key) {
-  if (table.entries.empty() || table.displacements.empty()) return nullptr;
-  KeyHash h = hash_key(key, table.seed);
-  Displacement d = table.displacements[pair_index(h, static_cast<std::uint32_t>(table.displacements.size()))];
-  const AssetEntry& e = table.entries[slot_index(h, d, static_cast<std::uint32_t>(table.entries.size()))];
-  return e.key == key ? &e : nullptr;
+  const AssetEntry* e = slot_of(table.displacements, table.entries, table.seed, key);
+  return e && e->key == key ? e : nullptr;
 }
 
 std::optional<std::span<const std::uint8_t>> stored_stream(const AssetTable& table, std::string_view key) {
@@ -49,12 +57,8 @@ std::optional<Bytes> get(const AssetTable& table, std::string_view key) {
 
 std::vector<std::string_view> script_hashes(const AssetTable& table, std::string_view page_key) {
   std::vector<std::string_view> out(table.global_script_hashes.begin(), table.global_script_hashes.end());
-  if (!table.pages.empty() && !table.page_displacements.empty()) {
-    KeyHash h = hash_key(page_key, table.page_seed);
-    Displacement d = table.page_displacements[pair_index(h, static_cast<std::uint32_t>(table.page_displacements.size()))];
-    const PageScripts& p = table.pages[slot_index(h, d, static_cast<std::uint32_t>(table.pages.size()))];
-    if (p.key == page_key) out.insert(out.end(), p.hashes.begin(), p.hashes.end());
-  }
+  const PageScripts* p = slot_of(table.page_displacements, table.pages, table.page_seed, page_key);
+  if (p && p->key == page_key) out.insert(out.end(), p->hashes.begin(), p->hashes.end());
   return out;
 }
 
