@@ -48,6 +48,12 @@ std::string displacements(std::string_view name, const std::vector<bundle::Displ
   return o.str();
 }
 
+std::string views(const std::string& name, const std::vector<std::string>& items) {
+  std::string out = "constexpr std::string_view " + name + "[] = {\n";
+  for (const auto& item : items) out += "    " + literal(item) + ",\n";
+  return out + "};\n";
+}
+
 }  // namespace
 
 bundle::Result<bool> write_sources(BuiltTable& table, const fs::path& out_dir, const SourceNames& names) {
@@ -93,18 +99,10 @@ bundle::Result<bool> write_sources(BuiltTable& table, const fs::path& out_dir, c
       c << "    {" << literal(e.key) << ", " << e.offset << "u, " << e.length << "u},\n";
     c << "};\n";
   }
-  if (!table.global_hashes.empty()) {
-    c << "constexpr std::string_view GLOBAL_HASHES[] = {\n";
-    for (const auto& h : table.global_hashes) c << "    " << literal(h) << ",\n";
-    c << "};\n";
-  }
+  if (!table.global_hashes.empty()) c << views("GLOBAL_HASHES", table.global_hashes);
   if (!table.page_displacements.empty()) c << displacements("PAGE_DISPLACEMENTS", table.page_displacements);
-  for (std::size_t i = 0; i < table.pages.size(); ++i) {
-    if (table.pages[i].hashes.empty()) continue;
-    c << "constexpr std::string_view PAGE_HASHES_" << i << "[] = {\n";
-    for (const auto& h : table.pages[i].hashes) c << "    " << literal(h) << ",\n";
-    c << "};\n";
-  }
+  for (std::size_t i = 0; i < table.pages.size(); ++i)
+    if (!table.pages[i].hashes.empty()) c << views("PAGE_HASHES_" + std::to_string(i), table.pages[i].hashes);
   if (!table.pages.empty()) {
     c << "const tw::bundle::PageScripts PAGES[] = {\n";
     for (std::size_t i = 0; i < table.pages.size(); ++i) {
