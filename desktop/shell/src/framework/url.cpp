@@ -3,19 +3,20 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cctype>
+#include <memory>
 
 namespace tw::fw {
 namespace {
 
+// ASCII only: GTK starts the user's locale, which std::tolower would follow.
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(s.begin(), s.end(), s.begin(), [](char c) { return g_ascii_tolower(c); });
   return s;
 }
 
 std::string str(const char* s) { return s ? s : ""; }
 
-bool hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool hex(char c) { return g_ascii_isxdigit(c); }
 
 // Web views keep a "%" that starts no escape as it is (WHATWG URL parsing);
 // GUri refuses the whole address. Escaping it first parses what the view loads.
@@ -32,17 +33,14 @@ std::string escape_stray_percent(std::string_view text) {
 }  // namespace
 
 std::optional<Url> parse_url(std::string_view text) {
-  std::string owned(text);
   std::string escaped = escape_stray_percent(text);
-  GError* err = nullptr;
   // ENCODED keeps percent escapes as they are; NON_DNS keeps odd hosts instead of refusing them.
-  GUri* uri = g_uri_parse(escaped.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), &err);
-  if (!uri) {
-    g_clear_error(&err);
-    return std::nullopt;
-  }
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> parsed(
+      g_uri_parse(escaped.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr), g_uri_unref);
+  GUri* uri = parsed.get();
+  if (!uri) return std::nullopt;
   Url u;
-  u.text = std::move(owned);
+  u.text = std::string(text);
   u.scheme = lower(str(g_uri_get_scheme(uri)));
   u.host = str(g_uri_get_host(uri));
   if (u.scheme == "http" || u.scheme == "https") u.host = lower(u.host);
@@ -50,7 +48,6 @@ std::optional<Url> parse_url(std::string_view text) {
   u.path = str(g_uri_get_path(uri));
   if (const char* q = g_uri_get_query(uri)) u.query = q;
   if (const char* f = g_uri_get_fragment(uri)) u.fragment = f;
-  g_uri_unref(uri);
   return u;
 }
 
