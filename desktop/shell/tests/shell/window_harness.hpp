@@ -180,7 +180,7 @@ class Program {
     return nullptr;
   }
 
-  // Waits for the page to finish loading at an address starting with `prefix`.
+  // Waits for the page at exactly `uri` to finish loading.
   bool wait_loaded(const std::string& uri, std::chrono::milliseconds limit = 10s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -194,7 +194,7 @@ class Program {
   }
 
   bool exited() {
-    if (status_) return true;
+    if (status_ || pid_ <= 0) return true;  // waitpid(-1) would reap any child
     int st = 0;
     if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;
     return bool(status_);
