@@ -32,30 +32,27 @@ std::vector<std::string> bridge_scripts() {
 
 // Runs `build_bundle` on a new thread with an 8 MiB stack and waits for it.
 fw::Result<fw::Bundle> build_bundle_on_thread() {
-  struct Job {
-    std::optional<fw::Result<fw::Bundle>> result;
-  } job;
+  std::optional<fw::Result<fw::Bundle>> result;
+  auto body = [](void* p) -> void* {
+    auto* out = static_cast<std::optional<fw::Result<fw::Bundle>>*>(p);
+    try {
+      out->emplace(build_bundle());
+    } catch (const std::exception& e) {
+      out->emplace(fw::make_error(e.what()));
+    } catch (...) {
+      out->emplace(fw::make_error("the bundle could not be built"));
+    }
+    return nullptr;
+  };
   pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) fail("unable to create thread with 8MiB stack");
   pthread_t thread;
-  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, BUNDLE_THREAD_STACK) == 0 &&
-                 pthread_create(
-                     &thread, &attr,
-                     [](void* p) -> void* {
-                       auto* j = static_cast<Job*>(p);
-                       try {
-                         j->result.emplace(build_bundle());
-                       } catch (const std::exception& e) {
-                         j->result.emplace(fw::make_error(e.what()));
-                       } catch (...) {
-                         j->result.emplace(fw::make_error("the bundle could not be built"));
-                       }
-                       return nullptr;
-                     },
-                     &job) == 0;
+  bool started =
+      pthread_attr_setstacksize(&attr, BUNDLE_THREAD_STACK) == 0 && pthread_create(&thread, &attr, body, &result) == 0;
   pthread_attr_destroy(&attr);
   if (!started) fail("unable to create thread with 8MiB stack");
   pthread_join(thread, nullptr);
-  return std::move(*job.result);
+  return std::move(*result);
 }
 
 }  // namespace
