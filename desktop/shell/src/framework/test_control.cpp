@@ -18,7 +18,6 @@ struct Client {
   AppImpl* app;
   int fd;
   std::string in;
-  guint source = 0;
 };
 
 void send_line(int fd, const nlohmann::json& j) {
@@ -130,6 +129,8 @@ gboolean on_client(gint fd, GIOCondition, gpointer data) {
       handle(*c->app, fd, req.is_object() ? req : nlohmann::json::object());
     } catch (const std::exception& e) {
       send_line(fd, {{"ok", false}, {"error", e.what()}});
+    } catch (...) {
+      send_line(fd, {{"ok", false}, {"error", "the request failed"}});
     }
   }
   return G_SOURCE_CONTINUE;
@@ -138,8 +139,8 @@ gboolean on_client(gint fd, GIOCondition, gpointer data) {
 gboolean on_accept(gint fd, GIOCondition, gpointer app) {
   int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
   if (client >= 0) {
-    auto* c = new Client{static_cast<AppImpl*>(app), client, {}, 0};
-    c->source = g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_client, c);
+    auto* c = new Client{static_cast<AppImpl*>(app), client, {}};
+    g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_client, c);
   }
   return G_SOURCE_CONTINUE;
 }
