@@ -117,11 +117,6 @@ class AppImpl final : public App {
   void deliver_arguments(const std::vector<std::string>& args) { for (auto& f : arg_observers_) f(args); }
   // The bridge pushes channel messages into the page of a window.
   void push_channel(const std::string& label, std::uint32_t channel, const nlohmann::json& message);
-  template <typename T>
-  T* find_component() const {
-    for (auto& c : components_) if (auto* p = dynamic_cast<T*>(c.get())) return p;
-    return nullptr;
-  }
   const std::vector<std::unique_ptr<WindowImpl>>& windows() const { return windows_; }
   void release_for_restart() { for (auto& c : components_) c->release_for_restart(); }
   bool loop_running() const { return loop_ != nullptr && g_main_loop_is_running(loop_); }
