@@ -13,6 +13,15 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
   return le16(b, at) | (le16(b, at + 2) << 16);
 }
 
+// Bitmap rows are stored bottom-up.
+std::vector<std::uint8_t> rows_top_down(std::span<const std::uint8_t> stored, std::size_t row_bytes, std::size_t rows) {
+  std::vector<std::uint8_t> out(row_bytes * rows);
+  for (std::size_t y = 0; y < rows; ++y)
+    std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>((rows - 1 - y) * row_bytes), row_bytes,
+                out.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
+  return out;
+}
+
 }  // namespace
 
 int standard_icon_size(int reported) { return reported < 1 ? FALLBACK_ICON_SIZE : reported; }
@@ -58,17 +67,10 @@ Result<Icon> icon_from_ico(std::span<const std::uint8_t> ico, int size) {
     const std::size_t colour_bytes = std::size_t{us} * us * 4;
     const std::size_t mask_row = (us + 31) / 32 * 4;
     if (image.size() < header + colour_bytes) return Error{"icon picture cut short"};
-    // Bitmaps are stored bottom-up: turn both pictures over.
-    std::vector<std::uint8_t> bgra(colour_bytes), mask;
-    for (std::uint32_t y = 0; y < us; ++y)
-      std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(header + std::size_t{us - 1 - y} * us * 4), us * 4,
-                  bgra.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * us * 4));
-    if (image.size() >= header + colour_bytes + mask_row * us) {
-      mask.resize(mask_row * us);
-      for (std::uint32_t y = 0; y < us; ++y)
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(header + colour_bytes + std::size_t{us - 1 - y} * mask_row),
-                    mask_row, mask.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * mask_row));
-    }
+    std::vector<std::uint8_t> bgra = rows_top_down(image.subspan(header, colour_bytes), std::size_t{us} * 4, us);
+    std::vector<std::uint8_t> mask;
+    if (image.size() >= header + colour_bytes + mask_row * us)
+      mask = rows_top_down(image.subspan(header + colour_bytes, mask_row * us), mask_row, us);
     return icon_from_bgra(us, us, bgra, mask);
   }
   return Error{"the icon has no picture of " + std::to_string(size) + " pixels"};
