@@ -135,14 +135,22 @@ bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality) 
   // Compress in parallel: quality 11 over a few megabytes takes a while.
   std::vector<std::vector<std::uint8_t>> streams(files.size());
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
   unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 16));
   {
     std::vector<std::jthread> pool;
     for (unsigned w = 0; w < workers; ++w)
       pool.emplace_back([&] {
-        for (std::size_t i; (i = next++) < files.size();) streams[i] = brotli_compress(files[i].bytes, quality);
+        // An exception leaving a thread would end the generator without a message.
+        try {
+          for (std::size_t i; !failed && (i = next++) < files.size();)
+            streams[i] = brotli_compress(files[i].bytes, quality);
+        } catch (...) {
+          failed = true;
+        }
       });
   }
+  if (failed) return bundle::Error{"brotli compression failed"};
 
   t.seed = ph->seed;
   t.displacements = ph->displacements;
