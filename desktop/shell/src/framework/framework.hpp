@@ -23,7 +23,7 @@ namespace tw::fw {
 struct AssetResponse {
   int status = 500;
   std::vector<std::pair<std::string, std::string>> headers;  // in order
-  Bytes body;
+  Bytes body;  // malloc'd, so the web view takes it without a copy
 };
 // Answers one request to the local origin (the full request address in).
 using AssetServer = std::function<AssetResponse(std::string_view url)>;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_config.hpp"
+#include "bundle/asset_server.hpp"
 #include "shell/shell.hpp"
 
 using namespace tw;
@@ -31,4 +32,15 @@ TEST(ShellBundle, ServesTheStartPageAndChecksCalls) {
   EXPECT_TRUE(b->permissions("app.version", "main", true));
   EXPECT_FALSE(b->permissions("app.version", "main", false));
   EXPECT_FALSE(b->permissions("opener.open_url", "main", true));
+}
+
+TEST(ShellBundle, AResponseBodyMovesToTheFrameworkUncopied) {
+  bundle::Response r{404, {{"Content-Type", "text/plain"}}, bundle::Bytes::copy_of(std::string_view("missing"))};
+  const std::uint8_t* stored = r.body.data();
+  fw::AssetResponse out = shell::to_response(std::move(r));
+  EXPECT_EQ(out.status, 404);
+  ASSERT_EQ(out.headers.size(), 1u);
+  EXPECT_EQ(out.headers[0], (std::pair<std::string, std::string>{"Content-Type", "text/plain"}));
+  EXPECT_EQ(out.body.data(), stored);
+  EXPECT_EQ(out.body.text(), "missing");
 }
