@@ -58,11 +58,17 @@ struct UpdateRig {
   std::optional<Program> program;
 };
 
-const char* START_UPDATE = R"(window.__ev = []; window.__u = null;
+const char* START_UPDATE = R"(window.__ev = []; window.__u = null; window.__end = null;
   window.__TARN_BRIDGE.updater.check({ timeout: 10000 }).then((u) => {
     window.__u = u ? u.version : 'none';
     return u && u.downloadAndInstall((e) => window.__ev.push(e));
   }).then(() => { window.__end = 'ok'; }, (e) => { window.__end = 'error: ' + e.message; }); 1)";
+
+// Checks for an update, installs what it finds, and answers "ok" or "error: ...".
+json update_outcome(Program& p) {
+  p.eval(START_UPDATE);
+  return p.wait_for("window.__end || null", 15s);
+}
 
 }  // namespace
 
@@ -89,8 +95,7 @@ TEST(Update, TamperedDownloadIsRefusedAndNothingChanges) {
   rig.offer("9.9.9", rig.key.sign(bytes_of(other)));
   ASSERT_TRUE(rig.start());
   Program& p = *rig.program;
-  p.eval(START_UPDATE);
-  json end = p.wait_for("window.__end || null", 15s);
+  json end = update_outcome(p);
   ASSERT_TRUE(end.is_string());
   EXPECT_EQ(end.get<std::string>().rfind("error: the update's signature is not valid", 0), 0u) << end;
   EXPECT_EQ(p.eval("window.__u"), "9.9.9");
@@ -111,9 +116,7 @@ TEST(Update, TamperedDownloadIsRefusedAndNothingChanges) {
 
   // A download whose size is not told starts without a content length.
   rig.http.set("/new", {200, rig.payload, true});
-  p.eval("window.__end = null; 1");
-  p.eval(START_UPDATE);
-  ASSERT_TRUE(p.wait_for("window.__end || null", 15s).is_string());
+  ASSERT_TRUE(update_outcome(p).is_string());
   json started = p.eval("window.__ev[0]");
   EXPECT_EQ(started["event"], "Started");
   EXPECT_FALSE(started["data"].contains("contentLength")) << started;
@@ -126,15 +129,11 @@ TEST(Update, NoNewerVersionOrFailedDownloadChangesNothing) {
   rig.offer("0.3.1", rig.key.sign(bytes_of(rig.payload)));
   ASSERT_TRUE(rig.start());
   Program& p = *rig.program;
-  p.eval(START_UPDATE);
-  EXPECT_EQ(p.wait_for("window.__end || null", 15s), "ok");
+  EXPECT_EQ(update_outcome(p), "ok");
   EXPECT_EQ(p.eval("window.__u"), "none");
 
   rig.offer("9.9.9", rig.key.sign(bytes_of(rig.payload)), "/missing");
-  p.eval("window.__end = null; 1");
-  p.eval(START_UPDATE);
-  json end = p.wait_for("window.__end || null", 15s);
-  EXPECT_EQ(end, "error: download failed with status 404");
+  EXPECT_EQ(update_outcome(p), "error: download failed with status 404");
   EXPECT_FALSE(p.exited());
   EXPECT_EQ(read_file(rig.exe), rig.original);
 }
