@@ -1,0 +1,275 @@
+// The effects runtime in the browser: the paced player and its timer, trails,
+// seat frames, shakes, and the shared impact parts at each level.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from './harness.js';
+import { startPages } from './static-pages.js';
+
+let pages;
+let browser;
+let page;
+const errors = [];
+
+before(async () => {
+  pages = await startPages();
+  browser = await launchBrowser();
+  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(pages.url('/__test/fx.html'));
+  await page.waitForFunction(() => window.ready === true);
+});
+after(async () => {
+  await browser?.close();
+  await pages?.stop();
+});
+beforeEach(() => page.evaluate(() => window.reset()));
+
+const near = (got, want, slack, what) =>
+  assert.ok(Math.abs(got - want) <= slack, `${what}: ${got} should be within ${slack} of ${want}`);
+
+test('the page loads the effects namespace without errors', () => {
+  assert.deepEqual(errors, []);
+});
+
+test('box measures centre and size; a missing element gives null', async () => {
+  const r = await page.evaluate(() => [seatBox(0), FX.box(null), FX.box(document.querySelector('.nothing'))]);
+  assert.deepEqual(r[0], { x: 190, y: 168, w: 220, h: 96 });
+  assert.equal(r[1], null);
+  assert.equal(r[2], null);
+});
+
+test('play divides duration and delay by the pace read at its start', async () => {
+  const cases = [
+    { pace: 1, duration: 400, delay: 0, want: 400, wantDelay: 0 },
+    { pace: 2.5, duration: 400, delay: 100, want: 160, wantDelay: 40 },
+    { pace: 0.65, duration: 400, delay: 0, want: 400 / 0.65, wantDelay: 0 },
+  ];
+  for (const c of cases) {
+    const r = await page.evaluate(async (c) => {
+      reset();
+      FX.settings.pace = c.pace;
+      const el = FX.add('ring', FX.at({ x: 100, y: 100 }));
+      const done = FX.play(el, [{ opacity: 1 }, { opacity: 0 }], { duration: c.duration, delay: c.delay, easing: 'ease-in' });
+      FX.settings.pace = 9; // a later change must not touch a running step
+      const t = el.getAnimations()[0].effect.getTiming();
+      await done;
+      return { duration: t.duration, delay: t.delay, fill: t.fill, easing: t.easing, gone: !el.isConnected };
+    }, c);
+    near(r.duration, c.want, 0.01, `duration at pace ${c.pace}`);
+    near(r.delay, c.wantDelay, 0.01, `delay at pace ${c.pace}`);
+    assert.equal(r.fill, 'forwards');
+    assert.equal(r.easing, 'ease-in');
+    assert.equal(r.gone, true);
+  }
+});
+
+test('a stalled animation resolves by the timer, (duration + delay + 40) / pace, and is removed', async () => {
+  const r = await page.evaluate(async () => {
+    FX.settings.pace = 2.5;
+    const el = FX.add('ring', FX.at({ x: 100, y: 100 }));
+    const t = performance.now();
+    const done = FX.play(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 400 });
+    el.getAnimations()[0].pause();
+    await done;
+    return { ms: performance.now() - t, gone: !el.isConnected };
+  });
+  // 176 ms by the timer; the animation itself never ends.
+  assert.ok(r.ms >= 170 && r.ms < 600, `resolved after ${r.ms} ms`);
+  assert.equal(r.gone, true);
+});
+
+test('play with keep leaves the element; a cancelled animation counts as finished', async () => {
+  const r = await page.evaluate(async () => {
+    const a = FX.add('ring', FX.at({ x: 100, y: 100 }));
+    await FX.play(a, [{ opacity: 1 }, { opacity: 0.5 }], { duration: 60 }, true);
+    const kept = a.isConnected;
+    a.remove();
+    const b = FX.add('ring', FX.at({ x: 100, y: 100 }));
+    const t = performance.now();
+    const done = FX.play(b, [{ opacity: 1 }, { opacity: 0 }], { duration: 5000 });
+    b.getAnimations()[0].cancel();
+    await done;
+    return { kept, cancelMs: performance.now() - t, gone: !b.isConnected };
+  });
+  assert.equal(r.kept, true);
+  assert.ok(r.cancelMs < 1000, `a cancelled animation resolved after ${r.cancelMs} ms`);
+  assert.equal(r.gone, true);
+});
+
+test('play never rejects: a missing element or bad keyframes resolve', async () => {
+  const r = await page.evaluate(async () => {
+    await FX.play(null, [], { duration: 100 });
+    const el = FX.add('ring', FX.at({ x: 1, y: 1 }));
+    await FX.play(el, [{ opacity: 1, offset: 0.8 }, { opacity: 0, offset: 0.2 }], { duration: 100 });
+    return !el.isConnected;
+  });
+  assert.equal(r, true);
+});
+
+test('trail: three copies under a whole or sprite piece, 0.32/0.22/0.12, lagging 70 ms each; none when lite', async () => {
+  const r = await page.evaluate(async () => {
+    FX.settings.trail = true;
+    const el = FX.card('fireball', { x: 300, y: 300 });
+    const done = FX.play(el, [{ transform: 'translate(0px, 0px)' }, { transform: 'translate(200px, 0px)' }], { duration: 300, delay: 10 });
+    const copies = [];
+    for (let n = el.previousElementSibling; n; n = n.previousElementSibling) {
+      const t = n.getAnimations()[0].effect.getTiming();
+      copies.push({ filter: n.style.filter, delay: t.delay, duration: t.duration, fill: t.fill });
+    }
+    await done;
+    await FX.wait(700);
+    const left = document.getElementById('fx').childElementCount;
+    reset();
+    FX.settings.trail = true;
+    FX.settings.lite = true;
+    const b = FX.card('fireball', { x: 300, y: 300 });
+    const ring = FX.add('ring', FX.at({ x: 100, y: 100 }));
+    FX.settings.lite = false;
+    FX.play(ring, [{ opacity: 1 }, { opacity: 0 }], { duration: 50 });
+    FX.settings.lite = true;
+    const p = FX.play(b, [{ opacity: 1 }, { opacity: 0 }], { duration: 50 });
+    const liteCount = document.getElementById('fx').childElementCount;
+    await p;
+    return { copies, left, liteCount };
+  });
+  assert.deepEqual(
+    r.copies.map((c) => c.filter),
+    ['opacity(0.32)', 'opacity(0.22)', 'opacity(0.12)'],
+  );
+  assert.deepEqual(r.copies.map((c) => c.delay), [80, 150, 220]);
+  assert.ok(r.copies.every((c) => c.fill === 'both' && c.duration === 300));
+  assert.equal(r.left, 0, 'trail copies remove themselves');
+  assert.equal(r.liteCount, 2, 'no copies at the potato level, none for a ring');
+});
+
+test('wait is paced; armGuard starts a leading guard early, at once when the lead exceeds the flight', async () => {
+  const r = await page.evaluate(async () => {
+    FX.settings.pace = 2;
+    let t = performance.now();
+    await FX.wait(300);
+    const waited = performance.now() - t;
+    FX.settings.pace = 1;
+    const calls = [];
+    const guard = Object.assign(() => { calls.push(performance.now() - t); return 'stood'; }, { lead: 230 });
+    t = performance.now();
+    const armed = FX.armGuard(guard, 400);
+    const v = await armed;
+    const late = Object.assign(() => { calls.push(performance.now() - t); }, { lead: 900 });
+    t = performance.now();
+    await FX.armGuard(late, 400);
+    return { waited, calls, v, none: FX.armGuard(() => 1, 400), zero: FX.armGuard(Object.assign(() => 1, { lead: 0 }), 400) };
+  });
+  assert.ok(r.waited >= 148 && r.waited < 400, `waited ${r.waited}`);
+  assert.ok(r.calls[0] >= 165 && r.calls[0] < 400, `guard at ${r.calls[0]} (170 expected)`);
+  assert.equal(r.v, 'stood');
+  assert.ok(r.calls[1] < 60, `an over-long lead starts at once (${r.calls[1]})`);
+  assert.equal(r.none, null);
+  assert.equal(r.zero, null);
+});
+
+test('shakes move the app root in real time, and do nothing while shaking is off', async () => {
+  const r = await page.evaluate(() => {
+    const app = document.getElementById('app');
+    FX.settings.pace = 2.5;
+    const a = FX.shakeTable(8, 300);
+    const on = { ok: !!a, frames: a.effect.getKeyframes().map((k) => k.transform), duration: a.effect.getTiming().duration };
+    const q = FX.quake();
+    const quake = { frames: q.effect.getKeyframes().map((k) => k.transform), duration: q.effect.getTiming().duration };
+    a.cancel();
+    q.cancel();
+    FX.settings.shake = false;
+    const off = [FX.shakeTable(), FX.shake(3, 100), FX.quake(), app.getAnimations().length];
+    return { on, quake, off };
+  });
+  assert.equal(r.on.duration, 300, 'shakes are not paced');
+  assert.deepEqual(r.on.frames, ['translate(0px, 0px)', 'translate(0px, 8px)', 'translate(0px, -4px)', 'translate(0px, 2px)', 'translate(0px, 0px)']);
+  assert.equal(r.quake.duration, 480);
+  assert.equal(r.quake.frames.length, 7);
+  assert.equal(r.quake.frames[1], 'translate(14px, 8.4px)');
+  assert.equal(r.quake.frames[2], 'translate(11.9px, -7.14px)');
+  assert.deepEqual(r.off, [false, false, false, 0]);
+});
+
+test('pin keeps one layer per seat, frames map the viewport, empty frames go at the next pin', async () => {
+  const r = await page.evaluate(() => {
+    const s = seat(1);
+    s.style.transform = 'scale(1.5)';
+    s.style.transformOrigin = '0 0';
+    const f1 = FX.pin(s);
+    const dot = FX.add('speck', FX.at({ x: 700, y: 400 }, { width: '4px', height: '4px', translate: 'none' }), f1);
+    const r1 = dot.getBoundingClientRect();
+    const f2 = FX.pin(s);
+    const layersAfterTwo = s.querySelectorAll('.fx-seat').length;
+    const framesAfterTwo = s.querySelectorAll('.fx-frame').length;
+    FX.pin(s);
+    const framesAfterThree = s.querySelectorAll('.fx-frame').length; // f2 was empty
+    dot.remove();
+    FX.pin(s);
+    const framesEnd = s.querySelectorAll('.fx-frame').length;
+    s.style.transform = '';
+    const pos = getComputedStyle(dot).position;
+    return { at: [r1.left, r1.top, r1.width], layersAfterTwo, framesAfterTwo, framesAfterThree, framesEnd, f2: !!f2, pos, none: FX.pin(null) };
+  });
+  assert.deepEqual(r.at.map((v) => Math.round(v * 10) / 10), [700, 400, 4]);
+  assert.equal(r.layersAfterTwo, 1);
+  assert.equal(r.framesAfterTwo, 2);
+  assert.equal(r.framesAfterThree, 2);
+  assert.equal(r.framesEnd, 1);
+  assert.equal(r.none, null);
+});
+
+// Piece counts of the shared parts at the two playing levels.
+test('pop, burst, scar and spray: pieces per level, timings, all removed', async () => {
+  const counts = await page.evaluate(async () => {
+    const out = {};
+    for (const lite of [false, true]) {
+      reset();
+      FX.settings.lite = lite;
+      const p = seatBox(0);
+      await Promise.all([FX.pop(p, 'fire'), FX.burst(p, 'fire', 12, 70), FX.scar(p, 70), FX.spray(p, 'clod', 12, 80, 46, 480), FX.spray(p, 'dust', 5, 80, 20, 300)]);
+      const kinds = {};
+      for (const x of rec.pieces) kinds[x.cls] = (kinds[x.cls] || 0) + 1;
+      out[lite ? 'lite' : 'full'] = { kinds, alive: rec.pieces.filter((x) => x.died == null).length, left: leftover().fx, anims: rec.anims.map((a) => [a.cls, a.duration, a.easing]) };
+    }
+    return out;
+  });
+  assert.deepEqual(counts.full.kinds, { 'fx sprite': 1, 'fx ring': 1, 'fx spark': 12, 'fx stage': 1, 'fx clod': 12, 'fx dust': 5 });
+  assert.deepEqual(counts.lite.kinds, { 'fx sprite': 1, 'fx ring': 1, 'fx spark': 4, 'fx clod': 4, 'fx dust': 2 });
+  for (const l of ['full', 'lite']) {
+    assert.equal(counts[l].alive, 0);
+    assert.equal(counts[l].left, 0);
+  }
+  const first = Object.fromEntries(counts.full.anims.map(([c, d, e]) => [c, [d, e]]));
+  assert.deepEqual(first['fx sprite'], [280, 'ease-out']);
+  assert.deepEqual(first['fx ring'], [480, 'ease-out']);
+  assert.deepEqual(first['fx spark'], [500, 'cubic-bezier(0.2, 0.8, 0.2, 1)']);
+  assert.deepEqual(first['fx stage'], [420, 'linear']);
+  assert.deepEqual(first['fx clod'], [480, 'cubic-bezier(0.2, 0.7, 0.4, 1)']);
+});
+
+test('impact parts given no box draw nothing and resolve at once', async () => {
+  const r = await page.evaluate(async () => {
+    const t = performance.now();
+    await Promise.all([FX.pop(null, 'fire'), FX.burst(null, 'ice'), FX.scar(null, 60), FX.spray(null, 'leaf', 5, 10, 10, 100)]);
+    return { ms: performance.now() - t, n: rec.pieces.length };
+  });
+  assert.ok(r.ms < 50);
+  assert.equal(r.n, 0);
+});
+
+test('card pictures go through style properties; unknown keys show the back', async () => {
+  const r = await page.evaluate(() => {
+    const a = FX.card('fireball', { x: 10, y: 10 });
+    const b = FX.card('"><img src=x onerror=alert(1)>', { x: 10, y: 10 });
+    FX.settings.back = 'cosmetics/back.red.webp';
+    const c = FX.card('back', { x: 10, y: 10 });
+    const out = [a, b, c].map((e) => [e.style.backgroundImage, e.innerHTML, e.style.width, e.style.height]);
+    for (const e of [a, b, c]) e.remove();
+    return out;
+  });
+  assert.match(r[0][0], /cards\/fireball\.webp/);
+  assert.match(r[1][0], /cards\/back\.webp/);
+  assert.match(r[2][0], /cosmetics\/back\.red\.webp/);
+  assert.ok(r.every((x) => x[1] === ''));
+  assert.deepEqual(r[0].slice(2), ['92px', '134px']);
+});

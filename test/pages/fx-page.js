@@ -1,0 +1,86 @@
+// The effects test page: the client's effects namespace on a table of plain
+// seat boxes, with a record of every piece and every animation started.
+import * as FX from '/fx-look.js';
+
+window.FX = FX;
+
+const el = (sel) => document.querySelector(sel);
+window.seat = (i) => el(`.seat[data-pid="${i}"]`);
+window.seatBox = (i) => FX.box(window.seat(i));
+window.place = (sel) => FX.box(el(sel));
+
+// Pieces: every `.fx` element that enters or leaves the page, by the clock.
+const rec = { t0: performance.now(), pieces: [], live: 0, peak: 0, anims: [] };
+window.rec = rec;
+const byNode = new Map();
+new MutationObserver((list) => {
+  const now = performance.now() - rec.t0;
+  for (const m of list) {
+    for (const n of m.addedNodes) {
+      if (n.nodeType !== 1 || !n.classList.contains('fx') || byNode.has(n)) continue;
+      const p = { cls: n.className, born: now, died: null, parent: n.parentElement?.id || n.parentElement?.className || '' };
+      byNode.set(n, p);
+      rec.pieces.push(p);
+      rec.live++;
+      if (rec.live > rec.peak) rec.peak = rec.live;
+    }
+    for (const n of m.removedNodes) {
+      const p = byNode.get(n);
+      if (!p || p.died != null) continue;
+      p.died = now;
+      rec.live--;
+    }
+  }
+}).observe(document.body, { childList: true, subtree: true });
+
+// Animations: what each started animation was asked to do, read from the
+// animation object itself.
+const animate = Element.prototype.animate;
+Element.prototype.animate = function (frames, opts) {
+  const a = animate.call(this, frames, opts);
+  const t = a.effect.getTiming();
+  rec.anims.push({
+    cls: this.className || this.tagName,
+    id: this.id,
+    at: performance.now() - rec.t0,
+    duration: t.duration,
+    delay: t.delay,
+    easing: t.easing,
+    fill: t.fill,
+    iterations: t.iterations,
+    frames: a.effect.getKeyframes().map((k) => {
+      const o = {};
+      for (const [key, v] of Object.entries(k)) if (!['computedOffset', 'composite'].includes(key)) o[key] = v;
+      return o;
+    }),
+  });
+  return a;
+};
+
+/** Starts a fresh record; effects measure from here. */
+window.reset = () => {
+  for (const p of rec.pieces) if (p.died == null) p.died = -1;
+  byNode.clear();
+  rec.t0 = performance.now();
+  rec.pieces = [];
+  rec.live = 0;
+  rec.peak = 0;
+  rec.anims = [];
+  Object.assign(FX.settings, { shake: true, back: null, pace: 1, lite: false, trail: false, zoom: 1 });
+};
+
+/** Runs an effect and notes when its promise settled. */
+window.run = async (fn) => {
+  const t = performance.now();
+  const v = await fn(FX);
+  return { ms: performance.now() - t, v: v === undefined ? null : String(v) };
+};
+
+/** What is still drawn on the layers once everything is over. */
+window.leftover = () => ({
+  fx: el('#fx').childElementCount,
+  spot: el('#spot').childElementCount,
+  frames: [...document.querySelectorAll('.fx-frame')].reduce((n, f) => n + f.childElementCount, 0),
+});
+
+window.ready = true;
