@@ -1,7 +1,7 @@
 // Computer players in four styles. A bot sees only its own seat's view, like
 // a human, and draws every random choice from the `rnd` it is given, so a
 // holder that passes a seeded function gets repeatable games.
-import { CARDS, HAND_MAX, rivals } from './engine.js';
+import { CARDS, CARD_RULES, HAND_MAX, rivals, tauntFor } from './engine.js';
 
 export const STYLES = ['brute', 'turtle', 'tarn', 'nomercy'];
 export const BOT_NAMES = ['Varorad', 'Vex', 'Pip', 'Mortar', 'Fizz', 'Bramble', 'Sootie', 'Knack'];
@@ -20,20 +20,11 @@ const hasField = p => p.field != null && p.field !== false;
 const lost = p => p.maxHp - p.hp;
 const isField = key => card(key)?.field === true;
 
-// The seat a Shout binds the viewer to, or null (the engine's tauntFor, on a view).
-function boundSeat(v) {
-  const t = v.taunt;
-  if (t == null || t === v.me) return null;
-  const p = v.players[t];
-  if (p == null || p.out || !rivals(v.players[v.me], p)) return null;
-  return t;
-}
-
 // Everything a decision reads, worked out once per call. The foe list is
 // shuffled lazily so that moves that need no target spend no randomness.
 function context(v, style, rnd) {
   const me = v.players[v.me];
-  const bound = boundSeat(v);
+  const bound = tauntFor(v, v.me);
   const humans = Array.isArray(v.humans) ? v.humans : [];
   let foes = null;
   return {
@@ -88,11 +79,10 @@ function weakestAlly(c) {
   return best;
 }
 
+// Whether a foe is worth aiming a card at: the engine's own row for the card.
 function fits(key, p) {
-  if (key === 'arrowrain') return hasField(p);
-  if (key === 'snipe') return handCount(p) > 0;
-  if (key === 'steal') return handCount(p) > 0 || hasField(p);
-  return true;
+  const rule = Object.hasOwn(CARD_RULES, key) ? CARD_RULES[key] : null;
+  return rule?.fits == null || rule.fits(p);
 }
 
 // ── Prompts ─────────────────────────────────────────────────────────────────
@@ -396,7 +386,7 @@ export function botSnipe(v, style, rnd = Math.random) {
   if (v.winner != null || v.phase === 'start') return null;
   const p = v.players[v.turn];
   if (p == null || p.out || p.camo || handCount(p) === 0 || !rivals(me, p)) return null;
-  const bound = boundSeat(v);
+  const bound = tauntFor(v, v.me);
   if (bound != null && bound !== v.turn) return null;
   const chance = style === 'tarn' ? 0.3 : style === 'nomercy' ? (handCount(p) > 1 ? 0.4 : 0.1) : 0.15;
   return rnd() < chance ? { type: 'snipe', to: v.turn } : null;

@@ -527,7 +527,12 @@ function discard(s, p, id) {
   return null;
 }
 
-/** The seat whose Shout binds player p's targets, or null. */
+/**
+ * The seat whose Shout binds player p's targets, or null. Reads only `taunt` and
+ * the players, so it answers the same on a GameState and on that player's GameView.
+ * @param {GameState|GameView} s
+ * @param {number} p
+ */
 export function tauntFor(s, p) {
   const t = s.taunt;
   if (t == null || t === p) return null;
@@ -536,10 +541,184 @@ export function tauntFor(s, p) {
   return t;
 }
 
+// ── Cards in play ───────────────────────────────────────────────────────────
+
+/** Cards held by a player: a hand list on states and own views, a count on others' views. */
+const cardsIn = (T) => (Array.isArray(T.hand) ? T.hand.length : T.hand || 0);
+// Heal and Shout reach anyone in the game; a camouflaged player only themselves.
+const reachable = (p, m, T) => T != null && !T.out && (!T.camo || m.to === p);
+
+/**
+ * @typedef {Object} CardRule  how one card is played; a defensive card's row is empty
+ * @property {'rival'|'player'} [aims]  rival: an opponent, and the target may answer; player: anyone in the game
+ * @property {(T: PlayerState|PlayerView) => boolean} [fits]  a rival worth aiming at (the automatic move, bots)
+ * @property {(s: GameState, p: number, m: Move, T: PlayerState|undefined) => string|null} [problem]
+ *   the card's own refusal, checked after those every play gets
+ * @property {(T: PlayerState) => Partial<Move>} [auto]  what the automatic move adds for its chosen target
+ * @property {(s: GameState, P: PlayerState, base: QueueOp) => void} [cast]  what happens as the card is played
+ * @property {(m: Move) => Partial<QueueOp>} [stepFields]  what the own step takes from the move
+ * @property {(s: GameState, o: QueueOp) => void} [step]  the card's own queue step, named by its key
+ */
+
+/** @type {Record<string, CardRule>} One row per key of CARDS: adding a card is adding its row. */
+export const CARD_RULES = {
+  fireball: { aims: 'rival' },
+  meteor: {
+    aims: 'rival',
+    step(s, o) {
+      const T = pick(s, alive(s));
+      say(s, { k: 'meteorRandom', p: T.i, from: o.caster });
+      s.queue.unshift({ op: 'hit', card: o.card, from: o.caster, to: T.i, dmg: 1, ask: true });
+    },
+  },
+  coldsnap: { aims: 'rival' },
+  iceblast: { aims: 'rival' },
+  steal: {
+    aims: 'rival',
+    fits: (T) => cardsIn(T) > 0 || T.field != null,
+    problem: (s, p, m, T) => ((m.zone === 'field' ? T.field == null : T.hand.length === 0) ? 'nothing to steal there' : null),
+    auto: (T) => ({ zone: T.hand.length ? 'hand' : 'field' }),
+    stepFields(m) {
+      const f = { zone: m.zone === 'field' ? 'field' : 'hand' };
+      if (m.slot != null) f.slot = m.slot;
+      return f;
+    },
+    step(s, o) {
+      const T = s.players[o.to];
+      let id = null;
+      let broken = false;
+      const fromField = o.zone === 'field';
+      if (fromField) {
+        if (T.field != null) {
+          id = T.field;
+          broken = keyOf(s, id) === 'protection' && T.charm > 0;
+          T.field = null;
+          T.charm = 0;
+        }
+      } else if (T.hand.length) {
+        id = Number.isInteger(o.slot) && o.slot >= 0 && o.slot < T.hand.length ? T.hand[o.slot] : pick(s, T.hand);
+        take(T.hand, id);
+      }
+      if (id == null) return;
+      const k = keyOf(s, id);
+      if (k === 'ensnare') {
+        s.discard.push(id);
+        say(s, { k: 'ensnare', p: o.from, from: o.to });
+        s.queue.unshift({ op: 'hit', to: o.from, from: o.to, dmg: fromField ? 3 : 1, ask: true });
+        return;
+      }
+      say(s, { k: 'steal', p: o.from, from: o.to, card: k });
+      if (broken) s.discard.push(id);
+      else gain(s, o.from, id);
+    },
+  },
+  spellstrike: {
+    aims: 'rival',
+    // The price of casting: it stays even when the card is cancelled.
+    cast(s, P) {
+      P.skip++;
+    },
+  },
+  arrowrain: {
+    aims: 'rival',
+    fits: (T) => T.field != null,
+    problem: (s, p, m, T) => (T.field == null ? 'they have no field card' : null),
+    step(s, o) {
+      const T = s.players[o.to];
+      if (T.field == null) return;
+      say(s, { k: 'arrowrain', p: o.to, card: fieldKey(s, T) });
+      fieldOff(s, o.to);
+    },
+  },
+  javelin: { aims: 'rival' },
+  snipe: {
+    aims: 'rival',
+    fits: (T) => cardsIn(T) > 0,
+    problem: (s, p, m, T) => (T.hand.length === 0 ? 'they have no cards in hand' : null),
+    // The card under fire is chosen as the Snipe is played.
+    cast(s, P, base) {
+      base.strike = pick(s, s.players[base.to].hand);
+    },
+    step(s, o) {
+      const T = s.players[o.to];
+      if (T.hand.length === 0) return;
+      const id = T.hand.includes(o.strike) ? o.strike : pick(s, T.hand);
+      take(T.hand, id);
+      s.discard.push(id);
+      say(s, { k: 'sniped', p: o.caster, from: o.to, card: keyOf(s, id) });
+    },
+  },
+  barrier: {},
+  protection: {},
+  voidshield: {},
+  freezecharm: {},
+  ensnare: {},
+  mirror: {},
+  heal: {
+    aims: 'player',
+    problem: (s, p, m, T) => (reachable(p, m, T) ? null : 'pick a player to heal'),
+    step(s, o) {
+      const T = s.players[o.to];
+      if (!T || T.out) return;
+      T.hp = Math.min(T.maxHp, T.hp + 1);
+      say(s, { k: 'heal', p: o.to, hp: T.hp, by: o.caster });
+    },
+  },
+  blessing: {
+    step(s, o) {
+      const C = s.players[o.caster];
+      if (C.out) return;
+      C.hp = C.maxHp;
+      say(s, { k: 'heal', p: o.caster, hp: C.hp, by: o.caster });
+    },
+  },
+  chrono: {
+    step(s) {
+      for (const P of s.players) {
+        for (const id of P.hand) s.deck.push(id);
+        P.hand = [];
+        if (P.field != null) s.deck.push(P.field);
+        P.field = null;
+        P.charm = 0;
+      }
+      for (const id of s.discard) s.deck.push(id);
+      s.discard = [];
+      shuffle(s, s.deck);
+      say(s, { k: 'chrono' });
+    },
+  },
+  reckless: {
+    problem: (s) => (s.discard.length === 0 ? 'the discard pile is empty' : null),
+    step(s, o) {
+      s.queue.unshift({ op: 'hit', to: o.caster, dmg: 1, ask: true, self: true }, { op: 'recklessPick', from: o.caster });
+    },
+  },
+  camouflage: {
+    cast(s, P) {
+      P.camo = true;
+      if (s.taunt === P.i) s.taunt = s.tauntBy = null;
+    },
+  },
+  secondwind: {
+    step(s, o) {
+      if (!s.players[o.from].out) draw(s, o.from);
+    },
+  },
+  shout: {
+    aims: 'player',
+    problem: (s, p, m, T) => (reachable(p, m, T) ? null : 'pick a player to shout at'),
+    step(s, o) {
+      if (s.players[o.to].out) return;
+      s.taunt = o.to;
+      s.tauntBy = o.caster;
+      say(s, { k: 'taunt', p: o.to, from: o.caster });
+    },
+  },
+};
+
+const NO_RULE = {};
+const ruleOf = (k) => (own(CARD_RULES, k) ? CARD_RULES[k] : NO_RULE);
 const seat = (s, to) => (to == null ? undefined : s.players[to]);
-const TARGETED = (c, k) => c.aim || k === 'heal' || k === 'shout';
-// Cards whose own queue step carries their key.
-const OWN_STEP = new Set(['meteor', 'steal', 'arrowrain', 'snipe', 'heal', 'blessing', 'chrono', 'reckless', 'secondwind', 'shout']);
 
 // Checks a play in its fixed order; the text of the first failure, or null.
 function playProblem(s, p, m) {
@@ -547,25 +726,19 @@ function playProblem(s, p, m) {
   if (m.id == null || !P.hand.includes(m.id)) return 'not in your hand';
   const k = keyOf(s, m.id);
   const c = CARDS[k];
+  const rule = ruleOf(k);
   if (c.type === 'def') return 'defensive cards go on the field';
   if (s.round === 1) return 'first round: draw only';
   if (s.acted === 'draw') return 'you drew this turn';
   if (c.type === 'off' && P.camo) return 'camouflaged players cannot attack';
   const bound = tauntFor(s, p);
-  if (bound != null && TARGETED(c, k) && m.to !== bound) return 'a Shout makes you target that player';
+  if (bound != null && rule.aims && m.to !== bound) return 'a Shout makes you target that player';
   const T = seat(s, m.to);
-  if (c.aim) {
+  if (rule.aims === 'rival') {
     if (!T || T.out || m.to === p || !rivals(P, T)) return 'pick an opponent';
     if (T.camo) return 'that player is camouflaged';
-    if (k === 'arrowrain' && T.field == null) return 'they have no field card';
-    if (k === 'snipe' && T.hand.length === 0) return 'they have no cards in hand';
-    if (k === 'steal' && (m.zone === 'field' ? T.field == null : T.hand.length === 0)) return 'nothing to steal there';
   }
-  const healable = T && !T.out && (!T.camo || m.to === p);
-  if (k === 'heal' && !healable) return 'pick a player to heal';
-  if (k === 'shout' && !healable) return 'pick a player to shout at';
-  if (k === 'reckless' && s.discard.length === 0) return 'the discard pile is empty';
-  return null;
+  return rule.problem ? rule.problem(s, p, m, T) : null;
 }
 
 function play(s, p, m, forced) {
@@ -575,39 +748,23 @@ function play(s, p, m, forced) {
   const id = m.id;
   const k = keyOf(s, id);
   const c = CARDS[k];
-  const to = TARGETED(c, k) ? m.to : null;
+  const rule = ruleOf(k);
+  const to = rule.aims ? m.to : null;
   take(P.hand, id);
   s.chain.push(id);
   s.acted = 'use';
   say(s, { k: 'play', p, card: k, to, forced: forced || undefined });
-  if (k === 'spellstrike') P.skip++;
-  if (k === 'camouflage') {
-    P.camo = true;
-    if (s.taunt === p) s.taunt = s.tauntBy = null;
-  }
   const base = { card: id, from: p, to, caster: p };
-  if (k === 'snipe') base.strike = pick(s, s.players[to].hand);
+  if (rule.cast) rule.cast(s, P, base);
   s.queue.push({ op: 'nope', ...base, passed: [] });
-  if (c.aim) s.queue.push({ op: 'aim', ...base });
+  if (rule.aims === 'rival') s.queue.push({ op: 'aim', ...base });
   if (c.dmg || c.freeze) s.queue.push({ op: 'hit', ...base, dmg: c.dmg || 0, freeze: !!c.freeze });
-  if (OWN_STEP.has(k)) {
-    const step = { op: k, ...base };
-    if (k === 'steal') {
-      step.zone = m.zone === 'field' ? 'field' : 'hand';
-      if (m.slot != null) step.slot = m.slot;
-    }
-    s.queue.push(step);
-  }
+  if (rule.step) s.queue.push({ op: k, ...base, ...(rule.stepFields ? rule.stepFields(m) : null) });
   s.queue.push({ op: 'resolve', ...base });
   return null;
 }
 
-// Who a card of key k may be aimed at, for the automatic move.
-const FITS = {
-  arrowrain: (T) => T.field != null,
-  snipe: (T) => T.hand.length > 0,
-  steal: (T) => T.hand.length > 0 || T.field != null,
-};
+const anyone = () => true;
 
 // The end-of-turn move for a player who did nothing (also a timed-out turn).
 function autoMove(s, p) {
@@ -627,14 +784,15 @@ function autoMove(s, p) {
     else discard(s, p, id);
     return;
   }
+  const rule = ruleOf(k);
   const bound = tauntFor(s, p);
-  const fits = own(FITS, k) ? FITS[k] : () => true;
   const m = { id };
-  if (c.aim) {
+  if (rule.aims === 'rival') {
+    const fits = rule.fits || anyone;
     const cands = s.players.filter((T) => !T.out && T.i !== p && rivals(P, T) && !T.camo && (bound == null || T.i === bound) && fits(T));
     m.to = cands.length ? pick(s, cands).i : null;
-    if (k === 'steal' && m.to != null) m.zone = s.players[m.to].hand.length ? 'hand' : 'field';
-  } else if (k === 'heal' || k === 'shout') {
+    if (m.to != null && rule.auto) Object.assign(m, rule.auto(s.players[m.to]));
+  } else if (rule.aims === 'player') {
     m.to = bound != null ? bound : pick(s, s.players.filter((T) => !T.out && (!T.camo || T.i === p))).i;
   }
   s.acted = null;
@@ -764,6 +922,7 @@ function hitGuards(s, o) {
   return { field, hand };
 }
 
+/** @type {Record<string, (s: GameState, o: QueueOp) => void>} */
 const STEPS = {
   start(s) {
     const P = s.players[s.turn];
@@ -896,93 +1055,9 @@ const STEPS = {
       say(s, { k: 'freeze', p: o.to, by: o.from });
     }
   },
-  meteor(s, o) {
-    const T = pick(s, alive(s));
-    say(s, { k: 'meteorRandom', p: T.i, from: o.caster });
-    s.queue.unshift({ op: 'hit', card: o.card, from: o.caster, to: T.i, dmg: 1, ask: true });
-  },
-  steal(s, o) {
-    const T = s.players[o.to];
-    let id = null;
-    let broken = false;
-    const fromField = o.zone === 'field';
-    if (fromField) {
-      if (T.field != null) {
-        id = T.field;
-        broken = keyOf(s, id) === 'protection' && T.charm > 0;
-        T.field = null;
-        T.charm = 0;
-      }
-    } else if (T.hand.length) {
-      id = Number.isInteger(o.slot) && o.slot >= 0 && o.slot < T.hand.length ? T.hand[o.slot] : pick(s, T.hand);
-      take(T.hand, id);
-    }
-    if (id == null) return;
-    const k = keyOf(s, id);
-    if (k === 'ensnare') {
-      s.discard.push(id);
-      say(s, { k: 'ensnare', p: o.from, from: o.to });
-      s.queue.unshift({ op: 'hit', to: o.from, from: o.to, dmg: fromField ? 3 : 1, ask: true });
-      return;
-    }
-    say(s, { k: 'steal', p: o.from, from: o.to, card: k });
-    if (broken) s.discard.push(id);
-    else gain(s, o.from, id);
-  },
-  arrowrain(s, o) {
-    const T = s.players[o.to];
-    if (T.field == null) return;
-    say(s, { k: 'arrowrain', p: o.to, card: fieldKey(s, T) });
-    fieldOff(s, o.to);
-  },
-  snipe(s, o) {
-    const T = s.players[o.to];
-    if (T.hand.length === 0) return;
-    const id = T.hand.includes(o.strike) ? o.strike : pick(s, T.hand);
-    take(T.hand, id);
-    s.discard.push(id);
-    say(s, { k: 'sniped', p: o.caster, from: o.to, card: keyOf(s, id) });
-  },
-  heal(s, o) {
-    const T = s.players[o.to];
-    if (!T || T.out) return;
-    T.hp = Math.min(T.maxHp, T.hp + 1);
-    say(s, { k: 'heal', p: o.to, hp: T.hp, by: o.caster });
-  },
-  blessing(s, o) {
-    const C = s.players[o.caster];
-    if (C.out) return;
-    C.hp = C.maxHp;
-    say(s, { k: 'heal', p: o.caster, hp: C.hp, by: o.caster });
-  },
-  chrono(s) {
-    for (const P of s.players) {
-      for (const id of P.hand) s.deck.push(id);
-      P.hand = [];
-      if (P.field != null) s.deck.push(P.field);
-      P.field = null;
-      P.charm = 0;
-    }
-    for (const id of s.discard) s.deck.push(id);
-    s.discard = [];
-    shuffle(s, s.deck);
-    say(s, { k: 'chrono' });
-  },
-  reckless(s, o) {
-    s.queue.unshift({ op: 'hit', to: o.caster, dmg: 1, ask: true, self: true }, { op: 'recklessPick', from: o.caster });
-  },
   recklessPick(s, o) {
     if (s.players[o.from].out || s.discard.length === 0) return;
     s.pending = { p: o.from, o, pick: true };
-  },
-  secondwind(s, o) {
-    if (!s.players[o.from].out) draw(s, o.from);
-  },
-  shout(s, o) {
-    if (s.players[o.to].out) return;
-    s.taunt = o.to;
-    s.tauntBy = o.caster;
-    say(s, { k: 'taunt', p: o.to, from: o.caster });
   },
   moonfall(s, o) {
     const T = s.players[o.to];
@@ -1000,6 +1075,8 @@ const STEPS = {
     if (take(s.chain, o.card)) s.discard.push(o.card);
   },
 };
+// A card's own step is named by its key (Nature's Gift queues `secondwind` too).
+for (const k of Object.keys(CARD_RULES)) if (CARD_RULES[k].step) STEPS[k] = CARD_RULES[k].step;
 
 // ── Answers ─────────────────────────────────────────────────────────────────
 
