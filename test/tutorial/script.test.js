@@ -2,61 +2,11 @@
 // would, with timers mocked so the whole run takes no real time.
 import { test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTutorial, STEPS, TUT } from '../../public/tutorial.js';
-
-const flush = () => new Promise((r) => setImmediate(r));
+import { STEPS, TUT } from '../../public/tutorial.js';
+import { lesson, pass, actMsg, perform, runTo } from './drive.js';
 
 beforeEach(() => mock.timers.enable({ apis: ['setTimeout'] }));
-afterEach(() => {
-  mock.timers.reset();
-  delete globalThis.document;
-});
-
-/** A tutorial whose messages and guide calls are recorded; `idle` resolves at once. */
-function lesson(opts = {}) {
-  const sent = [];
-  const shown = [];
-  const ctl = startTutorial({
-    name: 'Mali',
-    card: null,
-    out: (m) => sent.push(m),
-    idle: async () => {},
-    guide: (st) => shown.push(st),
-    ...opts,
-  });
-  const states = () => sent.filter((m) => m.t === 'state');
-  const errors = () => sent.filter((m) => m.t === 'error');
-  return { ctl, sent, shown, states, errors, last: () => states().at(-1).game };
-}
-
-/** Lets promises settle and mocked time pass, in small slices. */
-async function pass(ms) {
-  await flush();
-  for (let t = 0; t < ms; t += 100) {
-    mock.timers.tick(100);
-    await flush();
-  }
-}
-
-const actMsg = (a) => JSON.stringify({ t: 'act', a });
-
-/** Does what step `st` asks of the player. */
-function perform(ctl, st) {
-  if (st.next) ctl.next();
-  else if (st.you) ctl.send(actMsg({ ...st.you }));
-  else if (st.tap != null) ctl.tapped(st.tap);
-}
-
-/** Runs the lesson until the guide has shown step `n` (0-based) and the machine waits. */
-async function runTo(L, n) {
-  L.ctl.begin();
-  await pass(2000);
-  while (L.shown.length - 1 < n) {
-    const st = L.shown.at(-1);
-    perform(L.ctl, st);
-    await pass(4000);
-  }
-}
+afterEach(() => mock.timers.reset());
 
 test('the whole lesson: 44 steps in order, ending in the player’s win at 2 HP', async () => {
   const L = lesson();
