@@ -518,3 +518,455 @@ export function applyLevel(level, shakeOn = true) {
   const classes = settings.shake ? [...row.classes] : [...new Set([...row.classes, 'no-shake'])];
   return { played: row.played, classes };
 }
+
+// ═══════════════════════════════════════════════════════════════════════════
+// Card movement, healing and table effects
+// ═══════════════════════════════════════════════════════════════════════════
+
+const done = () => Promise.resolve();
+const rnd = (a, b) => a + Math.random() * (b - a);
+const T = (x, y) => `translate(${f1(x)}px, ${f1(y)}px)`;
+
+/** A plus sign 30 units across with arms 10 wide. */
+export const CROSS = 'M-5 -15 H5 V-5 H15 V5 H5 V15 H-5 V5 H-15 V-5 H-5 Z';
+/** A four-point star 34 units across. */
+export const TWINKLE = 'M0 -17 Q2.5 -2.5 17 0 Q2.5 2.5 0 17 Q-2.5 2.5 -17 0 Q-2.5 -2.5 0 -17 Z';
+/** A cloud about 70 units wide (view box −44 −36 88 72). */
+export const PUFF =
+  'M-28 16 C-42 16 -42 -4 -28 -4 C-30 -20 -10 -26 -2 -15 C4 -28 26 -26 26 -8 C40 -8 42 16 28 16 Z';
+/** The hourglass (view box −60 −60 120 120): glass, sand, two caps. */
+export const HOURGLASS =
+  sticker('M-32 -44 L32 -44 L5 0 L32 44 L-32 44 L-5 0 Z', '#e8f6ff', '#ffe27a', 3) +
+  '<path d="M-21 -34 L21 -34 L3 -8 L-3 -8 Z" fill="#f0c050" stroke="#10160c" stroke-width="2" stroke-linejoin="round"/>' +
+  '<path d="M-24 42 Q0 18 24 42 Z" fill="#f0c050" stroke="#10160c" stroke-width="2" stroke-linejoin="round"/>' +
+  sticker('M-40 -54 H40 V-44 H-40 Z', '#b8862b', '#ffe27a', 3) +
+  sticker('M-40 44 H40 V54 H-40 Z', '#b8862b', '#ffe27a', 3);
+
+function viewport() {
+  return { w: globalThis.innerWidth || 0, h: globalThis.innerHeight || 0 };
+}
+
+/** A card travelling from one box to another. */
+export function fly(key, from, to, duration = 220, end = 0.7) {
+  if (!from || !to) return done();
+  const el = card(key, from);
+  return play(
+    el,
+    [
+      { transform: 'translate(0px, 0px) rotate(-4deg) scale(.9)', opacity: 1 },
+      { transform: `${T(to.x - from.x, to.y - from.y)} rotate(0deg) scale(${end})`, opacity: 0.85 },
+    ],
+    { duration, easing: 'cubic-bezier(.3,.1,.2,1)' },
+  );
+}
+
+/** A two-faced card: the front, and the back turned away. */
+function flipCard(key, p) {
+  const el = add('whole flip', at(p, { width: px(CARD_W), height: px(CARD_H) }));
+  const front = doc().createElement('i');
+  front.className = 'face';
+  front.style.backgroundImage = cardUrl(key);
+  const back = doc().createElement('i');
+  back.className = 'back';
+  back.style.backgroundImage = cardUrl('back');
+  el.append(front, back);
+  return el;
+}
+
+/** A spent card tossed to the discard pile, flipping over `turns` times. */
+export function spinFly(key, from, to, duration = 320, end = 0.8, turns = 1) {
+  if (!from || !to) return done();
+  const el = flipCard(key, from);
+  const dx = to.x - from.x;
+  const dy = to.y - from.y;
+  const n = Math.max(1, Math.round(4 * turns));
+  const frames = [];
+  for (let q = 0; q <= n; q++) {
+    const t = q / n;
+    const k = 1 - (1 - t) * (1 - t);
+    frames.push({
+      offset: t,
+      transform: `perspective(700px) ${T(k * dx, k * dy)} scale(${(0.9 + (end - 0.9) * k).toFixed(3)}) rotateY(${90 * q}deg)`,
+    });
+  }
+  return play(el, frames, { duration });
+}
+
+/** The hand card's scale from its slot; a wide box is no card slot. */
+function handScale(to) {
+  return to.w > 0 && to.w < 300 ? to.w / CARD_W : 1.4;
+}
+
+/**
+ * An ordinary draw: the top card slides off the deck; it turns face up only
+ * for the one who drew it (or for everyone under Revelation).
+ */
+export async function drawFly(key, deck, to, rot = 0, mine = true) {
+  if (!deck || !to) return;
+  const el = card('back', deck);
+  const dx = to.x - deck.x;
+  const dy = to.y - deck.y;
+  const s0 = deck.w > 0 ? deck.w / CARD_W : 1;
+  if (key === 'back') {
+    await play(
+      el,
+      [
+        { transform: `translate(0px, 0px) rotate(0deg) scale(${s0})`, opacity: 1 },
+        { offset: 0.5, transform: `${T(dx / 2, dy / 2 - 30)} rotate(-8deg) scale(.9)` },
+        { transform: `${T(dx, dy)} rotate(0deg) scale(.45)`, opacity: 0 },
+      ],
+      { duration: 520, easing: 'cubic-bezier(.45,0,.2,1)' },
+    );
+    return;
+  }
+  const vp = viewport();
+  const big = Math.min(460, 0.4 * vp.h, 0.6 * vp.w) / CARD_W;
+  const turnAt = T(0.3 * dx, 0.3 * dy - 20);
+  const half = (s0 + big) / 2;
+  await play(
+    el,
+    [
+      { transform: `perspective(700px) translate(0px, 0px) rotateY(0deg) scale(${s0})` },
+      { transform: `perspective(700px) ${turnAt} rotateY(90deg) scale(${half})` },
+    ],
+    { duration: 240, easing: 'ease-in' },
+    true,
+  );
+  // Turned edge-on: swap to the big picture at the reveal size; scales are relative to it now.
+  Object.assign(el.style, { width: px(CARD_W * big), height: px(CARD_H * big), backgroundImage: bigUrl(key) });
+  const mid = T(dx / 2, dy / 2 - 30);
+  const head = [
+    { offset: 0, transform: `perspective(700px) ${turnAt} rotateY(-90deg) rotate(0deg) scale(${half / big})`, opacity: 1, easing: 'cubic-bezier(.2,.8,.25,1)' },
+    { offset: 0.34, transform: `perspective(700px) ${mid} rotateY(0deg) rotate(0deg) scale(1)`, easing: 'linear' },
+    { offset: 0.54, transform: `perspective(700px) ${mid} rotateY(0deg) rotate(0deg) scale(.98)`, easing: 'cubic-bezier(.5,0,.2,1)' },
+  ];
+  if (mine) {
+    const s1 = handScale(to);
+    await play(el, [...head, { offset: 1, transform: `perspective(700px) ${T(dx, dy)} rotateY(0deg) rotate(${rot}deg) scale(${s1 / big})`, opacity: 1 }], { duration: 760 }, true);
+    // The real hand card has taken over by now; linger on top of it so nothing blinks.
+    wait(220).then(() => drop(el));
+    return;
+  }
+  await play(
+    el,
+    [
+      ...head,
+      { offset: 0.92, transform: `perspective(700px) ${T(dx, dy)} rotateY(0deg) rotate(0deg) scale(${0.5 / big})`, opacity: 1 },
+      { offset: 1, transform: `perspective(700px) ${T(dx, dy)} rotateY(0deg) rotate(0deg) scale(${0.48 / big})`, opacity: 0 },
+    ],
+    { duration: 760 },
+  );
+}
+
+/** A card charging up and slamming onto the table; `onLand` is the thud. */
+export async function slam(key, p, onLand, size = 1) {
+  if (!p) return;
+  const el = card(key, p, size);
+  const k = (x, y, r, s, extra) => ({ transform: `${T(x, y)} rotate(${r}deg) scale(${s})`, ...extra });
+  const settled = play(
+    el,
+    [
+      k(0, 0, 0, 1.3, { offset: 0 }),
+      k(-2, -6, -2, 1.34, { offset: 0.12 }),
+      k(2, -11, 2, 1.38, { offset: 0.22 }),
+      k(-2, -15, -2, 1.42, { offset: 0.32 }),
+      k(0, -18, 0, 1.45, { offset: 0.42, easing: 'cubic-bezier(.55,0,1,.45)' }),
+      k(0, 0, 0, '1.12, .86', { offset: 0.7 }),
+      k(0, 0, 0, '.97, 1.03', { offset: 0.86 }),
+      k(0, 0, 0, 1, { offset: 1 }),
+    ],
+    { duration: 440 },
+  );
+  // The 70% frame is the impact.
+  wait(308).then(() => {
+    callGuard(onLand);
+    burst(p, 'gold', 10, 70 * size + 20);
+    shakeTable(10, 280);
+  });
+  await settled;
+}
+
+/** Pieces of a card picture in a grid, each showing its own part. */
+function cardPieces(key, p, w, h, cols, rows, cls, grow = 0) {
+  const cw = w / cols;
+  const ch = h / rows;
+  const out = [];
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      const ox = (c + 0.5) * cw - w / 2;
+      const oy = (r + 0.5) * ch - h / 2;
+      const el = add(
+        cls,
+        at(
+          { x: p.x + ox, y: p.y + oy },
+          {
+            width: px(cw + grow),
+            height: px(ch + grow),
+            backgroundImage: cardUrl(key),
+            backgroundSize: `${px(w)} ${px(h)}`,
+            backgroundPosition: `${px(-c * cw - grow / 2)} ${px(-r * ch - grow / 2)}`,
+          },
+        ),
+      );
+      out.push({ el, ox, oy });
+    }
+  }
+  return out;
+}
+
+/** A card breaking into pieces that drift into the discard pile. */
+export async function shatter(key, from, to) {
+  if (!from) return;
+  const dest = to || from;
+  const crack = card(key, from, 1, 'crack');
+  play(crack, [{ transform: 'scale(1)', opacity: 1 }, { offset: 0.6, transform: 'scale(1.06)' }, { transform: 'scale(1.06)', opacity: 0 }], { duration: 200 });
+  await wait(160);
+  const [cols, rows] = settings.lite ? [2, 3] : [4, 5];
+  const pieces = cardPieces(key, from, CARD_W, CARD_H, cols, rows, 'piece');
+  await Promise.all(
+    pieces.map(({ el, ox, oy }) => {
+      const spin = rnd(-270, 270);
+      return play(
+        el,
+        [
+          { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+          { offset: 0.35, transform: `${T(1.8 * ox + rnd(-20, 20), 1.6 * oy - 30 + rnd(-20, 20))} rotate(${f1(spin / 3)}deg) scale(1)` },
+          { transform: `${T(dest.x - from.x - ox + rnd(-8, 8), dest.y - from.y - oy + rnd(-8, 8))} rotate(${f1(spin)}deg) scale(.4)`, opacity: 0 },
+        ],
+        { duration: 720, delay: rnd(0, 60), easing: 'cubic-bezier(.3,.6,.4,1)' },
+      );
+    }),
+  );
+}
+
+/** The shared ending of a forming card: a short glow, then a glide that shrinks into `to`. */
+export function glide(el, p, to, from = 1) {
+  if (!el) return done();
+  const dx = to && p ? to.x - p.x : 0;
+  const dy = to && p ? to.y - p.y : 0;
+  return play(
+    el,
+    [
+      { transform: `translate(0px, 0px) scale(${from})`, filter: 'brightness(1.25)', opacity: 1 },
+      { offset: 0.2, transform: `translate(0px, 0px) scale(${1.03 * from})`, filter: 'brightness(1)' },
+      { offset: 0.88, transform: `${T(dx, dy)} scale(.42)` },
+      { transform: `${T(dx, dy)} scale(.38)`, opacity: 0 },
+    ],
+    { duration: 310, easing: 'cubic-bezier(.45,0,.2,1)' },
+  );
+}
+
+/** Fine fragments gather into a whole card, which then glides to the player. */
+export async function form(key, p, to) {
+  if (!p) return;
+  const w = CARD_W * 1.4;
+  const h = CARD_H * 1.4;
+  // Each piece is drawn half a pixel larger than its cell so no seams show.
+  const pieces = settings.lite ? [] : cardPieces(key, p, w, h, 6, 8, 'piece fine', 0.5);
+  // The whole card waits, transparent, over the pieces.
+  const whole = add('whole', at(p, { width: px(w), height: px(h), backgroundImage: cardUrl(key), opacity: '0' }));
+  if (pieces.length) {
+    await Promise.all(
+      pieces.map(({ el }) => {
+        const a = rnd(0, 2 * Math.PI);
+        const d = rnd(90, 200);
+        return play(
+          el,
+          [
+            { transform: `${T(Math.cos(a) * d, Math.sin(a) * d)} rotate(${f1(rnd(-120, 120))}deg) scale(.25)`, opacity: 0 },
+            { offset: 0.45, opacity: 0.85 },
+            { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+          ],
+          { duration: 420, delay: rnd(0, 40), easing: 'cubic-bezier(.16,1,.3,1)' },
+          true,
+        );
+      }),
+    );
+    await play(whole, [{ opacity: 0, filter: 'brightness(1.8)' }, { opacity: 1, filter: 'brightness(1.25)' }], { duration: 80 }, true);
+    for (const { el } of pieces) drop(el);
+  } else {
+    await play(whole, [{ opacity: 0, filter: 'brightness(1.8)' }, { opacity: 1, filter: 'brightness(1.25)' }], { duration: 80 }, true);
+  }
+  whole.style.opacity = '1';
+  burst(p, 'gold', 10, 80);
+  await glide(whole, p, to, 1);
+}
+
+/** Heal's swelling orb, or Blessing of life's gold column; crosses or stars rise through it. */
+export async function heal(p, blessed = false) {
+  if (!p) return;
+  let across;
+  let lo;
+  let hi;
+  if (blessed) {
+    const w = Math.min(0.6 * p.w, 150);
+    const h = Math.max(2.6 * p.h, 180);
+    const pillar = add('pillar', at({ x: p.x, y: p.y + p.h / 2 }, { width: px(w), height: px(h), translate: '-50% -100%', transformOrigin: '50% 100%' }));
+    play(
+      pillar,
+      [
+        { transform: 'scaleY(0)', opacity: 0 },
+        { offset: 0.25, transform: 'scaleY(1)', opacity: 1 },
+        { offset: 0.7, transform: 'scaleY(1)' },
+        { transform: 'scaleY(1.05)', opacity: 0 },
+      ],
+      { duration: 950, easing: 'ease-out' },
+    );
+    across = w;
+    lo = p.y + p.h / 2;
+    hi = p.y + p.h / 2 - 0.4 * p.h;
+  } else {
+    const size = Math.max(2 * p.h, 155);
+    const orb = sprite(
+      p,
+      '-56 -56 112 112',
+      size,
+      '<circle r="50" fill="#8fd8ff" fill-opacity=".55" stroke="#fff" stroke-width="7"/>' +
+        `<circle r="50" fill="none" stroke="${INK}" stroke-width="2.6"/>` +
+        '<circle r="31" fill="#fff" fill-opacity=".3" stroke="#4fb2f0" stroke-width="2"/>',
+    );
+    play(
+      orb,
+      [
+        { transform: 'scale(.1)', opacity: 0 },
+        { offset: 0.24, transform: 'scale(1.08)', opacity: 1 },
+        { offset: 0.34, transform: 'scale(1)' },
+        { offset: 0.72, transform: 'scale(1.03)' },
+        { transform: 'scale(1.16)', opacity: 0 },
+      ],
+      { duration: 950, easing: 'ease-out' },
+    );
+    across = size * 0.7;
+    lo = p.y + 0.3 * p.h;
+    hi = p.y - 0.1 * p.h;
+  }
+  const shape = blessed ? sticker(TWINKLE, '#ffd84d', '#fff', 2.2) : sticker(CROSS, '#4fb2f0', '#fff', 2.2);
+  for (let i = 0; i < 8; i++) {
+    const at0 = { x: p.x + (i / 7 - 0.5) * across, y: rnd(hi, lo) };
+    const el = sprite(at0, '-24 -24 48 48', 18 + 8 * (i % 3), shape);
+    play(
+      el,
+      [
+        { transform: 'translate(0px, 0px) scale(0)', opacity: 0 },
+        { offset: 0.3, transform: 'translate(0px, -26px) scale(1.1)', opacity: 1 },
+        { transform: `translate(0px, ${f1(-rnd(70, 120))}px) scale(.7)`, opacity: 0 },
+      ],
+      { duration: 800, delay: 60 + 45 * i, easing: 'ease-out' },
+    );
+  }
+  setTimeout(() => burst(p, blessed ? 'gold' : 'heal', 10, 60), 180);
+  await wait(950);
+}
+
+/** Chrono Reversal: the hourglass flips backwards while cards fly back to the deck. */
+export async function chrono(froms, deck, mid) {
+  const vp = viewport();
+  const centre = mid || { x: vp.w / 2, y: vp.h / 2, w: 0, h: 0 };
+  const size = Math.min(0.34 * Math.min(vp.w, vp.h), 210);
+  play(
+    sprite(centre, '-60 -60 120 120', size, HOURGLASS),
+    [
+      { transform: 'scale(.6) rotate(0deg)', opacity: 0 },
+      { offset: 0.2, transform: 'scale(1.05) rotate(-180deg)', opacity: 1 },
+      { offset: 0.8, transform: 'scale(1) rotate(-720deg)' },
+      { transform: 'scale(1.2) rotate(-1080deg)', opacity: 0 },
+    ],
+    { duration: 2000, easing: 'ease-in-out' },
+  );
+  if (deck) {
+    (froms || []).forEach((b, i) => {
+      if (!b) return;
+      for (let k = 0; k < 3; k++) {
+        const el = add('flyback', at(b, { backgroundImage: cardUrl('back') }));
+        const there = T(deck.x - b.x, deck.y - b.y);
+        play(
+          el,
+          [
+            { transform: 'translate(0px, 0px) rotate(0deg) scale(.7)', opacity: 0 },
+            { offset: 0.15, opacity: 1 },
+            { offset: 0.9, transform: `${there} rotate(${-(360 + 90 * k)}deg) scale(1)` },
+            { transform: `${there} rotate(-360deg) scale(1)`, opacity: 0 },
+          ],
+          { duration: 900, delay: 200 + 60 * i + 330 * k, easing: 'cubic-bezier(.6,0,.3,1)' },
+        );
+      }
+    });
+  }
+  setTimeout(() => burst(centre, 'gold', 12, 110), 1700);
+  await wait(2000);
+}
+
+/** Camouflage: smoke puffs up round the seat and clears on a player all but gone. */
+export async function camo(p, seat) {
+  if (!p) return;
+  seat?.animate?.(
+    [
+      { opacity: 1, transform: 'scale(1)' },
+      { offset: 0.18, opacity: 1 },
+      { offset: 0.38, opacity: 0.25, transform: 'scale(.97)' },
+      { offset: 0.46, opacity: 0.6 },
+      { offset: 0.66, opacity: 0.08, transform: 'scale(.94)' },
+      { offset: 0.84, opacity: 0.08 },
+      { opacity: 0.7, transform: 'scale(1)' },
+    ],
+    { duration: 780 },
+  );
+  const all = [];
+  for (let i = 0; i < 10; i++) {
+    const a = (i / 10) * 2 * Math.PI;
+    const ox = 0.42 * p.w * Math.cos(a);
+    const oy = 0.5 * p.h * Math.sin(a);
+    const size = 54 + 16 * (i % 3);
+    const el = sprite({ x: p.x + ox, y: p.y + oy }, '-44 -36 88 72', size, sticker(PUFF, i % 2 ? '#6b6c74' : '#8a8b92', '#c9cad1', 2.6));
+    all.push(
+      play(
+        el,
+        [
+          { transform: `${T(-0.6 * ox, -0.6 * oy)} scale(.2) rotate(${36 * i}deg)`, opacity: 0 },
+          { offset: 0.38, transform: `translate(0px, 0px) scale(1) rotate(${36 * i + 20}deg)`, opacity: 1 },
+          { offset: 0.68, transform: `${T(0.14 * ox, 0.14 * oy - 6)} scale(1.08) rotate(${36 * i + 34}deg)` },
+          { transform: `${T(0.45 * ox, 0.45 * oy - 26)} scale(.55) rotate(${36 * i + 60}deg)`, opacity: 0 },
+        ],
+        { duration: 720, delay: 8 * i, easing: 'ease-out' },
+      ),
+    );
+  }
+  await Promise.all(all);
+}
+
+/** The squash of a seat whose turn starts. Fire and forget. */
+export function turnPop(seat) {
+  if (!seat?.animate) return;
+  seat.animate(
+    [
+      { transform: 'scale(1)' },
+      { offset: 0.22, transform: 'scale(1.1, .88)' },
+      { offset: 0.5, transform: 'scale(.95, 1.08)' },
+      { offset: 0.75, transform: 'scale(1.02, .98)' },
+      { transform: 'scale(1)' },
+    ],
+    { duration: 420 / pace(), easing: 'ease-out' },
+  );
+}
+
+/** Card backs riffling together on a reshuffled deck. Fire and forget. */
+export function riffle(p) {
+  if (!p) return;
+  const n = settings.lite ? 2 : 3;
+  for (let i = 0; i < n; i++) {
+    const s = i % 2 ? 1 : -1;
+    const off = s * 0.45 * p.w;
+    const el = add('whole', at(p, { width: px(p.w), height: px(p.h), backgroundImage: cardUrl('back') }));
+    play(
+      el,
+      [
+        { transform: `${T(off, 0)} rotate(${8 * s}deg)`, opacity: 0 },
+        { offset: 0.15, opacity: 1 },
+        { offset: 0.55, transform: `${T(0.3 * off, -0.2 * p.h)} rotate(${f1(0.4 * 8 * s)}deg)` },
+        { offset: 0.85, transform: 'translate(0px, 0px) rotate(0deg)', opacity: 1 },
+        { transform: 'translate(0px, 0px) rotate(0deg)', opacity: 0 },
+      ],
+      { duration: 340, delay: 80 * i, easing: 'ease-out' },
+    );
+  }
+}
