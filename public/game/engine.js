@@ -462,6 +462,7 @@ export function act(s, pid, a) {
   if (m === null) return 'bad move';
   if (!Number.isInteger(pid) || pid < 0 || pid >= s.players.length || s.players[pid].out) return 'not in the game';
   const type = typeof m.type === 'string' ? m.type : '';
+  const before = snapshot(s);
   try {
     if (own(ANSWERS, type)) return ANSWERS[type](s, pid, m);
     if (pid !== s.turn) return 'not your turn';
@@ -471,9 +472,42 @@ export function act(s, pid, a) {
     if (err == null) run(s);
     return err;
   } catch {
-    // A fault in the engine itself, never a player's: tests look for this text.
+    // A fault in the engine itself, never a player's: the game goes back to
+    // where it was, so a half-applied move never reaches anyone. Tests look for this text.
+    restore(s, before);
     return 'engine error';
   }
+}
+
+// Everything a move may change, copied so that a fault can be undone. The log
+// only grows and its entries are never changed, so its length is enough; `cards`
+// never changes during play. An injected random source cannot be rewound.
+function snapshot(s) {
+  const snap = { ...s };
+  snap.deck = s.deck.slice();
+  snap.discard = s.discard.slice();
+  snap.chain = s.chain.slice();
+  snap.events = s.events.slice();
+  snap.eventsUsed = s.eventsUsed.slice();
+  snap.javelins = s.javelins.map((j) => ({ ...j }));
+  snap.queue = s.queue.map(copyOp);
+  snap.pending = s.pending && { ...s.pending, o: copyOp(s.pending.o) };
+  return { snap, players: s.players.map((P) => ({ ...P, hand: P.hand.slice() })), log: s.log.length };
+}
+
+// Queue steps hold numbers, texts and flags, and a cancel round's list of seats.
+const copyOp = (o) => (o.passed ? { ...o, passed: o.passed.slice() } : { ...o });
+
+function restore(s, { snap, players, log }) {
+  for (const f of Object.keys(s)) if (!own(snap, f)) delete s[f];
+  Object.assign(s, snap);
+  // The same player objects and log array: holders may keep references to them.
+  for (let i = 0; i < players.length; i++) {
+    const P = s.players[i];
+    for (const f of Object.keys(P)) if (!own(players[i], f)) delete P[f];
+    Object.assign(P, players[i]);
+  }
+  s.log.length = log;
 }
 
 const MOVES = {
