@@ -1128,6 +1128,11 @@ export function laterChecks() {
   return LATER.length;
 }
 
+/** Every group of checks as [title, [[name, fn], ...]], so a runner can report each check on its own. */
+export function checkGroups() {
+  return [...GROUPS, ['Bots, discard order and chat emotes', LATER]];
+}
+
 // ── Simulated games ─────────────────────────────────────────────────────────
 
 /** The bots' random source: a 32-bit linear congruential generator. */

@@ -4,7 +4,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import {
-  TOTAL, DEFAULT_GAMES, ruleChecks, laterChecks, lcg, playGame, checkInvariants, summary, balanceLine, gamesArg, main, table,
+  TOTAL, DEFAULT_GAMES, ruleChecks, laterChecks, checkGroups, lcg, playGame, checkInvariants, summary, balanceLine, gamesArg, main, table,
 } from '../../public/game/sim.js';
 
 const SIM = fileURLToPath(new URL('../../public/game/sim.js', import.meta.url));
@@ -14,6 +14,13 @@ test('the rule checks and the later groups pass against the engine', () => {
   assert.ok(ruleChecks() >= 70);
   assert.equal(laterChecks(), 12);
 });
+
+// Each group is a test and each check a subtest, so one broken rule does not hide the rest.
+for (const [title, checks] of checkGroups()) {
+  test(`rule checks: ${title}`, async (t) => {
+    for (const [name, fn] of checks) await t.test(name, () => { fn(); });
+  });
+}
 
 test('the card total is the regular deck', () => {
   assert.equal(TOTAL, 69);

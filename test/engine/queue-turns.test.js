@@ -1,5 +1,5 @@
-// A second look at the engine core: the queue each card builds, the automatic move's choices,
-// turn passing around knocked-out seats, and the texts of moves made while a prompt is open.
+// The queue each card builds, the automatic move's choices, turn passing around
+// knocked-out seats, and the texts of moves made while a prompt is open.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, CARDS } from '../../public/game/engine.js';

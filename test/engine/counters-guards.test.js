@@ -1,4 +1,4 @@
-// A second look at prompts, effects, the view and the log: cases the other files leave open.
+// Cancels and counters, which guard a hit may ask for, Mirror chains, each question as its seat sees it, the log and awards.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, view } from '../../public/game/engine.js';
