@@ -43,6 +43,8 @@ test('a Thai text loads the Thai face of the weight in use and no other weight',
 });
 
 test('card faces use Oswald for English and Prompt for Thai', async () => {
-  assert.deepEqual(await fontsFetched('<p style="font:500 15px Oswald">Fireball</p><p style="font:700 15px Prompt">ลูกไฟ</p>'),
-    ['oswald-latin-500-normal.woff2', 'prompt-thai-700-normal.woff2']);
+  // As above, Prompt's Latin face of the same weight may come along with the Thai one.
+  const got = await fontsFetched('<p style="font:500 15px Oswald">Fireball</p><p style="font:700 15px Prompt">ลูกไฟ</p>');
+  assert.ok(got.includes('oswald-latin-500-normal.woff2') && got.includes('prompt-thai-700-normal.woff2'), got.join());
+  assert.deepEqual(got.filter((f) => !/^(oswald-latin-500|prompt-(thai|latin)-700)-normal\.woff2$/.test(f)), []);
 });
