@@ -2,8 +2,21 @@
 // owns the one table from those names to handlers and the few delegated
 // listeners that find the nearest named element and run it. Screens export
 // their own `ACTS` tables; each joins here with one import and one list row.
-import { ACTS as ROUTE_ACTS } from './routes.js';
+import { S, t, esc, store, own, roomCode } from './core.js';
+import { hooks } from './hooks.js';
+import { send, socialSend } from './protocol.js';
+import { connect, closeRoom } from './room.js';
+import { dropQueue, keepRoom } from './moves.js';
+import { guestName } from './api.js';
+import { syncMusic } from './music.js';
 import { ROOTS } from './roots.js';
+import { toast, note } from './notices.js';
+import { ACTS as ROUTE_ACTS, PAGES, go } from './routes.js';
+import { ACTS as TITLE_ACTS } from './screens/title.js';
+import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
+import { ACTS as TABLE_ACTS } from './screens/table.js';
+
+export { guestName };
 
 // The tutorial gate: outside the tutorial every action passes.
 // The tutorial module replaces this default with its own rule.
@@ -11,49 +24,286 @@ const tutAllows = (/** @type {Element} */ _el) => true;
 
 /** @typedef {(el: HTMLElement, e: Event) => any} Handler */
 
-/** The actions that belong to input itself (room entry and leaving, list boxes, confirmations). */
-const INPUT_ACTS = {};
+// ── Rooms: entering and leaving ────────────────────────────────────────────
 
-// One row per module that brings actions: [module name, its table].
-/** @type {Array<[string, Object<string, Handler>]>} */
-const TABLES = [
+/** The room-code alphabet: no 0, 1, I or O, which read alike. */
+export const CODE_CHARS = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
+
+/** A fresh room code: 8 characters for a bots-only room, else 6; uniform over CODE_CHARS. */
+export function newRoomCode(bots) {
+  const n = bots ? 8 : 6;
+  const b = new Uint8Array(n);
+  globalThis.crypto.getRandomValues(b);
+  // 32 divides 256: a plain remainder stays uniform
+  let s = '';
+  for (const x of b) s += CODE_CHARS[x % CODE_CHARS.length];
+  return s;
+}
+
+/** Joins room `code`, or opens a new one (a bots-only room when `bots`). */
+export function enter(bots, code) {
+  guestName();
+  const room = code ? roomCode(code) : newRoomCode(bots);
+  if (!room) return;
+  S.room = room;
+  S.solo = Boolean(bots);
+  S.rejoin = null;
+  globalThis.history.replaceState(null, '', '/?room=' + room);
+  S.msg = null;
+  hooks.render();
+  connect();
+}
+
+/** Leaves the room locally; it sends nothing itself. */
+export function leave() {
+  setTimeout(() => hooks.syncStatus(), 0); // after the room is gone
+  keepRoom(null);
+  closeRoom(); // the redial, the down flag and the old socket
+  setTimeout(() => hooks.showReconnecting(), 0);
+  try {
+    S.heldRock?.drop?.();
+  } catch {}
+  S.epoch += 1;
+  const fx = globalThis.document?.getElementById('fx');
+  if (fx) fx.innerHTML = '';
+  S.heldRock = null;
+  S.room = null;
+  S.ws = null;
+  S.msg = null;
+  S.seen = null;
+  S.ui = {};
+  S.solo = false;
+  S.inLobby = false;
+  S.voteShow = null;
+  S.leaveArmed = false;
+  clearTimeout(leaveTimer);
+  S.tut = null;
+  dropQueue();
+  if (ROOTS.tut) ROOTS.tut.innerHTML = '';
+  globalThis.history.replaceState(null, '', globalThis.location.pathname);
+  hooks.render();
+}
+
+// ── Two-tap confirmations ──────────────────────────────────────────────────
+
+export const ARM_MS = 2500; // purchases
+export const LEAVE_ARM_MS = 3000;
+
+let armTimer = null;
+let leaveTimer = null;
+
+/** Arms purchase `id` (`item:<key>` or `slot`); one timer for the client, restarted by every arm. */
+export function arm(id) {
+  S.buyArm = id;
+  clearTimeout(armTimer);
+  armTimer = setTimeout(() => disarm(), ARM_MS);
+  hooks.render();
+}
+
+/** Whether purchase `id` is armed. */
+export function armed(id) {
+  return S.buyArm != null && S.buyArm === id;
+}
+
+/** Drops the purchase arm and redraws. */
+export function disarm() {
+  clearTimeout(armTimer);
+  armTimer = null;
+  if (S.buyArm == null) return;
+  S.buyArm = null;
+  hooks.render();
+}
+
+/**
+ * Drops the purchase arm without a redraw: the armed look goes in place, so
+ * the control under a pointer that just went down stays the same element and
+ * its click still lands. An armed button's `.lab` may carry `data-idle`, its
+ * unarmed label.
+ */
+export function disarmInPlace(doc = document) {
+  clearTimeout(armTimer);
+  armTimer = null;
+  S.buyArm = null;
+  for (const el of doc.querySelectorAll('.armed[data-act="buy"], .armed[data-act="buySlot"]')) {
+    el.classList.remove('armed');
+    const lab = el.querySelector('.lab[data-idle]');
+    if (lab) lab.textContent = lab.getAttribute('data-idle');
+  }
+  for (const el of doc.querySelectorAll('.buy-fill, .buy-left')) el.remove();
+}
+
+function leaveGame() {
+  const g = S.msg?.game;
+  if (S.leaveArmed || g?.winner != null) {
+    clearTimeout(leaveTimer);
+    S.leaveArmed = false;
+    send({ t: 'leave' });
+    leave();
+    return;
+  }
+  S.leaveArmed = true;
+  clearTimeout(leaveTimer);
+  leaveTimer = setTimeout(() => {
+    S.leaveArmed = false;
+    hooks.render();
+  }, LEAVE_ARM_MS);
+  hooks.render();
+}
+
+// ── List box ───────────────────────────────────────────────────────────────
+
+/**
+ * The client's own list box in place of a `select`.
+ * @param {string} id @param {string} kind @param {string|number|null} value
+ * @param {Array<{v: string|number, label: string, off?: boolean, on?: boolean}>} opts
+ * @param {{seat?: number|null, label?: string}} [more]
+ */
+export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}) {
+  const open = S.ui.dd === id;
+  const cur = opts.find((o) => o.on) ?? opts.find((o) => String(o.v) === String(value ?? '')) ?? opts[0];
+  const seatAttr = seat != null ? ` data-seat="${esc(seat)}"` : '';
+  let list = '';
+  if (open) {
+    list =
+      `<div class="dd-list" role="listbox" aria-label="${esc(label)}">` +
+      opts
+        .map(
+          (o) =>
+            `<button type="button" role="option" class="dd-opt${o === cur ? ' on' : ''}" aria-selected="${o === cur}"` +
+            ` data-act="ddPick" data-kind="${esc(kind)}"${seatAttr} data-v="${esc(o.v)}"${o.off ? ' disabled' : ''}>` +
+            `${esc(o.label)}</button>`,
+        )
+        .join('') +
+      '</div>';
+  }
+  return (
+    `<div class="dd${open ? ' open' : ''}">` +
+    `<button type="button" class="dd-btn" data-act="dd" data-id="${esc(id)}" aria-haspopup="listbox"` +
+    ` aria-expanded="${open}" aria-label="${esc(label)}"><span>${esc(cur?.label ?? '')}</span>` +
+    '<span class="dd-chev" aria-hidden="true">▾</span></button>' +
+    list +
+    '</div>'
+  );
+}
+
+/** What each kind of list box sends when an option is picked; other modules add theirs. */
+export const PICKS = {
+  bot: (v, el) => send({ t: 'bot', seat: +el.dataset.seat, style: v === '' ? null : v }),
+  offer: (v) => {
+    if (v !== '') send({ t: 'offer', slot: +v });
+  },
+  deck: (v) => send({ t: 'deck', slot: v === '' ? null : +v }),
+};
+
+// ── The actions of input itself ────────────────────────────────────────────
+
+/** @type {Object<string, Handler>} */
+const INPUT_ACTS = {
+  leave: () => leave(),
+  leaveGame: () => leaveGame(),
+  dd: (el) => {
+    const id = el.dataset.id ?? null;
+    S.ui.dd = S.ui.dd === id ? null : id;
+    hooks.render();
+  },
+  ddPick: (el) => {
+    S.ui.dd = null;
+    const pick = own(PICKS, el.dataset.kind);
+    if (pick) pick(el.dataset.v ?? '', el);
+    hooks.render();
+  },
+  mute: () => {
+    S.muted = !S.muted;
+    store.set('muted', S.muted ? '1' : '0');
+    syncMusic();
+    hooks.render();
+  },
+  panel: (el) => {
+    const p = el.dataset.p ?? '';
+    if (PAGES.includes(p)) {
+      go(p);
+      return;
+    }
+    S.ui.panel = S.ui.panel === p ? null : p;
+    hooks.render();
+  },
+  close: () => {
+    if (S.profileEdit?.deleting) S.profileEdit.deleting = false;
+    const ui = S.ui;
+    if (ui.zoom != null && (ui.sel != null || ui.panel != null)) {
+      // an enlarged card closes back to what was open under it
+      S.ui = { ...ui, zoom: null };
+    } else {
+      S.ui = ui.panel === 'log' ? { panel: 'log' } : {};
+    }
+    hooks.render();
+  },
+  cancel: () => {
+    S.ui = S.ui.panel === 'log' ? { panel: 'log' } : {};
+    hooks.render();
+  },
+  zoom: (el) => {
+    S.ui.zoom = el.dataset.key ?? null;
+    hooks.render();
+  },
+};
+
+// One row per module that brings actions: [module name, its table]. A
+// function, so screens may import this module back (the cycle is read late).
+/** @returns {Array<[string, Object<string, Handler>]>} */
+const TABLES = () => [
   ['input', INPUT_ACTS],
   ['routes', ROUTE_ACTS],
+  ['title', TITLE_ACTS],
+  ['lobby', LOBBY_ACTS],
+  ['table', TABLE_ACTS],
 ];
 
-/** Merges the tables; a name brought twice is a wiring mistake and throws at load. */
-export function mergeActs(tables) {
-  /** @type {Object<string, Handler>} */
-  const out = Object.create(null);
+/** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
+export function mergeActs(tables, into = Object.create(null)) {
   const from = Object.create(null);
   for (const [mod, table] of tables) {
     for (const name of Object.keys(table)) {
-      if (name in out) throw new Error(`ACT: ${name} comes from both ${from[name]} and ${mod}`);
+      if (name in from) throw new Error(`ACT: ${name} comes from both ${from[name]} and ${mod}`);
       if (typeof table[name] !== 'function') throw new Error(`ACT: ${mod}.${name} is not a function`);
-      out[name] = table[name];
+      into[name] = table[name];
       from[name] = mod;
     }
   }
-  return out;
+  return into;
 }
 
-/** Every named action and its handler `(el, e)`. Looked up as own keys only. */
-export const ACT = mergeActs(TABLES);
+/**
+ * Every named action and its handler `(el, e)`, looked up as own keys only.
+ * Filled once every module has loaded: by `startInput()` or the first lookup.
+ * @type {Object<string, Handler>}
+ */
+export const ACT = Object.create(null);
+let merged = false;
+
+function ensureActs() {
+  if (merged) return;
+  mergeActs(TABLES(), ACT);
+  merged = true;
+}
 
 /** The handler of a name, or null (`stay` and unknown names have none). */
 export function actOf(name) {
+  ensureActs();
   return typeof name === 'string' && Object.hasOwn(ACT, name) ? ACT[name] : null;
 }
 
+// ── Delegation ─────────────────────────────────────────────────────────────
+
 /** The nearest named element from the event's target, or null. */
 function named(e) {
-  const t = e.target;
-  return t && typeof t.closest === 'function' ? t.closest('[data-act]') : null;
+  const tg = e.target;
+  return tg && typeof tg.closest === 'function' ? tg.closest('[data-act]') : null;
 }
 
 /** Runs the named element's handler when it has one and is not disabled. */
 function run(el, e) {
-  if (!el || el.disabled || el.getAttribute('aria-disabled') === 'true') return;
+  if (!el || el.disabled) return;
   const f = actOf(el.dataset.act);
   if (!f) return;
   try {
@@ -73,25 +323,6 @@ function onRootClick(e) {
   run(named(e), e);
 }
 
-// The overlay roots outside #app that carry named actions (no tutorial gate).
-const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'tut'];
-
-let started = false;
-
-/** The page-long listeners (app.js, once, after the roots are mounted). */
-export function startInput(doc = document) {
-  if (started) return;
-  started = true;
-  const app = doc.getElementById('app');
-  app?.addEventListener('click', onAppClick);
-  for (const key of ACT_ROOTS) {
-    const root = ROOTS[key];
-    if (!root) continue;
-    if (key === 'settings') root.addEventListener('click', onSettingsClick);
-    else root.addEventListener('click', onRootClick);
-  }
-}
-
 // An enlarged handbook card inside Settings goes first, and the click stops there.
 function onSettingsClick(e) {
   const zoom = e.target?.closest?.('.book-zoom');
@@ -101,3 +332,181 @@ function onSettingsClick(e) {
   }
   onRootClick(e);
 }
+
+// ── Forms and live inputs of #app ──────────────────────────────────────────
+
+/** Submit handlers by `data-form`; a form without one is the room-code form. Other modules add theirs. */
+export const FORMS = {
+  friend: (form) => {
+    const field = form.querySelector('#friendcode');
+    const code = String(field?.value ?? '').trim().toUpperCase();
+    if (!/^[A-Z0-9]{6}$/.test(code)) {
+      note(t('socialErr')?.['no code'] ?? 'No player has that friend code.', 'bad');
+      return;
+    }
+    socialSend({ t: 'add', code });
+    field.value = '';
+  },
+};
+
+/** The room-code form: 4 to 6 letters or digits, upper-cased, else the toast. */
+export function joinByCode(typed) {
+  const code = String(typed ?? '').trim().toUpperCase();
+  if (!/^[A-Z0-9]{4,6}$/.test(code)) {
+    toast(t('badCode'));
+    return false;
+  }
+  enter(false, code);
+  return true;
+}
+
+function onSubmit(e) {
+  const form = e.target;
+  if (!(form instanceof HTMLFormElement)) return;
+  e.preventDefault();
+  const kind = form.dataset.form;
+  const f = kind != null && kind !== 'join' ? own(FORMS, kind) : null;
+  if (f) f(form, e);
+  else if (kind == null || kind === 'join') joinByCode(form.querySelector('#code')?.value);
+}
+
+/** Live inputs by field id. Other modules add theirs (the deck editor's search and name). */
+export const INPUTS = {
+  name: (el) => {
+    S.name = el.value.trim();
+    store.set('name', S.name);
+    store.set('nameFrom', 'typed');
+  },
+  code: (el) => {
+    S.joinCode = el.value;
+  },
+};
+
+function onInput(e) {
+  const el = e.target;
+  const f = el?.id ? own(INPUTS, el.id) : null;
+  if (f) f(el, e);
+}
+
+// ── Pointer and keyboard ───────────────────────────────────────────────────
+
+function onPointerDown(e) {
+  const tg = e.target;
+  const inside = (sel) => typeof tg?.closest === 'function' && tg.closest(sel) != null;
+  if (S.buyArm != null && !inside('[data-act="buy"], [data-act="buySlot"]')) disarmInPlace();
+  if (S.chatOpen && !inside('#chatbox, [data-act="chat"]')) {
+    S.chatOpen = false;
+    const box = document.getElementById('chatbox');
+    if (box) box.classList.remove('open');
+    for (const b of document.querySelectorAll('[data-act="chat"]')) b.setAttribute('aria-expanded', 'false');
+  }
+  if (S.ui.panel === 'log' && !inside('.log, [data-p="log"]')) {
+    // in place: the control under the pointer must still be there for its click
+    S.ui.panel = null;
+    for (const el of document.querySelectorAll('.log.open')) el.classList.remove('open');
+    for (const b of document.querySelectorAll('[data-p="log"]')) b.setAttribute('aria-expanded', 'false');
+  }
+}
+
+function onListBoxPointer(e) {
+  if (S.ui.dd == null) return;
+  if (typeof e.target?.closest === 'function' && e.target.closest('.dd')) return;
+  S.ui.dd = null;
+  hooks.render();
+}
+
+function onAppKey(e) {
+  if (e.key !== 'Enter' && e.key !== ' ') return;
+  const el = e.target;
+  if (!(el instanceof HTMLElement)) return;
+  if (el.matches('[data-act="mpMode"]') || el.matches('.field-back.open[data-act="zoom"]')) {
+    e.preventDefault();
+    run(el, e);
+  }
+}
+
+/** Runs a named action when it exists, else falls back to a plain close. */
+function actOr(name, fallback) {
+  const f = actOf(name);
+  if (f) f(/** @type {any} */ (document.body), new Event('keydown'));
+  else {
+    fallback();
+    hooks.render();
+  }
+}
+
+/** The Escape chain: the first step whose test holds runs; [test, step]. */
+const ESCAPES = [
+  [() => S.friendCard != null, () => actOr('friendCardClose', () => (S.friendCard = null))],
+  [() => S.ui.dd != null, () => ((S.ui.dd = null), hooks.render())],
+  [() => S.buyArm != null, () => disarm()],
+  [() => Boolean(S.tutIntro), () => actOr('tutIntroClose', () => (S.tutIntro = false))],
+  [
+    () => Boolean(S.ui.mp) && !S.room,
+    () => (S.ui.mpMode ? actOr('mpDeselect', () => (S.ui.mpMode = null)) : actOr('mpBack', () => (S.ui = {}))),
+  ],
+  [() => S.inv != null, () => actOr('invClose', () => hooks.invClose())],
+  [() => S.avatarPick != null, () => actOr('avatarClose', () => (S.avatarPick = null))],
+  [() => S.showcaseEdit != null, () => actOr('showcaseClose', () => (S.showcaseEdit = null))],
+  [() => S.settingsOpen, () => escapeSettings()],
+  [
+    () => S.room != null && S.msg?.game != null,
+    () => {
+      S.ui = {};
+      S.chatOpen = false;
+      hooks.render();
+    },
+  ],
+];
+
+function escapeSettings() {
+  const zoom = ROOTS.settings?.querySelector('.book-zoom');
+  if (zoom) zoom.remove();
+  else if (S.bookOpen) actOr('bookClose', () => (S.bookOpen = false));
+  else actOr('settingsClose', () => (S.settingsOpen = false));
+}
+
+/** One Escape: the first step of the chain that applies. Returns whether one ran. */
+export function escape() {
+  for (const [test, step] of ESCAPES) {
+    if (test()) {
+      step();
+      return true;
+    }
+  }
+  return false;
+}
+
+function onKey(e) {
+  if (e.key === 'Escape') escape();
+}
+
+// ── Start ──────────────────────────────────────────────────────────────────
+
+// The overlay roots outside #app that carry named actions (no tutorial gate).
+const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'tut'];
+
+let started = false;
+
+/** The page-long listeners (app.js, once, after the roots are mounted). */
+export function startInput(doc = document) {
+  if (started) return;
+  started = true;
+  ensureActs();
+  const app = doc.getElementById('app');
+  if (app) {
+    app.addEventListener('click', onAppClick);
+    app.addEventListener('submit', onSubmit);
+    app.addEventListener('input', onInput);
+    app.addEventListener('keydown', onAppKey);
+  }
+  for (const key of ACT_ROOTS) {
+    const root = ROOTS[key];
+    if (!root) continue;
+    root.addEventListener('click', key === 'settings' ? onSettingsClick : onRootClick);
+  }
+  globalThis.addEventListener('pointerdown', onPointerDown, true);
+  globalThis.addEventListener('pointerdown', onListBoxPointer);
+  globalThis.addEventListener('keydown', onKey);
+}
+

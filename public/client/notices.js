@@ -1,0 +1,245 @@
+// The small message surfaces and the table's clocks: deadline bars, away
+// clocks and the matchmaking line tick on their own; the turn banner, the
+// single toast, the stacked notes and the red alert live under <body>, outside
+// #app, so redraws of the table never drop or replay them.
+import { S, t, esc, own } from './core.js';
+import { rootOnUse } from './roots.js';
+import { sfx } from './sound.js';
+import * as FX from '../fx-look.js';
+import { CARDS } from '../game/engine.js';
+import { cardName } from '../i18n.js';
+
+export const TICK_MS = 250;
+export const AWAY_TICK_MS = 1000;
+export const BANNER_MS = 1500;
+export const TOAST_MS = 2600;
+export const NOTE_MS = 4000;
+export const NOTE_OUT_MS = 300;
+export const ALERT_MS = 2600;
+export const UPDATE_BLOCK_MS = 600000; // new games stay refused this long after the announced time
+
+const PROMPT_MS = 15000;
+const NOPE_MS = 5000;
+const TURN_MS = 60000;
+const LOW_MS = 10000;
+
+// ── Clocks ─────────────────────────────────────────────────────────────────
+
+/** The time left until epoch ms `until` as m:ss, seconds rounded up, never below 0:00. */
+export function clock(until, now = Date.now()) {
+  const ms = Number(until) - now;
+  const s = Number.isFinite(ms) && ms > 0 ? Math.ceil(ms / 1000) : 0;
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+}
+
+/** The full length of the running bar: the state's `span`, else by what runs. */
+export function fullLength(m = S.msg) {
+  if (typeof m?.span === 'number' && m.span > 0) return m.span;
+  const pending = m?.game?.pending;
+  if (pending?.me) {
+    const mine = m.game.me;
+    return pending.nope && pending.to !== mine ? NOPE_MS : PROMPT_MS;
+  }
+  return TURN_MS;
+}
+
+/** One bar's look: the seconds text, the fill and whether it runs low. */
+export function barState(deadline, full, now = Date.now()) {
+  const left = Math.max(0, Number(deadline) - now) || 0;
+  return {
+    text: Math.ceil(left / 1000) + 's',
+    p: Math.min(1, left / full),
+    low: left < Math.min(LOW_MS, full / 2),
+  };
+}
+
+/** The 250 ms tick: the matchmaking line and every deadline bar in #app. */
+export function tickTimers(doc = document) {
+  const app = doc.getElementById('app');
+  if (!app) return;
+  if (S.queue) {
+    const line = app.querySelector('[data-until]');
+    const until = line?.getAttribute('data-until');
+    if (line && until) line.textContent = t('queueBots', clock(Number(until)));
+  }
+  const full = fullLength();
+  for (const el of app.querySelectorAll('[data-deadline]')) {
+    const b = barState(Number(el.getAttribute('data-deadline')), full);
+    const sec = el.querySelector('b');
+    if (sec && sec.textContent !== b.text) sec.textContent = b.text;
+    /** @type {HTMLElement} */ (el).style.setProperty('--p', String(b.p));
+    el.classList.toggle('low', b.low);
+  }
+}
+
+/** The 1000 ms tick: every away clock in #app. */
+export function tickAway(doc = document) {
+  const app = doc.getElementById('app');
+  if (!app) return;
+  for (const b of app.querySelectorAll('[data-back] b')) {
+    const text = clock(Number(b.parentElement?.getAttribute('data-back')));
+    if (b.textContent !== text) b.textContent = text;
+  }
+}
+
+let ticking = false;
+
+/** The two ticks, for the life of the page (app.js). */
+export function startTimers() {
+  if (ticking) return;
+  ticking = true;
+  setInterval(() => tickTimers(), TICK_MS);
+  setInterval(() => tickAway(), AWAY_TICK_MS);
+}
+
+// ── Turn banner ────────────────────────────────────────────────────────────
+
+let bannerTimer = null;
+
+export function turnBanner(text, mine) {
+  const bar = rootOnUse('turnbar');
+  bar.setAttribute('aria-hidden', 'true');
+  const center = document.querySelector('.center');
+  if (center) {
+    const r = center.getBoundingClientRect();
+    bar.style.left = r.left + r.width / 2 + 'px';
+    bar.style.top = r.top + r.height / 2 + 'px';
+  }
+  bar.textContent = text;
+  bar.className = mine ? 'is-you' : '';
+  void bar.offsetWidth; // the show transition starts from the hidden look
+  bar.classList.add('show');
+  if (S.fxOn && !FX.settings.lite && typeof bar.animate === 'function') {
+    const pace = FX.settings.pace > 0 ? FX.settings.pace : 1;
+    bar.animate(
+      [
+        { scale: '0.6 0.7' },
+        { scale: '1.1 0.92', offset: 0.4 },
+        { scale: '0.97 1.04', offset: 0.7 },
+        { scale: '1 1' },
+      ],
+      { duration: 400 / pace, easing: 'ease-out' },
+    );
+  }
+  clearTimeout(bannerTimer);
+  bannerTimer = setTimeout(() => bar.classList.remove('show'), BANNER_MS);
+}
+
+/** Hides the banner at once (a new batch starts). */
+export function hideBanner() {
+  clearTimeout(bannerTimer);
+  bannerTimer = null;
+  document.getElementById('turnbar')?.classList.remove('show');
+}
+
+// ── Toast and notes ────────────────────────────────────────────────────────
+
+let toastTimer = null;
+
+/** The single toast: a newer one replaces the text and restarts the time. */
+export function toast(text) {
+  const el = rootOnUse('toast');
+  el.setAttribute('role', 'status');
+  el.textContent = text;
+  el.className = 'show';
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => (el.className = ''), TOAST_MS);
+}
+
+/** A note dropped in at the top; notes stack and leave one by one. */
+export function note(text, tone = 'good') {
+  const box = rootOnUse('notes');
+  const el = document.createElement('div');
+  el.className = 'note ' + (tone === 'bad' ? 'bad' : 'good');
+  el.setAttribute('role', 'status');
+  el.textContent = text;
+  box.appendChild(el);
+  setTimeout(() => {
+    el.classList.add('out');
+    setTimeout(() => el.remove(), NOTE_OUT_MS);
+  }, NOTE_MS);
+  return el;
+}
+
+/** Removes every note at once (a coupon's answer lists its rewards afresh). */
+export function clearNotes() {
+  const box = document.getElementById('notes');
+  if (box) box.replaceChildren();
+}
+
+// ── The update block ───────────────────────────────────────────────────────
+
+/** New games are refused from the announced update until ten minutes after it. */
+export function updating(now = Date.now()) {
+  return typeof S.updateAt === 'number' && now < S.updateAt + UPDATE_BLOCK_MS;
+}
+
+export function updateBlocked() {
+  note(t('updateBlocked'), 'bad');
+}
+
+// ── The red alert ──────────────────────────────────────────────────────────
+
+const offensive = (k) => own(CARDS, k)?.type === 'off';
+
+/** The alert text for batch `fresh` on view `g`, or null when there is none. */
+export function alertText(g, fresh, nameOf = (p) => S.msg?.table?.[p]?.name ?? '?') {
+  const me = g?.me;
+  const A = t('hitBy') ?? {};
+  const e = (fresh || []).find(
+    (x) =>
+      (x.k === 'play' && x.to === me && x.p !== me && offensive(x.card)) ||
+      (x.k === 'meteorRandom' && x.p === me) ||
+      (x.k === 'moonfall' && x.p === me && x.card != null) ||
+      (x.k === 'eventHit' && x.event === 'meteorveil' && x.p === me) ||
+      (x.k === 'sniped' && x.from === me) ||
+      (x.k === 'dmg' && x.p === me),
+  );
+  if (!e) {
+    const pd = g?.pending;
+    return pd?.me && !pd.pick && !pd.shed ? t('incoming') : null;
+  }
+  const card = (k) => cardName(k);
+  switch (e.k) {
+    case 'play':
+      return t('attacked', nameOf(e.p), card(e.card));
+    case 'meteorRandom':
+      return A.meteor;
+    case 'eventHit':
+      return A.veil;
+    case 'moonfall':
+      return A.moonfall(card(e.card));
+    case 'sniped':
+      return A.sniped(nameOf(e.p), card(e.card));
+    default:
+      return A.dmg(e.n);
+  }
+}
+
+// The target sight: a circle, a dot and four ticks.
+const SIGHT =
+  '<svg class="alert-sight" width="18" height="18" viewBox="0 0 24 24" aria-hidden="true" fill="none" stroke="currentColor" stroke-width="2">' +
+  '<circle cx="12" cy="12" r="7"/><circle cx="12" cy="12" r="1.5" fill="currentColor"/>' +
+  '<path d="M12 1v4M12 19v4M1 12h4M19 12h4"/></svg>';
+
+let alertTimer = null;
+
+/** After the state queue closed an inspect view: the red alert when something hit this seat. */
+export function interrupted(g, fresh) {
+  const text = alertText(g, fresh);
+  if (!text) return;
+  document.getElementById('alert')?.remove();
+  const el = rootOnUse('alert');
+  el.setAttribute('role', 'alert');
+  el.innerHTML = `<div class="alert-pill">${SIGHT}<span>${esc(text)}</span></div>`;
+  const root = document.documentElement;
+  root.classList.add('alerted');
+  try {
+    sfx.alert();
+  } catch {}
+  clearTimeout(alertTimer);
+  alertTimer = setTimeout(() => {
+    el.remove();
+    root.classList.remove('alerted');
+  }, ALERT_MS);
+}

@@ -1,0 +1,521 @@
+// The title screen, the play menu, the multiplayer mode window and the
+// matchmaking search with its own socket. The pieces of other screens that
+// show here (account bar, daily reward, release notes, party column, zoomed
+// card) join through TITLE_PARTS, set once by app.js.
+import { S, t, tt, esc, own, store, wsUrl, roomCode, routePage, IS_APP } from '../core.js';
+import { hooks } from '../hooks.js';
+import { sendTo, socialSend, onFrames, dispatch, CLOSE_UPDATE_REQUIRED } from '../protocol.js';
+import { connect } from '../room.js';
+import { guestName } from '../api.js';
+import { icon, scatter, doodles } from '../faces.js';
+import { pageView, topButtons } from '../routes.js';
+import { toast, note, clock, updating, updateBlocked } from '../notices.js';
+import { enter } from '../input.js';
+import { TEAM_FORMATS, partyFits } from '../../game/engine.js';
+import { CONTACT } from '../../legal.js';
+
+export { scatter, doodles, SCATTER } from '../faces.js';
+export { clock };
+
+// ── Title cards ────────────────────────────────────────────────────────────
+
+const TITLE_POOL = ['ensnare', 'arrowrain', 'fireball', 'meteor', 'iceblast', 'barrier', 'heal'];
+
+/** Two different title cards: the right one 1 to 6 places further round the pool. */
+export function pickTitleCards(rnd = Math.random) {
+  const n = TITLE_POOL.length;
+  const a = Math.floor(rnd() * n) % n;
+  const step = 1 + (Math.floor(rnd() * (n - 1)) % (n - 1));
+  return [TITLE_POOL[a], TITLE_POOL[(a + step) % n]];
+}
+
+/** Picked once per visit: redraws keep them. */
+export const TITLE_CARDS = pickTitleCards();
+
+const TITLE_STICKERS = [
+  'star', 'confetti1', 'confetti2', 'doll', 'coconut', 'star-b', 'confetti1-b', 'confetti2-b',
+  'doll-b', 'coconut-b', 'confetti1-c', 'confetti2-c', 'confetti1-d', 'confetti2-d',
+];
+
+export const MP_SIZES = { ffa: ['2', '3', '4', '5', '6'], team: ['2v2', '3v3', '2v2v2'] };
+
+const TUT_REWARD = 30;
+
+/**
+ * The parts of other screens drawn on the title screen; each gives markup
+ * (empty when it has nothing to show). app.js sets the ones that exist.
+ */
+export const TITLE_PARTS = {
+  dailyButton: () => '', // the title's daily-reward button
+  dailyChip: () => '', // the play menu's "Daily reward ready" chip
+  dailyWindow: () => '', // the daily-reward window
+  whatsNewButton: () => '',
+  accountBar: () => '',
+  partyColumn: () => '', // the play menu's party column
+  zoomView: () => '', // the zoomed card
+  questsReady: () => 0, // finished, unclaimed quest steps
+};
+
+/** @param {Partial<typeof TITLE_PARTS>} parts */
+export function setTitleParts(parts) {
+  for (const k of Object.keys(parts)) {
+    if (!Object.hasOwn(TITLE_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setTitleParts: ${k}`);
+  }
+  Object.assign(TITLE_PARTS, parts);
+}
+
+// ── Title screen ───────────────────────────────────────────────────────────
+
+const DISCORD_SMALL =
+  '<svg width="22" height="17" viewBox="0 0 127.14 96.36" aria-hidden="true"><path fill="currentColor" d="' +
+  'M107.7 8.07A105.15 105.15 0 0 0 81.47 0a72.06 72.06 0 0 0-3.36 6.83 97.68 97.68 0 0 0-29.11 0A72.37 72.37 0 0 0 45.64 0 ' +
+  '105.89 105.89 0 0 0 19.39 8.09C2.79 32.65-1.71 56.6.54 80.21a105.73 105.73 0 0 0 32.17 16.15 77.7 77.7 0 0 0 6.89-11.11 ' +
+  '68.42 68.42 0 0 1-10.85-5.18c.91-.66 1.8-1.34 2.66-2a75.57 75.57 0 0 0 64.32 0c.87.71 1.76 1.39 2.66 2a68.68 68.68 0 0 1-10.87 ' +
+  '5.19 77 77 0 0 0 6.89 11.1 105.25 105.25 0 0 0 32.19-16.14c2.64-27.38-4.51-51.11-18.9-72.15ZM42.45 65.69C36.18 65.69 31 60 31 ' +
+  '53s5-12.74 11.43-12.74S54 46 53.89 53s-5.05 12.69-11.44 12.69Zm42.24 0C78.41 65.69 73.25 60 73.25 53s5-12.74 11.44-12.74S96.23 ' +
+  '46 96.12 53s-5.04 12.69-11.43 12.69Z"/></svg>';
+
+/** Everything shown outside a room: the menu page the address names, else the title screen. */
+export function home() {
+  const page = routePage();
+  if (page && !S.queue) return pageView(page);
+  const searching = S.queue != null;
+  const community = CONTACT
+    ? `<a class="btn ghost small friends-btn discord-btn" href="${esc(CONTACT)}" target="_blank" rel="noopener">` +
+      `${DISCORD_SMALL}<span>${esc(t('joinDiscord'))}</span></a>`
+    : '';
+  const rejoin =
+    S.rejoin && !searching
+      ? `<div class="rejoin" role="status"><span>${esc(t('gameRunning'))}</span>` +
+        `<button class="btn primary small" data-act="rejoin">${esc(t('backToGame'))}</button></div>`
+      : '';
+  const ready = S.me ? Number(TITLE_PARTS.questsReady()) || 0 : 0;
+  const links = S.me
+    ? `<button class="btn ghost" data-act="panel" data-p="shop">${esc(t('shop'))}</button>` +
+      `<button class="btn ghost" data-act="panel" data-p="decks">${esc(t('decks'))}</button>` +
+      `<button class="btn ghost" data-act="invOpen">${esc(t('inventory'))}</button>` +
+      `<button class="btn ghost" data-act="panel" data-p="quests">${esc(t('quests'))}` +
+      (ready > 0 ? `<span class="count-badge">${ready}</span>` : '') +
+      '</button>'
+    : '';
+  const quit = IS_APP
+    ? `<button class="btn ghost small quit-corner" data-act="quitAsk">${icon('leave')}<span>${esc(t('quitGame'))}</span></button>`
+    : '';
+  const [left, right] = TITLE_CARDS;
+  let out =
+    `<section class="title"${searching ? ' inert' : ''}>` +
+    `<img class="title-card left" src="cards/big/${left}.webp" alt="">` +
+    `<img class="title-card right" src="cards/big/${right}.webp" alt="">` +
+    doodles(TITLE_STICKERS, 'on-title') +
+    '<header class="title-top">' +
+    `<div class="title-top-left">${TITLE_PARTS.dailyButton()}${TITLE_PARTS.whatsNewButton()}${community}</div>` +
+    `<div class="title-top-right">${topButtons()}</div>` +
+    '</header>' +
+    TITLE_PARTS.accountBar() +
+    '<div class="title-main">' +
+    rejoin +
+    `<img class="title-logo" src="cards/logo.webp" width="277" height="206" alt="Tarn Wick">` +
+    `<button class="btn primary title-play" data-act="panel" data-p="play">${esc(t('play'))}</button>` +
+    '<nav class="title-links">' +
+    links +
+    `<button class="btn ghost" data-act="tutorial">${esc(tt('tutorial'))}</button>` +
+    '</nav></div>' +
+    quit +
+    '</section>';
+  if (searching) out += queueScreen();
+  if (S.ui.panel === 'play') out += playSheet();
+  if (!searching && !S.whatsNew) out += TITLE_PARTS.dailyWindow();
+  if (S.ui.zoom != null) out += TITLE_PARTS.zoomView();
+  return out;
+}
+
+// ── Play menu ──────────────────────────────────────────────────────────────
+
+/** The card pictures of a play tile, with the VS mark when `vs`. */
+export function tileArt(keys, vs = false) {
+  return (
+    '<div class="pt-art" aria-hidden="true">' +
+    keys.map((k) => `<img src="cards/${esc(k)}.webp" alt="">`).join('') +
+    (vs ? '<span class="vs-mark">VS</span>' : '') +
+    '</div>'
+  );
+}
+
+function tutorialDone() {
+  return Boolean(S.me?.tutorial) || store.get('tutDone') === '1';
+}
+
+export function playSheet() {
+  const back =
+    `<button class="btn ghost small page-back" data-act="close">` +
+    `<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>`;
+  const tut = tutorialDone()
+    ? ''
+    : '<div class="play-tut"><span class="play-tut-star" aria-hidden="true">★</span>' +
+      `<div class="play-tut-copy"><b>${esc(tt('newHere'))}</b><span>${esc(tt('newHereText'))}</span></div>` +
+      `<span class="tut-prize play-tut-prize" title="${esc(tt('rewardFor', TUT_REWARD))}">` +
+      `<img src="currency/crystal.webp" width="16" height="16" alt="">+${TUT_REWARD}</span>` +
+      `<button class="btn small" data-act="tutorial">${esc(tt('tutorial'))}</button></div>`;
+  const code = S.joinCode ?? '';
+  const tile = (key, art, title, line, action) =>
+    `<section class="pt ${key}">${art}<div class="pt-copy"><h3>${esc(title)}</h3><p>${esc(line)}</p>${action}</div></section>`;
+  return (
+    '<div class="overlay page-view">' +
+    `<div class="sheet play-screen" role="dialog" aria-label="${esc(t('play'))}" data-act="stay">` +
+    '<header class="screen-head">' +
+    `<div class="page-title"><h2>${esc(t('play'))}</h2>${scatter('play')}</div>` +
+    `<div class="page-tools">${TITLE_PARTS.dailyChip()}${back}</div>` +
+    '</header>' +
+    tut +
+    '<div class="play-body"><div class="play-tiles">' +
+    tile(
+      'bots',
+      tileArt(['fireball', 'meteor', 'iceblast']),
+      t('botsLabel'),
+      t('botsLine'),
+      `<button class="btn primary" data-act="bots">${esc(t('play'))}</button>`,
+    ) +
+    tile(
+      'main',
+      tileArt(['barrier', 'heal', 'snipe', 'arrowrain'], true),
+      t('multiplayer'),
+      t('mpLine'),
+      `<button class="btn primary" data-act="mpOpen">${esc(t('chooseMode'))} ›</button>`,
+    ) +
+    tile(
+      'room',
+      tileArt(['steal', 'ensnare']),
+      t('privateRoom'),
+      t('roomLine'),
+      '<div class="pt-stack">' +
+        `<button class="btn" data-act="create">${esc(t('createRoom'))}</button>` +
+        '<form class="join-form" data-form="join">' +
+        `<input id="code" name="code" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false"` +
+        ` aria-label="${esc(t('roomCode'))}" placeholder="${esc(t('roomCode'))}" value="${esc(code)}">` +
+        `<button class="btn" type="submit">${esc(t('join'))}</button></form></div>`,
+    ) +
+    '</div>' +
+    TITLE_PARTS.partyColumn() +
+    '</div></div></div>' +
+    (S.ui.mp ? modeWindow() : '')
+  );
+}
+
+// ── Mode window ────────────────────────────────────────────────────────────
+
+const MODES = {
+  ffa: { art: () => tileArt(['fireball', 'meteor', 'iceblast']), title: 'ffaTitle', line: 'ffaLine' },
+  team: { art: () => tileArt(['barrier', 'heal', 'snipe', 'arrowrain'], true), title: 'teamTitle', line: 'teamLine' },
+};
+
+function modeCard(key) {
+  const m = MODES[key];
+  const open = S.ui.mpMode === key;
+  const cls = open ? ' on' : S.ui.mpMode ? ' off' : '';
+  const act = open
+    ? 'data-act="stay"'
+    : `data-act="mpMode" data-mode="${key}" role="button" tabindex="0" aria-label="${esc(t(m.title))}"`;
+  return (
+    `<div class="mode ${key}${cls}" ${act}>` +
+    m.art().replace('class="pt-art"', 'class="pt-art mode-art"') +
+    `<div class="mode-copy"><h3>${esc(t(m.title))}</h3><p>${esc(t(m.line))}</p></div>` +
+    (open ? modeChoose(key, S.ui.mpPick ?? null) : '') +
+    '</div>'
+  );
+}
+
+export function modeWindow() {
+  return (
+    '<div class="overlay mode-overlay" data-act="mpBack">' +
+    `<div class="sheet mode-window" role="dialog" aria-label="${esc(t('multiplayer'))}" data-act="mpDeselect">` +
+    '<header class="screen-head">' +
+    `<button class="btn ghost small page-back" data-act="mpBack">` +
+    `<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>` +
+    `<h2>${esc(t('multiplayer'))}</h2></header>` +
+    `<div class="modes">${modeCard('ffa')}${modeCard('team')}</div>` +
+    '</div></div>'
+  );
+}
+
+/** The size chooser of an open mode card. */
+export function modeChoose(key, pick) {
+  const sizes = MP_SIZES[key] ?? [];
+  const chips = sizes
+    .map((n) => {
+      const on = pick != null && String(pick) === n;
+      return `<button class="btn chip${on ? ' on' : ''}" data-act="mpPick" data-n="${n}" aria-pressed="${on}">${n}</button>`;
+    })
+    .join('');
+  const go = pick != null && sizes.includes(String(pick));
+  return (
+    '<div class="mode-choose">' +
+    `<button class="mode-choose-title" data-act="mpDeselect">${esc(t(key === 'team' ? 'teamTitle' : 'ffaTitle'))}</button>` +
+    `<p class="small muted">${esc(t(key === 'team' ? 'teamsLabel' : 'playersAtTable'))}</p>` +
+    `<div class="mode-sizes ${key}" role="group">${chips}</div>` +
+    `<button class="btn primary mode-go" data-act="mpGo"${go ? '' : ' disabled'}>▶ ${esc(t('findMatch'))}</button>` +
+    '</div>'
+  );
+}
+
+/** Brings the open mode window up to date in place, so the cards keep their size and place. */
+export function syncModes(doc = document) {
+  const win = doc.querySelector('.mode-window');
+  if (!win) return;
+  const open = S.ui.mpMode ?? null;
+  for (const card of win.querySelectorAll('.mode')) {
+    const key = card.classList.contains('team') ? 'team' : 'ffa';
+    const isOpen = open === key;
+    card.classList.toggle('on', isOpen);
+    card.classList.toggle('off', open != null && !isOpen);
+    if (isOpen) {
+      card.setAttribute('data-act', 'stay');
+      card.removeAttribute('data-mode');
+      card.removeAttribute('role');
+      card.removeAttribute('tabindex');
+      card.removeAttribute('aria-label');
+    } else {
+      card.setAttribute('data-act', 'mpMode');
+      card.setAttribute('data-mode', key);
+      card.setAttribute('role', 'button');
+      card.setAttribute('tabindex', '0');
+      card.setAttribute('aria-label', t(MODES[key].title));
+      card.querySelector('.mode-choose')?.remove();
+    }
+    if (!isOpen) continue;
+    const chooser = card.querySelector('.mode-choose');
+    if (!chooser) {
+      card.insertAdjacentHTML('beforeend', modeChoose(key, S.ui.mpPick ?? null));
+      continue;
+    }
+    const pick = S.ui.mpPick == null ? null : String(S.ui.mpPick);
+    for (const b of chooser.querySelectorAll('[data-act="mpPick"]')) {
+      const on = b.getAttribute('data-n') === pick;
+      b.classList.toggle('on', on);
+      b.setAttribute('aria-pressed', String(on));
+    }
+    const go = chooser.querySelector('.mode-go');
+    if (go) /** @type {HTMLButtonElement} */ (go).disabled = !(pick != null && MP_SIZES[key].includes(pick));
+  }
+}
+
+// ── Matchmaking ────────────────────────────────────────────────────────────
+
+export const QUEUE_PING_MS = 8000;
+export const QUEUE_SILENT_MS = 20000;
+export const QUEUE_WATCH_MS = 15000;
+export const QUEUE_GIVE_UP = 5; // drops in a row after which the search ends
+
+/** Delay before re-joining after the n-th drop in a row (n from 0). */
+export function rejoinDelay(n) {
+  return Math.min(5000, 500 * 2 ** n);
+}
+
+/** Starts (or re-starts) the search; `party` is `{party, size}` when friends queue together. */
+export function joinQueue(size, team = null, party = null) {
+  guestName();
+  const format = team ?? String(size);
+  const tries = S.queue?.rejoin ?? 0;
+  const ws = new WebSocket(wsUrl('/queue/' + format));
+  S.queue = {
+    size: Number(size),
+    team: team ?? null,
+    ws,
+    party: party?.party ?? null,
+    partySize: party?.size ?? 1,
+    heard: Date.now(),
+    tries,
+    rejoin: 0,
+  };
+  S.ui = {};
+  ws.onopen = () => {
+    const q = S.queue;
+    if (!q || q.ws !== ws) return;
+    const join = q.party != null ? { t: 'join', token: S.token, party: q.party, size: q.partySize } : { t: 'join', token: S.token };
+    sendTo(ws, join);
+    clearInterval(S.queuePing);
+    const timer = setInterval(() => {
+      if (S.queue?.ws === ws && ws.readyState === 1) sendTo(ws, { t: 'ping' });
+      else clearInterval(timer);
+    }, QUEUE_PING_MS);
+    S.queuePing = timer;
+  };
+  ws.onmessage = onFrames((m) => {
+    if (S.queue?.ws !== ws) return;
+    S.queue.heard = Date.now();
+    S.queue.tries = 0;
+    dispatch(ON_QUEUE, m);
+  });
+  ws.onclose = (ev) => {
+    if (ev.code === CLOSE_UPDATE_REQUIRED) {
+      hooks.updateForced();
+      return;
+    }
+    const q = S.queue;
+    if (!q || q.ws !== ws) return;
+    if (q.tries >= QUEUE_GIVE_UP) {
+      leaveQueue();
+      toast(t('queueFailed'));
+      hooks.render();
+      return;
+    }
+    const n = q.tries;
+    q.ws = null;
+    q.tries = n + 1;
+    q.rejoin = n + 1;
+    setTimeout(() => {
+      if (S.queue === q && !q.ws && !S.room) joinQueue(q.size, q.team, q.party != null ? { party: q.party, size: q.partySize } : null);
+    }, rejoinDelay(n));
+  };
+  hooks.render();
+}
+
+// The server's messages on the matchmaking socket.
+const ON_QUEUE = {
+  queue(m) {
+    const q = S.queue;
+    for (const k of Object.keys(m)) {
+      if (k !== 't' && k !== 'ws' && k !== '__proto__') q[k] = m[k];
+    }
+    hooks.render();
+  },
+  queueError() {
+    leaveQueue();
+    toast(t('queueFailed'));
+    hooks.render();
+  },
+  paused() {
+    leaveQueue();
+    updateBlocked();
+    hooks.render();
+  },
+  matched(m) {
+    const room = roomCode(m.room);
+    leaveQueue();
+    // a malformed code ends the search like a refusal
+    if (!room) {
+      toast(t('queueFailed'));
+      hooks.render();
+      return;
+    }
+    S.rejoin = null;
+    S.room = room;
+    S.solo = false;
+    globalThis.history.replaceState(null, '', '/?room=' + room);
+    S.msg = null;
+    hooks.render();
+    connect();
+  },
+};
+
+/** Forgets the search first (so its close is ignored), then closes its socket. */
+export function leaveQueue() {
+  const q = S.queue;
+  S.queue = null;
+  clearInterval(S.queuePing);
+  S.queuePing = null;
+  try {
+    q?.ws?.close();
+  } catch {}
+}
+
+/** The watchdog: a search socket silent for more than 20 s is closed; its close re-joins. */
+export function checkQueue(now = Date.now()) {
+  const q = S.queue;
+  const ws = q?.ws;
+  if (!ws || ws.readyState > 1) return;
+  if (now - q.heard > QUEUE_SILENT_MS) ws.close();
+}
+
+let watching = false;
+
+/** The watchdog's tick, for the life of the page (app.js). */
+export function startQueueWatch() {
+  if (watching) return;
+  watching = true;
+  setInterval(() => checkQueue(), QUEUE_WATCH_MS);
+}
+
+export function queueScreen() {
+  const q = S.queue;
+  if (!q) return '';
+  const mode = q.team ? `<p class="queue-mode">${esc(t('teamTitle'))} · ${esc(q.team)}</p>` : '';
+  const party =
+    q.party != null && q.partySize > 1 ? `<p class="queue-party">${esc(t('partyOf', q.partySize))}</p>` : '';
+  const waiting = typeof q.waiting === 'number' ? q.waiting : 1;
+  const until = typeof q.until === 'number' && Number.isFinite(q.until) ? q.until : null;
+  return (
+    '<div class="overlay queue-overlay">' +
+    `<div class="sheet queue-sheet" role="dialog" aria-label="${esc(t('multiplayer'))}">` +
+    `<h2>${esc(t('findingPlayers'))}</h2>` +
+    mode +
+    party +
+    `<p class="queue-count">${esc(t('queueStatus', waiting, q.size))}</p>` +
+    `<p class="small muted queue-bots" data-until="${until ?? ''}">${until != null ? esc(t('queueBots', clock(until))) : ''}</p>` +
+    `<button class="btn ghost" data-act="queueCancel">${esc(t('queueCancel'))}</button>` +
+    '</div></div>'
+  );
+}
+
+// ── Actions ────────────────────────────────────────────────────────────────
+
+function partyOf() {
+  const p = S.social?.party;
+  return p && Array.isArray(p.members) && p.members.length >= 2 ? p : null;
+}
+
+function mpGo() {
+  if (updating()) return updateBlocked();
+  const mode = S.ui.mpMode;
+  const pick = S.ui.mpPick == null ? null : String(S.ui.mpPick);
+  if (!mode || pick == null || !(own(MP_SIZES, mode) ?? []).includes(pick)) return;
+  const party = partyOf();
+  if (party) {
+    if (party.leader !== S.social?.me) return note(t('leaderPicks'), 'bad');
+    if (!partyFits(pick, party.members.length)) return note(t('partyTooBig'), 'bad');
+    socialSend({ t: 'format', format: pick });
+    socialSend({ t: 'queue' });
+    return;
+  }
+  if (mode === 'team') joinQueue(TEAM_FORMATS[pick].size, pick);
+  else joinQueue(Number(pick));
+}
+
+export const ACTS = {
+  bots: () => (updating() ? updateBlocked() : enter(true)),
+  create: () => (updating() ? updateBlocked() : enter(false)),
+  rejoin: () => {
+    const r = S.rejoin;
+    if (r) enter(r.solo, r.room);
+  },
+  mpOpen: () => {
+    S.ui = { ...S.ui, mp: true, mpMode: null, mpPick: null };
+    hooks.render();
+  },
+  mpBack: () => {
+    S.ui = { ...S.ui, mp: false, mpMode: null, mpPick: null };
+    hooks.render();
+  },
+  mpMode: (el) => {
+    const key = el.dataset.mode;
+    if (!own(MODES, key)) return;
+    S.ui.mpMode = key;
+    S.ui.mpPick = null;
+    syncModes();
+  },
+  mpDeselect: () => {
+    S.ui.mpMode = null;
+    S.ui.mpPick = null;
+    syncModes();
+  },
+  mpPick: (el) => {
+    S.ui.mpPick = el.dataset.n ?? null;
+    syncModes();
+  },
+  mpGo: () => mpGo(),
+  queue: (el) => joinQueue(+el.dataset.n),
+  queueCancel: () => {
+    if (S.queue?.party != null) socialSend({ t: 'unqueue' });
+    leaveQueue();
+    hooks.render();
+  },
+};
