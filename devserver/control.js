@@ -1,12 +1,14 @@
 // The loopback control API that tests script the stand-in with. Only
-// loopback callers get in; everything answers JSON.
-import { isLoopback, serveOps } from './http.js';
+// loopback callers naming a loopback host get in, and every call but the
+// blank page carries the control header; everything answers JSON.
+import { isLoopback, isLoopbackHost, serveOps } from './http.js';
 
 const BLANK = '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body></body></html>';
 
 export function serveControl(ctx, req, res, url) {
   const name = url.pathname.slice('/__ctl/'.length);
-  if (name === 'blank' && isLoopback(req)) {
+  // a navigation cannot send the header; the page holds nothing
+  if (name === 'blank' && isLoopback(req) && isLoopbackHost(req)) {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'cache-control': 'no-store' });
     res.end(BLANK);
     return;
@@ -15,11 +17,14 @@ export function serveControl(ctx, req, res, url) {
 }
 
 const OPS = {
-  // the frames the room sockets received, oldest first: {room, conn, at, text}
+  // the frames the room sockets received, oldest first: {room, conn, at, text};
+  // `since` and `next` count every frame since the last reset, also those the
+  // ring has dropped (`dropped` of them)
   log: (ctx, b, q) => {
+    const base = ctx.logBase ?? 0;
     const since = Number(q.since) || 0;
-    const frames = ctx.log.filter((f, i) => i >= since && (!q.room || f.room === q.room));
-    return { frames, next: ctx.log.length };
+    const frames = ctx.log.filter((f, i) => base + i >= since && (!q.room || f.room === q.room));
+    return { frames, next: base + ctx.log.length, dropped: base };
   },
   // a frame pushed to every socket of a room: `frame` is sent as raw text, `msg` as JSON
   push: (ctx, b) => {

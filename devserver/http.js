@@ -43,13 +43,28 @@ export function isLoopback(req) {
   return a === '127.0.0.1' || a === '::1' || a === '::ffff:127.0.0.1';
 }
 
+// A `Host` that names this machine. Any web page passes the socket check
+// above; one that rebinds its own domain to 127.0.0.1 still sends that domain.
+// `*.localhost` is always loopback in browsers, so it cannot be rebound.
+const LOOPBACK_HOST = /^(?:127\.0\.0\.1|\[::1\]|localhost|(?:[a-z0-9-]+\.)+localhost)(?::\d{1,5})?$/i;
+
+export function isLoopbackHost(req) {
+  return LOOPBACK_HOST.test(String(req.headers?.host ?? ''));
+}
+
+// Every control call carries this header. A page can add it only after a CORS
+// preflight, which the stand-in never grants.
+export const CONTROL_HEADER = 'x-tarn-control';
+
 /**
- * Runs control op `name` of `ops` for a loopback caller, a POST body being a
- * JSON object; what the op returns (or `{ok: true}`) is the answer, what it
- * throws a 400.
+ * Runs control op `name` of `ops` for a loopback caller naming a loopback
+ * host and sending the control header, a POST body being a JSON object; what
+ * the op returns (or `{ok: true}`) is the answer, what it throws a 400.
  */
 export async function serveOps(req, res, ops, name, run = (op, body) => op(body)) {
   if (!isLoopback(req)) return sendJson(res, 403, { error: 'loopback only' });
+  if (!isLoopbackHost(req)) return sendJson(res, 403, { error: 'loopback host only' });
+  if (req.headers[CONTROL_HEADER] !== '1') return sendJson(res, 403, { error: `${CONTROL_HEADER} header missing` });
   if (!Object.hasOwn(ops, name)) return sendJson(res, 404, { error: 'no such control' });
   const body = req.method === 'POST' ? parseObject((await readBody(req).catch(() => '')) || '{}') : {};
   if (!body) return sendJson(res, 400, { error: 'bad json' });

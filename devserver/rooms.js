@@ -13,6 +13,18 @@ const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
 const NOTICE_AFTER_MS = 10 * 60 * 1000;
 const WEAK_MS = 600; // a smoothed round trip above this marks a weak connection
+// A client pings every 3 s and sends a move only after the last one's answer:
+// 100 frames in a second is a flood, never a player.
+const FRAMES_PER_SECOND = 100;
+const FLOOD_CLOSE = 1008; // policy violation
+const FLOOD_GRACE_MS = 1000; // a flooder that ignores the close is cut off after this
+// The control log keeps the newest frames within both bounds: far more than
+// any test reads, far less than a flood could fill.
+const LOG_FRAMES = 20000;
+const LOG_CHARS = 16 * 1024 * 1024;
+// A room with no socket and no running game goes after this: a reload or a
+// redial in the lobby finds its room and seat again.
+const ROOM_IDLE_MS = 30000;
 
 const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
 const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
@@ -22,6 +34,7 @@ export function createRooms(ctx) {
   /** @type {Map<string, object>} */
   const rooms = new Map();
   let nextConn = 1;
+  let logChars = 0; // the text held by ctx.log
 
   // ── Rooms and seats ──────────────────────────────────────────────────────
 
@@ -35,6 +48,25 @@ export function createRooms(ctx) {
     };
     rooms.set(code, room);
     return room;
+  }
+
+  function stopTimers(room) {
+    clearTimeout(room.deadlineTimer);
+    clearTimeout(room.botTimer);
+    clearTimeout(room.idleTimer);
+    for (const seat of room.seats) clearTimeout(seat?.backTimer);
+  }
+
+  /** A room without sockets and without a running game is dropped after a while. */
+  function idle(room) {
+    clearTimeout(room.idleTimer);
+    if (room.conns.size || running(room) || rooms.get(room.code) !== room) return;
+    room.idleTimer = setTimeout(() => {
+      if (room.conns.size || running(room) || rooms.get(room.code) !== room) return;
+      stopTimers(room);
+      rooms.delete(room.code);
+    }, ctx.config.roomIdleMs ?? ROOM_IDLE_MS);
+    room.idleTimer.unref?.();
   }
 
   function botSeat(room, style) {
@@ -148,7 +180,10 @@ export function createRooms(ctx) {
     schedule(room, ctx.config, changed);
     broadcast(room);
     room.wasRunning = running(room);
-    if (wasRunning && !room.wasRunning && room.game) rewards(room);
+    if (wasRunning && !room.wasRunning && room.game) {
+      rewards(room);
+      idle(room); // finished with nobody left: bots played it out
+    }
   }
 
   /** The signed-in account of a seat, while its access token lives. */
@@ -400,9 +435,41 @@ export function createRooms(ctx) {
     changed(room);
   }
 
+  /** Keeps a received frame in the control log, a ring bounded in frames and text. */
+  function record(entry) {
+    ctx.log.push(entry);
+    logChars += entry.text?.length ?? 0;
+    if (ctx.log.length <= LOG_FRAMES && logChars <= LOG_CHARS) return;
+    // drop a tenth at once, so a full ring is not shifted on every frame
+    let n = 0;
+    while (n < ctx.log.length - 1 && (ctx.log.length - n > LOG_FRAMES * 0.9 || logChars > LOG_CHARS * 0.9)) {
+      logChars -= ctx.log[n].text?.length ?? 0;
+      n++;
+    }
+    ctx.log.splice(0, n);
+    ctx.logBase = (ctx.logBase ?? 0) + n;
+  }
+
+  /** True once a socket has sent too many frames this second: it is told, then closed. */
+  function flooding(conn, now) {
+    if (conn.flooded) return true;
+    if (now - conn.windowAt >= 1000) {
+      conn.windowAt = now;
+      conn.frames = 0;
+    }
+    if (++conn.frames <= FRAMES_PER_SECOND) return false;
+    conn.flooded = true;
+    error(conn, 'Too many messages.');
+    conn.ws.close(FLOOD_CLOSE, 'too many messages');
+    setTimeout(() => conn.ws.terminate(), FLOOD_GRACE_MS).unref?.();
+    return true;
+  }
+
   function onFrame(room, conn, data, isBinary) {
+    const now = Date.now();
+    if (flooding(conn, now)) return;
     const text = isBinary ? null : data.toString('utf8');
-    ctx.log.push({ room: room.code, conn: conn.id, at: Date.now(), text });
+    record({ room: room.code, conn: conn.id, at: now, text });
     if (ctx.silent || text == null) return;
     let m;
     try {
@@ -427,19 +494,22 @@ export function createRooms(ctx) {
   function accept(req, socket, head, code, url) {
     wss.handleUpgrade(req, socket, head, (ws) => {
       const app = url.searchParams.get('app');
-      const conn = { id: nextConn++, ws, seat: null, token: null, app, url: url.pathname + url.search };
+      const conn = { id: nextConn++, ws, seat: null, token: null, app, url: url.pathname + url.search, windowAt: 0, frames: 0 };
       if (app != null && ctx.config.minApp && olderVersion(app, ctx.config.minApp)) {
         ws.close(4000, 'update required');
         return;
       }
       const room = rooms.get(code) || makeRoom(code);
       room.conns.add(conn);
+      clearTimeout(room.idleTimer);
       ws.on('message', (data, isBinary) => onFrame(room, conn, data, isBinary));
       ws.on('close', () => {
         room.conns.delete(conn);
-        if (reseat(room, conn) == null) return;
-        dropped(room, room.seats[conn.seat]);
-        broadcast(room);
+        if (reseat(room, conn) != null) {
+          dropped(room, room.seats[conn.seat]);
+          broadcast(room);
+        }
+        idle(room);
       });
       ws.on('error', () => {});
     });
@@ -513,12 +583,12 @@ export function createRooms(ctx) {
 
     reset() {
       for (const room of rooms.values()) {
-        clearTimeout(room.deadlineTimer);
-        clearTimeout(room.botTimer);
-        for (const seat of room.seats) clearTimeout(seat?.backTimer);
+        stopTimers(room);
         for (const c of room.conns) c.ws.terminate();
       }
       rooms.clear();
+      ctx.logBase = 0; // the stand-in's reset empties the log itself
+      logChars = 0;
     },
 
     close() {

@@ -50,9 +50,10 @@ export async function startStandIn(args = []) {
   const base = `http://127.0.0.1:${port}`;
   async function ctl(name, body, query) {
     const qs = query ? '?' + new URLSearchParams(query) : '';
+    const headers = { 'x-tarn-control': '1' }; // the stand-in refuses control calls without it
     const res = await fetch(`${base}/__ctl/${name}${qs}`, body === undefined
-      ? {}
-      : { method: 'POST', body: JSON.stringify(body) });
+      ? { headers }
+      : { method: 'POST', headers, body: JSON.stringify(body) });
     const json = await res.json();
     if (!res.ok) throw new Error(`control ${name}: ${json.error}`);
     return json;

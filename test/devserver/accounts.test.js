@@ -17,7 +17,9 @@ before(async () => {
 after(() => s.close());
 beforeEach(() => s.ctx.reset());
 
-const post = (url, body) => fetch(url, { method: 'POST', body: JSON.stringify(body) }).then((r) => r.json());
+// control calls only: they carry the control header
+const post = (url, body) =>
+  fetch(url, { method: 'POST', headers: { 'x-tarn-control': '1' }, body: JSON.stringify(body) }).then((r) => r.json());
 const ctl = (name, body = {}) => post(`${base}/__ctl/accounts/${name}`, body);
 
 async function signIn(email = 'ann@test') {

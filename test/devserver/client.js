@@ -63,7 +63,7 @@ export async function accessToken(s, email = 'pat@test') {
   const { createHash, randomBytes } = await import('node:crypto');
   const base = s.ctx.base;
   const post = (url, body, headers = {}) => fetch(url, { method: 'POST', headers, body: JSON.stringify(body) });
-  await post(`${base}/__ctl/auth/user`, { email });
+  await post(`${base}/__ctl/auth/user`, { email }, { 'x-tarn-control': '1' });
   const verifier = randomBytes(32).toString('base64url');
   const challenge = createHash('sha256').update(verifier).digest('base64url');
   const r = await fetch(

@@ -19,7 +19,7 @@ after(() => s.close());
 beforeEach(() => s.ctx.reset());
 
 const ctl = (name, body = {}) =>
-  fetch(`${page}/__ctl/auth/${name}`, { method: 'POST', body: JSON.stringify(body) }).then((r) => r.json());
+  fetch(`${page}/__ctl/auth/${name}`, { method: 'POST', headers: { 'x-tarn-control': '1' }, body: JSON.stringify(body) }).then((r) => r.json());
 
 function pair() {
   const verifier = randomBytes(32).toString('base64url');

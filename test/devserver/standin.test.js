@@ -36,7 +36,8 @@ beforeEach(() => s.ctx.reset());
 const get = (p, init) => fetch(`http://127.0.0.1:${s.port}${p}`, init);
 const ctl = async (name, body, query) => {
   const qs = query ? '?' + new URLSearchParams(query) : '';
-  const res = await get(`/__ctl/${name}${qs}`, body === undefined ? {} : { method: 'POST', body: JSON.stringify(body) });
+  const headers = { 'x-tarn-control': '1' };
+  const res = await get(`/__ctl/${name}${qs}`, body === undefined ? { headers } : { method: 'POST', headers, body: JSON.stringify(body) });
   return res.json();
 };
 
@@ -212,7 +213,7 @@ test('/seated/<room> reads a plain-text body and answers alive and solo', async 
 });
 
 test('the control API answers loopback callers only with known names', async () => {
-  const res = await get('/__ctl/nothing-here');
+  const res = await get('/__ctl/nothing-here', { headers: { 'x-tarn-control': '1' } });
   assert.equal(res.status, 404);
   const blank = await get('/__ctl/blank');
   assert.match(await blank.text(), /<body><\/body>/);
@@ -223,7 +224,7 @@ test('the control API answers loopback callers only with known names', async () 
       writeHead: (st) => (out.status = st),
       end: (b) => (out.body = String(b ?? '')),
     };
-    const req = { method: 'GET', socket: { remoteAddress: address }, headers: {} };
+    const req = { method: 'GET', socket: { remoteAddress: address }, headers: { host: `127.0.0.1:${s.port}`, 'x-tarn-control': '1' } };
     await serveControl(s.ctx, req, fakeRes, new URL('http://host/__ctl/conns'));
     assert.equal(out.status, status, String(address));
     if (status === 403) assert.deepEqual(JSON.parse(out.body), { error: 'loopback only' });
