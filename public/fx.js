@@ -970,3 +970,1263 @@ export function riffle(p) {
     );
   }
 }
+
+// ═══════════════════════════════════════════════════════════════════════════
+// Defence effects
+// ═══════════════════════════════════════════════════════════════════════════
+
+/** Real-time animation (not paced) that never throws; the element stays. */
+function live(el, frames, opts) {
+  try {
+    return el.animate(frames, opts);
+  } catch {
+    return null;
+  }
+}
+
+/** The honeycomb: 13 flat-topped cells as [column, rows down]. */
+export const HONEY_CELLS = [
+  [0, -1], [0, 0], [0, 1], [-1, -0.5], [-1, 0.5], [1, -0.5], [1, 0.5],
+  [-2, -1], [-2, 0], [-2, 1], [2, -1], [2, 0], [2, 1],
+];
+
+/**
+ * The cells of radius R wrapped over a dome of radius 4R, relative to the
+ * honeycomb's centre: each cell's wrapped centre and its outline.
+ * @returns {{x: number, y: number, d: string}[]}
+ */
+export function honeyCells(R) {
+  const D = 4 * R;
+  const wrap = (x, y) => [D * Math.sin(x / D), y * (1 - 0.16 * (x / D) ** 2)];
+  return HONEY_CELLS.map(([col, row]) => {
+    const cx = 1.5 * R * col;
+    const cy = Math.sqrt(3) * R * row;
+    const [x, y] = wrap(cx, cy);
+    const pts = [];
+    for (let k = 0; k < 6; k++) {
+      const a = (k * Math.PI) / 3;
+      pts.push(wrap(cx + R * Math.cos(a), cy + R * Math.sin(a)));
+    }
+    const d = 'M' + pts.map(([px_, py]) => `${f1(px_ - x)} ${f1(py - y)}`).join(' L') + ' Z';
+    return { x, y, d };
+  });
+}
+
+/** Honeycomb drawing: cells as groups placed at their centres, outlines relative to them. */
+function honeyMarkup(cells, edge, face) {
+  const g = (c, path) => `<g transform="translate(${f1(c.x)} ${f1(c.y)})">${path(c)}</g>`;
+  return cells.map((c) => g(c, edge)).join('') + cells.map((c) => g(c, face)).join('');
+}
+
+function honeyRun(p, hold, look) {
+  const R = Math.max(0.16 * p.w, 28);
+  const cells = honeyCells(R);
+  const st = stage();
+  const svg = st.firstChild;
+  const edge = look === 'sticker'
+    ? (c) => `<path class="e" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
+    : (c) => `<path class="e" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
+  const faceFill = look === 'sticker' ? '#fff' : '#eafcff';
+  const face = (c) =>
+    `<path class="f" d="${c.d}" fill="#6fb8ff" fill-opacity=".22" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
+  svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
+  const edges = svg.querySelectorAll('path.e');
+  const faces = svg.querySelectorAll('path.f');
+  const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
+  const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
+  order.forEach((i, rank) => {
+    const c = cells[i];
+    const len = Math.hypot(c.x, c.y) || 1;
+    const [ux, uy] = [c.x / len, c.y / len];
+    const spin = (rank % 2 ? 1 : -1) * rnd(40, 120);
+    for (const el of [edges[i], faces[i]]) {
+      el.style.transformBox = 'view-box';
+      el.style.transformOrigin = '0 0';
+      live(el, [{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+        duration: 150, delay: 5 * rank, easing: 'ease-out', fill: 'backwards',
+      });
+      if (hold) {
+        live(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 340, delay: 530, fill: 'forwards' });
+      } else {
+        live(
+          el,
+          [
+            { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+            { offset: 0.35, transform: `${T(22 * ux, 22 * uy + 6)} rotate(${f1(0.3 * spin)}deg) scale(.92)` },
+            { transform: `${T(56 * ux, 56 * uy + 70)} rotate(${f1(spin)}deg) scale(.5)`, opacity: 0 },
+          ],
+          { duration: 340, delay: 530 + 14 * rank, easing: 'ease-in', fill: 'forwards' },
+        );
+      }
+    }
+    live(faces[i], [{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], {
+      duration: 220, delay: 230 + 16 * rank,
+    });
+  });
+  const n = look === 'sticker' ? count(22) : 22;
+  for (let i = 0; i < n; i++) {
+    const a = rnd(0, 2 * Math.PI);
+    const s = px(rnd(3, 7));
+    const d = rnd(60, 150);
+    const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
+    play(
+      el,
+      [
+        { transform: 'translate(0px, 0px)', opacity: 0 },
+        { offset: 0.2, opacity: 1 },
+        { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
+      ],
+      { duration: 900, delay: rnd(0, 300) },
+    );
+  }
+  return wait(230 + 300 + 340 + 13 * 14).then(() => drop(st));
+}
+
+/** Defensive barrier's honeycomb (falls apart) or, with `hold`, Void Shield's (fades in place). */
+export function barrier(p, hold = false) {
+  if (!p) return done();
+  return honeyRun(p, hold, 'glow');
+}
+
+/** A piece count: n, or a third of it (rounded up) at the potato level. */
+export function count(n) {
+  return settings.lite ? Math.ceil(n / 3) : n;
+}
+
+const LEAF_SMALL = 'M0 -9 C6 -5 6 5 0 9 C-6 5 -6 -5 0 -9 Z';
+
+/** The amulet, drawn like the Freeze charm's card (view box −70 −96 140 170). */
+const AMULET =
+  `<path d="M-22 -52 C-30 -92 30 -92 22 -52" fill="none" stroke="#7b9dff" stroke-width="11" stroke-linecap="round"/>` +
+  `<path d="M-22 -52 C-30 -92 30 -92 22 -52" fill="none" stroke="${INK}" stroke-width="2.2" stroke-linecap="round"/>` +
+  [-14, 0, 14]
+    .map(
+      (tilt, i) =>
+        `<g transform="translate(${(i - 1) * 13} 20) rotate(${-tilt})">` +
+        `<path d="M0 0 V46" stroke="${INK}" stroke-width="1.8"/>` +
+        sticker('M0 10 L5 16 L0 22 L-5 16 Z', '#8a4fd8', '#7b9dff', 1.8) +
+        sticker('M0 26 L5 32 L0 38 L-5 32 Z', '#a874e8', '#7b9dff', 1.8) +
+        sticker('M0 42 C5 48 4 56 0 56 C-4 56 -5 48 0 42 Z', '#f0ecfa', '#7b9dff', 1.8) +
+        '</g>',
+    )
+    .join('') +
+  sticker('M-26 -40 L26 -40 L30 -6 L0 26 L-30 -6 Z', '#8a4fd8', '#7b9dff', 2.2) +
+  `<path d="M-26 -40 L0 -40 L0 26 L-30 -6 Z" fill="#6f38c4" stroke="${INK}" stroke-width="2.2" stroke-linejoin="round"/>` +
+  `<path d="M0 -40 L14 -40 L16 -10 L0 26 Z" fill="#b98cf0" stroke="${INK}" stroke-width="2.2" stroke-linejoin="round"/>` +
+  sticker('M-24 -56 L24 -56 L28 -42 L-28 -42 Z', '#e7e7ee', '#7b9dff', 2.4) +
+  '<path class="crack" d="M-4 -40 L4 -26 L-6 -12 L6 4 L0 20" fill="none" stroke="#fff" stroke-width="2.4" ' +
+  'stroke-linecap="round" stroke-dasharray="40 40" stroke-dashoffset="40"/>';
+
+// The mist's outline at time φ: 64 points breathing round the ellipse.
+export function mistD(rx, ry, phi) {
+  let d = '';
+  for (let i = 0; i < 64; i++) {
+    const a = (i / 64) * 2 * Math.PI;
+    const m = 1 + 0.1 * Math.sin(3 * a + 1.3 + phi) + 0.075 * Math.sin(5 * a + 2.6 - 0.7 * phi) + 0.045 * Math.sin(9 * a + 3.9 + 0.5 * phi);
+    d += `${i ? ' L' : 'M'}${f1(Math.cos(a) * rx * m)} ${f1(Math.sin(a) * ry * m)}`;
+  }
+  return d + ' Z';
+}
+
+/**
+ * Redraws a frame-by-frame drawing on the clock: every animation frame, with
+ * a 60 ms timer as fallback when frames stop (a hidden page). Returns stop().
+ */
+function clockLoop(step) {
+  let on = true;
+  let raf = 0;
+  let timer = 0;
+  const t0 = performance.now();
+  const stop = () => {
+    on = false;
+    cancelAnimationFrame(raf);
+    clearTimeout(timer);
+  };
+  const tick = () => {
+    if (!on) return;
+    cancelAnimationFrame(raf);
+    clearTimeout(timer);
+    step(performance.now() - t0, stop);
+    if (!on) return;
+    raf = requestAnimationFrame(tick);
+    timer = setTimeout(tick, 60);
+  };
+  tick();
+  return stop;
+}
+
+/** Freeze charm: the amulet swings in over a drifting frost mist; spent, it bursts into shards. */
+export async function charm(p, spent) {
+  if (!p) return;
+  const rx = 0.62 * p.w;
+  const ry = 0.98 * p.h;
+  const W = 2.6 * rx;
+  const H = 2.6 * ry;
+  const mist = add('sprite', at(p, { width: px(W), height: px(H) }));
+  let flecks = '';
+  for (let i = 0; i < 12; i++) {
+    const a = (i / 12) * 2 * Math.PI;
+    const k = 0.5 + 0.16 * (i % 3);
+    flecks += `<path d="${LEAF_SMALL}" transform="translate(${f1(Math.cos(a) * rx * k)} ${f1(Math.sin(a) * ry * k)}) rotate(${50 * i})" fill="#a9a2ec" fill-opacity=".75"/>`;
+  }
+  mist.innerHTML =
+    `<svg viewBox="${f1(-W / 2)} ${f1(-H / 2)} ${f1(W)} ${f1(H)}" width="${f1(W)}" height="${f1(H)}" overflow="visible">` +
+    `<path class="edge" fill="none" stroke="#7b9dff" stroke-width="8" stroke-linejoin="round"/>` +
+    `<path class="body" fill="#c7cbff" fill-opacity=".48" stroke="${INK}" stroke-width="2.4" stroke-linejoin="round"/>${flecks}</svg>`;
+  const paths = [...mist.querySelectorAll('path.edge, path.body')];
+  const stop = clockLoop((ms) => {
+    const d = mistD(rx, ry, ms / 260);
+    for (const el of paths) el.setAttribute('d', d);
+  });
+  live(mist, [{ transform: 'scale(.1)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+    duration: 220, delay: 150, easing: 'ease-out', fill: 'backwards',
+  });
+  const ay = Math.max(p.y - p.h / 2 - 58, 80);
+  const aw = 118;
+  const ah = (118 * 170) / 140;
+  const amulet = add('sprite', at({ x: p.x, y: ay }, { width: px(aw), height: px(ah), transformOrigin: '50% 10%', zIndex: '2' }));
+  amulet.innerHTML = `<svg viewBox="-70 -96 140 170" width="${aw}" height="${f1(ah)}" overflow="visible">${AMULET}</svg>`;
+  live(
+    amulet,
+    [
+      { transform: 'translate(0px, -40px) rotate(-22deg) scale(.6)', opacity: 0 },
+      { offset: 0.3, transform: 'translate(0px, 0px) rotate(14deg) scale(1)', opacity: 1 },
+      { offset: 0.6, transform: 'rotate(-9deg)' },
+      { offset: 0.85, transform: 'rotate(4deg)' },
+      { transform: 'rotate(0deg)', opacity: 1 },
+    ],
+    { duration: 560, easing: 'ease-out' },
+  );
+  const star = `<path d="M0 -8 V8 M-7 -4 L7 4 M-7 4 L7 -4" stroke="#4f7dff" stroke-width="2.6" stroke-linecap="round"/>`;
+  for (let i = 0; i < 7; i++) {
+    const a = (i / 7) * 2 * Math.PI;
+    const el = sprite({ x: p.x + 0.34 * p.w * Math.cos(a), y: p.y + 0.55 * p.h * Math.sin(a) }, '-10 -10 20 20', 20, star);
+    play(
+      el,
+      [
+        { transform: 'translate(0px, 0px) rotate(0deg) scale(0)', opacity: 0 },
+        { offset: 0.3, transform: 'translate(0px, -8px) rotate(0deg) scale(1)', opacity: 1 },
+        { transform: `${T(30 * Math.cos(a), 22 * Math.sin(a) - 16)} rotate(70deg) scale(.7)`, opacity: 0 },
+      ],
+      { duration: 900, delay: 200 + 30 * i },
+    );
+  }
+  await wait(570);
+  // The attack breaks on the mist.
+  live(mist, [{ transform: 'scale(1)' }, { offset: 0.3, transform: 'scale(1.08, .9)' }, { offset: 0.65, transform: 'scale(.97, 1.04)' }, { transform: 'scale(1)' }], { duration: 280 });
+  live(amulet, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(16deg)' }, { offset: 0.65, transform: 'rotate(-9deg)' }, { transform: 'rotate(0deg)' }], { duration: 300 });
+  await wait(320);
+  let gone;
+  if (spent) {
+    const crack = amulet.querySelector('.crack');
+    const a = crack && live(crack, [{ strokeDashoffset: 40 }, { strokeDashoffset: 0 }], { duration: 110, fill: 'forwards' });
+    await (a ? a.finished.catch(() => {}) : null);
+    const from = { x: p.x, y: ay + 4 };
+    for (let i = 0; i < 14; i++) {
+      const ang = (i / 14) * 2 * Math.PI;
+      const d = rnd(44, 94);
+      play(
+        add('ice-chip', at(from, { background: '#8a4fd8' })),
+        [
+          { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+          { transform: `${T(Math.cos(ang) * d, Math.sin(ang) * d + 36)} rotate(260deg) scale(.5)`, opacity: 0 },
+        ],
+        { duration: 460 },
+      );
+    }
+    play(amulet, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(1.12)', opacity: 0 }], { duration: 120 });
+    gone = play(mist, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(1.2)', opacity: 0 }], { duration: 220 });
+  } else {
+    play(amulet, [{ transform: 'translate(0px, 0px)', opacity: 1 }, { transform: 'translate(0px, -18px)', opacity: 0 }], { duration: 300 });
+    gone = play(mist, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(.92)', opacity: 0 }], { duration: 300 });
+  }
+  await gone;
+  stop();
+}
+
+const MIRROR_TWINKLES = [[-14, -32, 0.8], [10, -18, 1], [-8, 4, 0.6], [16, 14, 0.7], [-16, 26, 0.9], [6, 36, 0.6], [2, -44, 0.5]];
+const GLASS = 'M-30 57 V-27 A30 30 0 0 1 30 -27 V57 Z';
+
+/** The mirror, drawn like the Magic mirror's card (view box −46 −60 92 124). */
+const MIRROR =
+  sticker('M-30 50 L-44 62 L-22 62 Z', '#ffd84d', '#fff', 2.2) +
+  sticker('M30 50 L44 62 L22 62 Z', '#4fc8f0', '#fff', 2.2) +
+  `<path d="${GLASS}" fill="none" stroke="#ffe9a0" stroke-width="9" stroke-linejoin="round"/>` +
+  `<path class="glass" d="${GLASS}" fill="#2a1f7a" stroke="${INK}" stroke-width="3" stroke-linejoin="round"/>` +
+  '<path d="M-28 -27 A28 28 0 0 1 28 -27 V-12 H-28 Z" fill="#7d5fc8" opacity=".65"/>' +
+  '<path d="M-28 34 H28 V55 H-28 Z" fill="#4a2f9a" opacity=".8"/>' +
+  '<g class="sky">' +
+  MIRROR_TWINKLES.map(([x, y, s]) => `<path d="${'M0 -6 Q1 -1 6 0 Q1 1 0 6 Q-1 1 -6 0 Q-1 -1 0 -6 Z'}" transform="translate(${x} ${y}) scale(${s})" fill="#fff"/>`).join('') +
+  '<path d="M14 -40 L-2 -28" stroke="#fff" stroke-width="1.6" stroke-linecap="round"/></g>';
+
+/** Magic mirror: stands up before the hit and flashes; resolves while it stands, shatters later on its own. */
+export function mirror(p) {
+  if (!p) return done();
+  const H = Math.max(1.7 * p.h, 130);
+  const W = (H * 92) / 124;
+  const c = { x: p.x, y: p.y - 0.2 * p.h };
+  const el = add('sprite', at(c, { width: px(W), height: px(H), transformOrigin: '50% 100%' }));
+  el.innerHTML = `<svg viewBox="-46 -60 92 124" width="${f1(W)}" height="${f1(H)}" overflow="visible">${MIRROR}</svg>`;
+  live(el, [{ transform: 'scale(.5, 0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06, 1.08)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+    duration: 210, easing: 'cubic-bezier(.2,.9,.3,1)',
+  });
+  setTimeout(() => {
+    const glass = el.querySelector('.glass');
+    const sky = el.querySelector('.sky');
+    if (glass) live(glass, [{ fill: '#2a1f7a' }, { offset: 0.3, fill: '#dcd2ff' }, { fill: '#2a1f7a' }], { duration: 260 });
+    if (sky) live(sky, [{ opacity: 1 }, { offset: 0.3, opacity: 0.2 }, { opacity: 1 }], { duration: 260 });
+    live(el, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(-5deg)' }, { offset: 0.65, transform: 'rotate(3deg)' }, { transform: 'rotate(0deg)' }], { duration: 280 });
+    pop(c, 'magic', 90);
+  }, 230);
+  setTimeout(() => {
+    for (let i = 0; i < 18; i++) {
+      const a = (i / 18) * 2 * Math.PI;
+      const d = rnd(30, 80);
+      play(
+        add('ice-chip', at(c, { background: '#6a4fe0' })),
+        [
+          { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+          { transform: `${T(Math.cos(a) * d, Math.sin(a) * d + 40)} rotate(240deg) scale(.5)`, opacity: 0 },
+        ],
+        { duration: 440 },
+      );
+    }
+    play(el, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(.9)', opacity: 0 }], { duration: 180 });
+  }, 750);
+  return wait(290);
+}
+
+/** The arch, drawn like Protection's card (view box −120 −120 240 240). */
+const ARCH_D = 'M-92 72 A96 96 0 1 1 92 72';
+const ARCH =
+  `<path d="${ARCH_D}" fill="#fff3c4" fill-opacity=".35" stroke="none"/>` +
+  `<path d="${ARCH_D}" fill="none" stroke="#fff" stroke-width="28" stroke-linecap="round"/>` +
+  `<path d="${ARCH_D}" fill="none" stroke="#ffe27a" stroke-width="13" stroke-linecap="round"/>` +
+  `<path d="${ARCH_D}" fill="none" stroke="${INK}" stroke-width="3.5" stroke-linecap="round"/>`;
+
+/** Protection: a golden arch rises from the player's feet while motes drift up through it. */
+export async function protection(p) {
+  if (!p) return;
+  const S = Math.max(((p.w + 40) * 240) / 212, 240);
+  const c = { x: p.x, y: p.y + p.h / 2 + 10 - (72 * S) / 240 };
+  const arch = sprite(c, '-120 -120 240 240', S, ARCH);
+  arch.style.transformOrigin = '50% 80%';
+  const a = live(
+    arch,
+    [
+      { transform: 'scale(.1, 0)', opacity: 0 },
+      { offset: 0.26, transform: 'scale(1.1)', opacity: 1 },
+      { offset: 0.4, transform: 'scale(1)' },
+      { offset: 0.78, transform: 'scale(1)' },
+      { transform: 'scale(1.04)', opacity: 0 },
+    ],
+    { duration: 1050, easing: 'cubic-bezier(.3,.7,.3,1)', fill: 'forwards' },
+  );
+  // Real time: the arch goes when its own animation ends, or by the clock if that stalls.
+  const archGone = new Promise((resolve) => {
+    const t = setTimeout(resolve, 1050);
+    a?.finished.then(() => { clearTimeout(t); resolve(); }, () => {});
+  }).then(() => drop(arch));
+  const half = S / 2;
+  const motes = [];
+  for (let i = 0; i < 26; i++) {
+    const s = px(rnd(2, 5));
+    const el = add('speck', at({ x: c.x + rnd(-0.7, 0.7) * half, y: c.y + rnd(0, half / 2) }, { width: s, height: s, background: i % 3 === 0 ? '#fff' : '#ffe27a' }));
+    motes.push(
+      play(
+        el,
+        [
+          { transform: 'translate(0px, 0px)', opacity: 0 },
+          { offset: 0.25, opacity: 1 },
+          { offset: 0.7, opacity: 1 },
+          { transform: `translate(0px, ${f1(-rnd(0.5, 0.9) * half)}px)`, opacity: 0 },
+        ],
+        { duration: rnd(900, 1400), delay: rnd(120, 440), easing: 'ease-out' },
+      ),
+    );
+  }
+  await Promise.all([archGone, ...motes]);
+}
+
+/** White chips off a bonus-HP bar taking a hit; more when it breaks. Fire and forget. */
+export function bonusChip(p, broke) {
+  if (!p) return;
+  const n = broke ? 16 : 8;
+  for (let i = 0; i < n; i++) {
+    const s = px(rnd(3, broke ? 9 : 7));
+    const a = -Math.PI * rnd(0.1, 0.9);
+    const d = broke ? rnd(50, 110) : rnd(28, 62);
+    const el = add('spark', at({ x: p.x + rnd(-0.5, 0.5) * p.w, y: p.y }, { width: s, height: s, background: '#fff' }));
+    play(
+      el,
+      [
+        { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+        { offset: 0.45, transform: `${T(0.7 * Math.cos(a) * d, Math.sin(a) * d)} rotate(160deg) scale(1)` },
+        { transform: `${T(Math.cos(a) * d, 0.45 * Math.sin(a) * d + 34)} rotate(320deg) scale(.5)`, opacity: 0 },
+      ],
+      { duration: rnd(620, 860), easing: 'cubic-bezier(.2,.7,.5,1)' },
+    );
+  }
+}
+
+/**
+ * Void Shield's resting shimmer as markup. Each cell's delay comes from the
+ * clock, so a redraw of the seat carries on where the shimmer was.
+ */
+export function voidCells(now = Date.now()) {
+  const cells = honeyCells(28);
+  const groups = cells
+    .map((c, i) => {
+      const cycle = 4200 + ((577 * i) % 2600);
+      const delay = -((now + 1709 * i) % cycle);
+      return (
+        `<g transform="translate(${f1(c.x)} ${f1(c.y)})" style="animation-duration:${cycle}ms;animation-delay:${Math.round(delay)}ms">` +
+        `<path class="edge" d="${c.d}"/><path class="face" d="${c.d}"/></g>`
+      );
+    })
+    .join('');
+  return `<svg class="void-cells" viewBox="-100 -80 200 160" aria-hidden="true">${groups}</svg>`;
+}
+
+/** The defence a field card plays when it answers a hit. */
+export function shield(p, kind = 'barrier', spent) {
+  if (kind === 'freezecharm') return charm(p, spent);
+  if (kind === 'mirror') return mirror(p);
+  if (kind === 'protection') return protection(p);
+  if (kind === 'voidshield') return barrier(p, true);
+  return barrier(p);
+}
+
+// ═══════════════════════════════════════════════════════════════════════════
+// Attack effects
+// ═══════════════════════════════════════════════════════════════════════════
+
+/** A flame about 100 units long, head at +x, tail flickering left. */
+export const FLAME = 'M34 0 C34 -16 18 -24 2 -22 C-18 -20 -30 -30 -64 -18 C-44 -12 -40 -8 -52 -2 C-36 2 -44 10 -60 18 C-30 22 -16 22 2 22 C18 24 34 16 34 0 Z';
+
+export const FIREBALL =
+  sticker(FLAME, '#f47a1c', '#ffd27a', 3) + `<circle cx="12" cy="0" r="13" fill="#ffd84d" stroke="${INK}" stroke-width="2.2"/>`;
+
+export const ROCK =
+  sticker('M-14 -14 C-40 -22 -56 -14 -84 -10 C-64 -4 -70 2 -82 8 C-56 12 -40 18 -14 14 Z', '#f47a1c', '#ffd27a', 2.6) +
+  sticker('M-22 -8 L-10 -24 L14 -27 L31 -12 L30 12 L10 24 L-16 18 Z', '#7a5a3c', '#ffd27a', 3) +
+  `<path d="M0 -14 L6 -4 L2 4 M14 6 L20 14" fill="none" stroke="${INK}" stroke-width="2.2" stroke-linecap="round"/>`;
+
+/** The ice cluster (view box 0 0 300 370): four groups of flat faces and a hidden crack. */
+const face = (d, fill) => `<path d="${d}" fill="${fill}" stroke="${INK}" stroke-width="3" stroke-linejoin="round"/>`;
+const shine = (d, o) => `<path d="${d}" fill="#fff" opacity="${o}"/>`;
+export const CRYSTAL =
+  '<g class="small-left">' +
+  face('M40 370 L22 250 L60 214 L92 262 L96 370 Z', '#5cc6ec') +
+  face('M22 250 L60 214 L60 300 L40 370 Z', '#c9f1fb') +
+  face('M60 214 L92 262 L96 370 L60 300 Z', '#2f8fd3') +
+  '</g><g class="right">' +
+  face('M200 370 L206 190 L246 140 L282 200 L272 370 Z', '#8fe0f2') +
+  face('M206 190 L246 140 L240 260 L200 370 Z', '#dff7fd') +
+  face('M246 140 L282 200 L272 370 L240 260 Z', '#1f78bd') +
+  face('M240 260 L272 370 L224 370 Z', '#6fd0f0') +
+  shine('M214 200 L232 176 L222 280 L210 300 Z', 0.5) +
+  '</g><g class="main">' +
+  face('M92 370 L100 110 L150 20 L204 110 L210 370 Z', '#8fdcf3') +
+  face('M100 110 L150 20 L146 200 L92 370 Z', '#e6fbff') +
+  face('M150 20 L204 110 L210 370 L146 200 Z', '#2b8bd0') +
+  face('M146 200 L210 370 L150 370 Z', '#5ccaf0') +
+  face('M92 370 L146 200 L150 370 Z', '#f2fdff') +
+  shine('M112 120 L134 74 L126 220 L112 260 Z', 0.55) +
+  shine('M160 90 L170 80 L168 170 L160 190 Z', 0.4) +
+  shine('M116 290 L126 270 L128 340 L118 350 Z', 0.45) +
+  '<path class="crack" d="M150 40 L140 110 L158 170 L138 240 L152 320 M140 110 L118 150 M138 240 L170 282" fill="none" stroke="#fff" ' +
+  'stroke-width="5" stroke-linejoin="bevel" stroke-linecap="round" stroke-dasharray="420 420" stroke-dashoffset="420"/>' +
+  '</g><g class="front">' +
+  face('M70 370 L84 300 L170 286 L236 310 L232 370 Z', '#c6effa') +
+  face('M84 300 L170 286 L160 330 L70 370 Z', '#f2fdff') +
+  face('M170 286 L236 310 L232 370 L160 330 Z', '#2f8fd3') +
+  face('M160 330 L232 370 L70 370 Z', '#5cc6ec') +
+  shine('M96 310 L140 300 L100 336 Z', 0.7) +
+  '</g>';
+
+export const BULLET =
+  `<path d="M-76 -14 H-36 M-80 0 H-40 M-76 14 H-36" stroke="${INK}" stroke-width="6" stroke-linecap="round"/>` +
+  '<path d="M-76 -14 H-36 M-80 0 H-40 M-76 14 H-36" stroke="#f0c050" stroke-width="2.5" stroke-linecap="round"/>' +
+  sticker('M-28 -16 H22 V16 H-28 Z', '#f0c050', '#ffd27a', 3) +
+  sticker('M22 -16 C52 -16 66 -6 70 0 C66 6 52 16 22 16 Z', '#d9772e', '#ffd27a', 3) +
+  `<path d="M-8 -16 V16" stroke="${INK}" stroke-width="5"/>` +
+  '<path d="M-22 -9 H14 M30 -9 C44 -9 54 -6 60 -2" fill="none" stroke="#fff3c4" stroke-width="3" stroke-linecap="round"/>';
+
+const JAV_INK = '#5c2a08';
+const JAV_D = 'M-92 -4 L-30 -8 L-36 -16 L10 -8 L4 -18 L50 0 L4 18 L10 8 L-36 16 L-30 8 L-92 4 Z';
+const crackleD = 'M-10 -4 L-3 4 L3 -5 L10 3';
+/** A short orange zigzag that flashes on a spear. */
+export const CRACKLE =
+  `<path d="${crackleD}" fill="none" stroke="#ff6a1a" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>` +
+  `<path d="${crackleD}" fill="none" stroke="${JAV_INK}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>`;
+/** The Lightning Javelin (view box −100 −30 160 60, tip at x = 50). */
+export const JAVELIN =
+  `<path d="${JAV_D}" fill="none" stroke="#ff6a1a" stroke-width="13" stroke-linejoin="round"/>` +
+  `<path d="${JAV_D}" fill="#ff8a1f" stroke="${JAV_INK}" stroke-width="3" stroke-linejoin="round"/>` +
+  '<path d="M-84 0 L-30 -2 L10 0 L40 0" fill="none" stroke="#ffe3c9" stroke-width="3.5" stroke-linecap="round"/>' +
+  `<g transform="translate(-56 -14) scale(.6)">${CRACKLE}</g><g transform="translate(-10 14) scale(.6) rotate(20)">${CRACKLE}</g>`;
+
+const ARROW_PARTS = {
+  shaft: 'M-44 0 H30',
+  head: 'M28 -8 L42 0 L28 8 Z',
+  fletch: 'M-46 -9 L-34 -9 L-26 0 L-34 9 L-46 9 L-38 0 Z',
+};
+export const ARROW =
+  `<path d="${ARROW_PARTS.shaft}" stroke="#2ad9b0" stroke-width="7" stroke-linecap="round"/>` +
+  `<path d="${ARROW_PARTS.head} ${ARROW_PARTS.fletch}" fill="#2ad9b0" stroke="#2ad9b0" stroke-width="7" stroke-linejoin="round"/>` +
+  `<path d="${ARROW_PARTS.shaft}" stroke="#0f8f73" stroke-width="3" stroke-linecap="round"/>` +
+  `<path d="${ARROW_PARTS.head} ${ARROW_PARTS.fletch}" fill="#e4fbf4" stroke="#0f8f73" stroke-width="1.8" stroke-linejoin="round"/>`;
+
+export const HAT =
+  sticker('M-20 10 L-16 -30 H16 L20 10 Z', '#1b1b22', '#d9c8ff', 3) +
+  sticker('M-36 10 H36 C36 20 -36 20 -36 10 Z', '#1b1b22', '#d9c8ff', 3) +
+  '<path d="M-18.5 0 H18.5" stroke="#c0392b" stroke-width="6"/>';
+
+/** Ice under the Cold Wave event. */
+export const DEEP = 'hue-rotate(30deg) saturate(1.9) brightness(.8)';
+export const ARROW_STEP = 62;
+export const ARROW_FLIGHT = 170;
+export const VINE = { RISE: 460, COIL: 170, SLAM: 120, STOP: 50, HOLD: 190, OUT: 180 };
+/** The Javelin's angle: the card's diagonal (260, 170), in degrees. */
+export const JAV_ANGLE = (Math.atan2(170, 260) * 180) / Math.PI;
+export const SHOUT = { edge: '#5A69FF', fill: '#D2E6FF' };
+
+const deg = (r) => (r * 180) / Math.PI;
+
+/** Resolves after `ms` (paced) and after the callback's promise. */
+function settle(ms, cb) {
+  return Promise.all([wait(ms), cb]).then(() => {});
+}
+
+/** The first look's fire strike: star, ring and sparks, and a shake. */
+function fireStrike(b, scorch) {
+  pop(b, 'fire');
+  burst(b, 'fire', 12, 70);
+  if (scorch) scar(b, 70);
+  shakeTable(7);
+}
+
+/** A falling rock or Fireball. */
+export async function meteor(p, onImpact, kind = 'meteor') {
+  if (!p) return;
+  const armed = armGuard(onImpact, 400);
+  const a = `rotate(${f1(FALL_ANGLE)}deg)`;
+  const el = sprite(p, '-90 -40 130 80', 118, kind === 'fireball' ? FIREBALL : ROCK);
+  await play(
+    el,
+    [
+      { transform: `${T(1.25 * FALL.x, 1.25 * FALL.y)} ${a} scale(.6)`, opacity: 0 },
+      { offset: 0.15, transform: `${T(FALL.x, FALL.y)} ${a} scale(.7)`, opacity: 1 },
+      { transform: `translate(0px, 0px) ${a} scale(1.05)`, opacity: 1 },
+    ],
+    { duration: 400, easing: 'cubic-bezier(.55,0,1,.6)' },
+  );
+  fireStrike(p, true);
+  const cb = impact(onImpact, armed);
+  // A reflected rock leaves straight away.
+  await settle(onImpact?.quick ? 60 : 470, cb);
+}
+
+/** The arc of a reflected rock from the defender back to the caster. */
+function ricochetArc(a, b, kind) {
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const el = sprite(a, '-90 -40 130 80', 100, kind === 'fireball' ? FIREBALL : ROCK);
+  return play(
+    el,
+    [
+      { transform: 'translate(0px, 0px) rotate(0deg)' },
+      { offset: 0.5, transform: `${T(dx / 2, dy / 2 - 70)} rotate(300deg)` },
+      { transform: `${T(dx, dy)} rotate(600deg)` },
+    ],
+    { duration: 340, easing: 'cubic-bezier(.4,.1,.8,.8)' },
+  );
+}
+
+/** A reflected rock or Fireball. */
+export async function ricochet(a, b, kind = 'meteor', onImpact) {
+  if (!a || !b) return;
+  const armed = armGuard(onImpact, 340);
+  await ricochetArc(a, b, kind);
+  fireStrike(b, false);
+  await settle(400, impact(onImpact, armed));
+}
+
+// Rotation angle (degrees) and translation of an element's current transform.
+function currentTransform(el) {
+  const t = getComputedStyle(el).transform;
+  if (!t || t === 'none') return { angle: 0, x: 0, y: 0 };
+  const m = new DOMMatrixReadOnly(t);
+  return { angle: deg(Math.atan2(m.b, m.a)), x: m.e, y: m.f };
+}
+
+/**
+ * A reflected rock that climbs and hangs over the caster while they may still
+ * answer: `land(onImpact)` brings it down, `drop()` takes it away unseen.
+ */
+export function ricochetHold(a, b, kind = 'meteor') {
+  if (!a || !b) return null;
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const hx = 0.86 * dx;
+  const hy = 0.86 * dy - 64;
+  const el = sprite(a, '-90 -40 130 80', 100, kind === 'fireball' ? FIREBALL : ROCK);
+  let over = false;
+  play(
+    el,
+    [
+      { transform: 'translate(0px, 0px) rotate(0deg)' },
+      { offset: 0.6, transform: `${T(dx / 2, dy / 2 - 90)} rotate(260deg)` },
+      { transform: `${T(hx, hy)} rotate(400deg)` },
+    ],
+    { duration: 380, easing: 'cubic-bezier(.3,.6,.4,1)' },
+    true,
+  ).then(() => {
+    if (over) return;
+    live(
+      el,
+      [
+        { transform: `${T(hx, hy)} rotate(400deg)` },
+        { transform: `${T(hx, hy - 8)} rotate(580deg)` },
+        { transform: `${T(hx, hy)} rotate(760deg)` },
+      ],
+      { duration: 1800, iterations: Infinity, easing: 'linear' },
+    );
+  });
+  return {
+    el,
+    async land(onImpact) {
+      if (over) return;
+      over = true;
+      const now = currentTransform(el);
+      for (const an of el.getAnimations()) an.cancel();
+      const armed = armGuard(onImpact, 220);
+      await play(
+        el,
+        [
+          { transform: `${T(hx, now.y)} rotate(${f1(now.angle)}deg)` },
+          { transform: `${T(dx, dy)} rotate(${f1(now.angle + 120)}deg)` },
+        ],
+        { duration: 220, easing: 'cubic-bezier(.6,0,1,.7)' },
+      );
+      fireStrike(b, false);
+      await settle(400, impact(onImpact, armed));
+    },
+    drop() {
+      over = true;
+      for (const an of el.getAnimations()) an.cancel();
+      el.remove();
+    },
+  };
+}
+
+/** Ice chips thrown upward within 126° either side of straight up, ending 30 px lower. */
+function iceChips(n, start, color, spinOf, dist = [50, 120]) {
+  const all = [];
+  for (let i = 0; i < n; i++) {
+    const s = start();
+    const th = -Math.PI / 2 + ((rnd(-126, 126) * Math.PI) / 180);
+    const d = rnd(dist[0], dist[1]);
+    const [r0, r1] = spinOf();
+    const el = add('ice-chip', at(s, color ? { background: color } : {}));
+    all.push(
+      play(
+        el,
+        [
+          { transform: `translate(0px, 0px) rotate(${f1(r0)}deg) scale(1)`, opacity: 1 },
+          { transform: `${T(Math.cos(th) * d, Math.sin(th) * d + 30)} rotate(${f1(r1)}deg) scale(.4)`, opacity: 0 },
+        ],
+        { duration: 420, easing: 'cubic-bezier(.2,.7,.4,1)' },
+      ),
+    );
+  }
+  return Promise.all(all);
+}
+
+/** The ice cluster piece for a seat, standing 6 px below its bottom edge. */
+function crystalPiece(p) {
+  const h = Math.min(230, Math.max(150, 1.8 * p.h));
+  const w = (h * 300) / 370;
+  const ground = p.y + p.h / 2 + 6;
+  const el = add('crystal', at({ x: p.x, y: ground }, { width: px(w), height: px(h), translate: '-50% -100%', transformOrigin: '50% 100%' }));
+  el.innerHTML = `<svg viewBox="0 0 300 370" width="100%" height="100%" overflow="visible">${CRYSTAL}</svg>`;
+  return { el, w, h, ground };
+}
+
+/** The first look's ice that breaks on a standing Freeze charm. */
+export async function charmIce(p, onImpact) {
+  const charmDone = callGuard(onImpact);
+  await wait(onImpact.lead - 20);
+  const c = crystalPiece(p);
+  await play(c.el, [{ transform: 'scale(.6, 0)' }, { transform: 'scale(1, .55)' }], { duration: 150, easing: 'cubic-bezier(.2,.9,.3,1)' }, true);
+  pop({ x: p.x, y: p.y + 0.2 * p.h }, 'ice');
+  shakeTable(5);
+  play(c.el, [{ transform: 'scale(1, .55)', opacity: 1 }, { transform: 'scale(1.1, .45)', opacity: 0 }], { duration: 130 });
+  iceChips(14, () => ({ x: p.x + rnd(-0.5, 0.5) * c.w, y: c.ground - rnd(30, 30 + c.h / 2) }), null, () => [0, 200]);
+  await charmDone;
+}
+
+/** Cold snap and Ice blast: the cluster bursts up, snaps shut on the target, cracks and breaks. */
+export async function ice(p, onImpact, deep = false) {
+  if (!p) return;
+  if (typeof onImpact === 'function' && onImpact.lead > 250) return charmIce(p, onImpact);
+  const armed = armGuard(onImpact, 250);
+  const c = crystalPiece(p);
+  const delays = { main: 0, right: 45, 'small-left': 85, front: 120 };
+  for (const [name, delay] of Object.entries(delays)) {
+    const g = c.el.querySelector(`g.${name}`);
+    if (!g) continue;
+    g.style.transformBox = 'fill-box';
+    g.style.transformOrigin = '50% 100%';
+    live(g, [{ transform: 'scaleY(0)' }, { offset: 0.75, transform: 'scaleY(1.1)' }, { transform: 'scaleY(1)' }], {
+      duration: 200, delay, easing: 'cubic-bezier(.2,.9,.3,1)', fill: 'backwards',
+    });
+  }
+  await play(c.el, [{ transform: 'scale(.6, 0)' }, { offset: 0.8, transform: 'scale(1, 1.1)' }, { transform: 'scale(1)' }], { duration: 250, easing: 'cubic-bezier(.2,.9,.3,1)' }, true);
+  const frost = add('frost', at(p, { width: px(p.w + 12), height: px(p.h + 12) }));
+  play(frost, [{ opacity: 0 }, { offset: 0.15, opacity: 1 }, { offset: 0.7, opacity: 1 }, { opacity: 0 }], { duration: deep ? 1700 : 640 });
+  if (deep) wait(650).then(() => live(frost, [{ filter: 'none' }, { filter: DEEP }], { duration: 450, fill: 'forwards' }));
+  pop(p, 'ice');
+  shakeTable(5);
+  const cb = impact(onImpact, armed);
+  await play(c.el, [{ transform: 'scale(1.16, .94)' }, { offset: 0.6, transform: 'scale(.96, 1.03)' }, { transform: 'scale(1)' }], { duration: 120, easing: 'ease-out' }, true);
+  if (deep) {
+    await wait(650);
+    // The turn to deep blue is not awaited: the whole lasts 2050 ms.
+    live(c.el, [{ filter: 'none' }, { filter: DEEP }], { duration: 450, fill: 'forwards' });
+    await wait(650);
+  }
+  const crack = c.el.querySelector('.crack');
+  if (crack) await play(crack, [{ strokeDashoffset: 420 }, { strokeDashoffset: 0 }], { duration: 130, easing: 'ease-in' }, true);
+  const base = deep ? DEEP + ' ' : '';
+  play(c.el, [{ filter: `${base}brightness(1.4)`, transform: 'scale(1)', opacity: 1 }, { filter: `${base}brightness(2)`, transform: 'scale(1.06)', opacity: 0 }], { duration: 200 });
+  iceChips(12, () => ({ x: p.x + rnd(-0.3, 0.3) * c.w, y: c.ground - rnd(0, c.h) }), deep ? '#3f7fd8' : null, () => {
+    const r0 = rnd(0, 360);
+    return [r0, r0 + rnd(-150, 150)];
+  });
+  await settle(250, cb);
+}
+
+/** Points of a zigzag from a to b with n segments, pushed sideways alternately. */
+export function zigzag(a, b, n, lo, hi, rand = Math.random) {
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const len = Math.hypot(dx, dy) || 1;
+  const nx = -dy / len;
+  const ny = dx / len;
+  let d = `M${f1(a.x)} ${f1(a.y)}`;
+  for (let i = 1; i < n; i++) {
+    const push = (i % 2 ? 1 : -1) * (lo + (hi - lo) * rand());
+    d += ` L${f1(a.x + (dx * i) / n + nx * push)} ${f1(a.y + (dy * i) / n + ny * push)}`;
+  }
+  return d + ` L${f1(b.x)} ${f1(b.y)}`;
+}
+
+/** A bolt on its own stage, drawn on and then held and faded; `paced` draws it on through play. */
+function bolt(d, layers, drawMs, hold, holdMs, paced) {
+  const st = stage();
+  st.firstChild.innerHTML = boltPaths(d, layers);
+  for (const path of st.querySelectorAll('path')) {
+    const frames = [{ strokeDashoffset: 1 }, { strokeDashoffset: 0 }];
+    if (paced) play(path, frames, { duration: drawMs, easing: 'ease-in' }, true);
+    else live(path, frames, { duration: drawMs, easing: 'ease-in', fill: 'forwards' });
+  }
+  play(st, [{ opacity: 1 }, { offset: hold, opacity: 1 }, { opacity: 0 }], { duration: holdMs });
+  return st;
+}
+
+export const SPELL_BOLT = [['#e08bff', 20], [INK, 14], ['#c026d3', 9], ['#ffe3fa', 3]];
+
+/** Spellstrike: a star charges on the caster, then a jagged purple bolt cracks across. */
+export async function beam(a, b, onImpact) {
+  if (!a || !b) return;
+  const armed = armGuard(onImpact, 400);
+  play(
+    sprite(a, '-58 -58 116 116', 100, sticker(STAR_D, '#c026d3', '#e08bff', 3)),
+    [
+      { transform: 'scale(.15) rotate(0deg)', opacity: 0 },
+      { offset: 0.7, transform: 'scale(.9) rotate(70deg)', opacity: 1 },
+      { offset: 0.9, transform: 'scale(1.1) rotate(100deg)' },
+      { transform: 'scale(.5) rotate(130deg)', opacity: 0 },
+    ],
+    { duration: 400, easing: 'ease-in' },
+  );
+  await wait(290);
+  bolt(zigzag(a, b, 7, 16, 30), SPELL_BOLT, 110, 0.6, 500, false);
+  await wait(110);
+  pop(b, 'magic');
+  burst(b, 'magic', 14, 90);
+  scar(b, 60);
+  shakeTable(7);
+  await settle(390, impact(onImpact, armed));
+}
+
+/** Snipe: a muzzle star, a bullet straight across, and the hit. */
+export async function bullet(a, b) {
+  if (!a || !b) return;
+  pop(a, 'lead', 80);
+  shakeTable(3, 120);
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const r = `rotate(${f1(deg(Math.atan2(dy, dx)))}deg)`;
+  await play(
+    sprite(a, '-80 -40 160 80', 145, BULLET),
+    [{ transform: `translate(0px, 0px) ${r}` }, { transform: `${T(dx, dy)} ${r}` }],
+    { duration: 230, easing: 'linear' },
+  );
+  pop(b, 'lead', 110);
+  burst(b, 'lead', 12, 70);
+  scar(b, 60);
+  shakeTable(7);
+}
+
+/** The Javelin's size and centre for a seat, with its n-th extra spear shifted. */
+export function javelinPlace(p, shift = 0) {
+  const zoom = settings.zoom > 0 ? settings.zoom : 1;
+  const w = zoom * Math.min(200, Math.max((0.85 * p.w) / zoom, 140));
+  const h = (w * 60) / 160;
+  const a = (JAV_ANGLE * Math.PI) / 180;
+  const back = (70 * w) / 160;
+  return {
+    x: p.x - Math.cos(a) * back + shift * 22 * zoom,
+    y: p.y - Math.sin(a) * back - shift * 10 * zoom,
+    w,
+    h,
+    zoom,
+  };
+}
+
+function spear(c, parent) {
+  const el = add('sprite', at(c, { width: px(c.w), height: px(c.h), rotate: `${f1(JAV_ANGLE)}deg` }), parent);
+  el.innerHTML = `<svg viewBox="-100 -30 160 60" width="100%" height="100%" overflow="visible">${JAVELIN}</svg>`;
+  return el;
+}
+
+/** Lightning Javelin's first hit: thrown in along its own angle. */
+export async function javelin(a, p, onImpact) {
+  if (!p) return;
+  const armed = armGuard(onImpact, 560);
+  if (a) {
+    play(
+      sprite(a, '-58 -58 116 116', 80, sticker(STAR_D, '#ff8a1f', '#ffd27a', 3)),
+      [
+        { transform: 'scale(.2) rotate(0deg)', opacity: 0 },
+        { offset: 0.7, transform: 'scale(.9) rotate(60deg)', opacity: 1 },
+        { transform: 'scale(.5) rotate(100deg)', opacity: 0 },
+      ],
+      { duration: 360, easing: 'ease-in' },
+    );
+  }
+  await wait(240);
+  const c = javelinPlace(p);
+  const an = (JAV_ANGLE * Math.PI) / 180;
+  const back = (d) => T(-Math.cos(an) * d * c.zoom, -Math.sin(an) * d * c.zoom);
+  const el = spear(c);
+  await play(
+    el,
+    [
+      { transform: `${back(340)} scale(.7)`, opacity: 0 },
+      { offset: 0.2, transform: `${back(280)} scale(.85)`, opacity: 1 },
+      { offset: 0.85, transform: 'translate(0px, 0px) scale(1.04)' },
+      { transform: 'translate(0px, 0px) scale(1)', opacity: 1 },
+    ],
+    { duration: 320, easing: 'cubic-bezier(.6,0,1,.5)' },
+    true,
+  );
+  pop(p, 'fire');
+  burst(p, 'fire', 14, 70);
+  shakeTable(9, 260);
+  await settle(380, impact(onImpact, armed));
+  drop(el);
+}
+
+/** A stuck spear trembling and crackling in a seat until `drop()`. */
+export function stuckJavelin(p, shift = 0, seat) {
+  if (!p) return null;
+  const parent = seat ? pin(seat) : undefined;
+  const c = javelinPlace(p, shift);
+  const el = spear(c, parent || undefined);
+  live(
+    el,
+    [{ transform: 'translate(0px, 0px)' }, { offset: 0.25, transform: 'translate(-3px, 1px)' }, { offset: 0.6, transform: 'translate(2px, -1px)' }, { transform: 'translate(0px, 0px)' }],
+    { duration: 220, iterations: Infinity },
+  );
+  const an = (JAV_ANGLE * Math.PI) / 180;
+  const timer = setInterval(() => {
+    if (!el.isConnected) return clearInterval(timer);
+    // Along the spear (x −92..50 in its drawing), 20..80% of the way.
+    const along = ((-92 + 142 * rnd(0.2, 0.8) + 20) * c.w) / 160;
+    const bit = sprite({ x: c.x + Math.cos(an) * along, y: c.y + Math.sin(an) * along }, '-14 -14 28 28', 24, CRACKLE, parent || undefined);
+    bit.style.rotate = `${f1(rnd(0, 360))}deg`;
+    live(bit, [{ opacity: 0, transform: 'scale(.5)' }, { offset: 0.3, opacity: 1, transform: 'scale(1)' }, { opacity: 0, transform: 'scale(1.1)' }], { duration: 220, fill: 'forwards' });
+    setTimeout(() => bit.remove(), 240);
+  }, 240);
+  return Object.assign(el, {
+    drop() {
+      clearInterval(timer);
+      el.remove();
+    },
+  });
+}
+
+const STRIKE_BOLT = [['#ffd27a', 18], [JAV_INK, 12], ['#ff8a1f', 8], ['#fff3e0', 3]];
+const ARC = [['#ffd27a', 13], [JAV_INK, 9], ['#ff8a1f', 5.5], ['#fff3e0', 1.8]];
+const BRANCH = [['#ffd27a', 9], [JAV_INK, 6], ['#ff8a1f', 3.5]];
+
+/** Lightning Javelin's second hit: lightning strikes the stuck spear and spreads out. */
+export async function javelinStrike(p, onImpact, stuck, shift = 0) {
+  if (!p) return;
+  let cb = null;
+  if (typeof onImpact === 'function' && onImpact.lead > 0) {
+    cb = callGuard(onImpact);
+    await wait(Math.max(0, onImpact.lead - 90));
+  }
+  const c = javelinPlace(p, shift);
+  const an = (JAV_ANGLE * Math.PI) / 180;
+  const hit = { x: c.x + Math.cos(an) * 16, y: c.y + Math.sin(an) * 16 };
+  bolt(zigzag({ x: hit.x + 40, y: -20 }, hit, 7, 16, 30), STRIKE_BOLT, 90, 0.6, 360, false);
+  await wait(90);
+  pop(p, 'fire', 130);
+  burst(p, 'fire', 18, 70);
+  shakeTable(12, 260);
+  cb = cb || callGuard(onImpact);
+  const st = stage();
+  let markup = '';
+  for (let i = 0; i < 9; i++) {
+    const a = (i / 9) * 2 * Math.PI + rnd(0, 0.35);
+    const len = rnd(120, 210);
+    const arc = jagged(hit.x, hit.y, a, len, 6, 15);
+    const side = i % 2 ? 1 : -1;
+    const br = jagged(arc.mid.x, arc.mid.y, a + side * rnd(0.5, 0.9), 0.42 * len, 4, 9);
+    markup += `<g data-i="${i}" data-k="arc">${boltPaths(arc.d, ARC)}</g><g data-i="${i}" data-k="branch">${boltPaths(br.d, BRANCH)}</g>`;
+  }
+  st.firstChild.innerHTML = markup;
+  for (const g of st.querySelectorAll('g')) {
+    const i = Number(g.getAttribute('data-i'));
+    const delay = (g.getAttribute('data-k') === 'arc' ? 0 : 40) + (i % 3) * 22;
+    for (const path of g.querySelectorAll('path')) {
+      live(path, [{ strokeDashoffset: 1 }, { strokeDashoffset: 0 }], { duration: 130, delay, easing: 'ease-out', fill: 'both' });
+    }
+    live(
+      g,
+      [{ opacity: 1 }, { offset: 0.45, opacity: 1 }, { offset: 0.55, opacity: 0.25 }, { offset: 0.65, opacity: 1 }, { offset: 0.78, opacity: 0.25 }, { offset: 0.86, opacity: 1 }, { opacity: 0 }],
+      { duration: 560, delay: delay + 130, fill: 'forwards' },
+    );
+  }
+  setTimeout(() => st.remove(), 700);
+  await wait(280);
+  stuck?.drop?.();
+  for (let i = 0; i < 20; i++) {
+    const f = (i / 19 - 0.5) * c.w;
+    const a = rnd(0, 2 * Math.PI);
+    const d = rnd(30, 90);
+    play(
+      add('ice-chip', at({ x: c.x + Math.cos(an) * f, y: c.y + Math.sin(an) * f }, { background: '#ff8a1f' })),
+      [
+        { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+        { transform: `${T(Math.cos(a) * d, Math.sin(a) * d + 36)} rotate(260deg) scale(.5)`, opacity: 0 },
+      ],
+      { duration: 460 },
+    );
+  }
+  await settle(150, cb);
+}
+
+/** A leaf 34 units long, tip up. */
+export const LEAF = 'M0 -17 C10 -9 10 9 0 17 C-10 9 -10 -9 0 -17 Z';
+
+// Vertical table knock of the vine's slam (real time).
+function slamShake() {
+  return shakeRoot([0, 12, -6, 3, 0].map((y) => ({ transform: `translate(0px, ${y}px)` })), 300);
+}
+
+/** The vine's stem shape at time t; pure, so its motion can be checked away from a page. */
+export function vineShape(t, len, aim, back) {
+  const tt = t >= 750 && t < 800 ? 750 : t;
+  const shown = Math.max(0.001, tt < 460 ? 1 - (1 - tt / 460) ** 3 : tt < 990 ? 1 : 1 - ((tt - 990) / 180) ** 2);
+  const rear = clamp01((tt - 368) / 262);
+  const fall = clamp01((tt - 630) / 120);
+  const wobble = tt > 800 ? Math.sin((tt - 800) / 16) * 0.012 * (1 - clamp01((tt - 800) / 190)) : 0;
+  const heading = (s) => {
+    const lag = clamp01(1.7 * fall - 0.7 * s) ** 2.4;
+    const lean = aim * lag + (1 - lag) * back * 0.32 * rear * (0.4 + s);
+    const hook = (1 - lag) * back * 1.5 * rear * s ** 3;
+    const wave = (0.82 - 0.56 * fall) * Math.sin(9.5 * s - Math.min(tt, 750) / 75) * (0.3 + 0.7 * s) * (1 - 0.45 * rear);
+    return lean + hook + wave + wobble;
+  };
+  // Mid line: 48 slices, each turned to its heading.
+  const mid = [{ x: 0, y: 0, a: heading(0) }];
+  for (let i = 0; i < 48; i++) {
+    const a = heading((i / 48) * shown);
+    const q = mid[mid.length - 1];
+    mid.push({ x: q.x + (Math.sin(a) * len * shown) / 48, y: q.y - (Math.cos(a) * len * shown) / 48, a: heading(((i + 1) / 48) * shown) });
+  }
+  const half = (u) => (4 + 17 * shown) * (1 - u) ** 0.8 + 1.5;
+  return { t: tt, shown, rear, fall, mid, half };
+}
+
+/** Ensnare: a vine snakes out beside the thief, rears, whips down on the seat and is dragged back. */
+export function vines(b, seat, onImpact) {
+  if (!b) return done();
+  const vw = viewport().w;
+  const side = b.x < vw / 2 ? 1 : -1;
+  const base = { x: b.x + side * Math.min(190, 0.3 * vw), y: Math.max(b.y, 205) };
+  const len = 1.02 * Math.hypot(b.x - base.x, b.y - base.y);
+  const aim = Math.atan2(b.x - base.x, -(b.y - base.y));
+  const back = -Math.sign(aim);
+  const armed = armGuard(onImpact, 750);
+  spray(base, 'clod', 12, 80, 46, 480);
+  const st = stage('vines');
+  const svg = st.firstChild;
+  const leaf = (i) =>
+    `<g class="lf"><path d="${LEAF}" fill="none" stroke="#7cc94a" stroke-width="7" stroke-linejoin="round"/>` +
+    `<path d="${LEAF}" fill="${i % 2 ? '#57b33a' : '#3f9e2c'}" stroke="${INK}" stroke-width="2.2" stroke-linejoin="round"/>` +
+    `<path d="M0 -13 V13" stroke="${INK}" stroke-width="1.6" stroke-linecap="round"/></g>`;
+  const coil = '<path fill="none" stroke="#7cc94a" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>' +
+    `<path fill="none" stroke="${INK}" stroke-width="6.5" stroke-linecap="round" stroke-linejoin="round"/>` +
+    '<path fill="none" stroke="#2f8526" stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>';
+  svg.innerHTML =
+    '<ellipse class="pit" fill="#0b1226"/>' +
+    '<path class="pitc" fill="none" stroke="#0b1226" stroke-width="3.5" stroke-linecap="round" stroke-linejoin="round"/>' +
+    `<ellipse class="shadow" fill="${INK}"/>` +
+    '<path class="seatc" fill="none" stroke="#0b1226" stroke-width="3.5" stroke-linecap="round" stroke-linejoin="round"/>' +
+    `<g class="coil">${coil}</g><g class="coil">${coil}</g>` +
+    '<path class="halo" fill="none" stroke="#7cc94a" stroke-width="11" stroke-linejoin="round"/>' +
+    `<path class="body" fill="#2f8526" stroke="${INK}" stroke-width="3.2" stroke-linejoin="round"/>` +
+    '<path class="streak" fill="#6d6a3c"/><path class="streak" fill="#256b1f"/>' +
+    `<path class="streak" fill="${INK}"/>` +
+    [0, 1, 2, 3, 4].map(leaf).join('');
+  const q = (s) => svg.querySelector(s);
+  const pit = q('.pit');
+  const pitc = q('.pitc');
+  const shadow = q('.shadow');
+  const seatc = q('.seatc');
+  const coils = [...svg.querySelectorAll('.coil')].map((g) => [...g.children]);
+  const body = [q('.halo'), q('.body')];
+  const streaks = [...svg.querySelectorAll('.streak')];
+  const leaves = [...svg.querySelectorAll('.lf')];
+  const STREAKS = [[0.42, 8, 0.6, 0.2], [-0.5, 6.5, 2, 0.13], [0.2, 10, 3.5, 0.05]];
+  const LEAVES = [0.24, 0.4, 0.57, 0.74, 0.9];
+  pit.setAttribute('cx', f1(base.x));
+  pit.setAttribute('cy', f1(base.y + 2));
+  shadow.setAttribute('cx', f1(b.x));
+  shadow.setAttribute('cy', f1(b.y));
+  let hitAt = 0;
+  let cb = null;
+  let resolveHit;
+  const hitDone = new Promise((r) => (resolveHit = r));
+  const draw = (t, stop) => {
+    if (t >= 1170) {
+      stop();
+      st.remove();
+      return;
+    }
+    const v = vineShape(t, len, aim, back);
+    const left = 1 - clamp01((v.t - 990) / 180);
+    const open = clamp01(v.t / 120) * (0.4 + 0.6 * left);
+    pit.setAttribute('rx', f1(40 * open));
+    pit.setAttribute('ry', f1(11 * open));
+    pitc.setAttribute('d', crackD(base, 0.4, 66, open));
+    // Outline of the stem: one side up, the other back down.
+    const L = [];
+    const R = [];
+    const sideAt = (i, off) => {
+      const m = v.mid[i];
+      return [base.x + m.x + Math.cos(m.a) * off, base.y + m.y + Math.sin(m.a) * off];
+    };
+    for (let i = 0; i <= 48; i++) {
+      const hw = v.half(i / 48);
+      L.push(sideAt(i, -hw));
+      R.push(sideAt(i, hw));
+    }
+    const d = 'M' + [...L, ...R.reverse()].map(([x, y]) => `${f1(x)} ${f1(y)}`).join(' L') + ' Z';
+    for (const el of body) el.setAttribute('d', d);
+    streaks.forEach((el, k) => {
+      const [amp, fq, ph, th] = STREAKS[k];
+      const A = [];
+      const B = [];
+      for (let i = 0; i <= 48; i++) {
+        const u = i / 48;
+        const hw = v.half(u);
+        const c = amp * Math.sin(fq * u + ph) * hw;
+        const w = (th * hw * Math.sin(Math.PI * Math.min(1, 1.1 * u))) / 2;
+        A.push(sideAt(i, c - w));
+        B.push(sideAt(i, c + w));
+      }
+      el.setAttribute('d', 'M' + [...A, ...B.reverse()].map(([x, y]) => `${f1(x)} ${f1(y)}`).join(' L') + ' Z');
+    });
+    leaves.forEach((el, k) => {
+      const s = LEAVES[k];
+      const sd = k % 2 ? -1 : 1;
+      if (v.shown <= s) {
+        el.setAttribute('visibility', 'hidden');
+        return;
+      }
+      const i = Math.min(48, Math.round((s / v.shown) * 48));
+      const [x, y] = sideAt(i, sd * 0.8 * v.half(i / 48));
+      const rot = v.mid[i].a * 57.3 + sd * 62 + 14 * Math.sin(v.t / 110 + 9 * s);
+      const sc = clamp01((v.shown - s) / 0.16) * (1.35 - 0.5 * s);
+      el.setAttribute('visibility', 'visible');
+      el.setAttribute('transform', `translate(${f1(x)} ${f1(y)}) rotate(${f1(rot)}) scale(${sc.toFixed(3)})`);
+    });
+    if (v.t < 750 && v.fall > 0) {
+      shadow.setAttribute('rx', f1((0.9 - 0.35 * v.fall) * b.w / 2));
+      shadow.setAttribute('ry', f1((0.9 - 0.35 * v.fall) * b.h / 2));
+      shadow.setAttribute('opacity', (0.15 + 0.4 * v.fall).toFixed(3));
+    } else shadow.setAttribute('rx', '0');
+    if (t >= 750 && !hitAt) {
+      hitAt = t;
+      burst(b, 'vine', 16, 96);
+      pop(b, 'vine', 130);
+      cb = impact(onImpact, armed);
+      spray(b, 'leaf', 10, 110, 26, 560);
+      spray(b, 'dust', 9, 130, 8, 520);
+      spray(b, 'clod', 8, 96, 36, 460);
+      slamShake();
+      if (seat) live(seat, [{ transform: 'scale(1)' }, { offset: 0.25, transform: 'scale(1.06, .78)' }, { offset: 0.6, transform: 'scale(.98, 1.05)' }, { transform: 'scale(1)' }], { duration: 300 });
+      setTimeout(() => resolveHit(cb), 180);
+    }
+    if (hitAt) {
+      const k = clamp01((v.t - 750) / 110);
+      seatc.setAttribute('d', crackD(b, 0.1, 0.6 * b.w, k * left));
+      [[0.5, 1], [3.6, -1]].forEach(([from, way], n) => {
+        const turn = 1.35 * k * (0.3 + 0.7 * left);
+        let cd = '';
+        for (let i = 0; i < 45; i++) {
+          const a = from + way * (i / 44) * turn * 2 * Math.PI;
+          const r = 1 + 0.09 * Math.sin(0.9 * i + from);
+          cd += `${i ? ' L' : 'M'}${f1(b.x + Math.cos(a) * 0.52 * b.w * r)} ${f1(b.y + Math.sin(a) * 0.62 * b.h * r)}`;
+        }
+        for (const el of coils[n]) el.setAttribute('d', cd);
+      });
+    }
+  };
+  clockLoop(draw);
+  return hitDone.then(() => {});
+}
+
+/** Arrow rain's landing spots, as fractions of the seat from its centre: around it, then on the card. */
+export const ARROW_SPOTS = [
+  [-0.42, 0.45], [0.3, 0.6], [-0.18, 0.35], [0.44, 0.5], [-0.32, 0.1], [0.1, 0.65], [-0.08, -0.25], [0.08, 0.12], [0, -0.05],
+];
+
+// A `volley` arrow's drawing is 100 × 30 px with its tip at (92, 15).
+const TIP = { x: 92, y: 15 };
+
+/**
+ * One arrow of the volley: flies in along the fall, lands, throws sparks and
+ * fades. `look` sets the drawing, sparks per arrow and how long it stays.
+ */
+function volleyArrow(spot, i, look) {
+  const el = add('volley', { left: '0', top: '0', width: '100px', height: '30px', translate: 'none', transformOrigin: `${TIP.x}px ${TIP.y}px` });
+  el.innerHTML = `<svg viewBox="-50 -15 100 30" width="100" height="30" overflow="visible">${look.drawing}</svg>`;
+  const r = `rotate(${f1(FALL_ANGLE)}deg)`;
+  const x = spot.x - TIP.x;
+  const y = spot.y - TIP.y;
+  return play(
+    el,
+    [{ transform: `${T(x + FALL.x, y + FALL.y)} ${r}` }, { transform: `${T(x, y)} ${r}` }],
+    { duration: ARROW_FLIGHT, delay: i * ARROW_STEP, easing: 'cubic-bezier(.5,0,.9,.5)' },
+    true,
+  ).then(() => {
+    for (let k = 0; k < look.sparks; k++) {
+      const a = rnd(0, 2 * Math.PI);
+      const d = rnd(14, 34);
+      play(add('spark arrow', at(spot)), [
+        { transform: 'translate(0px, 0px) scale(1)', opacity: 1 },
+        { transform: `${T(Math.cos(a) * d, Math.sin(a) * d)} scale(.3)`, opacity: 0 },
+      ], { duration: 300, easing: 'ease-out' });
+    }
+    if (settings.shake) shakeRoot([{ transform: 'translate(0px, 0px)' }, { transform: 'translate(0px, 2px)' }, { transform: 'translate(0px, 0px)' }], 70);
+    return play(el, [{ opacity: 1 }, { offset: 0.7, opacity: 1 }, { opacity: 0 }], { duration: look.hold(i) });
+  });
+}
+
+/** Arrow rain: a slanted volley lands around the seat, the last arrows hit the card and it breaks. */
+export function arrowRain(key, p, discard) {
+  return volley(key, p, discard, { drawing: ARROW, sparks: 5, hold: (i) => (i < 6 ? 620 : 260) });
+}
+
+async function volley(key, p, discard, look) {
+  if (!p) return;
+  ARROW_SPOTS.forEach(([fx_, fy], i) => volleyArrow({ x: p.x + fx_ * p.w, y: p.y + fy * p.h }, i, look));
+  await wait(ARROW_FLIGHT + 8 * ARROW_STEP + 40);
+  pop(p, 'arrow');
+  burst(p, 'arrow', 8, 50);
+  shatter(key, p, discard);
+  await wait(250);
+}
+
+/** Shout's ring: a ring that spreads while fading. */
+function shoutRings(p) {
+  for (const delay of [0, 140, 280]) {
+    play(add('ring shout', at(p, { borderColor: SHOUT.fill })), [{ transform: 'scale(.4)', opacity: 1 }, { transform: 'scale(2.6)', opacity: 0 }], {
+      duration: 620, delay, easing: 'ease-out',
+    });
+  }
+}
+
+/** Shout: a bolt strikes the shouter's seat, three rings burst out and the table shakes. */
+export async function shout(p) {
+  if (!p) return;
+  bolt(zigzag({ x: p.x + 30, y: -20 }, p, 6, 14, 26), [['#fff', 20], [INK, 15], [SHOUT.edge, 11], [SHOUT.fill, 5]], 110, 0.55, 380, true);
+  await wait(110);
+  shakeTable(6, 260);
+  shoutRings(p);
+  await wait(600);
+}
+
+/** The quadratic curve from the thief to the victim, its control point raised 60 px. */
+function stealCurve(thief, from) {
+  const cx = (thief.x + from.x) / 2;
+  const cy = (thief.y + from.y) / 2 - 60;
+  return { d: `M${f1(thief.x)} ${f1(thief.y)} Q${f1(cx)} ${f1(cy)} ${f1(from.x)} ${f1(from.y)}`, c: { x: cx, y: cy } };
+}
+
+function stealHat(thief) {
+  play(
+    sprite({ x: thief.x, y: thief.y - 0.45 * thief.h }, '-44 -44 88 88', 64, HAT),
+    [
+      { transform: 'translate(0px, 16px) rotate(0deg) scale(.3)', opacity: 0 },
+      { offset: 0.2, transform: 'translate(0px, 0px) rotate(0deg) scale(1.1)', opacity: 1 },
+      { offset: 0.75, transform: 'translate(0px, -4px) rotate(-10deg) scale(1)', opacity: 1 },
+      { transform: 'translate(0px, -14px) rotate(-10deg) scale(.9)', opacity: 0 },
+    ],
+    { duration: 780 },
+  );
+}
+
+function stealCard(thief, from) {
+  const dx = from.x - thief.x;
+  const dy = from.y - thief.y;
+  return play(
+    add('flyback', at(from, { backgroundImage: cardUrl('back') })),
+    [
+      { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+      { offset: 0.5, transform: `${T(-dx / 2, -dy / 2 - 30)} rotate(-14deg) scale(.8)` },
+      { transform: `${T(-dx, -dy)} rotate(-14deg) scale(.6)`, opacity: 0 },
+    ],
+    { duration: 300, easing: 'ease-in' },
+  );
+}
+
+/** Steal: the top hat tips on the thief, a line shoots out and drags a face-down card home. */
+export async function steal(thief, from) {
+  if (!thief || !from) return;
+  stealHat(thief);
+  const st = stage();
+  const { d } = stealCurve(thief, from);
+  st.firstChild.innerHTML = boltPaths(d, [[INK, 6], ['#f0c050', 2.5]]);
+  for (const path of st.querySelectorAll('path')) {
+    live(path, [{ strokeDashoffset: 1 }, { offset: 0.275, strokeDashoffset: 0 }, { offset: 0.55, strokeDashoffset: 0 }, { strokeDashoffset: 1 }], {
+      duration: 640, delay: 90, easing: 'ease-in-out', fill: 'both',
+    });
+  }
+  await wait(300);
+  pop(from, 'lead', 70);
+  shakeTable(3, 140);
+  await wait(60);
+  await stealCard(thief, from);
+  st.remove();
+}
