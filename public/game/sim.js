@@ -8,6 +8,7 @@ import { realpathSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { CARDS, HAND_MAX, newGame, act, view, defaultDeck, deckProblem } from './engine.js';
 import { STYLES, botAction, botSnipe } from './bot.js';
+import { table, give, giveAs, endTurns } from './position.js';
 import { cleanEmotes, FREE_EMOTES } from './cosmetics.js';
 import { WEEKLY_DECKS, weeklyDeck } from '../../devserver/weekly.js';
 
@@ -18,51 +19,7 @@ const WEEK_MS = 7 * 86400000;
 
 // ── Set-ups ─────────────────────────────────────────────────────────────────
 
-/** A new game of `n` players moved on to seat 0's main phase of round 2. */
-export function table(n = 3, deck = null) {
-  const s = newGame({ names: Array.from({ length: n }, (_, i) => `P${i}`), seed: 7, deck });
-  while (s.round < 2) {
-    s.acted = 'draw';
-    act(s, s.turn, { type: 'end' });
-  }
-  return s;
-}
-
-const javelinTable = (n = 3) => table(n, { ...defaultDeck(), javelin: 4 });
-
-/** Takes the first `key` from the bottom of the draw pile into a hand or onto a field. */
-export function give(s, p, key, where = 'hand') {
-  const at = s.deck.findIndex(id => s.cards[id] === key);
-  assert.ok(at >= 0, `set-up: no ${key} left in the draw pile`);
-  const [id] = s.deck.splice(at, 1);
-  const pl = s.players[p];
-  if (where === 'field') {
-    assert.equal(pl.field, null, `set-up: seat ${p} already has a field card`);
-    pl.field = id;
-    pl.charm = 0;
-    pl.fieldTurns = 0;
-  } else {
-    pl.hand.push(id);
-  }
-  return id;
-}
-
-/** A card the regular deck lacks: a Barrier whose key is changed. */
-export function giveAs(s, p, key, where = 'hand') {
-  const id = give(s, p, 'barrier', where);
-  s.cards[id] = key;
-  return id;
-}
-
-/** Ends at least one turn (as if drawn), up to 20, until `until(s)` holds or a prompt opens. */
-export function endTurns(s, until = () => false) {
-  for (let k = 0; k < 20 && s.pending == null; k++) {
-    s.acted = 'draw';
-    act(s, s.turn, { type: 'end' });
-    if (until(s)) return true;
-  }
-  return until(s);
-}
+const javelinTable = (n = 3) => table({ n, deck: { ...defaultDeck(), javelin: 4 } });
 
 /** Only Null Events from now on, so that long scripts meet no surprises. */
 const calm = s => { s.events = s.events.map(() => 'null'); };
@@ -491,7 +448,7 @@ group('The cancel round', [
     assert.notEqual(s.players[1].field, null);
   }],
   ['seat order and passing; the caster\'s own Snipe is never asked', () => {
-    const s = table(4);
+    const s = table({ n: 4 });
     give(s, 0, 'snipe', 'field');
     give(s, 1, 'snipe', 'field');
     giveAs(s, 3, 'snipe', 'field');
@@ -520,7 +477,7 @@ group('The cancel round', [
     assert.deepEqual(view(s, 2).pending, { waiting: 1 });
   }],
   ['a cancel of a cancel, then the next rival is asked', () => {
-    const s = table(4);
+    const s = table({ n: 4 });
     give(s, 1, 'snipe', 'field');
     give(s, 2, 'snipe', 'field');
     giveAs(s, 0, 'snipe');

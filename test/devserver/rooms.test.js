@@ -7,7 +7,7 @@ import { START_COINS } from '../../devserver/accounts.js';
 import { defaultDeck, act } from '../../public/game/engine.js';
 import { join, accessToken } from './client.js';
 import { schedule, timeOut } from '../../devserver/games.js';
-import { table, give } from '../../public/game/sim.js';
+import { table, give } from '../../public/game/position.js';
 
 let s;
 const FAST = { turnMs: 60000, answerMs: 15000, snipeMs: 5000, botMs: 0 };
@@ -306,7 +306,7 @@ test('a bot with a field Snipe fires it on another player’s turn, drawing on t
     [() => 0.99, 'tarn', false],
   ];
   for (const [random, style, fires] of cases) {
-    const g = table(2);
+    const g = table({ n: 2 });
     assert.equal(g.turn, 0, 'set-up: the person is on turn');
     give(g, 1, 'snipe', 'field');
     give(g, 0, 'heal');
@@ -417,7 +417,7 @@ test('a signed-in player with two tabs is paid once per game', async () => {
 });
 
 test('time-outs on the engine: a prompt gets the bot’s answer and the turn goes on; a turn is ended', async () => {
-  const g = table(2);
+  const g = table({ n: 2 });
   const fireball = give(g, 0, 'fireball');
   give(g, 1, 'barrier', 'field');
   give(g, 1, 'heal');

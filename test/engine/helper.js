@@ -1,48 +1,11 @@
-// Builds games in chosen positions so scenario tests stay short.
-import { newGame, act, CARDS, defaultDeck } from '../../public/game/engine.js';
+// Short calls for engine scenarios, over the shared position builder.
+import { act } from '../../public/game/engine.js';
+import { table as position, give, field, FULL_DECK } from '../../public/game/position.js';
 
-// The regular deck plus every paid card, so any card can be handed out.
-export const FULL_DECK = { ...defaultDeck(), javelin: 4, protection: 5, voidshield: 3, shout: 3, snipe: 4 };
+export { FULL_DECK, give, field };
 
-/**
- * A game resting in seat 0's main phase of `round` (default 2), events off unless asked for.
- * Hands and fields: { 0: ['fireball'], ... } and { 1: 'barrier' } (keys taken from the draw pile).
- */
-export function table({ n = 3, seed = 7, round = 2, deck = FULL_DECK, events = false, teams = null, hands = {}, fields = {}, random } = {}) {
-  const names = Array.from({ length: n }, (_, i) => `P${i}`);
-  const s = newGame({ names, seed, deck, teams });
-  s.round = round;
-  if (!events) s.eventAt = {};
-  if (random) s.random = random;
-  for (const [p, keys] of Object.entries(hands)) for (const k of keys) give(s, Number(p), k);
-  for (const [p, k] of Object.entries(fields)) field(s, Number(p), k);
-  return s;
-}
-
-/** Takes the first card of key k from the draw pile (from the bottom) into seat p's hand; its id. */
-export function give(s, p, k) {
-  const id = fromDeck(s, k);
-  s.players[p].hand.push(id);
-  return id;
-}
-
-/** Puts a card of key k onto seat p's field. */
-export function field(s, p, k, { turns = 0, charm = 0 } = {}) {
-  const id = fromDeck(s, k);
-  const P = s.players[p];
-  if (P.field != null) s.deck.unshift(P.field);
-  P.field = id;
-  P.fieldTurns = turns;
-  P.charm = charm;
-  return id;
-}
-
-function fromDeck(s, k) {
-  if (!Object.hasOwn(CARDS, k)) throw new Error(`no card ${k}`);
-  const at = s.deck.findIndex((id) => s.cards[id] === k);
-  if (at < 0) throw new Error(`no ${k} left in the draw pile`);
-  return s.deck.splice(at, 1)[0];
-}
+/** A position as the shared builder makes it; engine scenarios default to every card on hand and no events. */
+export const table = (o = {}) => position({ deck: FULL_DECK, events: false, ...o });
 
 /** Id of the first card of key k in seat p's hand. */
 export function inHand(s, p, k) {

@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { act, view, newGame } from '../../public/game/engine.js';
 import { STYLES, BOT_NAMES, GUARD, DISRUPT, botAction, botSnipe } from '../../public/game/bot.js';
-import { table, give, giveAs, endTurns, playGame, lcg } from '../../public/game/sim.js';
+import { playGame, lcg } from '../../public/game/sim.js';
+import { table, give, giveAs, endTurns } from '../../public/game/position.js';
 
 const always = x => () => x;
 const mute = s => { s.events = s.events.map(() => 'null'); };
@@ -118,7 +119,7 @@ test('a counter whose Snipe was sniped away: the bot passes', () => {
 
 test('cancel decision', () => {
   const ask = (style, card, to, r, setup = () => {}) => {
-    const s = table(4);
+    const s = table({ n: 4 });
     give(s, 1, 'snipe', 'field');
     setup(s);
     play(s, 0, give(s, 0, card), to);
@@ -301,7 +302,7 @@ test('property: mixed tables, as the balance run seats them', () => {
 // The move a bot makes in seat 0's main phase of round 2 with `hand`, after
 // `setup`; rnd 0 takes the noise out and makes tarn aim at the leader.
 function choice(style, hand, setup = () => {}, { n = 3, rnd = always(0) } = {}) {
-  const s = table(n);
+  const s = table({ n });
   mute(s);
   for (const k of hand) (k === 'javelin' || k === 'shout' ? giveAs : give)(s, 0, k);
   setup(s);

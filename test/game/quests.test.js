@@ -93,7 +93,7 @@ test('a team win counts teamWins', () => {
 
 test('gameStats on real engine logs: a countered cancel and a Snipe from the hand', async () => {
   const { act } = await import('../../public/game/engine.js');
-  const { table, give, giveAs } = await import('../../public/game/sim.js');
+  const { table, give, giveAs } = await import('../../public/game/position.js');
   const s = table();
   give(s, 1, 'snipe', 'field');
   giveAs(s, 0, 'snipe');

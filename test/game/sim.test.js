@@ -4,8 +4,9 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import {
-  TOTAL, DEFAULT_GAMES, ruleChecks, laterChecks, checkGroups, lcg, playGame, checkInvariants, summary, balanceLine, gamesArg, main, table,
+  TOTAL, DEFAULT_GAMES, ruleChecks, laterChecks, checkGroups, lcg, playGame, checkInvariants, summary, balanceLine, gamesArg, main,
 } from '../../public/game/sim.js';
+import { table } from '../../public/game/position.js';
 
 const SIM = fileURLToPath(new URL('../../public/game/sim.js', import.meta.url));
 const run = promisify(execFile);
