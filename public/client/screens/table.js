@@ -1,0 +1,642 @@
+// The game table: opponents on top, the piles and event in the middle, the
+// own seat, field, hand and turn buttons below, the log at the side, and the
+// table's dialogs over it. Drawn as a string from the applied room state and
+// patched into #app; effects, timers and the guide find their elements by the
+// classes and data attributes written here.
+import { S, t, tt, esc, own } from '../core.js';
+import { hooks } from '../hooks.js';
+import { nameOf, logItems, act } from '../moves.js';
+import { avatar, icon } from '../faces.js';
+import { topButtons } from '../routes.js';
+import { cardName } from '../../i18n.js';
+import { HAND_MAX, CARDS, EVENTS, rivals } from '../../game/engine.js';
+import { COSMETICS, cosmeticArt, emoteArt, FREE_EMOTES } from '../../game/cosmetics.js';
+import * as FXL from '../../fx-look.js';
+import { mine, cardKey, targets, canSnipe, snipeTargets } from '../targeting.js';
+import {
+  discardShown,
+  discardPanel,
+  cardSheet,
+  stealSheet,
+  playerPanel,
+  zoomView,
+  prompt,
+  shedSheet,
+  winner,
+} from './dialogs.js';
+
+export { mine, nameOf };
+
+/** The effects library, read loosely: some drawings land later than the table. */
+const FX = /** @type {any} */ (FXL);
+
+export const PHASES = ['start', 'standby', 'main', 'damage', 'end'];
+const TEAM_NAMES = ['teamRed', 'teamBlue', 'teamGreen'];
+const BACK = 'cards/back.webp';
+
+const card = (k) => `cards/${k}.webp`;
+const pct = (n) => Math.round(n * 10000) / 100;
+
+/** The time left until `until` (epoch ms) as m:ss, never below 0:00. */
+export function clock(until, now = Date.now()) {
+  const s = Math.max(0, Math.ceil((Number(until) - now) / 1000)) || 0;
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+}
+
+// ── Derived values ─────────────────────────────────────────────────────────
+
+/** It is this seat's turn, nothing is pending and nobody has won. */
+export function isMyTurn(g) {
+  return g.turn === g.me && !g.pending && g.winner == null;
+}
+
+/** The name of a side in a team game. */
+export function teamName(team) {
+  return t(TEAM_NAMES[team] ?? 'teamRed');
+}
+
+/** The seat info of player `pid` in the applied room state. */
+function info(pid) {
+  return S.msg?.table?.[pid] ?? null;
+}
+
+/** The seats that are valid targets in the current mode. */
+export function validTargets(g) {
+  if (S.ui.mode === 'target') return targets(g, cardKey(g, S.ui.sel));
+  if (S.ui.mode === 'snipe') return snipeTargets(g);
+  return [];
+}
+
+/** HP fraction and its tone. */
+export function hpTone(hp, maxHp) {
+  const f = Math.max(0, hp / maxHp);
+  return f > 0.6 ? 'ok' : f > 0.3 ? 'hurt' : 'crit';
+}
+
+/** The card back of a player: their equipped back when it is a back, else the plain one. */
+export function backOf(pid) {
+  const b = info(pid)?.card?.back;
+  return typeof b === 'string' && own(COSMETICS, b)?.type === 'back' ? cosmeticArt(b) : BACK;
+}
+
+// ── Status ─────────────────────────────────────────────────────────────────
+
+/** The status line (escaped; may hold bold markup). */
+export function status(g, myTurn) {
+  if (g.teams && g.winTeam != null) {
+    return esc(own(mine(g), 'team') === g.winTeam ? t('yourTeamWins') : t('teamWins', teamName(g.winTeam)));
+  }
+  if (g.winner != null) return esc(g.winner === g.me ? t('youWin') : t('wins', nameOf(g.winner)));
+  const pd = g.pending;
+  if (pd && !pd.me && pd.waiting != null) return esc(t('waitingFor', nameOf(pd.waiting)));
+  if (pd?.me) return esc(t(pd.shed ? 'shedTitle' : pd.pick ? 'pickDiscard' : 'incoming'));
+  if (!myTurn) return esc(t('turnOf', nameOf(g.turn)));
+  const hand = handOf(g);
+  const hint =
+    g.acted === 'draw'
+      ? t('drew')
+      : g.acted
+        ? t('used')
+        : g.round === 1
+          ? t('firstRound')
+          : hand.length >= HAND_MAX
+            ? t('handFull')
+            : '';
+  return `<b>${esc(t('yourTurn'))}</b>` + (hint ? ` · ${esc(hint)}` : '');
+}
+
+function handOf(g) {
+  const h = mine(g)?.hand;
+  return Array.isArray(h) ? h : [];
+}
+
+// ── Pieces ─────────────────────────────────────────────────────────────────
+
+/** A deadline bar (filled by the 250 ms tick), or an idle one. */
+export function timer(show) {
+  const d = S.msg?.deadline;
+  if (show && d != null) return `<span class="timer" data-deadline="${esc(d)}"><i></i><b></b></span>`;
+  return '<span class="timer idle"></span>';
+}
+
+/** The target or snipe banner. */
+export function banner(g) {
+  const mode = S.ui.mode;
+  if (mode !== 'target' && mode !== 'snipe') return '';
+  const text = mode === 'target' ? t('chooseTarget', cardName(cardKey(g, S.ui.sel) ?? '')) : t('snipeWho');
+  return (
+    `<div class="banner" role="status"><span>${esc(text)}</span>` +
+    `<button class="btn ghost small" data-act="cancel">${esc(t('cancel'))}</button></div>`
+  );
+}
+
+/** A chat bubble's inside: an owned quick chat, an owned or free emote, or a free quick chat. */
+export function bubbleBody(b) {
+  if (typeof b.p === 'string') {
+    const it = own(COSMETICS, b.p);
+    return it ? esc(own(it.name, S.lang) ?? it.name.en) : '';
+  }
+  if (typeof b.e === 'string') {
+    return own(COSMETICS, b.e) ? `<img class="bubble-emote" src="${esc(emoteArt(b.e))}" alt="">` : '';
+  }
+  const m = Number(b.m);
+  if (Number.isInteger(m) && m >= 100) {
+    const e = FREE_EMOTES[m - 100];
+    return e ? `<img class="bubble-emote" src="${esc(emoteArt(e))}" alt="">` : '';
+  }
+  const phrases = t('phrases');
+  return Number.isInteger(m) && Array.isArray(phrases) && m >= 0 && m < phrases.length ? esc(phrases[m]) : '';
+}
+
+/** A seat's hand and field face up (the tutorial's open-handed bot). */
+export function openZones({ hand, field }) {
+  const keys = Array.isArray(hand) ? hand.filter((k) => typeof k === 'string') : [];
+  const handLabel = `${t('hand')}: ${keys.length ? keys.map(cardName).join(', ') : 0}`;
+  const cards = keys.map((k) => `<i style="background-image:url(${esc(card(k))})"></i>`).join('');
+  const f = typeof field === 'string' ? field : null;
+  const fieldLabel = `${t('field')}: ${f ? cardName(f) : 0}`;
+  const fieldEl = f
+    ? `<span class="field-back set open" style="background-image:url(${esc(card(f))})" title="${esc(cardName(f))}" aria-label="${esc(fieldLabel)}"></span>`
+    : `<span class="field-back" aria-label="${esc(fieldLabel)}"></span>`;
+  return (
+    '<div class="zones open">' +
+    `<span class="backs" title="${esc(t('hand'))}" aria-label="${esc(handLabel)}">${cards || '<em>0</em>'}</span>` +
+    fieldEl +
+    '</div>'
+  );
+}
+
+/** An opponent's hand backs and field. */
+function zones(g, P, valid) {
+  const shown = g.shown != null ? own(g.shown, P.i) : undefined;
+  if (shown) return openZones(shown);
+  const back = esc(backOf(P.i));
+  const n = typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
+  const handLabel = `${t('hand')}: ${t('cards', n)}`;
+  const backs =
+    `<span class="backs" style="--card-back:url(${back})" title="${esc(t('hand'))}" aria-label="${esc(handLabel)}">` +
+    (n > 0 ? '<i></i>'.repeat(n) : '<em>0</em>') +
+    '</span>';
+  let field;
+  const f = P.field;
+  if (f && typeof f === 'object' && typeof f.key === 'string' && f.open) {
+    const name = esc(cardName(f.key));
+    const zoom = valid ? '' : ` data-act="zoom" data-key="${esc(f.key)}" role="button" tabindex="0"`;
+    field =
+      `<span class="field-back set open" style="background-image:url(${esc(card(f.key))})" title="${name}" ` +
+      `aria-label="${esc(t('field'))}: ${name}"${zoom}></span>`;
+  } else if (f != null && f !== false) {
+    field = `<span class="field-back set" style="--card-back:url(${back})" aria-label="${esc(t('field'))}: 1"></span>`;
+  } else {
+    field = `<span class="field-back" aria-label="${esc(t('field'))}: 0"></span>`;
+  }
+  return `<div class="zones">${backs}${field}</div>`;
+}
+
+/** The chips of a seat, in their fixed order. */
+function chips(g, P, isMe) {
+  const I = info(P.i);
+  const out = [];
+  const chip = (cls, text) => out.push(`<span class="chip-s ${cls}">${text}</span>`);
+  if (P.out) chip('out', esc(t('out')));
+  if (P.skip > 0 && !P.out) chip('ice', esc(t('frozen')) + (P.skip > 1 ? ` ×${P.skip}` : ''));
+  if (P.camo) chip('camo', esc(t('camo')));
+  if (g.pending && !g.pending.me && g.pending.waiting === P.i) chip('wait', esc(t('deciding')));
+  else if (g.pending?.me && isMe) chip('wait', esc(t('deciding')));
+  if (!isMe && !rivals(mine(g), P)) chip('ally', esc(t('teammate')));
+  const bot = I != null && I.bot != null;
+  if (bot && !isMe) chip('bot', esc(t('bot')));
+  if (I && !bot) {
+    if (I.away) chip('net left', esc(t(I.left ? 'netLeft' : 'netBot')));
+    else if (I.name && !I.online) {
+      const back = Number.isFinite(I.backBy) ? I.backBy : null;
+      out.push(
+        `<span class="chip-s net off"${back != null ? ` data-back="${back}"` : ''}>${esc(t('netOff'))}` +
+          (back != null ? ` <b>${clock(back)}</b>` : '') +
+          '</span>',
+      );
+    } else if (I.online && I.weak) {
+      out.push(`<span class="chip-s net weak"><i></i>${esc(t('netWeak'))}</span>`);
+    }
+  }
+  return out.join('');
+}
+
+/** The HP meter: the real part, the bonus beside it, and the numbers. */
+function hpMeter(P) {
+  const hp = Number(P.hp) || 0;
+  const max = Number(P.maxHp) || 1;
+  const bonus = Number(P.shield) > 0 ? Number(P.shield) : 0;
+  const scale = bonus > 0 ? Math.max(0, hp) + bonus : max;
+  const w = pct(Math.max(0, hp) / scale);
+  const bonusEl = bonus > 0 ? `<b class="hp-bonus" style="left:${w}%;width:${pct(bonus / scale)}%"></b>` : '';
+  return (
+    `<div class="hp ${hpTone(hp, max)}" role="meter" aria-valuemin="0" aria-valuemax="${max}" aria-valuenow="${hp}" aria-label="HP">` +
+    `<i style="width:${w}%"></i>${bonusEl}<span>${hp}/${max}${bonus > 0 ? ` +${bonus}` : ''}</span></div>`
+  );
+}
+
+/** One seat; `valid` is the set of target indices. */
+export function seat(g, p, valid, isMe) {
+  const P = g.players[p];
+  const I = info(p);
+  const isValid = valid.has(p);
+  const mode = S.ui.mode === 'target' || S.ui.mode === 'snipe';
+  const taunted = g.taunt === p && !P.out;
+  const cls = ['seat'];
+  if (g.teams && P.team != null) cls.push(`team-${P.team}`);
+  if (g.turn === p && g.winner == null) cls.push('turn');
+  if (P.out) cls.push('is-out');
+  if (P.skip > 0) cls.push('is-frozen');
+  if (taunted) cls.push('is-taunt');
+  if (P.void) cls.push('is-void');
+  if (I && I.bot == null && I.name && (!I.online || I.away)) cls.push('is-offline');
+  if (P.camo) cls.push('is-camo');
+  if (isValid) cls.push('targetable');
+  else if (mode && !isMe) cls.push('dim');
+  if (isMe) cls.push('me');
+
+  let attrs = ` data-pid="${p}"`;
+  if (isValid) attrs += ` data-act="target" data-to="${p}"`;
+  else if (I?.card != null && !mode) attrs += ' data-act="seatCard" data-seat-card="1"';
+  const tag = isValid ? 'button' : 'div';
+
+  const name = esc(nameOf(p));
+  const badge = taunted
+    ? `<span class="taunt-badge" role="img" aria-label="${esc(t('taunting'))}" title="${esc(t('taunting'))}">!</span>`
+    : '';
+  const b = S.bubbles[p];
+  const bubble = b && b.until > Date.now() && g.winner == null ? `<span class="bubble settled">${bubbleBody(b)}</span>` : '';
+  const cells = P.void && typeof FX.voidCells === 'function' ? FX.voidCells() : '';
+  return (
+    `<${tag} class="${cls.join(' ')}"${attrs}>` +
+    avatar(nameOf(p), isMe ? 56 : 44, I?.card?.avatar) +
+    badge +
+    `<div class="seat-body"><div class="who"><b class="name">${name}</b>${chips(g, P, isMe)}</div>${hpMeter(P)}</div>` +
+    (isMe ? '' : zones(g, P, isValid)) +
+    bubble +
+    cells +
+    `</${tag}>`
+  );
+}
+
+// ── Table sections ─────────────────────────────────────────────────────────
+
+function header(g, myTurn) {
+  const shown = S.phaseShown ?? g.phase;
+  const phases = PHASES.map(
+    (ph) => `<li data-ph="${ph}"${ph === shown ? ' class="on"' : ''}>${esc(t('phaseNames')?.[ph] ?? ph)}</li>`,
+  ).join('');
+  const tut = S.tut != null;
+  const chatLabel = esc(t('chat'));
+  const chat = tut
+    ? '<span class="icon tut-gap"></span>'
+    : `<button class="icon" data-act="chat" aria-expanded="${S.chatOpen}" title="${chatLabel}" aria-label="${chatLabel}">${icon('chat')}</button>`;
+  const logOpen = S.ui.panel === 'log';
+  const logBtn = `<button class="icon only-narrow" data-act="panel" data-p="log" aria-expanded="${logOpen}" title="${esc(t('log'))}" aria-label="${esc(t('log'))}">${icon('log')}</button>`;
+  let leave;
+  if (tut) leave = '<span class="icon tut-gap"></span>';
+  else {
+    const armed = S.leaveArmed;
+    const label = esc(t(armed ? 'leaveSure' : 'leave2'));
+    leave =
+      `<button class="icon leave${armed ? ' armed' : ''}" data-act="leaveGame" title="${label}" aria-label="${label}">` +
+      icon(armed ? 'leaveRed' : 'leave') +
+      (armed ? `<span class="leave-sure">${label}</span>` : '') +
+      '</button>';
+  }
+  return (
+    '<header class="top">' +
+    `<span class="pill">${esc(t('round', g.round))}</span>` +
+    `<span class="status" role="status">${status(g, myTurn)}</span>` +
+    '<span class="spacer"></span>' +
+    `<ol class="phases" aria-label="${esc(t('phaseLabel'))}">${phases}</ol>` +
+    chat +
+    logBtn +
+    leave +
+    topButtons() +
+    '</header>'
+  );
+}
+
+function center(g, myTurn) {
+  const next = typeof g.deckTop === 'string' && own(CARDS, g.deckTop) ? g.deckTop : null;
+  const reveal = g.event === 'revelation';
+  const deckPic = next
+    ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(t('nextDraw'))}">` +
+      `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${t('nextDraw')}: ${cardName(next)}`)}"></button>`
+    : `<img class="card-img" src="${esc(FX.settings?.back || BACK)}" alt="">`;
+  const deckCls = ['pile'];
+  if (reveal) deckCls.push('reveal');
+  if (S.sentDraw && S.sent !== false) deckCls.push('tapped');
+  const deck =
+    `<div class="${deckCls.join(' ')}" data-fx="deck" title="${esc(t('deck'))}">${deckPic}` +
+    `<span class="count">${Number(g.deck) || 0}</span><span class="cap">${esc(t(next ? 'nextDraw' : 'deck'))}</span></div>`;
+
+  const pile = Array.isArray(g.discard) ? g.discard : [];
+  const topCard = pile.length ? pile[pile.length - 1] : null;
+  const discard =
+    '<div class="pile" data-fx="discard">' +
+    `<button class="card-btn" data-act="panel" data-p="discard"${pile.length ? '' : ' disabled'} aria-label="${esc(t('discard'))}">` +
+    (topCard ? `<img class="card-img" src="${esc(card(topCard.key))}" alt="${esc(cardName(topCard.key))}">` : '<div class="slot"></div>') +
+    `</button><span class="count">${pile.length}</span><span class="cap">${esc(t('discard'))}</span></div>`;
+
+  const ev = typeof g.event === 'string' && own(EVENTS, g.event) ? g.event : null;
+  const evSlot = S.tut != null ? tt('eventSlot') ?? t('noEvent') : t('noEvent');
+  const event =
+    `<div class="pile event${ev ? '' : ' none'}" data-fx="event">` +
+    (ev
+      ? `<button class="card-btn" data-act="zoom" data-key="${esc(ev)}" title="${esc(cardName(ev))}"><img class="card-img" src="${esc(card(ev))}" alt="${esc(cardName(ev))}"></button>`
+      : `<div class="slot">${esc(evSlot)}</div>`) +
+    `<span class="cap">${esc(t('event'))}</span>` +
+    (ev === 'coldwave' ? `<span class="event-note">${esc(t('freezeDouble'))}</span>` : '') +
+    '</div>';
+
+  const extra = g.suddenDeath
+    ? `<p class="warn">${esc(t('suddenDeath'))}</p>`
+    : g.reshuffles > 0
+      ? `<p class="reshuffled muted small">${esc(t('reshuffled', g.reshuffles))}</p>`
+      : '';
+  return (
+    '<section class="center">' +
+    `<p class="turn-banner${myTurn ? ' mine' : ''}" role="status">${status(g, myTurn)}</p>` +
+    deck +
+    discard +
+    event +
+    extra +
+    '</section>'
+  );
+}
+
+function ownArea(g, myTurn, valid) {
+  const me = mine(g);
+  const hand = handOf(g);
+  const f = me.field && typeof me.field === 'object' ? me.field : null;
+  let field;
+  if (f) {
+    const name = esc(cardName(f.key));
+    field = `<button class="card-btn mini" data-act="zoom" data-key="${esc(f.key)}" title="${name}"><img class="card-img" src="${esc(card(f.key))}" alt="${name}"></button>`;
+  } else {
+    field = `<div class="slot mini">${esc(t('empty'))}</div>`;
+  }
+  let fieldBtns = '';
+  if (f) {
+    const may = Boolean(f.canDiscard);
+    const turns = Number(f.turns) || 0;
+    const label = esc(t('discardCard')) + (may ? '' : ` ${Math.min(turns, 2)}/2`);
+    fieldBtns +=
+      `<button class="btn ghost small" data-act="discardField" title="${esc(t('fieldWait'))}"${myTurn && may ? '' : ' disabled'}>${label}</button>`;
+    if (f.key === 'snipe') {
+      const pd = g.pending;
+      // the button answers only a cancel or a counter question; other prompts have their own answers
+      const live = canSnipe(g, me) && (pd?.me ? Boolean(pd.nope || pd.counter) : snipeTargets(g).length > 0);
+      fieldBtns += `<button class="btn danger small" data-act="snipe"${live ? '' : ' disabled'}>${esc(t('snipe'))}</button>`;
+    }
+  }
+  const flying = S.sent !== false ? S.sentCard : null;
+  const cards = hand
+    .map((c) => {
+      const cls = ['card-btn', 'hand-card'];
+      if (S.ui.sel === c.id) cls.push('sel');
+      if (flying != null && flying === c.id) cls.push('leaving', ...(S.sentFlown ? ['flown'] : []));
+      const name = esc(cardName(c.key));
+      return (
+        `<button class="${cls.join(' ')}" data-act="card" data-id="${esc(c.id)}" aria-label="${name}">` +
+        `<img class="card-img" src="${esc(card(c.key))}" alt=""></button>`
+      );
+    })
+    .join('');
+  const slots = '<div class="slot hand-slot"></div>'.repeat(Math.max(0, HAND_MAX - hand.length));
+  const canDraw = myTurn && !g.acted && hand.length < HAND_MAX;
+  const actions =
+    '<div class="actions">' +
+    timer(g.turn === g.me && !g.pending && g.winner == null) +
+    `<button class="btn primary" data-act="draw"${canDraw ? '' : ' disabled'}>${esc(t('draw'))}</button>` +
+    `<button class="btn" data-act="end"${myTurn && g.acted ? '' : ' disabled'}>${esc(t('endTurn'))}</button>` +
+    '</div>';
+  return (
+    `<section class="mine${myTurn ? ' on' : ''}">` +
+    (myTurn ? `<span class="turn-badge">${esc(t('yourTurn'))}</span>` : '') +
+    seat(g, g.me, valid, true) +
+    `<div class="my-field"><span class="cap">${esc(t('yourField'))}</span>${field}${fieldBtns}</div>` +
+    `<div class="hand">${cards}${slots}</div>` +
+    actions +
+    '</section>'
+  );
+}
+
+/** Entries not yet seen, counted by the log total: the server sends only a tail. */
+export function unread(list) {
+  const total = Number.isInteger(list?.logTotal) ? list.logTotal : (list?.log?.length ?? 0);
+  if (S.logSeen == null || S.ui.panel === 'log') S.logSeen = total;
+  else if (S.logSeen > total) S.logSeen = total;
+  return total - S.logSeen;
+}
+
+function logAside(g) {
+  const shown = S.latest && Array.isArray(S.latest.log) ? S.latest : g;
+  const open = S.ui.panel === 'log';
+  const n = unread(shown);
+  const badge = !open && n > 0 ? `<b class="log-new">${n > 9 ? '9+' : n}</b>` : '';
+  return (
+    `<aside class="log${open ? ' open' : ''}">` +
+    `<button class="log-rail" data-act="panel" data-p="log" aria-expanded="${open}">${icon('log')}<span>${esc(t('log'))}</span>${badge}</button>` +
+    `<div class="log-head"><h3>${esc(t('log'))}</h3><button class="icon" data-act="panel" data-p="log" aria-label="${esc(t('close'))}">${icon('close')}</button></div>` +
+    `<ol>${logItems(shown)}</ol>` +
+    '</aside>'
+  );
+}
+
+/** The table's dialogs, in their fixed order. */
+function dialogs(g, m, myTurn) {
+  const pd = g.pending?.me ? g.pending : null;
+  const free = S.sent === false;
+  let out = '';
+  if (discardShown(g)) out += discardPanel(g);
+  if (S.ui.sel != null && !S.ui.mode) out += cardSheet(g, myTurn);
+  if (S.ui.mode === 'zone') out += stealSheet(g);
+  if (S.ui.panel === 'player') out += playerPanel();
+  if (S.ui.zoom != null) out += zoomView();
+  if (pd && !pd.pick && !pd.shed && free) out += prompt(g, m);
+  if (pd && pd.shed && free) out += shedSheet(mine(g));
+  if (g.winner != null && S.tut == null) out += winner(g, m);
+  return out;
+}
+
+/** The table's whole markup from room state `m`. */
+export function game(m) {
+  const g = m.game;
+  const myTurn = isMyTurn(g);
+  const valid = new Set(validTargets(g).map((p) => p.i));
+  const n = g.players.length;
+  const opps = [];
+  for (let k = 1; k < n; k++) opps.push((g.me + k) % n);
+  const cls = ['table'];
+  if (S.down) cls.push('down');
+  if (S.sent !== false) cls.push('sending');
+  return (
+    `<div class="${cls.join(' ')}">` +
+    '<img class="table-mark" src="cards/logo.webp" alt="" aria-hidden="true">' +
+    header(g, myTurn) +
+    banner(g) +
+    `<section class="opps" style="--n:${opps.length}">${opps.map((p) => seat(g, p, valid, false)).join('')}</section>` +
+    center(g, myTurn) +
+    ownArea(g, myTurn, valid) +
+    logAside(g) +
+    dialogs(g, m, myTurn) +
+    '</div>'
+  );
+}
+
+// ── Stuck spears ───────────────────────────────────────────────────────────
+// Spears live on the effect layer, outside the patched markup; only this
+// keeps them in step with the game's counts and the seats' places.
+
+/** @type {Map<number, Array<Element & {layout?: string}>>} */
+export const stuckSpears = new Map();
+
+function layoutOf(el) {
+  return el ? [el.offsetLeft, el.offsetTop, el.offsetWidth, el.offsetHeight].join(',') : '';
+}
+
+/** Makes the drawn spears match the shown game. */
+export function syncSpears() {
+  const doc = globalThis.document;
+  if (!doc) return;
+  const g = S.msg?.game ?? null;
+  const onTable = g != null && doc.querySelector('#app .table') != null;
+  const pids = new Set(stuckSpears.keys());
+  if (onTable) for (const P of g.players) pids.add(P.i);
+  for (const pid of pids) {
+    const want = onTable ? Number(g.players[pid]?.stuck) || 0 : 0;
+    const list = stuckSpears.get(pid) ?? [];
+    while (list.length > want) list.pop()?.remove();
+    const seatEl = doc.querySelector(`#app .seat[data-pid="${pid}"]`);
+    const layer = seatEl && typeof FX.box === 'function' ? FX.box(seatEl) : null;
+    const layout = layoutOf(seatEl);
+    if (list.length && (list[0].layout !== layout || !list[0].isConnected)) {
+      for (const el of list) el.remove();
+      list.length = 0;
+    }
+    while (layer && list.length < want && typeof FX.stuckJavelin === 'function') {
+      const el = FX.stuckJavelin(layer, list.length, seatEl);
+      if (!el) break;
+      el.layout = layout;
+      list.push(el);
+    }
+    if (list.length) stuckSpears.set(pid, list);
+    else stuckSpears.delete(pid);
+  }
+}
+
+// ── Named actions of the table ─────────────────────────────────────────────
+
+const num = (v) => (v == null || v === '' ? null : Number(v));
+const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 'shout';
+const rerender = () => hooks.render();
+
+function handCount(P) {
+  return typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
+}
+
+/** @type {Object<string, (el: HTMLElement, e?: Event) => any>} */
+export const ACTS = {
+  card(el) {
+    const id = num(el.dataset.id);
+    if (id == null) return;
+    S.ui = { sel: id, ...(S.ui.panel === 'log' ? { panel: 'log' } : {}) };
+    S.ws?.tapped?.(id);
+    return rerender();
+  },
+  play() {
+    const g = S.msg?.game;
+    if (!g) return;
+    const id = S.ui.sel;
+    const key = cardKey(g, id);
+    if (key === undefined) {
+      S.ui = {};
+      return rerender();
+    }
+    if (needsTarget(key)) {
+      S.ui = { ...S.ui, mode: 'target' };
+      return rerender();
+    }
+    act({ type: 'play', id });
+  },
+  target(el) {
+    const g = S.msg?.game;
+    const to = num(el.dataset.to);
+    if (!g || to == null) return;
+    const opps = globalThis.document?.querySelector('#app .opps');
+    const page = globalThis.document?.scrollingElement;
+    if ((opps && opps.scrollLeft > 4) || (page && page.scrollTop > 4)) S.viewAway = true;
+    if (S.ui.mode === 'snipe') return act({ type: 'snipe', to });
+    const id = S.ui.sel;
+    const key = cardKey(g, id);
+    if (key === undefined) {
+      S.ui = {};
+      return rerender();
+    }
+    if (key === 'steal') {
+      const T = g.players[to];
+      const inHand = handCount(T);
+      const onField = T.field != null && T.field !== false ? 1 : 0;
+      if (inHand + onField > 1) {
+        S.ui = { sel: id, mode: 'zone', stealTo: to };
+        return rerender();
+      }
+      return act({ type: 'play', id, to, zone: onField && !inHand ? 'field' : 'hand' });
+    }
+    act({ type: 'play', id, to });
+  },
+  zone(el) {
+    const z = el.dataset.z;
+    const slot = num(el.dataset.slot);
+    /** @type {Object<string, any>} */
+    const a = { type: 'play', id: S.ui.sel, to: S.ui.stealTo, zone: z };
+    if (slot != null) a.slot = slot;
+    act(a);
+  },
+  place() {
+    if (S.ui.sel != null) act({ type: 'place', id: S.ui.sel });
+  },
+  discard() {
+    if (S.ui.sel != null) act({ type: 'discard', id: S.ui.sel });
+  },
+  discardField() {
+    const g = S.msg?.game;
+    const f = g ? mine(g)?.field : null;
+    if (g && isMyTurn(g) && f && typeof f === 'object' && f.id != null) act({ type: 'discard', id: f.id });
+  },
+  draw: () => act({ type: 'draw' }),
+  end: () => act({ type: 'end' }),
+  pick(el) {
+    const id = num(el.dataset.id);
+    if (id != null) act({ type: 'pick', id });
+  },
+  shed(el) {
+    const id = num(el.dataset.id);
+    if (id != null) act({ type: 'shed', id });
+  },
+  snipe() {
+    const pd = S.msg?.game?.pending;
+    if (pd?.me) {
+      // only a cancel or a counter question is answered by the field Snipe
+      if (pd.nope || pd.counter) act({ type: 'snipe' });
+      return;
+    }
+    S.ui = { mode: 'snipe' };
+    return rerender();
+  },
+  respond(el) {
+    const u = el.dataset.use;
+    act({ type: 'respond', use: u === 'hand' ? 'hand' : u === '1' });
+  },
+  seatCard(el) {
+    const pid = num(el.dataset.pid);
+    if (pid == null) return;
+    S.seatCard = pid;
+    S.ui = { panel: 'player' };
+    return rerender();
+  },
+};
