@@ -6,6 +6,7 @@ import { serveStatic } from './static.js';
 import { serveApi } from './api.js';
 import { serveControl } from './control.js';
 import { createRooms } from './rooms.js';
+import { createQueue } from './queue.js';
 import { createSignIn, listenSignIn } from './signin.js';
 import { createAccounts, DESKTOP_ORIGINS } from './accounts.js';
 
@@ -20,6 +21,8 @@ const DEFAULTS = {
   snipeMs: 5000, // a Snipe holder's chance to cancel
   botMs: 900, // how long a bot (or a bot playing for a player who left) thinks
   backMs: 30000, // how long a dropped player's seat waits before a bot steps in
+  queueFillMs: 20000, // from the first player in a matchmaking pool until bots fill the empty seats
+  voteMs: 15000, // a matched room's deck vote
 };
 
 /**
@@ -49,6 +52,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
     },
     reset() {
       ctx.rooms.reset();
+      ctx.queue.reset();
       ctx.log.length = 0;
       ctx.notice.updateAt = null;
       ctx.silent = false;
@@ -61,6 +65,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
     },
   };
   ctx.rooms = createRooms(ctx);
+  ctx.queue = createQueue(ctx, { matched: (code, spec) => ctx.rooms.matched(code, spec) });
   // The sign-in service listens on a port of its own: the page reaches it across origins.
   ctx.signin = createSignIn({ key: () => ctx.config.anonKey, isPageOrigin: (o) => isPageOrigin(ctx, o) });
   ctx.accounts = createAccounts(ctx);
@@ -82,7 +87,9 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       held.push([req, socket, head]);
       return;
     }
-    if (!ctx.rooms.upgrade(req, socket, head, url)) socket.end('HTTP/1.1 404 Not Found\r\n\r\n');
+    if (!ctx.rooms.upgrade(req, socket, head, url) && !ctx.queue.upgrade(req, socket, head, url)) {
+      socket.end('HTTP/1.1 404 Not Found\r\n\r\n');
+    }
   }
 
   const server = http.createServer(async (req, res) => {
@@ -117,6 +124,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       new Promise((resolve) => {
         signin.close();
         ctx.rooms.close();
+        ctx.queue.close();
         for (const [, socket] of held.splice(0)) socket.destroy();
         server.closeAllConnections?.();
         server.close(() => resolve());
