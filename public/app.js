@@ -21,9 +21,11 @@ import './client/moves.js';
 import { setHooks } from './client/hooks.js';
 import { loginToken } from './client/auth.js';
 import { boot, keepRoom } from './client/boot.js';
+import { initMusic } from './client/music.js';
 
 mountRoots();
 startRoomWatch();
+initMusic();
 
 // The boot runs last.
 setHooks({ loginToken, keepRoom });

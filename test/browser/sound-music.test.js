@@ -1,0 +1,180 @@
+// The music in the real page: chromium decodes the shipped AAC track, the
+// first tap starts one looping source on the tag's loop points, hiding the
+// page or muting stops it, and it comes back at the same point of the loop.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until, launchBrowser } from './harness.js';
+
+const standIn = pageSuite();
+// A browser that holds audio back until a gesture, as a browser does for a
+// page the player never used (the headless default lets it run at once).
+let browser = null;
+after(() => browser?.close());
+
+// Records every start and stop of a long looping source (the music; the sound
+// set's buffers are short) with the clock of its context, and lets the test
+// flip the page's visibility.
+function spyMusic() {
+  window.__music = [];
+  window.__hidden = false;
+  Object.defineProperty(document, 'visibilityState', { get: () => (window.__hidden ? 'hidden' : 'visible') });
+  const P = AudioBufferSourceNode.prototype;
+  const start = P.start;
+  const stop = P.stop;
+  const isMusic = (s) => s.loop && s.buffer && s.buffer.duration > 20;
+  P.start = function (when, offset) {
+    if (isMusic(this)) {
+      this.__playing = true;
+      window.__music.push({
+        op: 'start', at: this.context.currentTime, offset, loopStart: this.loopStart, loopEnd: this.loopEnd,
+        duration: this.buffer.duration, rate: this.buffer.sampleRate,
+      });
+    }
+    return start.apply(this, arguments);
+  };
+  P.stop = function () {
+    if (isMusic(this)) {
+      this.__playing = false;
+      window.__music.push({ op: 'stop', at: this.context.currentTime });
+    }
+    return stop.apply(this, arguments);
+  };
+  window.__setHidden = (h) => {
+    window.__hidden = h;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+}
+
+// The client's core and music started on a blank page of the stand-in, as the
+// page's start-up runs them; `desktop` sets the desktop build's page flag.
+async function open({ desktop = false } = {}) {
+  browser ??= await launchBrowser(['--autoplay-policy=user-gesture-required']);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await context.addInitScript(spyMusic);
+  if (desktop) await context.addInitScript(() => (window.__TARN_APP = 'windows'));
+  await page.goto(standIn.url + '__ctl/blank');
+  // the page's files resolve from the web root, as on the real page
+  await page.evaluate(() => document.head.append(Object.assign(document.createElement('base'), { href: '/' })));
+  await page.addScriptTag({
+    type: 'module',
+    content: `import { initCore } from '/client/core.js';
+      import { initMusic } from '/client/music.js';
+      initCore();
+      initMusic();
+      window.__started = true;`,
+  });
+  await page.waitForFunction(() => window.__started === true);
+  return { page, errors, context };
+}
+
+// The shipped track's tag: delay 2112, padding 545, length 1,329,567 samples.
+// Whichever way this decoder trims, the source loops only the music.
+const DECODERS = [
+  { kept: 'delay and padding', samples: 2112 + 1329567 + 545, loopStart: 2112 / 44100, loopEnd: 1331679 / 44100 },
+  { kept: 'the padding', samples: 1329567 + 545, loopStart: 0, loopEnd: 1329567 / 44100 },
+  { kept: 'nothing', samples: 1329567, loopStart: 0, loopEnd: 0 },
+];
+function assertLoop(s) {
+  const way = DECODERS.find((d) => Math.abs(s.duration - d.samples / 44100) <= 0.02);
+  assert.ok(way, `decoded ${s.duration} s matches no known trimming`);
+  assert.ok(Math.abs(s.loopStart - way.loopStart) < 1e-6, `kept ${way.kept}: loop start ${s.loopStart}`);
+  assert.ok(Math.abs(s.loopEnd - way.loopEnd) < 1e-6, `kept ${way.kept}: loop end ${s.loopEnd}`);
+  return way;
+}
+const loopSpan = (s) => (s.loopEnd || s.duration) - s.loopStart;
+
+const log = (page) => page.evaluate(() => window.__music.slice());
+const playing = (events) => events.reduce((n, e) => n + (e.op === 'start' ? 1 : -1), 0);
+
+test('no music before the first tap; one looping source on the loop points after it', async () => {
+  const { page, errors, context } = await open();
+  try {
+    await page.waitForTimeout(600);
+    assert.deepEqual(await log(page), [], 'a browser plays nothing before a gesture');
+    await page.mouse.click(5, 5);
+    await until(async () => (await log(page)).length > 0, 10000);
+    await page.mouse.click(6, 6);
+    await page.keyboard.press('Shift');
+    await page.waitForTimeout(300);
+    const ev = await log(page);
+    assert.equal(ev.length, 1, 'later taps start nothing more: ' + JSON.stringify(ev));
+    const [s] = ev;
+    assert.equal(s.rate, 44100);
+    assertLoop(s);
+    assert.ok(Math.abs(s.offset - s.loopStart) < 1e-6, 'the first start is at the loop start');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('hidden stops it, visible resumes at the same point of the loop; never two at once', async () => {
+  const { page, errors, context } = await open();
+  try {
+    await page.mouse.click(5, 5);
+    await until(async () => (await log(page)).length === 1, 10000);
+    await page.waitForTimeout(700); // let the context clock move on
+    await page.evaluate(() => window.__setHidden(true));
+    await page.evaluate(() => window.__setHidden(true)); // twice: still one stop
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.__setHidden(false));
+    await page.evaluate(() => window.__setHidden(false));
+    await until(async () => (await log(page)).length >= 3);
+    await page.waitForTimeout(200);
+    const ev = await log(page);
+    assert.deepEqual(ev.map((e) => e.op), ['start', 'stop', 'start']);
+    const [a, b, c] = ev;
+    assert.ok(b.at > a.at, 'the clock ran while it played');
+    const L = loopSpan(a);
+    const want = a.loopStart + (((b.at - a.at + (a.offset - a.loopStart)) % L) + L) % L;
+    assert.ok(Math.abs(c.offset - want) < 0.005, `resumed at ${c.offset}, stopped at ${want}`);
+    assert.ok(c.offset - a.loopStart > 0.3, 'not from the start of the loop');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('muting stops the music at once and unmuting resumes it', async () => {
+  const { page, errors, context } = await open();
+  try {
+    await page.mouse.click(5, 5);
+    await until(async () => (await log(page)).length === 1, 10000);
+    await page.evaluate(async () => {
+      const { syncMusic } = await import('/client/music.js');
+      __tarn.muted = true;
+      syncMusic();
+    });
+    assert.deepEqual((await log(page)).map((e) => e.op), ['start', 'stop']);
+    await page.mouse.click(5, 5); // a tap while muted starts nothing
+    assert.equal(playing(await log(page)), 0);
+    await page.evaluate(async () => {
+      const { syncMusic } = await import('/client/music.js');
+      __tarn.muted = false;
+      syncMusic();
+      syncMusic();
+    });
+    const ev = await log(page);
+    assert.deepEqual(ev.map((e) => e.op), ['start', 'stop', 'start']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the desktop build starts the music at load, without a gesture', async () => {
+  const { page, errors, context } = await open({ desktop: true });
+  try {
+    // headless chromium still holds audio back without a gesture; the
+    // page must have asked for it all the same: a source started on the track
+    await until(async () => (await log(page)).length === 1, 10000);
+    const [s] = await log(page);
+    assertLoop(s);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
