@@ -40,7 +40,7 @@ Element.prototype.animate = function (frames, opts) {
   const a = animate.call(this, frames, opts);
   const t = a.effect.getTiming();
   rec.anims.push({
-    cls: this.className || this.tagName,
+    cls: this.getAttribute('class') || this.tagName,
     id: this.id,
     at: performance.now() - rec.t0,
     duration: t.duration,
@@ -82,5 +82,17 @@ window.leftover = () => ({
   spot: el('#spot').childElementCount,
   frames: [...document.querySelectorAll('.fx-frame')].reduce((n, f) => n + f.childElementCount, 0),
 });
+
+/** Pieces made since the last reset, counted by class. */
+window.kinds = () => {
+  const out = {};
+  for (const p of rec.pieces) out[p.cls] = (out[p.cls] || 0) + 1;
+  return out;
+};
+
+/** Pieces made since the last reset that are still on the page. */
+window.alive = () => rec.pieces.filter((p) => p.died == null).length;
+
+window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 window.ready = true;
