@@ -1,0 +1,271 @@
+#!/usr/bin/env node
+// Pictures of every screen for a person to look at: the real client served by
+// the local stand-in, in Debian's chromium, at three window sizes and in both
+// languages. Not a test: a screen that is not built yet still gets a picture
+// of whatever is drawn, and a line saying so.
+//
+//   node tools/screenshots.js [--out DIR] [--only name,name] [--sizes 1280x800,390x844] [--lang en,th]
+//
+// To add a screen, add a row to SHOTS: `go` puts the page in the state, `ready`
+// is the selector that shows the screen is drawn.
+import { spawn } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const CHROMIUM = '/usr/bin/chromium';
+const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync'];
+
+const SIZES = [
+  { width: 1280, height: 800 },
+  { width: 980, height: 800 },
+  { width: 390, height: 844 },
+];
+const LANGS = ['en', 'th'];
+const READY_MS = 4000;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Clicks the first element matching `sel` if there is one; true when it did. */
+async function tap(page, sel) {
+  const el = await page.$(sel);
+  if (!el) return false;
+  await el.click({ timeout: 2000 }).catch(() => el.evaluate((e) => e.click()));
+  return true;
+}
+
+/** Opens a menu page by its address, as a visitor typing it would. */
+const menuPage = (name) => ({
+  name,
+  signedIn: true,
+  ready: '.overlay.page-view .sheet, #emotes-screen .overlay',
+  go: async ({ page, origin }) => {
+    await page.goto(`${origin}/${name}`);
+    await page.waitForFunction(() => document.getElementById('tut') !== null);
+  },
+});
+
+/**
+ * The shots, in the order they are taken in one page: later rows may build on
+ * the state earlier rows left (the lobby on its room, the table on the lobby).
+ * @type {Array<{name: string, ready: string, signedIn?: boolean, go: (c: any) => Promise<void>}>}
+ */
+const SHOTS = [
+  {
+    name: 'title-guest',
+    ready: '.title .title-main',
+    go: async ({ page, origin }) => {
+      await page.goto(origin + '/');
+      await page.waitForFunction(() => document.getElementById('tut') !== null);
+    },
+  },
+  {
+    name: 'title',
+    signedIn: true,
+    ready: '.title .title-main',
+    go: async ({ page, origin }) => {
+      await page.goto(origin + '/');
+      await page.waitForFunction(() => document.getElementById('tut') !== null);
+    },
+  },
+  {
+    name: 'play',
+    signedIn: true,
+    ready: '.play-screen',
+    go: async ({ page }) => {
+      await tap(page, '[data-act="panel"][data-p="play"]');
+    },
+  },
+  {
+    name: 'play-modes',
+    signedIn: true,
+    ready: '.mode-sheet, .mp-modes, [data-act="mpPick"]',
+    go: async ({ page }) => {
+      await tap(page, '[data-act="mpOpen"]');
+    },
+  },
+  {
+    name: 'lobby',
+    signedIn: true,
+    ready: '.room',
+    go: async ({ page, origin, room }) => {
+      await page.goto(`${origin}/?room=${room}`);
+      await page.waitForSelector('.room', { timeout: READY_MS }).catch(() => {});
+      await tap(page, '[data-act="fill"]');
+      await sleep(400);
+    },
+  },
+  {
+    name: 'table',
+    signedIn: true,
+    ready: '.table .mine',
+    go: async ({ page }) => {
+      await tap(page, '[data-act="start"]');
+      await page.waitForSelector('.table', { timeout: READY_MS }).catch(() => {});
+      await sleep(1500); // the opening deal and the first moves
+      if (await tap(page, '[data-act="draw"]:not(:disabled)')) await sleep(900);
+    },
+  },
+  {
+    name: 'results',
+    signedIn: true,
+    ready: '.results',
+    go: async ({ page, ctl, room }) => {
+      // a hand-built end: the last state the client holds, won by this player
+      const msg = await page.evaluate(() => {
+        const m = globalThis.__tarn?.msg;
+        if (!m?.game) return null;
+        const out = structuredClone(m);
+        out.game.winner = out.me ?? out.game.me ?? 0;
+        return out;
+      });
+      if (!msg) return;
+      await ctl('silent', { on: true });
+      await ctl('push', { room, msg });
+      await sleep(1200);
+    },
+  },
+  ...['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'].map(menuPage),
+];
+
+// ── The stand-in ──────────────────────────────────────────────────────────
+
+function startStandIn() {
+  const child = spawn(process.execPath, [path.join(REPO, 'devserver', 'main.js'), '--port', '0'], {
+    cwd: REPO,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let out = '';
+  let err = '';
+  child.stderr.on('data', (b) => (err += b));
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('stand-in did not start: ' + err)), 15000);
+    child.stdout.on('data', (b) => {
+      out += b;
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, origin: `http://127.0.0.1:${m[1]}` });
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`stand-in exited with ${code}: ${err}`));
+    });
+  });
+}
+
+function controller(origin) {
+  return async function ctl(name, body) {
+    const headers = { 'x-tarn-control': '1' };
+    const res = await fetch(`${origin}/__ctl/${name}`, body === undefined ? { headers } : { method: 'POST', headers, body: JSON.stringify(body) });
+    const json = await res.json().catch(() => ({}));
+    if (!res.ok) throw new Error(`control ${name}: ${json.error ?? res.status}`);
+    return json;
+  };
+}
+
+/** Signs the page in through the stand-in's sign-in service; false when that is not possible yet. */
+async function signIn(page, ctl, lang) {
+  try {
+    await ctl('auth/user', { email: `shots-${lang}@test`, provider: 'google' });
+    await page.evaluate(async () => {
+      const m = await import('/client/auth.js');
+      m.startSignIn((await m.config()).url, 'google');
+    });
+    await page.waitForFunction(() => globalThis.__tarn?.me != null, null, { timeout: 8000 });
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// ── Main ──────────────────────────────────────────────────────────────────
+
+function parseArgs(argv) {
+  const opts = { out: '/tmp/tarn-shots', only: null, sizes: SIZES, langs: LANGS };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const next = () => argv[++i] ?? '';
+    if (a === '--out') opts.out = path.resolve(next());
+    else if (a === '--only') opts.only = new Set(next().split(','));
+    else if (a === '--lang') opts.langs = next().split(',').filter((l) => LANGS.includes(l));
+    else if (a === '--sizes') {
+      opts.sizes = next().split(',').map((s) => {
+        const [width, height] = s.split('x').map(Number);
+        return { width, height };
+      });
+    } else if (a === '--help' || a === '-h') {
+      console.log('node tools/screenshots.js [--out DIR] [--only name,name] [--sizes WxH,WxH] [--lang en,th]');
+      console.log('screens: ' + SHOTS.map((s) => s.name).join(', '));
+      process.exit(0);
+    } else throw new Error('unknown argument ' + a);
+  }
+  if (opts.out.startsWith(REPO + path.sep) || opts.out === REPO) throw new Error('write the pictures outside the repository');
+  return opts;
+}
+
+async function main() {
+  const opts = parseArgs(process.argv.slice(2));
+  mkdirSync(opts.out, { recursive: true });
+  const { child, origin } = await startStandIn();
+  const ctl = controller(origin);
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+  const notes = [];
+  let n = 0;
+  try {
+    for (const lang of opts.langs) {
+      for (const size of opts.sizes) {
+        await ctl('reset', {});
+        const context = await browser.newContext({ viewport: size });
+        const page = await context.newPage();
+        const errors = [];
+        page.on('pageerror', (e) => errors.push(String(e).split('\n')[0]));
+        await page.goto(origin + '/__ctl/blank');
+        await page.evaluate((l) => localStorage.setItem('tw.lang', l), lang);
+        const room = 'S' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
+        let signed = false;
+        for (const shot of SHOTS) {
+          if (opts.only && !opts.only.has(shot.name)) continue;
+          const tag = `${shot.name}-${size.width}x${size.height}-${lang}`;
+          if (shot.signedIn && !signed) {
+            if (page.url() === 'about:blank' || page.url().includes('/__ctl/')) {
+              await page.goto(origin + '/');
+              await page.waitForFunction(() => document.getElementById('tut') !== null);
+            }
+            signed = await signIn(page, ctl, lang);
+            if (!signed) notes.push(`${tag}: sign-in did not complete; the picture shows the guest view`);
+            signed = true; // try once per window size and language
+          }
+          try {
+            await shot.go({ page, origin, ctl, room, lang, size });
+          } catch (e) {
+            notes.push(`${tag}: getting there failed (${String(e.message).split('\n')[0]})`);
+          }
+          const drawn = await page.waitForSelector(shot.ready, { timeout: READY_MS }).then(() => true, () => false);
+          if (!drawn) notes.push(`${tag}: not built yet (no ${shot.ready}); the picture shows what is drawn`);
+          await page.evaluate(() => document.fonts.ready).catch(() => {});
+          await sleep(350); // entrances settle
+          await page.screenshot({ path: path.join(opts.out, tag + '.png') });
+          n++;
+        }
+        await ctl('silent', { on: false }).catch(() => {});
+        for (const e of new Set(errors)) notes.push(`${lang} ${size.width}x${size.height}: page error: ${e}`);
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+    child.kill('SIGTERM');
+  }
+  for (const line of notes) console.log(line);
+  console.log(`${n} pictures in ${opts.out}`);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
