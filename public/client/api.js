@@ -1,10 +1,10 @@
 // The authenticated account interface `/api/<path>`, the account record and
 // its loading, and the few unauthenticated answers the client reads.
-import { S, store, serverUrl, tt } from './core.js';
+import { S, store, serverUrl, tt, routePage } from './core.js';
 import * as FX from '../fx-look.js';
 import { COSMETICS, cosmeticArt } from '../game/cosmetics.js';
 import { hooks } from './hooks.js';
-import { loginToken, readLogin, routePage, clearCardBack } from './auth.js';
+import { loginToken, readLogin, clearCardBack } from './auth.js';
 
 const GUEST_NAME = /^Guest \d{4}$/;
 const PROVIDERS = ['google', 'discord'];
@@ -54,16 +54,17 @@ export function useAccount(me) {
   }
 }
 
-/** The equipped card back on the own cards, or none. */
+/**
+ * The equipped card back on the own cards, or none: FX.settings.back, which
+ * the page's `--card-back` follows at the next draw (render.js).
+ */
 export function applyCardBack() {
   const back = S.me?.equipped?.back;
   if (typeof back !== 'string' || !Object.hasOwn(COSMETICS, back) || COSMETICS[back].type !== 'back') {
     clearCardBack();
     return;
   }
-  const pic = cosmeticArt(back);
-  FX.settings.back = pic;
-  globalThis.document?.documentElement?.style.setProperty('--card-back', `url(${pic})`);
+  FX.settings.back = cosmeticArt(back);
 }
 
 /** An answer that carries the account record: the record becomes current. */
@@ -113,11 +114,30 @@ function askName() {
   if (from === 'account' || (from == null && !GUEST_NAME.test(S.name))) {
     S.name = '';
     store.del('name');
-    hooks.guestName();
+    guestName();
     store.set('nameFrom', 'guest');
   }
   S.nameAsk = { name: S.name };
   hooks.renderNameAsk();
+}
+
+/** With no player name stored, the player becomes "Guest " and a number from 1000 to 9999, stored at once. */
+export function guestName() {
+  if (S.name) return;
+  const n = 1000 + randomBelow(9000);
+  S.name = 'Guest ' + n;
+  store.set('name', S.name);
+}
+
+// Uniform below n without the modulo bias of a plain remainder.
+function randomBelow(n) {
+  const c = globalThis.crypto;
+  if (typeof c?.getRandomValues !== 'function') return Math.floor(Math.random() * n);
+  const limit = Math.floor(0x100000000 / n) * n;
+  const b = new Uint32Array(1);
+  do c.getRandomValues(b);
+  while (b[0] >= limit);
+  return b[0] % n;
 }
 
 // ── Account calls ──────────────────────────────────────────────────────────

@@ -1,20 +1,11 @@
 // Sign-in through the hosted service by the authorization-code flow with
 // PKCE, the stored login and its refresh, and signing out.
-import { S, store, serverUrl, IS_APP } from './core.js';
+import { S, store, serverUrl, IS_APP, PAGES, routePage } from './core.js';
 import * as FX from '../fx-look.js';
 import { hooks } from './hooks.js';
 
 /** An access token with this much life left or less is refreshed before use. */
 export const REFRESH_MS = 60000;
-
-/** The menu pages that have paths of their own, in order. */
-export const PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
-
-/** The menu page the address names, or null (the title screen). */
-export function routePage() {
-  const p = (globalThis.location?.pathname ?? '/').slice(1);
-  return PAGES.includes(p) ? p : null;
-}
 
 // ── Configuration ──────────────────────────────────────────────────────────
 let cfg = null;
@@ -257,7 +248,7 @@ export function signOut() {
   hooks.renderInv();
 }
 
+/** No card back worn: the page's `--card-back` follows FX.settings.back at the next draw. */
 export function clearCardBack() {
   FX.settings.back = null;
-  globalThis.document?.documentElement?.style.removeProperty('--card-back');
 }

@@ -1,47 +1,12 @@
 // The client core: storage, the player code, the one state object `S`, text
-// lookup, escaping and the server addresses. Evaluated once, in this order,
-// before anything is drawn.
+// lookup, escaping and the server addresses. Importing it changes nothing:
+// the start-up work (stored settings, the player code, the address, the debug
+// globals, the desktop version request, the effects level) is `initCore()`,
+// which app.js calls first.
 import { STR } from '../i18n.js';
 import { TUT } from '../tutorial.js';
 import * as FX from '../fx-look.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
-
-/**
- * @typedef {object} ClientState
- * Stored settings and identity:
- * @property {'en'|'th'} lang
- * @property {boolean} muted
- * @property {string} name
- * @property {string} token the player code
- * @property {'off'|'potato'|'performance'} fxLevel
- * @property {boolean} shakeOn
- * @property {number} musicVol 0..100
- * @property {number} sfxVol 0..100
- * @property {boolean} fxOn derived by applyFx
- * Room connection:
- * @property {string|null} room
- * @property {WebSocket|object|null} ws
- * @property {number} [heard] @property {boolean} [down] @property {number} [tries]
- * @property {any} [retry] @property {any} [pinger] @property {number} [rtt]
- * @property {boolean} [solo] @property {number} [epoch]
- * Move lock:
- * @property {false|number} sent @property {number|null} sentCard
- * @property {boolean} sentFlown @property {any} [sentTimer]
- * State queue:
- * @property {import('./protocol.js').RoomState|null} msg
- * @property {object|null} latest @property {number|null} seen
- * @property {{played:number, skipped:number, fast:number, most:number}} stats
- * @property {boolean} [animated] @property {boolean} [inLobby]
- * @property {{earned:number, daily:number, cut:string}|null} reward
- * Table presentation memory:
- * @property {object} ui @property {object} bubbles
- * @property {object} shieldPrev @property {object} hpPrev
- * @property {object|null} deferred @property {number|null} reshufPrev @property {number|null} rowsFor
- * Account, overlays, matchmaking, friends, deploy notice, tutorial:
- * @property {object|null} me @property {string|null} provider
- * @property {object|null} queue @property {object|null} social
- * @property {number|null} updateAt @property {object|null} tut
- */
 
 // ── Storage ────────────────────────────────────────────────────────────────
 // Every access is guarded: disabled storage, private mode or a full quota all
@@ -116,13 +81,156 @@ export function makeToken() {
   return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
 }
 
-// ── Settings read at load ──────────────────────────────────────────────────
+// ── The state object ───────────────────────────────────────────────────────
+// Every field any module reads or writes is declared here, with its type,
+// under the module that owns it. A new field comes with its declaration.
+// Records the server sends stay loosely typed (`Rec`) until their screens land.
+
+/** @typedef {Object<string, any>} Rec a record as the server or an account call sends it */
+
+/**
+ * The view state of the current screen: cleared by page changes and many
+ * actions, narrowed by applied states (moves.js).
+ * @typedef {object} ViewState
+ * @property {number|null} [sel] the selected hand card id (0 is a card)
+ * @property {'target'|'snipe'|'zone'|'pick'|null} [mode]
+ * @property {number|null} [stealTo]
+ * @property {string|null} [panel] `log`, `chat`, `discard`, `player`, `play`
+ * @property {string|null} [zoom] a card key
+ * @property {string|null} [dd] the open list box
+ * @property {string} [ftab] @property {string|null} [dropArm] @property {string|null} [keepArm]
+ * @property {boolean} [mp] @property {string|null} [mpMode] @property {string|number|null} [mpPick]
+ * @property {boolean} [achOpen] @property {string} [qtab]
+ * @property {string|null} [shopItem] @property {string} [shopTab] @property {Object<string, number>} [shopTops]
+ */
+
+/** A chat bubble: a phrase number, an emote or a text, and its end. */
+/** @typedef {{m?: number, e?: string, p?: string, until: number}} Bubble */
+
+export const S = {
+  // core.js: stored settings and identity (filled by initCore)
+  /** @type {'en'|'th'} */ lang: 'en',
+  muted: false,
+  name: '',
+  token: '', // the player code
+  /** @type {'off'|'potato'|'performance'} */ fxLevel: 'performance',
+  shakeOn: true,
+  musicVol: 100, // 0..100
+  sfxVol: 100, // 0..100
+  fxOn: true, // derived by applyFx
+
+  // room.js: the room connection
+  /** @type {string|null} */ room: null,
+  /** @type {WebSocket|any|null} */ ws: null, // the room socket, or the tutorial's socket-like object
+  /** @type {number|undefined} */ heard: undefined, // epoch ms of the last message
+  down: false,
+  tries: 0,
+  /** @type {any} */ retry: null,
+  /** @type {any} */ pinger: null,
+  /** @type {number|undefined} */ rtt: undefined,
+  solo: false,
+  epoch: 0, // raised by leaving: effects of the old game stop
+
+  // moves.js: the move lock
+  /** @type {false|number} */ sent: false, // or the logTotal the move waits on
+  /** @type {number|null} */ sentCard: null,
+  sentFlown: false,
+  sentDraw: false, // the move in flight is a draw: the deck pile shows `tapped`
+  /** @type {any} */ sentTimer: null,
+
+  // moves.js: the state queue
+  /** @type {import('./protocol.js').RoomState|null} */ msg: null,
+  /** @type {Rec|null} */ latest: null, // the newest game view, for the live log
+  /** @type {number|null} */ seen: null,
+  stats: { played: 0, skipped: 0, fast: 0, most: 0 },
+  animated: false,
+  inLobby: false,
+  /** @type {{earned: number, daily: number, cut?: string}|null} */ reward: null,
+
+  // screens and choreography: table presentation memory
+  /** @type {ViewState} */ ui: {},
+  /** @type {Object<string, Bubble>} */ bubbles: {},
+  /** @type {Object<number, number>} */ shieldPrev: {},
+  /** @type {Object<number, number>} */ hpPrev: {},
+  /** @type {Rec|null} */ deferred: null,
+  /** @type {number|null} */ reshufPrev: null,
+  /** @type {number|null} */ rowsFor: null,
+  /** @type {string|null|undefined} */ deckTop: undefined,
+  /** @type {Rec|null} */ heldRock: null, // the mirrored rock over its caster; has `drop()`
+  /** @type {Rec|null} */ lastHit: null,
+  /** @type {number|null|undefined} */ lastWinner: undefined,
+  /** @type {string|null} */ phaseShown: null,
+  /** @type {number} */ pickAt: 0,
+  viewAway: false,
+  /** @type {number|null} */ logSeen: null,
+  chatOpen: false,
+  chatUntil: 0,
+  leaveArmed: false,
+  /** @type {number|null} */ seatCard: null,
+  /** @type {{key: string, at: number}|null} */ awardsAt: null,
+  /** @type {string|null} */ voteShow: null,
+
+  // account and overlays (api.js, auth.js and the account screens)
+  /** @type {Rec|null} */ me: null, // the account record
+  /** @type {'google'|'discord'|null} */ provider: null,
+  accountDown: false,
+  /** @type {Rec|null} */ quests: null,
+  questsOff: false,
+  /** @type {Rec|null} */ dailyAsk: null,
+  claiming: false,
+  /** @type {string|null} */ buyArm: null,
+  buying: false,
+  /** @type {Rec|null} */ deckEdit: null,
+  deckSaving: false,
+  /** @type {Rec|null} */ profileEdit: null,
+  /** @type {Rec|null} */ showcaseEdit: null,
+  /** @type {Rec|null} */ avatarPick: null,
+  /** @type {Rec|null} */ inv: null,
+  /** @type {{name: string}|null} */ nameAsk: null,
+  saving: false,
+  /** @type {{code: string, busy?: boolean}|null} */ coupon: null,
+  /** @type {Rec|null} */ signInAsk: null, // the sign-in window is wanted
+  settingsOpen: false,
+  bookOpen: false,
+  /** @type {Rec|null} */ whatsNew: null,
+  /** @type {Rec|null} */ changes: null,
+  /** @type {any} */ installPrompt: null,
+  navDepth: 0, // menu-page steps that Back can undo through the history (routes.js)
+  /** @type {{room: string, solo: boolean}|null} */ rejoin: null, // boot.js
+  /** @type {string|null} */ joinCode: null, // the code put into the private-room field
+
+  // matchmaking
+  /** @type {import('./protocol.js').QueueState|null} */ queue: null,
+  /** @type {any} */ queuePing: null,
+
+  // friends and parties
+  /** @type {Rec|null} */ social: null, // FriendsSnapshot and the socket fields ws, heard, ready
+  /** @type {string|null} */ sentStatus: null,
+  /** @type {Rec|null} */ friendCard: null,
+  /** @type {Object<string, number>} */ roomInvited: {},
+  /** @type {any} */ inviteTimer: null,
+
+  // deploy notice
+  /** @type {number|null} */ updateAt: null,
+  /** @type {any} */ updateTimer: null,
+  noticeChecked: 0,
+  codeChecked: 0,
+
+  // tutorial
+  /** @type {Rec|null} */ tut: null,
+  tutIntro: false,
+};
+
+/** The shape of `S`. */
+/** @typedef {typeof S} ClientState */
+
+// ── Start-up ───────────────────────────────────────────────────────────────
 
 export const FX_LEVELS = ['off', 'potato', 'performance'];
 
 function storedLevel() {
   const v = store.get('fxLevel');
-  if (FX_LEVELS.includes(v)) return v;
+  if (v === 'off' || v === 'potato' || v === 'performance') return v;
   if (store.get('fx') === 'off') return 'off';
   let reduce = false;
   try {
@@ -149,82 +257,59 @@ function storedUpdateAt() {
   return Number.isFinite(v) && v > 0 ? v : null;
 }
 
-const token = store.get('token') || makeToken();
-
-/** @type {ClientState} */
-export const S = {
-  // stored settings and identity
-  lang: store.get('lang') === 'th' ? 'th' : 'en',
-  muted: store.get('muted') === '1',
-  name: store.get('name') || '',
-  token,
-  fxLevel: storedLevel(),
-  shakeOn: store.get('shake') !== 'off',
-  musicVol: storedVolume('musicVol'),
-  sfxVol: storedVolume('sfxVol'),
-  fxOn: true,
-  // room connection
-  room: addressRoom(),
-  ws: null,
-  heard: undefined,
-  down: false,
-  tries: 0,
-  retry: null,
-  pinger: null,
-  rtt: undefined,
-  solo: false,
-  epoch: 0,
-  // move lock
-  sent: false,
-  sentCard: null,
-  sentFlown: false,
-  sentTimer: null,
-  // state queue
-  msg: null,
-  latest: null,
-  seen: null,
-  stats: { played: 0, skipped: 0, fast: 0, most: 0 },
-  animated: false,
-  inLobby: false,
-  reward: null,
-  // table presentation memory
-  ui: {},
-  bubbles: {},
-  shieldPrev: {},
-  hpPrev: {},
-  deferred: null,
-  reshufPrev: null,
-  rowsFor: null,
-  // account and overlays
-  me: null,
-  provider: null,
-  accountDown: false,
-  rejoin: null,
-  // matchmaking
-  queue: null,
-  // friends and parties
-  social: null,
-  // deploy notice
-  updateAt: storedUpdateAt(),
-  // tutorial
-  tut: null,
-};
-
-store.set('token', token);
-
-// ── Debug globals, on a developer's own machine only ───────────────────────
-const HOST = globalThis.location?.hostname ?? '';
-if (HOST === 'localhost' || HOST === '127.0.0.1') {
-  globalThis.__tarn = S;
-  globalThis.__fx = FX;
-}
-
-// ── Server addresses ───────────────────────────────────────────────────────
 // The desktop shell serves the page from its own local origin; the game then
 // lives on its fixed web origin. Anywhere else the page's origin is the server.
 export const LOCAL_HOST = 'app';
 export const GAME_ORIGIN = 'https://tarnwick.com';
-export const SERVER = HOST === LOCAL_HOST ? GAME_ORIGIN : '';
+/** The base of every server address: set by initCore. */
+export let SERVER = '';
+/** The page runs in the desktop program: set by initCore. */
+export let IS_APP = false;
+
+/** The desktop program's version, null until the bridge tells it (always null on the web). */
+export let appVersion = null;
+
+export function setAppVersion(v) {
+  if (typeof v === 'string' && v) appVersion = v;
+}
+
+let started = false;
+
+/**
+ * The start-up work, once, before anything else runs: the stored settings,
+ * the player code (written back on every load), the room in the address, the
+ * server addresses, the debug globals, the desktop version request and the
+ * effects level.
+ */
+export function initCore() {
+  if (started) return S;
+  started = true;
+  S.lang = store.get('lang') === 'th' ? 'th' : 'en';
+  S.muted = store.get('muted') === '1';
+  S.name = store.get('name') || '';
+  S.token = store.get('token') || makeToken();
+  S.fxLevel = storedLevel();
+  S.shakeOn = store.get('shake') !== 'off';
+  S.musicVol = storedVolume('musicVol');
+  S.sfxVol = storedVolume('sfxVol');
+  S.room = addressRoom();
+  S.updateAt = storedUpdateAt();
+  store.set('token', S.token);
+
+  const host = globalThis.location?.hostname ?? '';
+  // debug globals on a developer's own machine only
+  if (host === 'localhost' || host === '127.0.0.1') {
+    globalThis.__tarn = S;
+    globalThis.__fx = FX;
+  }
+  SERVER = host === LOCAL_HOST ? GAME_ORIGIN : '';
+  IS_APP = Boolean(globalThis.__TARN_APP);
+  if (IS_APP) bridgeCall('app.version').then(setAppVersion, () => {});
+  applyFx();
+  return S;
+}
+
+// ── Server addresses ───────────────────────────────────────────────────────
 
 export function serverUrl(p) {
   return SERVER + p;
@@ -232,7 +317,6 @@ export function serverUrl(p) {
 
 // The page bridge of the desktop program: `invoke(command, args)` → promise.
 export const BRIDGE_GLOBAL = '__TARN_BRIDGE';
-export const IS_APP = Boolean(globalThis.__TARN_APP);
 
 export function bridgeCall(cmd, args, ms = 5000) {
   const b = globalThis[BRIDGE_GLOBAL];
@@ -246,21 +330,23 @@ export function bridgeCall(cmd, args, ms = 5000) {
   });
 }
 
-/** The desktop program's version, null until the bridge tells it (always null on the web). */
-export let appVersion = null;
-
-export function setAppVersion(v) {
-  if (typeof v === 'string' && v) appVersion = v;
-}
-
-if (IS_APP) {
-  bridgeCall('app.version').then(setAppVersion, () => {});
-}
-
 export function wsUrl(p) {
   const u = new URL(p, SERVER || globalThis.location.href);
   if (appVersion) u.searchParams.set('app', appVersion);
   return u.href.replace(/^http/, 'ws');
+}
+
+// ── The address ────────────────────────────────────────────────────────────
+// The menu pages are read here, below every module that needs them; routes.js
+// re-exports them beside the navigation.
+
+/** The menu pages that have paths of their own, in order. */
+export const PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
+
+/** The menu page the address names, or null (the title screen). */
+export function routePage() {
+  const p = (globalThis.location?.pathname ?? '/').slice(1);
+  return PAGES.includes(p) ? p : null;
 }
 
 // ── Texts ──────────────────────────────────────────────────────────────────
@@ -303,7 +389,6 @@ export function applyFx() {
   }
 }
 
-applyFx();
 
 // Every card picture is fetched once and kept, so no reveal waits on one.
 let art = null;

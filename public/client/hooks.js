@@ -1,46 +1,58 @@
-// The calls the connection and the state queue make into drawing, effects,
-// sounds, notices and account features. Each does nothing until the module
-// that provides it is wired in by app.js (setHooks), so the core runs alone.
+// The calls that go upward: from the connection, the state queue and the
+// account state into drawing and presentation, which sit above them and
+// import them. Each does nothing until app.js wires the module that provides
+// it (setHooks), so the core runs alone. Everything else is imported directly.
 
 const none = () => {};
 const settled = () => Promise.resolve();
 const nothing = () => Promise.resolve(null);
 
-export const hooks = {
+const DEFAULTS = Object.freeze({
+  // drawing (render.js)
+  render: none, // (): the screen redrawn from S
+  renderLog: none, // (): the live log list redrawn from S.latest
+  renderSending: none, // (): only the table's `sending` class, under an inspect view
+  glideHome: none, // (): the view glides back to the own seat
+  showReconnecting: none, // (): the reconnect pill redrawn from S.down and S.room
   // match presentation
   animate: settled, // (fresh, g) → promise: the batch played on the current table
   lastHitOut: settled, // () → promise: the last hit's slow motion ended
   effects: none, // (fresh, g): after-effects on the new table
   interrupted: none, // (g, fresh): red alert when an attack closed an inspect view
   turnBanner: none, // (text, mine)
-  render: none, // (): the screen redrawn from S
   showBubble: none, // (key)
-  // friends, kept room, notices, account
-  syncStatus: none,
-  keepRoom: none, // (room | false)
   toast: none, // (text)
+  // friends, notices, account
+  syncStatus: none,
   updateBlocked: none,
   loadQuests: none,
   invClose: none,
-  // account: sign-in, the account load and sign-out call these
+  invOpen: none,
   connectSocial: none,
   renderInvites: none,
   renderInv: none,
-  invOpen: none,
-  guestName: none, // (): a fresh guest name when none is stored
   renderNameAsk: none,
   renderSignIn: none,
   loadChanges: settled, // () → promise: the release notes fetched
-  loginToken: nothing, // () → promise of an access token or null
   // desktop forced update and the code tag
   updateForced: none,
   codeTag: nothing, // () → promise of a fresh code tag
   loadedTag: nothing, // () → promise of the tag taken at load
-};
+});
 
-/** Replaces hooks by name; names that are not hooks are ignored. */
+/** @type {{[K in keyof typeof DEFAULTS]: (...a: any[]) => any}} */
+export const hooks = Object.seal({ ...DEFAULTS });
+
+/** Replaces hooks by name; a name that is not a hook, or a value that is not a function, throws. */
 export function setHooks(fns) {
   for (const k of Object.keys(fns)) {
-    if (Object.hasOwn(hooks, k) && typeof fns[k] === 'function') hooks[k] = fns[k];
+    if (!Object.hasOwn(DEFAULTS, k)) throw new Error(`setHooks: no hook named ${k}`);
+    if (typeof fns[k] !== 'function') throw new Error(`setHooks: ${k} is not a function`);
   }
+  Object.assign(hooks, fns);
+}
+
+/** The hooks still doing nothing (not wired yet), in table order. */
+export function unwiredHooks() {
+  return Object.keys(DEFAULTS).filter((k) => hooks[k] === DEFAULTS[k]);
 }

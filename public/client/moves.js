@@ -1,10 +1,9 @@
 // The move sender and the state queue: a move locks the controls until its
 // result is known; incoming states wait their turn, their new log entries
 // play as effects on the old table, and only then is the state applied.
-import { S, t, esc, own } from './core.js';
+import { S, t, esc, own, store } from './core.js';
 import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
-import { onPong } from './room.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-look.js';
 import { CARDS } from '../game/engine.js';
@@ -34,6 +33,7 @@ function lock(total) {
 
 function release() {
   S.sent = false;
+  S.sentDraw = false;
   clearTimeout(S.sentTimer);
   S.sentTimer = null;
 }
@@ -51,7 +51,8 @@ export function act(a) {
   S.ui = keepPanel();
   S.sentCard = a?.id ?? null;
   S.sentFlown = false;
-  if (a?.type === 'draw') globalThis.document?.querySelector('[data-fx="deck"]')?.classList.add('tapped');
+  // the table draws the deck pile `tapped` while a draw is in flight
+  S.sentDraw = a?.type === 'draw';
   // Every move adds to the log: the lock holds until a state with a larger logTotal.
   lock(S.msg?.game?.logTotal ?? 0);
   hooks.render();
@@ -89,13 +90,10 @@ export function mustSee(g, fresh) {
   );
 }
 
-/** Redraw for background changes; an inspect view is left still. */
+/** Redraw for background changes; an inspect view is left still but for the lock. */
 export function refresh() {
-  if (!inspecting()) {
-    hooks.render();
-    return;
-  }
-  globalThis.document?.querySelector('.table')?.classList.toggle('sending', S.sent !== false);
+  if (!inspecting()) hooks.render();
+  else hooks.renderSending();
 }
 
 // ── The live log ───────────────────────────────────────────────────────────
@@ -108,23 +106,26 @@ export function logItems(g) {
   return g.log.map((e) => `<li class="k-${esc(e.k)}">${esc(logLine(S.lang, e, nameOf))}</li>`).join('');
 }
 
-/** Rewrites the log list in place; a reader near its end follows it, any other keeps its place. */
+/** The log list redrawn from S.latest at once; a reader near its end follows it, any other keeps its place. */
 export function liveLog() {
-  const ol = globalThis.document?.querySelector('.log ol');
-  if (!ol || !S.latest) return;
-  const atEnd = ol.scrollHeight - ol.scrollTop - ol.clientHeight <= 24;
-  const top = ol.scrollTop;
-  ol.innerHTML = logItems(S.latest);
-  ol.scrollTop = atEnd ? ol.scrollHeight : top;
+  if (S.latest) hooks.renderLog();
 }
 
-export function glideHome() {
-  const doc = globalThis.document;
-  doc?.querySelector('.opps')?.scrollTo({ left: 0, top: 0, behavior: 'smooth' });
-  const mine = doc?.querySelector('.mine');
-  if (mine && mine.getBoundingClientRect().bottom > globalThis.innerHeight) {
-    mine.scrollIntoView({ behavior: 'smooth', block: 'end' });
-  }
+// ── The kept room ──────────────────────────────────────────────────────────
+
+/** Remembers the room of a running game, or forgets it for a false value. */
+export function keepRoom(room) {
+  const v = room ? String(room) : null;
+  if (store.get('room') === v) return;
+  if (v) store.set('room', v);
+  else store.del('room');
+}
+
+/** A `pong`: one slow trip is not yet a bad connection. */
+export function onPong(m) {
+  if (typeof m.at !== 'number' || !Number.isFinite(m.at)) return;
+  const sample = Math.max(0, Date.now() - m.at);
+  S.rtt = S.rtt === undefined ? sample : 0.6 * S.rtt + 0.4 * sample;
 }
 
 // ── Messages ───────────────────────────────────────────────────────────────
@@ -160,7 +161,7 @@ const ON = {
     const g = m.game ?? null;
     if (g != null && (typeof g !== 'object' || !Array.isArray(g.log) || !Number.isInteger(g.logTotal))) return;
     S.latest = g;
-    if (!S.tut) hooks.keepRoom(g && g.winner == null ? S.room : false);
+    if (!S.tut) keepRoom(g && g.winner == null ? S.room : false);
     if (g) liveLog(); // the log never waits behind effects or an inspect view
     inbox.push(m);
     setPace();
@@ -280,7 +281,7 @@ export async function pump() {
       }
       if (S.viewAway && batch.length && !inbox.length) {
         S.viewAway = false;
-        glideHome();
+        hooks.glideHome();
       }
     }
   } finally {

@@ -1,9 +1,13 @@
 // The room socket: greeting on every open, heartbeat and round trip, the
-// watchdog for lines that die silently, the reconnecting pill and redials.
-import { S, preloadArt, wsUrl, session, t, esc, ROOM_RE } from './core.js';
+// watchdog for lines that die silently, and redials. The reconnecting pill
+// is drawn from S.down and S.room by its own drawing function (render.js).
+import { S, preloadArt, wsUrl, session, ROOM_RE } from './core.js';
 import { sendTo, onFrames, CLOSE_UPDATE_REQUIRED } from './protocol.js';
 import { hooks } from './hooks.js';
 import { onMessage, unlock } from './moves.js';
+import { loginToken } from './auth.js';
+
+export { onPong } from './moves.js';
 
 export const PING_MS = 3000;
 export const WATCH_MS = 2000;
@@ -52,7 +56,7 @@ export function connect() {
     }, PING_MS);
     S.pinger = pinger;
     Promise.resolve()
-      .then(() => hooks.loginToken())
+      .then(() => loginToken())
       .then((token) => {
         if (token) sendTo(ws, { t: 'auth', token });
       })
@@ -107,22 +111,9 @@ export function closeRoom() {
   } catch {}
 }
 
+/** The pill follows S.down and S.room. */
 export function showReconnecting() {
-  const root = globalThis.document?.getElementById('reconnect');
-  if (!root) return;
-  root.innerHTML =
-    S.down && S.room
-      ? `<div class="reconnect-pill" role="status"><span class="spinner" aria-hidden="true"></span>${esc(
-          t('reconnecting') ?? 'Reconnecting…',
-        )}</div>`
-      : '';
-}
-
-/** A `pong`: one slow trip is not yet a bad connection. */
-export function onPong(m) {
-  if (typeof m.at !== 'number' || !Number.isFinite(m.at)) return;
-  const sample = Math.max(0, Date.now() - m.at);
-  S.rtt = S.rtt === undefined ? sample : 0.6 * S.rtt + 0.4 * sample;
+  hooks.showReconnecting();
 }
 
 /** After a reconnect: reload into new client code when it went live meanwhile. */

@@ -1,19 +1,21 @@
 // Overlay roots outside #app: game updates redraw #app and must never
-// disturb what lives in these.
+// disturb what lives in these. This module only makes them; each root is
+// written by exactly one drawing function, in the module that owns it.
 
-// Appended to the body by mountRoots, in this order.
+// Appended to the body by mountRoots, in this order: [key, id] and, after
+// the row, the drawing function that owns the root.
 const ORDER = [
-  ['reconnect', 'reconnect'],
-  ['emotes', 'emotes-screen'],
-  ['nameAsk', 'name-ask'],
-  ['whatsNew', 'whats-new'],
-  ['signIn', 'sign-in'],
-  ['settings', 'settings'],
-  ['updateBar', 'update-bar'],
-  ['invites', 'invites'],
-  ['quitAsk', 'quit-ask'],
-  ['update', 'update-screen'],
-  ['tut', 'tut'],
+  ['reconnect', 'reconnect'], // showReconnecting (render.js)
+  ['emotes', 'emotes-screen'], // renderInv (inventory and avatar editor)
+  ['nameAsk', 'name-ask'], // renderNameAsk (name prompt)
+  ['whatsNew', 'whats-new'], // the What's new window
+  ['signIn', 'sign-in'], // renderSignIn (draws routes.js's signInModal)
+  ['settings', 'settings'], // the settings sheet
+  ['updateBar', 'update-bar'], // the deploy notice's bar
+  ['invites', 'invites'], // renderInvites (party and room invitations)
+  ['quitAsk', 'quit-ask'], // the desktop quit question
+  ['update', 'update-screen'], // the desktop update screen
+  ['tut', 'tut'], // the tutorial layer
 ];
 
 /** @type {Object<string, HTMLDivElement>} */

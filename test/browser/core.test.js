@@ -152,13 +152,16 @@ test('without randomUUID the player code still comes from the crypto source', as
   });
   const s = await page.evaluate(async () => {
     const { makeToken } = await import('/client/core.js');
+    // other modules may use Math.random for looks: count only the codes' own calls
+    const grv0 = __grvCalls;
+    __mathRandomCalls = 0;
     const more = new Set(Array.from({ length: 200 }, makeToken));
-    return { token: __tarn.token, uuid: typeof crypto.randomUUID, grv: __grvCalls, math: __mathRandomCalls, distinct: more.size };
+    return { token: __tarn.token, uuid: typeof crypto.randomUUID, grv: __grvCalls - grv0, math: __mathRandomCalls, distinct: more.size };
   });
   assert.deepEqual(errors, []);
   assert.equal(s.uuid, 'undefined');
   assert.match(s.token, UUID);
-  assert.ok(s.grv >= 1, 'getRandomValues was used');
+  assert.ok(s.grv >= 200, 'getRandomValues was used for each code');
   assert.equal(s.math, 0, 'Math.random was not used');
   assert.equal(s.distinct, 200);
   await context.close();
@@ -174,21 +177,26 @@ test('esc, t and tt', async () => {
     STR.en.zzFn = (n) => `turn of ${n}`;
     STR.th.zzFn = (n) => `ตาของ ${n}`;
     STR.en.zzList = ['a', 'b'];
-    TUT.en.zzTut = (n) => `+${n}`;
     const out = {
       esc: [esc(null), esc(undefined), esc('<b>"x"</b>'), esc("a&'b"), esc(0), esc(false)],
       en: [t('zzOnlyEn'), t('zzFn', 'Ann'), t('zzList'), t('constructor'), t('__proto__'), t('zzMissing')],
-      tt: tt('zzTut', 30),
+      tt: [tt('reward', 30), tt('constructor'), tt('zzMissing')],
+      ttEn: TUT.en.reward(30),
     };
     S.lang = 'th';
     out.th = [t('zzOnlyEn'), t('zzFn', 'Ann')];
+    out.ttTh = [tt('reward', 30), TUT.th.reward(30)];
     S.lang = 'en';
     return out;
   });
   assert.deepEqual(r.esc, ['', '', '&#60;b&#62;&#34;x&#34;&#60;/b&#62;', 'a&#38;&#39;b', '0', 'false']);
   assert.deepEqual(r.en, ['english', 'turn of Ann', ['a', 'b'], undefined, undefined, undefined]);
   assert.deepEqual(r.th, ['english', 'ตาของ Ann']);
-  assert.equal(r.tt, '+30');
+  // the tutorial's table is frozen: a real key of it, in both languages
+  assert.deepEqual(r.tt, [r.ttEn, undefined, undefined]);
+  assert.match(r.tt[0], /30/);
+  assert.equal(r.ttTh[0], r.ttTh[1]);
+  assert.notEqual(r.ttTh[0], r.tt[0]);
   await context.close();
 });
 
@@ -261,7 +269,8 @@ test('socket addresses carry app only in the desktop build, once the version is 
   assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
   await web.context.close();
 
-  const app = await load({ desktop: { version: '0.3.1', delay: 400 } });
+  // the bridge answers late enough that the page has loaded before it does
+  const app = await load({ desktop: { version: '0.3.1', delay: 4000 } });
   const before = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
   await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));

@@ -34,10 +34,6 @@ beforeEach(() => {
   for (const k of ['connectSocial', 'renderInvites', 'renderInv', 'render', 'renderNameAsk', 'toast', 'loadQuests', 'invOpen']) {
     hooks[k] = (...a) => seen.push([k, ...a]);
   }
-  hooks.guestName = () => {
-    S.name = 'Guest 4321';
-    items.set('tw.name', S.name);
-  };
   Object.assign(S, { me: null, social: null, room: null, accountDown: false, provider: null, name: '', nameAsk: null });
   location.set('/');
 });
@@ -341,8 +337,8 @@ test('loadMe name rules: a typed name stays in the prompt; another account name 
   const cases = [
     { name: 'Tarn', from: 'typed', ask: 'Tarn', fromAfter: 'typed' },
     { name: 'Guest 1234', from: null, ask: 'Guest 1234', fromAfter: null },
-    { name: 'Bob', from: 'account', ask: 'Guest 4321', fromAfter: 'guest' },
-    { name: 'Bob', from: null, ask: 'Guest 4321', fromAfter: 'guest' },
+    { name: 'Bob', from: 'account', ask: /^Guest \d{4}$/, fromAfter: 'guest' },
+    { name: 'Bob', from: null, ask: /^Guest \d{4}$/, fromAfter: 'guest' },
   ];
   for (const c of cases) {
     items.clear();
@@ -353,10 +349,30 @@ test('loadMe name rules: a typed name stays in the prompt; another account name 
     if (c.from) items.set('tw.nameFrom', c.from);
     net.script.push({ match: to('/api/me'), answer: { body: { name: '', provider: 'discord', tutorial: true, email: 'e' } }, once: true });
     await api.loadMe();
-    assert.deepEqual(S.nameAsk, { name: c.ask }, JSON.stringify(c));
+    if (c.ask instanceof RegExp) {
+      // a fresh guest name, stored at once
+      assert.match(S.nameAsk.name, c.ask);
+      assert.equal(items.get('tw.name'), S.nameAsk.name);
+    } else assert.deepEqual(S.nameAsk, { name: c.ask }, JSON.stringify(c));
     assert.equal(items.get('tw.nameFrom') ?? null, c.fromAfter, JSON.stringify(c));
     assert.equal(S.provider, 'discord');
   }
+});
+
+test('guestName: only without a name; 1000 to 9999, stored', () => {
+  S.name = 'Ann';
+  api.guestName();
+  assert.equal(S.name, 'Ann');
+  const seenNums = new Set();
+  for (let i = 0; i < 300; i++) {
+    S.name = '';
+    api.guestName();
+    const m = /^Guest (\d{4})$/.exec(S.name);
+    assert.ok(m && Number(m[1]) >= 1000 && Number(m[1]) <= 9999, S.name);
+    assert.equal(items.get('tw.name'), S.name);
+    seenNums.add(m[1]);
+  }
+  assert.ok(seenNums.size > 200, 'drawn, not fixed');
 });
 
 test('loadMe: errors, the inventory page, quests and a guest tutorial reward', async () => {

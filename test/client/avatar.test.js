@@ -3,8 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installFakes } from './fakes.js';
 
-installFakes();
-const { avatar, faceOf, nameHash, icon, DRAWN_ICONS, keepRoom } = await import('../../public/client/boot.js');
+const { avatar, faceOf, nameHash, icon, DRAWN_ICONS } = await import('../../public/client/faces.js');
 const { FREE_AVATARS } = await import('../../public/game/cosmetics.js');
 
 test('FNV-1a over code points', () => {
@@ -76,7 +75,9 @@ test('icons', () => {
   assert.equal(icon('<x>'), '');
 });
 
-test('keepRoom writes only changes', () => {
+test('keepRoom writes only changes', async () => {
+  installFakes();
+  const { keepRoom } = await import('../../public/client/boot.js');
   const writes = [];
   const real = globalThis.localStorage;
   globalThis.localStorage = {
