@@ -1,32 +1,32 @@
-// The one module the page loads: imports every part of the client, mounts
-// the overlay roots, wires the presentation hooks, and runs the boot last.
-import {
-  CARDS, EVENTS, FRIENDS_MAX, HAND_MAX, DECK_LIMITS, defaultDeck, deckSize, deckProblem,
-  rivals, TEAM_FORMATS, PARTY_MAX, QUEUE_FORMATS, partyFits,
-} from './game/engine.js';
-import { STR, cardName, logLine } from './i18n.js';
-import { CARD_TEXT } from './cardtext.js';
-import * as FX from './fx-look.js';
-import { makeSfx } from './sfx.js';
-import * as COSMETICS from './game/cosmetics.js';
-import { ACHIEVEMENTS, PAID_CARDS } from './game/achievements.js';
-import { startTutorial, STEPS, TUT } from './tutorial.js';
-import { LEGAL, CONTACT, SUPPORT, UPDATED } from './legal.js';
-
-import { S, applyFx } from './client/core.js';
+// The one module the page loads and the composition root: it runs the core's
+// start-up, mounts the overlay roots, starts the page-long listeners, wires
+// the hooks that go upward into drawing and presentation, and boots last.
+// Importing any other module has no side effects; start-up work runs here.
+import { initCore } from './client/core.js';
 import { mountRoots } from './client/roots.js';
-import { sfx } from './client/sound.js';
-import { startRoomWatch } from './client/room.js';
-import './client/moves.js';
 import { setHooks } from './client/hooks.js';
-import { loginToken } from './client/auth.js';
-import { boot, keepRoom } from './client/boot.js';
+import { startRoomWatch } from './client/room.js';
+import { startRoutes } from './client/routes.js';
+import { render, renderLog, renderSending, glideHome, showReconnecting } from './client/render.js';
+import { boot } from './client/boot.js';
 import { initMusic } from './client/music.js';
+import { animate, lastHitOut, effects } from './client/choreography.js';
+import { startInput } from './client/input.js';
+import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
+import { startQueueWatch } from './client/screens/title.js';
 
+initCore();
 mountRoots();
 startRoomWatch();
+startRoutes();
+startInput();
+startTimers();
+startQueueWatch();
 initMusic();
 
+setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
+setHooks({ toast, turnBanner, interrupted, updateBlocked });
+setHooks({ animate, lastHitOut, effects });
+
 // The boot runs last.
-setHooks({ loginToken, keepRoom });
 boot();

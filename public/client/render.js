@@ -1,0 +1,399 @@
+// The one redraw entry, `render()`, and the keyed patch that keeps the game
+// table's elements alive across redraws. This module owns `#app` and the
+// reconnect pill; nothing else writes them.
+import { S, t, esc, own } from './core.js';
+import { inspecting, logItems } from './moves.js';
+import * as FX from '../fx-look.js';
+import { home } from './screens/title.js';
+import { lobby } from './screens/lobby.js';
+import { game, syncSpears } from './screens/table.js';
+
+// ── The screen switch ──────────────────────────────────────────────────────
+
+/** The screen that S asks for: first match wins. */
+export function screenOf(s = S) {
+  if (!s.room) return 'home';
+  if (!s.msg) return 'connecting';
+  const g = s.msg.game;
+  if (g == null || (s.inLobby && g.winner != null)) return 'lobby';
+  return 'game';
+}
+
+function connecting(s) {
+  return `<p class="center-note">${esc(t(s.down ? 'reconnecting' : 'connecting'))}</p>`;
+}
+
+/**
+ * One row per screen. `draw(S)` gives its markup; a `patch` screen is brought
+ * up to date in place (`renderGame`), any other replaces `#app` whole. A
+ * screen without a row draws an empty `#app`.
+ * @type {Object<string, {draw: (s: typeof S) => string, patch?: boolean}>}
+ */
+export const SCREENS = {
+  home: { draw: () => home() },
+  connecting: { draw: connecting },
+  lobby: { draw: (s) => lobby(s.msg) },
+  game: { draw: (s) => game(s.msg), patch: true },
+};
+
+/**
+ * What follows every drawing, one row per call, in the order listed:
+ * `sync` right after drawing (timers, chat, spears), `place` once the scroll
+ * positions are back (row bubbles), `tutorial` last and only during the tutorial.
+ * @type {{sync: Array<() => void>, place: Array<() => void>, tutorial: Array<() => void>}}
+ */
+export const AFTER = {
+  sync: [syncSpears],
+  place: [],
+  tutorial: [],
+};
+
+// ── render() ───────────────────────────────────────────────────────────────
+
+const LOG_END_PX = 24; // a log reader this close to the end follows new entries
+
+/** Redraws the current screen from S. Safe at any time; synchronous. */
+export function render() {
+  const app = globalThis.document?.getElementById('app');
+  if (!app) return;
+  const was = measure(app);
+  const row = own(SCREENS, screenOf(S));
+  const html = row ? row.draw(S) : '';
+  if (row?.patch) renderGame(html);
+  else app.innerHTML = html;
+
+  restoreSheet(app, was);
+  pageState(app);
+  for (const f of AFTER.sync) f();
+  const ol = app.querySelector('.log ol');
+  if (ol) ol.scrollTop = was.logAtEnd ? ol.scrollHeight : was.logTop;
+  const room = app.querySelector('.room');
+  if (room && was.room) room.scrollTop = was.roomTop;
+  const page = globalThis.document.scrollingElement;
+  if (page && page.scrollTop !== was.pageTop) page.scrollTop = was.pageTop;
+  const results = app.querySelector('.results-list');
+  if (results && was.resultsTop) results.scrollTop = was.resultsTop;
+  for (const f of AFTER.place) f();
+  const opps = app.querySelector('.opps');
+  if (opps && was.oppsLeft) opps.scrollLeft = was.oppsLeft;
+  if (S.tut) for (const f of AFTER.tutorial) f();
+}
+
+const top = (el) => (el ? el.scrollTop : 0);
+
+/** What a redraw would lose: scroll positions and the log's place. */
+function measure(app) {
+  const q = (sel) => app.querySelector(sel);
+  const sheet = q('.deck-sheet, .sheet.wide');
+  const ol = q('.log ol');
+  const room = q('.room');
+  return {
+    sheetKind: sheet ? (sheet.classList.contains('deck-sheet') ? 'deck' : 'list') : null,
+    sheetTop: top(sheet),
+    layerTop: top(sheet?.closest('.overlay')),
+    mineTop: top(q('.deck-mine')),
+    poolTop: top(q('.deck-pool .deck-grid')),
+    shopTop: top(q('.shop-grid')),
+    room: room != null,
+    roomTop: top(room),
+    pageTop: top(globalThis.document.scrollingElement),
+    oppsLeft: q('.opps')?.scrollLeft ?? 0,
+    resultsTop: top(q('.results-list')),
+    logAtEnd: !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX,
+    logTop: top(ol),
+  };
+}
+
+function setTop(el, v) {
+  if (el && el.scrollTop !== v) el.scrollTop = v;
+}
+
+/** A deck builder or wide list sheet of the same kind keeps its scroll and plays no entrance again. */
+function restoreSheet(app, was) {
+  const sheet = app.querySelector('.deck-sheet, .sheet.wide');
+  if (!sheet || was.sheetKind !== (sheet.classList.contains('deck-sheet') ? 'deck' : 'list')) return;
+  setTop(sheet, was.sheetTop);
+  setTop(app.querySelector('.deck-mine'), was.mineTop);
+  setTop(app.querySelector('.shop-grid'), was.shopTop);
+  // a filter or tab change asks for the pool's top once
+  const poolToTop = S.deckEdit != null && S.deckEdit.top === 0;
+  if (poolToTop) S.deckEdit.top = null;
+  setTop(app.querySelector('.deck-pool .deck-grid'), poolToTop ? 0 : was.poolTop);
+  const layer = sheet.closest('.overlay');
+  if (layer) {
+    setTop(layer, was.layerTop);
+    layer.classList.add('settled');
+  }
+}
+
+/** The page state on the html element; written only where it changes. */
+function pageState(app) {
+  const root = globalThis.document.documentElement;
+  const cl = root.classList;
+  cl.toggle('has-overlay', app.querySelector('.overlay') != null);
+  if (root.getAttribute('lang') !== S.lang) root.setAttribute('lang', S.lang);
+  cl.toggle('calm', !S.fxOn);
+  cl.toggle('inspecting', inspecting() && app.querySelector('.table') != null);
+  // the equipped card back on the own cards (api.js keeps FX.settings.back)
+  const back = FX.settings.back ? `url(${FX.settings.back})` : '';
+  if (root.style.getPropertyValue('--card-back') !== back) {
+    if (back) root.style.setProperty('--card-back', back);
+    else root.style.removeProperty('--card-back');
+  }
+}
+
+// ── The game table: patched in place ───────────────────────────────────────
+
+const POP = {
+  keyframes: [
+    { opacity: 0, transform: 'translateY(14px) scale(0.94)' },
+    { opacity: 1, transform: 'none' },
+  ],
+  options: { duration: 240, easing: 'cubic-bezier(0.22, 1, 0.36, 1)' },
+};
+const SLIDE_MS = 220;
+const SLIDE_EASING = 'cubic-bezier(.3,.1,.2,1)';
+
+// The one parse template, made on first use and reused by every table redraw.
+let template = null;
+
+function parse(html) {
+  template ??= globalThis.document.createElement('template');
+  template.innerHTML = html;
+  return template.content;
+}
+
+/** Patches `#app` to the table markup `html`, then plays the hand's entries and slides. */
+export function renderGame(html) {
+  const app = globalThis.document.getElementById('app');
+  if (!app) return;
+  const hadHand = app.querySelector('.hand') != null;
+  const oldLeft = new Map();
+  for (const c of app.querySelectorAll('.hand-card')) {
+    const id = c.getAttribute('data-id');
+    if (id != null) oldLeft.set(id, c.getBoundingClientRect().left);
+  }
+  const next = parse(html);
+  morph(app, next);
+  next.replaceChildren(); // what matched stays behind in the template
+
+  if (!S.fxOn || !hadHand) return;
+  const cards = [];
+  for (const c of app.querySelectorAll('.hand-card')) {
+    const id = c.getAttribute('data-id');
+    if (id != null) cards.push([c, id]);
+  }
+  const now = new Set(cards.map(([, id]) => id));
+  let someLeft = false;
+  for (const id of oldLeft.keys()) if (!now.has(id)) someLeft = true;
+  for (const [c, id] of cards) {
+    if (!oldLeft.has(id)) {
+      c.animate(POP.keyframes, POP.options);
+    } else if (someLeft) {
+      const dx = oldLeft.get(id) - c.getBoundingClientRect().left;
+      if (dx) {
+        c.animate([{ transform: `translateX(${dx}px)` }, { transform: 'none' }], {
+          duration: SLIDE_MS,
+          easing: SLIDE_EASING,
+        });
+      }
+    }
+  }
+}
+
+// ── morph: matching ────────────────────────────────────────────────────────
+// Identity across redraws: dialogs by their markup apart from deadlines,
+// seats and result rows by player index, cards by id, all with their tag
+// name; everything else pairs with the first unused old node of its kind.
+
+const KEPT = ['float', 'fx-seat', 'hp-lost'];
+
+/** Effect nodes that remove themselves: never paired, moved or removed. */
+function isKept(n) {
+  return n.nodeType === 1 && KEPT.some((c) => n.classList.contains(c));
+}
+
+/**
+ * The markup of a dialog with every `data-deadline` removed, cached on the
+ * element. The attributes are dropped on a copy rather than cut out of the
+ * text, so a name that merely reads like one cannot make two dialogs match.
+ */
+export function dialogKey(el) {
+  if (typeof el.dialogKey === 'string') return el.dialogKey;
+  return (el.dialogKey = markupKey(el));
+}
+
+function markupKey(el) {
+  if (!el.querySelector('[data-deadline]') && !el.hasAttribute('data-deadline')) return el.outerHTML;
+  const copy = el.cloneNode(true);
+  copy.removeAttribute('data-deadline');
+  for (const d of copy.querySelectorAll('[data-deadline]')) d.removeAttribute('data-deadline');
+  return copy.outerHTML;
+}
+
+/** The identity of an element across redraws, or null. Attribute presence, never truthiness: index 0 is real. */
+export function nodeKey(n, fresh = false) {
+  if (n.nodeType !== 1) return null;
+  if (n.classList.contains('overlay')) return 'dialog:' + (fresh ? markupKey(n) : dialogKey(n));
+  const pid = n.getAttribute('data-pid');
+  if (pid != null) return n.tagName + ':p' + pid;
+  const id = n.getAttribute('data-id');
+  if (id != null) return n.tagName + ':i' + id;
+  return null;
+}
+
+/** What an unkeyed node pairs by: type, name and an element's first class. */
+export function nodeKind(n) {
+  return n.nodeType + ':' + n.nodeName + ':' + (n.nodeType === 1 ? n.classList[0] ?? '' : '');
+}
+
+// Loose old nodes by kind, each a queue taken from the front: linear however long the list.
+function looseQueues() {
+  const byKind = new Map();
+  return {
+    put(n) {
+      const k = nodeKind(n);
+      const q = byKind.get(k);
+      if (q) q.items.push(n);
+      else byKind.set(k, { items: [n], head: 0 });
+    },
+    take(n) {
+      const q = byKind.get(nodeKind(n));
+      return q && q.head < q.items.length ? q.items[q.head++] : null;
+    },
+    *left() {
+      for (const q of byKind.values()) for (let i = q.head; i < q.items.length; i++) yield q.items[i];
+    },
+  };
+}
+
+// ── morph: the patch ───────────────────────────────────────────────────────
+
+/**
+ * Makes the children of `parent` equal to the children of `next`:
+ *   1. index the old children: kept nodes skipped, keyed ones by key, the rest queued by kind
+ *   2. each new child takes the old node of its key, or (unkeyed) the first old one of its kind
+ *   3. a dialog taken keeps its content, only its deadline follows; an element taken gets the
+ *      new attributes and is morphed in turn; a text taken gets the new text
+ *   4. a new child that took nothing goes in itself; each result is put at its position
+ *   5. old nodes not taken go; kept nodes stay, after the patched children
+ */
+export function morph(parent, next) {
+  const keyed = new Map();
+  const loose = looseQueues();
+  const doubles = []; // an earlier node with a key seen again is dropped, not left behind
+  for (let n = parent.firstChild; n; n = n.nextSibling) {
+    if (isKept(n)) continue;
+    const k = nodeKey(n);
+    if (k == null) loose.put(n);
+    else {
+      if (keyed.has(k)) doubles.push(keyed.get(k));
+      keyed.set(k, n);
+    }
+  }
+
+  let at = parent.firstChild;
+  for (const n of Array.from(next.childNodes)) {
+    const k = nodeKey(n, true);
+    let old = null;
+    if (k != null) {
+      old = keyed.get(k) ?? null;
+      if (old) keyed.delete(k);
+    } else {
+      old = loose.take(n);
+    }
+
+    let result;
+    if (old && old.nodeType === 1 && old.classList.contains('overlay')) {
+      keepDialog(old, n);
+      result = old;
+    } else if (old && old.nodeType === 1) {
+      syncAttrs(old, n);
+      morph(old, n);
+      result = old;
+    } else if (old) {
+      if (old.nodeValue !== n.nodeValue) old.nodeValue = n.nodeValue;
+      result = old;
+    } else {
+      // a new node carries its dialogs' keys from the markup as rendered
+      if (n.nodeType === 1) {
+        if (n.classList.contains('overlay')) dialogKey(n);
+        for (const d of n.querySelectorAll('.overlay')) dialogKey(d);
+      }
+      result = n;
+    }
+
+    if (result === at) at = at.nextSibling;
+    else parent.insertBefore(result, at);
+  }
+
+  for (const n of keyed.values()) n.remove();
+  for (const n of loose.left()) n.remove();
+  for (const n of doubles) n.remove();
+}
+
+/** A dialog kept as it is: only its timer's deadline follows, and it plays no entrance again. */
+function keepDialog(old, n) {
+  const from = n.querySelector('[data-deadline]');
+  const to = old.querySelector('[data-deadline]');
+  if (from && to) {
+    const v = from.getAttribute('data-deadline');
+    if (to.getAttribute('data-deadline') !== v) to.setAttribute('data-deadline', v);
+  }
+  old.classList.add('settled');
+}
+
+/** Gives element `a` exactly the attributes of element `b`. */
+export function syncAttrs(a, b) {
+  // the live list shrinks as attributes go, so it is walked from its end
+  const have = a.attributes;
+  for (let i = have.length - 1; i >= 0; i--) {
+    const name = have[i].name;
+    if (!b.hasAttribute(name)) a.removeAttribute(name);
+  }
+  for (const { name, value } of b.attributes) {
+    if (a.getAttribute(name) !== value) a.setAttribute(name, value);
+  }
+}
+
+// ── Small drawings outside the switch ──────────────────────────────────────
+
+/** The live log list redrawn from S.latest; a reader near its end follows it, any other keeps its place. */
+export function renderLog() {
+  const ol = globalThis.document?.querySelector('#app .log ol');
+  if (!ol || !S.latest) return;
+  const atEnd = ol.scrollHeight - ol.scrollTop - ol.clientHeight <= LOG_END_PX;
+  const was = ol.scrollTop;
+  const next = parse(logItems(S.latest));
+  morph(ol, next);
+  next.replaceChildren();
+  ol.scrollTop = atEnd ? ol.scrollHeight : was;
+}
+
+/** Under an inspect view only the lock shows: the table's `sending` class. */
+export function renderSending() {
+  globalThis.document?.querySelector('#app .table')?.classList.toggle('sending', S.sent !== false);
+}
+
+/** The view glides home: the opponents' row to its start, the own seat into view. */
+export function glideHome() {
+  const doc = globalThis.document;
+  doc?.querySelector('#app .opps')?.scrollTo({ left: 0, top: 0, behavior: 'smooth' });
+  const mine = doc?.querySelector('#app .mine');
+  if (mine && mine.getBoundingClientRect().bottom > globalThis.innerHeight) {
+    mine.scrollIntoView({ behavior: 'smooth', block: 'end' });
+  }
+}
+
+/** The reconnect pill's root: the pill while the line of an open room is down, else empty. */
+export function showReconnecting() {
+  const root = globalThis.document?.getElementById('reconnect');
+  if (!root) return;
+  const html =
+    S.down && S.room
+      ? `<div class="reconnect-pill" role="status"><span class="spinner" aria-hidden="true"></span>${esc(
+          t('reconnecting') ?? 'Reconnecting…',
+        )}</div>`
+      : '';
+  if (root.innerHTML !== html) root.innerHTML = html;
+}

@@ -1,0 +1,240 @@
+// Page paths and the chrome every page shares. Outside a game the address
+// decides what shows: the title screen at `/`, each menu page at its own
+// path; inside a game the address stays `/?room=<code>` and Back never
+// leaves it. The menu pages themselves are rows of PAGE_VIEWS.
+import { S, t, esc, own, IS_APP, PAGES, routePage } from './core.js';
+import { hooks } from './hooks.js';
+import { socialSend } from './protocol.js';
+import { readLogin } from './auth.js';
+import { icon, scatter } from './faces.js';
+import { LEGAL, CONTACT, UPDATED } from '../legal.js';
+
+export { PAGES, routePage };
+
+const PRODUCT = 'Tarn Wick';
+
+/** The document title of a page: its title text and the product, or the product alone. */
+export function pageTitle(page) {
+  return page ? `${t(page) ?? page} · ${PRODUCT}` : PRODUCT;
+}
+
+function setTitle(text) {
+  if (globalThis.document && globalThis.document.title !== text) globalThis.document.title = text;
+}
+
+// ── Moving between pages ───────────────────────────────────────────────────
+
+/** Opens a menu page, or the title screen for an empty one, as a new history step. */
+export function go(page) {
+  const p = page && PAGES.includes(page) ? page : '';
+  S.navDepth = (S.navDepth || 0) + 1;
+  globalThis.history.pushState(null, '', '/' + p);
+  applyRoute();
+}
+
+/** Shows what the current address names. */
+export function applyRoute() {
+  const page = routePage();
+  S.ui = {};
+  S.profileEdit = null;
+  if (page !== 'decks') S.deckEdit = null;
+  if (S.inv && page !== 'inventory') hooks.invClose(); // saves and closes
+  if (S.avatarPick) {
+    S.avatarPick = null; // closed without saving
+    hooks.renderInv();
+  }
+  if (page === 'inventory' && S.me && !S.inv) hooks.invOpen();
+  if (page === 'friends') socialSend({ t: 'refresh' });
+  S.friendCard = null;
+  setTitle(pageTitle(page));
+  hooks.render();
+}
+
+/** The browser's Back and Forward: never out of a game; else one step and the route. */
+export function onPopState() {
+  if (S.room) {
+    globalThis.history.pushState(null, '', '/?room=' + S.room);
+    setTitle(PRODUCT);
+    return;
+  }
+  S.navDepth = Math.max(0, (S.navDepth || 0) - 1);
+  applyRoute();
+}
+
+let listening = false;
+
+/** The history listener, for the life of the page (app.js). */
+export function startRoutes() {
+  if (listening) return;
+  listening = true;
+  globalThis.addEventListener('popstate', onPopState);
+}
+
+/**
+ * A menu page's Back: with steps to undo, back through the history; on a legal
+ * page of the web build, `/` loaded afresh (the server decides what a visitor
+ * may see there); otherwise the title screen in place.
+ */
+export function pageBack() {
+  if (S.navDepth > 0) {
+    globalThis.history.back();
+    return;
+  }
+  const page = routePage();
+  if ((page === 'privacy' || page === 'terms') && !IS_APP) {
+    globalThis.location.assign('/');
+    return;
+  }
+  globalThis.history.replaceState(null, '', '/');
+  applyRoute();
+}
+
+/** The named actions of this module (merged into ACT by input.js). */
+export const ACTS = {
+  pageBack: () => pageBack(),
+};
+
+// ── Menu pages ─────────────────────────────────────────────────────────────
+
+/**
+ * One row per menu page. `open` pages show to everyone; the others only to a
+ * signed-in player, behind the account gate. A page without a row draws nothing.
+ * @type {Object<string, {draw: (page: string) => string, open?: boolean}>}
+ */
+export const PAGE_VIEWS = {
+  privacy: { draw: legalPage, open: true },
+  terms: { draw: legalPage, open: true },
+  inventory: { draw: () => '' }, // the inventory draws itself into its own root
+  // shop: { draw: shopPage },
+  // decks: { draw: () => (S.deckEdit ? deckEditor() : deckList()) },
+  // profile: { draw: profilePage },
+  // friends: { draw: friendsPage },
+  // quests: { draw: questsPage },
+};
+
+/** The HTML of a menu page (drawn by the title screen while no search runs). */
+export function pageView(page) {
+  const row = own(PAGE_VIEWS, page);
+  if (row?.open) return row.draw(page);
+  if (S.me) return row ? row.draw(page) : '';
+  return accountGate(page);
+}
+
+function accountGate(page) {
+  let line;
+  if (readLogin() && !S.accountDown) line = `<p class="muted">${esc(t('connecting'))}</p>`;
+  else if (S.accountDown) line = `<p class="muted">${esc(t('accountDown'))}</p>`;
+  else {
+    line =
+      `<p class="muted">${esc(t('signInFor'))}</p>` +
+      `<button class="btn primary" data-act="signIn">${esc(t('signIn'))}</button>`;
+  }
+  return `<div class="overlay page-view"><div class="sheet small page-gate">${pageHead(t(page) ?? page)}${line}</div></div>`;
+}
+
+/** The privacy policy or the terms in the current language (English when it has none). */
+export function legalPage(page) {
+  const L = own(LEGAL, S.lang) ?? LEGAL.en;
+  const doc = own(L, page) ?? own(LEGAL.en, page);
+  if (!doc) return '';
+  const contact = CONTACT
+    ? `<a href="${esc(CONTACT)}" target="_blank" rel="noopener">${esc(L.contactFallback)}</a>`
+    : esc(L.contactFallback);
+  // escaped first, so only the one placeholder becomes markup
+  const para = (p) => `<p>${esc(p).replace('{contact}', contact)}</p>`;
+  const other = page === 'privacy' ? 'terms' : 'privacy';
+  const otherTitle = own(L, other)?.title ?? t(other);
+  const sections = doc.sections
+    .map(([head, paras]) => `<section><h3>${esc(head)}</h3>${paras.map(para).join('')}</section>`)
+    .join('');
+  return (
+    '<div class="overlay page-view"><div class="sheet legal-page">' +
+    pageHead(doc.title) +
+    `<p class="muted small legal-date">${esc(L.updated(own(UPDATED, S.lang) ?? UPDATED.en))}</p>` +
+    `<p class="legal-lead">${esc(doc.lead).replace('{contact}', contact)}</p>` +
+    sections +
+    `<nav class="legal-other"><button class="link-btn" data-act="panel" data-p="${other}">${esc(otherTitle)} →</button></nav>` +
+    '</div></div>'
+  );
+}
+
+// ── Chrome ─────────────────────────────────────────────────────────────────
+
+/** A menu page's header: the title (with a sticker spray when `stickers` is not empty), the badge, Back. */
+export function pageHead(title, badge = '', stickers = []) {
+  const spray = stickers && stickers.length ? scatter(title) : '';
+  return (
+    '<header class="screen-head">' +
+    `<div class="page-title"><h2>${esc(title)}</h2>${spray}</div>` +
+    `<div class="page-tools">${badge}${backButton()}</div>` +
+    '</header>'
+  );
+}
+
+export function backButton() {
+  return (
+    '<button class="btn ghost small page-back" data-act="pageBack">' +
+    '<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">' +
+    `${esc(t('pageBack'))}</button>`
+  );
+}
+
+export function topButtons() {
+  return `<span class="icon-pair">${soundToggle()}${settingsButton()}</span>`;
+}
+
+export function soundToggle() {
+  const label = esc(t(S.muted ? 'soundOff' : 'soundOn'));
+  return (
+    `<button class="icon" data-act="mute" aria-pressed="${!S.muted}" title="${label}" aria-label="${label}">` +
+    `${icon(S.muted ? 'mute' : 'sound')}</button>`
+  );
+}
+
+export function settingsButton() {
+  const label = esc(t('settings'));
+  return `<button class="icon" data-act="settings" title="${label}" aria-label="${label}">${icon('gear')}</button>`;
+}
+
+export function langToggle() {
+  const b = (l, text) =>
+    `<button class="${S.lang === l ? 'on' : ''}" data-act="lang" data-l="${l}" aria-pressed="${S.lang === l}">${text}</button>`;
+  return `<div class="lang" role="group" aria-label="${esc(t('setLang'))}">${b('en', 'EN')}${b('th', 'TH')}</div>`;
+}
+
+// The services' own marks, inline: the desktop page policy allows images only from the page and data:.
+const GOOGLE_MARK =
+  '<svg width="30" height="30" viewBox="0 0 48 48" aria-hidden="true">' +
+  '<path fill="#EA4335" d="M24 9.5c3.54 0 6.71 1.22 9.21 3.6l6.85-6.85C35.9 2.38 30.47 0 24 0 14.62 0 6.51 5.38 2.56 13.22l7.98 6.19C12.43 13.72 17.74 9.5 24 9.5z"/>' +
+  '<path fill="#4285F4" d="M46.98 24.55c0-1.57-.15-3.09-.38-4.55H24v9.02h12.94c-.58 2.96-2.26 5.48-4.78 7.18l7.73 6c4.51-4.18 7.09-10.36 7.09-17.65z"/>' +
+  '<path fill="#FBBC05" d="M10.53 28.59c-.48-1.45-.76-2.99-.76-4.59s.27-3.14.76-4.59l-7.98-6.19C.92 16.46 0 20.12 0 24c0 3.88.92 7.54 2.56 10.78l7.97-6.19z"/>' +
+  '<path fill="#34A853" d="M24 48c6.48 0 11.93-2.13 15.89-5.81l-7.73-6c-2.15 1.45-4.92 2.3-8.16 2.3-6.26 0-11.57-4.22-13.47-9.91l-7.98 6.19C6.51 42.62 14.62 48 24 48z"/>' +
+  '</svg>';
+const DISCORD_MARK =
+  '<svg width="34" height="26" viewBox="0 0 127.14 96.36" aria-hidden="true"><path fill="#fff" d="' +
+  'M107.7 8.07A105.15 105.15 0 0 0 81.47 0a72.06 72.06 0 0 0-3.36 6.83 97.68 97.68 0 0 0-29.11 0A72.37 72.37 0 0 0 45.64 0 ' +
+  '105.89 105.89 0 0 0 19.39 8.09C2.79 32.65-1.71 56.6.54 80.21a105.73 105.73 0 0 0 32.17 16.15 77.7 77.7 0 0 0 6.89-11.11 ' +
+  '68.42 68.42 0 0 1-10.85-5.18c.91-.66 1.8-1.34 2.66-2a75.57 75.57 0 0 0 64.32 0c.87.71 1.76 1.39 2.66 2a68.68 68.68 0 0 1-10.87 ' +
+  '5.19 77 77 0 0 0 6.89 11.1 105.25 105.25 0 0 0 32.19-16.14c2.64-27.38-4.51-51.11-18.9-72.15ZM42.45 65.69C36.18 65.69 31 60 31 ' +
+  '53s5-12.74 11.43-12.74S54 46 53.89 53s-5.05 12.69-11.44 12.69Zm42.24 0C78.41 65.69 73.25 60 73.25 53s5-12.74 11.44-12.74S96.23 ' +
+  '46 96.12 53s-5.04 12.69-11.43 12.69Z"/></svg>';
+
+/** The sign-in window, for its own root while a sign-in is asked for and nobody is signed in (else empty). */
+export function signInModal() {
+  const ask = S.signInAsk;
+  if (!ask || S.me) return '';
+  // the first drawing plays the entrance; later ones are settled
+  const settled = ask.shown ? ' settled' : '';
+  ask.shown = true;
+  const tile = (p, name, mark) =>
+    `<button class="signin-tile ${p}" data-act="signInWith" data-p="${p}">${mark}<span>${name}</span></button>`;
+  return (
+    `<div class="overlay signin-wrap${settled}" data-act="signInNo">` +
+    `<div class="sheet signin-ask" role="dialog" aria-label="${esc(t('signInTitle'))}" data-act="stay">` +
+    `<button class="icon signin-x" data-act="signInNo" aria-label="${esc(t('close'))}">${icon('close')}</button>` +
+    `<h2>${esc(t('signInTitle'))}</h2>` +
+    `<div class="signin-tiles">${tile('google', 'Google', GOOGLE_MARK)}${tile('discord', 'Discord', DISCORD_MARK)}</div>` +
+    `<p class="muted small">${esc(t('signInWhy'))}</p>` +
+    '</div></div>'
+  );
+}
