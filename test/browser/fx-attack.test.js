@@ -1,0 +1,295 @@
+// Attack effects on the effects test page: the impact moment and the resolve
+// of each, callbacks started early by their lead or awaited when slow, the
+// held rock and the stuck spear, the arrow volley, and pieces per level.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser } from './harness.js';
+import { startPages } from './static-pages.js';
+
+let pages;
+let browser;
+let page;
+const errors = [];
+
+before(async () => {
+  pages = await startPages();
+  browser = await launchBrowser();
+  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(pages.url('/__test/fx.html'));
+  await page.waitForFunction(() => window.ready === true);
+});
+after(async () => {
+  await browser?.close();
+  await pages?.stop();
+});
+beforeEach(() => page.evaluate(() => window.reset()));
+
+const within = (got, lo, hi, what) => assert.ok(got >= lo && got <= hi, `${what}: ${got} not in ${lo}..${hi}`);
+
+// Runs `call` (with FX, seat boxes a/b, and the callback cb) and notes when the
+// callback ran and when the promise settled.
+async function timed(call, { lead = 0, quick = false, slow = 0 } = {}) {
+  return page.evaluate(async ({ call, lead, quick, slow }) => {
+    const t = performance.now();
+    const hits = [];
+    const cb = () => {
+      hits.push(performance.now() - t);
+      return slow ? sleep(slow) : undefined;
+    };
+    if (lead) cb.lead = lead;
+    if (quick) cb.quick = true;
+    const run = new Function('FX', 'a', 'b', 'cb', `return ${call}`)(FX, seatBox(1), seatBox(0), cb);
+    await run;
+    const ms = performance.now() - t;
+    await sleep(1300);
+    return { hits, ms, left: leftover(), alive: alive() };
+  }, { call, lead, quick, slow });
+}
+
+// [call, impact, resolve] in base ms at pace 1.
+const TABLE = [
+  ['FX.meteor(b, cb)', 400, 870],
+  ["FX.meteor(b, cb, 'fireball')", 400, 870],
+  ["FX.ricochet(a, b, 'meteor', cb)", 340, 740],
+  ['FX.ice(b, cb)', 250, 750],
+  ['FX.ice(b, cb, true)', 250, 2050],
+  ['FX.beam(a, b, cb)', 400, 790],
+  ['FX.javelin(a, b, cb)', 560, 940],
+  ['FX.javelin(null, b, cb)', 560, 940],
+  ['FX.javelinStrike(b, cb, null)', 90, 520],
+  ['FX.vines(b, seat(0), cb)', 750, 930],
+];
+
+for (const [call, hit, end] of TABLE) {
+  test(`${call}: impact at ${hit} ms, resolves at ${end} ms, nothing left`, async () => {
+    const r = await timed(call);
+    assert.equal(r.hits.length, 1, 'the callback runs once');
+    // Generous upper bounds: a busy machine delays timers, never hastens them.
+    within(r.hits[0], hit - 5, hit + 450, 'impact');
+    within(r.ms, end - 5, end + 600, 'resolve');
+    assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+    assert.equal(r.alive, 0);
+  });
+}
+
+test('a leading callback starts early by its lead; a quick one makes a rock leave 60 ms after impact', async () => {
+  const early = await timed('FX.meteor(b, cb)', { lead: 230 });
+  within(early.hits[0], 165, 400, 'a barrier stands up 230 ms before the impact');
+  const strike = await timed('FX.javelinStrike(b, cb, null)', { lead: 230 });
+  within(strike.hits[0], 0, 60, 'the strike starts a leading defence at once');
+  within(strike.ms, 140 + 430, 140 + 430 + 400, 'then waits lead − 90 before its bolt');
+  const quick = await timed('FX.meteor(b, cb)', { quick: true });
+  within(quick.ms, 455, 800, 'a quick rock resolves 60 ms after impact');
+});
+
+test('a callback returning a slow promise holds the resolve until it settles', async () => {
+  const r = await timed('FX.meteor(b, cb)', { slow: 900 });
+  within(r.ms, 1300, 1800, 'after impact + 900 ms');
+  const v = await timed('FX.vines(b, seat(0), cb)', { slow: 600 });
+  within(v.ms, 1350, 1900, 'the vine too');
+});
+
+test('ice with a standing Freeze charm rises halfway and resolves with the charm', async () => {
+  const r = await page.evaluate(async () => {
+    const p = seatBox(0);
+    const t = performance.now();
+    let charmDone = 0;
+    const guard = Object.assign(() => FX.charm(p).then(() => { charmDone = performance.now() - t; }), { lead: 420 });
+    await FX.ice(p, guard);
+    const ms = performance.now() - t;
+    const crystal = rec.anims.find((a) => a.cls === 'fx crystal');
+    return { ms, charmDone, rise: crystal.frames.at(-1).transform, chips: kinds()['fx ice-chip'], frost: kinds()['fx frost'] };
+  });
+  assert.match(r.rise, /scale\(1, 0\.55\)/);
+  assert.equal(r.chips, 14);
+  assert.equal(r.frost, undefined, 'no frost panel: the ice never closes on the seat');
+  assert.ok(r.ms >= r.charmDone && r.ms - r.charmDone < 50, `resolved at ${r.ms}, charm at ${r.charmDone}`);
+});
+
+test('deep ice turns the cluster blue and throws dark chips', async () => {
+  const r = await page.evaluate(async () => {
+    await FX.ice(seatBox(0), null, true);
+    const filters = rec.anims.filter((a) => a.cls === 'fx crystal' && a.frames.some((f) => f.filter)).map((a) => a.frames.at(-1).filter);
+    const chips = [...new Set(rec.anims.filter((a) => a.cls === 'fx ice-chip').map((a) => a.duration))];
+    return { filters, chips, colour: document.querySelector('#fx .ice-chip')?.style.background };
+  });
+  assert.ok(r.filters.some((f) => /hue-rotate\(30deg\)/.test(f)));
+  assert.deepEqual(r.chips, [420]);
+  assert.match(r.colour, /rgb\(63, 127, 216\)/);
+});
+
+test('the held rock climbs, spins in real time, lands from where it is, and drop removes it unseen', async () => {
+  const r = await page.evaluate(async () => {
+    const a = seatBox(0);
+    const b = seatBox(1);
+    const none = FX.ricochetHold(a, null);
+    const h = FX.ricochetHold(a, b);
+    await sleep(900);
+    const spin = h.el.getAnimations().find((x) => x.effect.getTiming().iterations === Infinity);
+    const spinTiming = spin && [spin.effect.getTiming().duration, spin.effect.getTiming().iterations];
+    const before = new DOMMatrixReadOnly(getComputedStyle(h.el).transform);
+    const t = performance.now();
+    const hits = [];
+    const landing = h.land(() => hits.push(performance.now() - t));
+    const fall = rec.anims.at(-1).frames[0].transform;
+    await landing;
+    const ms = performance.now() - t;
+    reset();
+    const h2 = FX.ricochetHold(a, b);
+    await sleep(500);
+    h2.drop();
+    await sleep(50);
+    return { none, spinTiming, before: [before.f], fall, hits, ms, dropped: leftover(), dropPieces: rec.pieces.length };
+  });
+  assert.equal(r.none, null);
+  assert.deepEqual(r.spinTiming, [1800, Infinity], 'an endless spin of 1800 ms a turn');
+  const y = Number(/translate\([^,]+, (-?[\d.]+)px\)/.exec(r.fall)[1]);
+  assert.ok(Math.abs(y - r.before[0]) < 1.5, `the fall starts at the rock's height ${r.before[0]} (got ${y})`);
+  within(r.hits[0], 215, 800, 'landing impact');
+  within(r.ms, 615, 1400, 'landing resolve');
+  assert.deepEqual(r.dropped, { fx: 0, spot: 0, frames: 0 });
+  assert.equal(r.dropPieces, 1, 'drop shows no strike');
+});
+
+test('stuck spear rides its seat and crackles; the second strike removes it at 370 ms, not before', async () => {
+  const r = await page.evaluate(async () => {
+    const p = seatBox(0);
+    const spear = FX.stuckJavelin(p, 0, seat(0));
+    const inFrame = !!spear.closest('.fx-frame');
+    const rect = spear.getBoundingClientRect();
+    await sleep(600);
+    const bits = rec.pieces.filter((x) => x.cls === 'fx sprite').length - 1;
+    const t = performance.now();
+    let gone = 0;
+    const obs = new MutationObserver(() => { if (!spear.isConnected && !gone) gone = performance.now() - t; });
+    obs.observe(seat(0), { childList: true, subtree: true });
+    const run = FX.javelinStrike(p, null, spear);
+    await sleep(300);
+    const at300 = spear.isConnected;
+    await run;
+    obs.disconnect();
+    const loose = FX.stuckJavelin(p, 1);
+    const onFx = loose.parentElement.id;
+    loose.drop();
+    await sleep(400);
+    return { inFrame, rect: [rect.width, rect.height], bits, at300, gone, onFx, left: leftover(), none: FX.stuckJavelin(null) };
+  });
+  assert.equal(r.inFrame, true);
+  assert.ok(r.bits >= 1, 'crackle bits flash while it is stuck');
+  assert.equal(r.at300, true);
+  within(r.gone, 365, 1100, 'spear removed');
+  assert.equal(r.onFx, 'fx', 'without a seat element it goes on the effects layer');
+  assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+  assert.equal(r.none, null);
+});
+
+test('arrow rain: nine arrows 62 ms apart, the card breaks at 706 ms, resolving 250 ms later', async () => {
+  const r = await page.evaluate(async () => {
+    const t = performance.now();
+    await FX.arrowRain('fireball', seatBox(0), place('[data-fx=discard]'));
+    const ms = performance.now() - t;
+    const flights = rec.anims.filter((a) => a.cls === 'fx volley' && a.duration === 170).map((a) => a.delay);
+    const holds = rec.anims.filter((a) => a.cls === 'fx volley' && a.duration !== 170).map((a) => a.duration);
+    const crack = rec.pieces.find((x) => x.cls === 'fx crack');
+    const sparks = rec.pieces.filter((x) => x.cls === 'fx spark arrow').length;
+    await sleep(1200);
+    return { ms, flights, holds, crackAt: crack?.born, sparks, left: leftover() };
+  });
+  assert.deepEqual(r.flights, [0, 62, 124, 186, 248, 310, 372, 434, 496]);
+  assert.deepEqual(r.holds.sort((a, b) => a - b), [260, 260, 260, 620, 620, 620, 620, 620, 620]);
+  within(r.crackAt, 700, 1300, 'the card breaks');
+  within(r.ms, 950, 1700, 'resolve');
+  assert.equal(r.sparks, 9 * 5 + 8);
+  assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+});
+
+test('bullet, shout and steal resolve on their beats', async () => {
+  const cases = [
+    ['FX.bullet(a, b)', 230],
+    ['FX.shout(b)', 710],
+    ['FX.steal(b, a)', 660],
+  ];
+  for (const [call, end] of cases) {
+    const r = await timed(call);
+    within(r.ms, end - 5, end + 600, call);
+    assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 }, call);
+  }
+});
+
+test('the vine grows on the table side of the seat, never higher than 205 px', async () => {
+  const r = await page.evaluate(async () => {
+    const out = [];
+    for (const i of [2, 1]) {
+      reset();
+      const p = seatBox(i);
+      const run = FX.vines(p, seat(i), null);
+      const pit = document.querySelector('#fx .vines .pit');
+      out.push({ seat: p.x, cx: Number(pit.getAttribute('cx')), cy: Number(pit.getAttribute('cy')) });
+      await run;
+    }
+    await sleep(400);
+    return { out, left: leftover() };
+  });
+  // Seat 2 is in the right half: the vine comes up on its left; seat 1 in the left half: on its right.
+  assert.ok(r.out[0].cx < r.out[0].seat);
+  assert.ok(r.out[1].cx > r.out[1].seat);
+  for (const o of r.out) assert.ok(o.cy >= 207 - 0.01, `pit at ${o.cy}`);
+  assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+});
+
+test('potato level: fewer sparks, no scorch; shaking off leaves the table still', async () => {
+  const r = await page.evaluate(async () => {
+    const out = {};
+    for (const lite of [false, true]) {
+      reset();
+      FX.settings.lite = lite;
+      FX.settings.shake = !lite;
+      await FX.meteor(seatBox(0), null);
+      await sleep(0);
+      out[lite ? 'lite' : 'full'] = { kinds: kinds(), shakes: rec.anims.filter((a) => a.id === 'app').length };
+    }
+    return out;
+  });
+  assert.equal(r.full.kinds['fx spark'], 12);
+  assert.equal(r.full.kinds['fx stage'], 1);
+  assert.equal(r.lite.kinds['fx spark'], 4);
+  assert.equal(r.lite.kinds['fx stage'], undefined);
+  assert.equal(r.full.shakes, 1);
+  assert.equal(r.lite.shakes, 0);
+});
+
+test('attacks given no box resolve at once and draw nothing', async () => {
+  const r = await page.evaluate(async () => {
+    const b = seatBox(0);
+    const calls = [];
+    const cb = () => calls.push(1);
+    const t = performance.now();
+    await Promise.all([
+      FX.meteor(null, cb), FX.ricochet(null, b, 'meteor', cb), FX.ricochet(b, null), FX.ice(null, cb), FX.beam(b, null, cb),
+      FX.bullet(null, b), FX.javelin(b, null, cb), FX.javelinStrike(null, cb, null), FX.vines(null, null, cb),
+      FX.arrowRain('fireball', null, b), FX.shout(null), FX.steal(b, null),
+    ]);
+    return { ms: performance.now() - t, n: rec.pieces.length, calls: calls.length };
+  });
+  assert.ok(r.ms < 60, `took ${r.ms}`);
+  assert.equal(r.n, 0);
+  assert.equal(r.calls, 0);
+});
+
+test('pace 2.5: a meteor hits at 160 ms with its flight at 160 ms', async () => {
+  const r = await page.evaluate(async () => {
+    FX.settings.pace = 2.5;
+    const t = performance.now();
+    let hit = 0;
+    await FX.meteor(seatBox(0), () => { hit = performance.now() - t; });
+    return { hit, ms: performance.now() - t, flight: rec.anims[0].duration };
+  });
+  assert.equal(r.flight, 160);
+  within(r.hit, 155, 400, 'paced impact');
+  within(r.ms, 345, 700, 'paced resolve');
+});
+
+test('no page errors', () => {
+  assert.deepEqual(errors, []);
+});
