@@ -58,6 +58,7 @@ test-cpp: desktop
 
 # Node tests and browser tests (playwright-core driving /usr/bin/chromium).
 test-js:
+	npx --no-install tsc -p .
 	$(NODE) --test $(JS_TESTS)
 
 # Both halves always run; the node runner's summary comes last.

@@ -1,3 +1,4 @@
+// @ts-check
 // The boot proper and the kept room's rejoin offer.
 import { S, store, t, serverUrl, roomCode, routePage } from './core.js';
 import { hooks } from './hooks.js';

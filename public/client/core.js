@@ -1,3 +1,4 @@
+// @ts-check
 // The client core: storage, the player code, the one state object `S`, text
 // lookup, escaping and the server addresses. Importing it changes nothing:
 // the start-up work (stored settings, the player code, the address, the debug
@@ -394,10 +395,11 @@ export function applyFx() {
 let art = null;
 
 export function preloadArt() {
-  if (art || typeof Image !== 'function') return;
+  const Img = globalThis.Image;
+  if (art || typeof Img !== 'function') return;
   art = [];
   const keep = (src) => {
-    const img = new Image();
+    const img = new Img();
     img.src = src;
     art.push(img);
   };

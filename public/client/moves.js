@@ -1,3 +1,4 @@
+// @ts-check
 // The move sender and the state queue: a move locks the controls until its
 // result is known; incoming states wait their turn, their new log entries
 // play as effects on the old table, and only then is the state applied.
@@ -345,6 +346,7 @@ export function apply(m, fresh = []) {
     setTimeout(refresh, PICK_PAUSE_MS);
   }
   if (g.turn !== g.me || g.pending || g.winner != null) {
+    /** @type {import('./core.js').ViewState} */
     const ui = {};
     if (S.ui.panel != null && S.ui.panel !== 'discard') ui.panel = S.ui.panel;
     if (S.ui.mode === 'snipe') ui.mode = 'snipe';

@@ -1,3 +1,4 @@
+// @ts-check
 // Wire format of the three sockets (room, matchmaking, friends): one JSON
 // object per text frame, its type in `t`, the other fields beside it.
 import { S } from './core.js';
@@ -86,7 +87,7 @@ export function socialSend(m) {
 
 /**
  * @typedef {object} RoomState the payload of `state`, at the message's top level
- * @property {object|null} [game] the seat's GameView plus `logTotal`; the log is a tail
+ * @property {Object<string, any>|null} [game] the seat's GameView plus `logTotal`; the log is a tail
  *   holding every entry since the previous state sent to this seat
  * @property {SeatInfo[]} table by player index (the game's order)
  * @property {(SeatInfo|null)[]} seats by seat index, null for an open seat; length `size`
