@@ -1,11 +1,12 @@
 // @ts-check
 // The boot proper and the kept room's rejoin offer.
-import { S, store, t, serverUrl, roomCode, routePage } from './core.js';
+import { S, store, serverUrl, roomCode, routePage } from './core.js';
 import { hooks } from './hooks.js';
 import { connect } from './room.js';
 import { keepRoom } from './moves.js';
 import { finishSignIn } from './auth.js';
 import { loadMe } from './api.js';
+import { pageTitle, setTitle } from './routes.js';
 
 export { keepRoom };
 
@@ -23,7 +24,7 @@ export function boot() {
     Promise.resolve(hooks.loadChanges()).catch(() => {});
   } catch {}
   const page = routePage();
-  if (page) document.title = (t(page) ?? page) + ' · Tarn Wick';
+  if (page) setTitle(pageTitle(page));
   hooks.render();
   let joining = false;
   if (S.room) {

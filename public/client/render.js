@@ -123,7 +123,7 @@ function restoreSheet(app, was) {
   const layer = sheet.closest('.overlay');
   if (layer) {
     setTop(layer, was.layerTop);
-    layer.classList.add('settled');
+    settle(layer);
   }
 }
 
@@ -341,7 +341,12 @@ function keepDialog(old, n) {
     const v = from.getAttribute('data-deadline');
     if (to.getAttribute('data-deadline') !== v) to.setAttribute('data-deadline', v);
   }
-  old.classList.add('settled');
+  settle(old);
+}
+
+// classList.add rewrites the attribute even when the class is there: a mutation on every redraw
+function settle(el) {
+  if (!el.classList.contains('settled')) el.classList.add('settled');
 }
 
 /** Gives element `a` exactly the attributes of element `b`. */

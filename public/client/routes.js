@@ -19,7 +19,8 @@ export function pageTitle(page) {
   return page ? `${t(page) ?? page} · ${PRODUCT}` : PRODUCT;
 }
 
-function setTitle(text) {
+/** The document title, written only when it changes. */
+export function setTitle(text) {
   if (globalThis.document && globalThis.document.title !== text) globalThis.document.title = text;
 }
 

@@ -27,10 +27,10 @@ test('the page has its head in order, its body and the overlay roots in order', 
   const at = (x) => shape.head.indexOf(x);
   const order = [
     'charset', 'viewport', 'theme-color', 'title', 'description', 'og:type', 'twitter:card',
-    'icon:icons/icon-192.png', 'apple-touch-icon:icons/apple-touch-icon.png', 'manifest:manifest.webmanifest',
+    'icon:/icons/icon-192.png', 'apple-touch-icon:/icons/apple-touch-icon.png', 'manifest:/manifest.webmanifest',
     'apple-mobile-web-app-capable', 'mobile-web-app-capable', 'apple-mobile-web-app-title',
-    'preload:fonts/kanit-latin-400-normal.woff2', 'stylesheet:fonts.css', 'preload:ui/main_bg.webp',
-    'preload:ui/tear_step2.webp', 'stylesheet:style.css',
+    'preload:/fonts/kanit-latin-400-normal.woff2', 'stylesheet:/fonts.css', 'preload:/ui/main_bg.webp',
+    'preload:/ui/tear_step2.webp', 'stylesheet:/style.css',
   ];
   for (const x of order) assert.ok(at(x) >= 0, `head lacks ${x}`);
   for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);
