@@ -976,7 +976,7 @@ export function riffle(p) {
 // ═══════════════════════════════════════════════════════════════════════════
 
 /** Real-time animation (not paced) that never throws; the element stays. */
-function live(el, frames, opts) {
+export function live(el, frames, opts) {
   try {
     return el.animate(frames, opts);
   } catch {
@@ -1018,7 +1018,7 @@ function honeyMarkup(cells, edge, face) {
   return cells.map((c) => g(c, edge)).join('') + cells.map((c) => g(c, face)).join('');
 }
 
-function honeyRun(p, hold, look) {
+export function honeyRun(p, hold, look) {
   const R = Math.max(0.16 * p.w, 28);
   const cells = honeyCells(R);
   const st = stage();
@@ -1495,7 +1495,7 @@ export const SHOUT = { edge: '#5A69FF', fill: '#D2E6FF' };
 const deg = (r) => (r * 180) / Math.PI;
 
 /** Resolves after `ms` (paced) and after the callback's promise. */
-function settle(ms, cb) {
+export function settle(ms, cb) {
   return Promise.all([wait(ms), cb]).then(() => {});
 }
 
@@ -1529,7 +1529,7 @@ export async function meteor(p, onImpact, kind = 'meteor') {
 }
 
 /** The arc of a reflected rock from the defender back to the caster. */
-function ricochetArc(a, b, kind) {
+export function ricochetArc(a, b, kind) {
   const dx = b.x - a.x;
   const dy = b.y - a.y;
   const el = sprite(a, '-90 -40 130 80', 100, kind === 'fireball' ? FIREBALL : ROCK);
@@ -1724,7 +1724,7 @@ export function zigzag(a, b, n, lo, hi, rand = Math.random) {
 }
 
 /** A bolt on its own stage, drawn on and then held and faded; `paced` draws it on through play. */
-function bolt(d, layers, drawMs, hold, holdMs, paced) {
+export function bolt(d, layers, drawMs, hold, holdMs, paced) {
   const st = stage();
   st.firstChild.innerHTML = boltPaths(d, layers);
   for (const path of st.querySelectorAll('path')) {
@@ -2148,7 +2148,7 @@ export function arrowRain(key, p, discard) {
   return volley(key, p, discard, { drawing: ARROW, sparks: 5, hold: (i) => (i < 6 ? 620 : 260) });
 }
 
-async function volley(key, p, discard, look) {
+export async function volley(key, p, discard, look) {
   if (!p) return;
   ARROW_SPOTS.forEach(([fx_, fy], i) => volleyArrow({ x: p.x + fx_ * p.w, y: p.y + fy * p.h }, i, look));
   await wait(ARROW_FLIGHT + 8 * ARROW_STEP + 40);
@@ -2159,7 +2159,7 @@ async function volley(key, p, discard, look) {
 }
 
 /** Shout's ring: a ring that spreads while fading. */
-function shoutRings(p) {
+export function shoutRings(p) {
   for (const delay of [0, 140, 280]) {
     play(add('ring shout', at(p, { borderColor: SHOUT.fill })), [{ transform: 'scale(.4)', opacity: 1 }, { transform: 'scale(2.6)', opacity: 0 }], {
       duration: 620, delay, easing: 'ease-out',
@@ -2178,13 +2178,13 @@ export async function shout(p) {
 }
 
 /** The quadratic curve from the thief to the victim, its control point raised 60 px. */
-function stealCurve(thief, from) {
+export function stealCurve(thief, from) {
   const cx = (thief.x + from.x) / 2;
   const cy = (thief.y + from.y) / 2 - 60;
   return { d: `M${f1(thief.x)} ${f1(thief.y)} Q${f1(cx)} ${f1(cy)} ${f1(from.x)} ${f1(from.y)}`, c: { x: cx, y: cy } };
 }
 
-function stealHat(thief) {
+export function stealHat(thief) {
   play(
     sprite({ x: thief.x, y: thief.y - 0.45 * thief.h }, '-44 -44 88 88', 64, HAT),
     [
@@ -2197,7 +2197,7 @@ function stealHat(thief) {
   );
 }
 
-function stealCard(thief, from) {
+export function stealCard(thief, from) {
   const dx = from.x - thief.x;
   const dy = from.y - thief.y;
   return play(

@@ -16,7 +16,7 @@ before(async () => {
   browser = await launchBrowser();
   page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pages.url('/__test/fx.html'));
+  await page.goto(pages.url('/__test/fx.html?first'));
   await page.waitForFunction(() => window.ready === true);
 });
 after(async () => {

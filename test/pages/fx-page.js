@@ -1,6 +1,8 @@
-// The effects test page: the client's effects namespace on a table of plain
-// seat boxes, with a record of every piece and every animation started.
-import * as FX from '/fx-look.js';
+// The effects test page: the client's effects namespace (or, with `?first`,
+// the first looks alone) on a table of plain seat boxes, with a record of
+// every piece and every animation started.
+// `?first` puts the first looks' module in place of the client's namespace.
+const FX = new URLSearchParams(location.search).has('first') ? await import('/fx.js') : await import('/fx-look.js');
 
 window.FX = FX;
 
