@@ -1,0 +1,1059 @@
+// The match choreography: the rules resolve a move at once, the table does
+// not. Each batch of new log entries plays here as effects on the table as it
+// still is (old HP, old hands, old seats) before the state applies; what
+// follows the redraw (HP drain, numbers, bonus bars) plays in `effects`.
+// Places are found by the table's markup only: `.seat[data-pid]`, the piles'
+// `data-fx`, `.center`, `.hand`, `.hand-slot`, `.my-field`, `.field-back`.
+import { CARDS, EVENTS } from '../game/engine.js';
+import { cardName } from '../i18n.js';
+import * as FX from '../fx-look.js';
+import { S, t, esc } from './core.js';
+import { sfx } from './sound.js';
+import { hooks } from './hooks.js';
+import { nameOf } from './moves.js';
+import { turnBanner, hideBanner } from './notices.js';
+
+export { hideBanner };
+
+/** Each card of a Snipe chain stays this long in the spotlight. */
+export const CHAIN_HOLD = 1200;
+export const PHASES = ['start', 'standby', 'main', 'damage', 'end'];
+/** How long before an attack lands each answer starts, so it stands when the hit comes. */
+export const LEADS = { barrier: FX.HONEY_LEAD, voidshield: FX.HONEY_LEAD, freezecharm: FX.CHARM_LEAD, mirror: FX.MIRROR_LEAD };
+/** Labels and floating numbers stay this long on a seat. */
+export const TAG_MS = 1300;
+export const SPOT_POP_MS = 320;
+export const SPOT_HOLD_MS = 620;
+export const SPOT_HOLD_CALM_MS = 1100; // effects off: the card is all there is to see
+export const SPOT_GAP_MS = 160;
+export const PHASE_WALK = [['damage', 0], ['end', 180], ['start', 360], ['standby', 620], [null, 880]];
+export const LAST_HIT = { zoom: 1.5, pace: 0.65, inMs: 600, settleMs: 350, quakeMs: 450, outMs: 450, ease: 'cubic-bezier(.4, 0, .2, 1)' };
+/** The entries a prompt may still be answering when they end a batch. */
+const WAITS = new Set(['play', 'meteorRandom', 'ensnare', 'javelinStrike']);
+const ROCKS = new Set(['fireball', 'meteor']);
+const ICES = new Set(['coldsnap', 'iceblast']);
+const OWN_SOUND = new Set(['snipe', 'arrowrain', 'heal', 'chrono']); // their own entries sound
+
+// ── Small helpers ──────────────────────────────────────────────────────────
+
+/** A card key from a log entry, or null: only keys of the tables become addresses or classes. */
+export const cardKey = (k) => (typeof k === 'string' && Object.hasOwn(CARDS, k) ? k : null);
+const eventKey = (k) => (typeof k === 'string' && Object.hasOwn(EVENTS, k) && k !== 'null' ? k : null);
+const anyKey = (k) => cardKey(k) ?? eventKey(k);
+const isPid = (p) => Number.isInteger(p) && p >= 0 && p < 64;
+
+const pace = () => {
+  const p = FX.settings.pace;
+  return typeof p === 'number' && Number.isFinite(p) && p > 0 ? p : 1;
+};
+/** A beat: its milliseconds divided by the pace. */
+const beat = (ms) => new Promise((r) => setTimeout(r, ms / pace()));
+const plain = (ms) => new Promise((r) => setTimeout(r, ms));
+const doc = () => globalThis.document;
+const visible = () => doc()?.visibilityState !== 'hidden';
+
+const seatEl = (pid) => (isPid(pid) ? doc().querySelector(`.seat[data-pid="${pid}"]`) : null);
+const seatBox = (pid) => FX.box(seatEl(pid));
+function pileEl(name) {
+  const pile = doc().querySelector(`[data-fx="${name}"]`);
+  return pile?.querySelector('.card-img') ?? pile?.querySelector('.slot') ?? pile;
+}
+const pileBox = (name) => FX.box(pileEl(name));
+function middle() {
+  const c = doc().querySelector('.center');
+  if (c) return FX.box(c);
+  return { x: innerWidth / 2, y: innerHeight / 2, w: 0, h: 0 };
+}
+const tableGame = () => S.msg?.game ?? null;
+const me = () => tableGame()?.me;
+
+// A seat's card back, as the table draws it on the seat's hand (`--card-back`).
+function backOf(pid) {
+  if (pid === me()) return FX.settings.back;
+  const v = seatEl(pid)?.querySelector('.backs')?.style.getPropertyValue('--card-back') ?? '';
+  const m = /url\((['"]?)(.*?)\1\)/.exec(v);
+  return m ? m[2] : null;
+}
+
+// Draws with another seat's back for one flight, then puts the own back again.
+async function withBack(pid, fn) {
+  const own = FX.settings.back;
+  FX.settings.back = backOf(pid);
+  try {
+    return await fn();
+  } finally {
+    FX.settings.back = own;
+  }
+}
+
+function restart(el, cls) {
+  el.classList.remove(cls);
+  void el.offsetWidth;
+  el.classList.add(cls);
+}
+
+function layered(text) {
+  const s = esc(text);
+  return `<i>${s}</i><i>${s}</i><i>${s}</i>`;
+}
+
+function pending(g) {
+  return g?.pending ?? null;
+}
+// The seat that must answer the open prompt.
+function decider(g) {
+  const p = pending(g);
+  if (!p) return null;
+  return p.me ? g.me : p.waiting;
+}
+
+// ── Captions ───────────────────────────────────────────────────────────────
+
+/** The caster's name, and " → " and the target's when the entry aims at someone else. */
+export function caption(e) {
+  return e.to != null && e.to !== e.p ? `${nameOf(e.p)} → ${nameOf(e.to)}` : nameOf(e.p);
+}
+
+/** The event's name, " → " and the player's name. */
+export function eventCaption(e) {
+  return `${cardName(e.event)} → ${nameOf(e.p)}`;
+}
+
+// ── Spotlight ──────────────────────────────────────────────────────────────
+
+/** @type {{key: string, caption: string, done: () => void, hold?: number, grey?: boolean}[]} */
+export const spotQueue = [];
+let spotClear = null;
+
+/**
+ * Queues card `key` for the spotlight; resolves when it starts to fade.
+ * `hold` (ms) and `grey` (greyed during its hold) are optional.
+ */
+export function spotlight(key, text, opts = {}) {
+  return new Promise((done) => {
+    const k = anyKey(key);
+    if (!k) return done();
+    spotQueue.push({ key: k, caption: String(text ?? ''), done, hold: opts.hold, grey: opts.grey });
+    if (spotQueue.length === 1) showSpot();
+  });
+}
+
+function showSpot() {
+  const s = spotQueue[0];
+  if (!s) return;
+  clearTimeout(spotClear);
+  const k = pace();
+  const el = FX.spotLayer();
+  el.innerHTML =
+    `<figure><div class="spot-img"><img src="cards/big/${s.key}.webp" alt=""></div>` +
+    `<figcaption>${esc(s.caption)}</figcaption></figure>`;
+  el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
+  el.className = '';
+  void el.offsetWidth;
+  el.className = 'show';
+  const hold = (s.hold ?? (S.fxOn ? SPOT_HOLD_MS : SPOT_HOLD_CALM_MS)) / k;
+  if (s.grey) setTimeout(() => el.className === 'show' && (el.className = 'show grey'), hold * 0.4);
+  setTimeout(() => {
+    el.className = '';
+    s.done();
+    setTimeout(() => {
+      spotQueue.shift();
+      if (spotQueue.length) showSpot();
+      // the faded figure goes once its fade is over
+      else spotClear = setTimeout(() => !spotQueue.length && el.replaceChildren(), 250);
+    }, S.fxOn ? SPOT_GAP_MS / k : 0);
+  }, hold);
+}
+
+// ── Seat labels ────────────────────────────────────────────────────────────
+
+/** A floating label on a seat: the text in three layers (two outlines, the colour). */
+export function seatTag(pid, cls, text) {
+  const body = seatEl(pid)?.querySelector('.seat-body');
+  if (!body) return null;
+  const el = doc().createElement('span');
+  el.className = `float tag ${cls}`;
+  el.innerHTML = layered(text);
+  body.append(el);
+  setTimeout(() => el.remove(), TAG_MS);
+  return el;
+}
+
+/** `lost` "−1 card", `empty` "Empty hand", anything else "+1 card". */
+export function extraTag(pid, kind) {
+  if (kind === 'lost') return seatTag(pid, 'hit', t('lostCard'));
+  if (kind === 'empty') return seatTag(pid, 'empty', t('emptyHand'));
+  return seatTag(pid, 'heal', t('extraCard'));
+}
+
+function frost(pid, quiet = false) {
+  seatEl(pid)?.classList.add('is-frozen');
+  if (!quiet) seatTag(pid, 'freeze', t('frozen'));
+}
+
+// A Void Shield's seat steps its resting shimmer aside while it is hit.
+async function voidHit(pid, fn) {
+  const seat = seatEl(pid);
+  seat?.classList.add('void-hit');
+  try {
+    return await fn();
+  } finally {
+    seat?.classList.remove('void-hit');
+  }
+}
+
+// ── Phase bar and turn marks ───────────────────────────────────────────────
+
+/** Lights phase `name` on the bar, or the game's own phase for null. */
+export function showPhase(name) {
+  S.phaseShown = name;
+  const on = name ?? tableGame()?.phase;
+  for (const li of doc().querySelectorAll('.phases [data-ph]')) li.classList.toggle('on', li.getAttribute('data-ph') === on);
+}
+
+let walk = [];
+/** The bar walks through the phases the rules resolve at once, so players can follow. */
+export function phaseWalk() {
+  for (const id of walk) clearTimeout(id);
+  walk = PHASE_WALK.map(([ph, ms]) => setTimeout(() => showPhase(ph), ms));
+}
+
+/** Every seat has `turn` exactly when it is `pid`'s; the status line follows. */
+export function markTurn(pid, g = tableGame()) {
+  for (const s of doc().querySelectorAll('.seat[data-pid]')) {
+    s.classList.toggle('turn', Number(s.getAttribute('data-pid')) === pid);
+  }
+  const status = doc().querySelector('.status');
+  if (status) status.textContent = pid === g?.me ? t('yourTurn') : t('turnOf', nameOf(pid));
+}
+
+let handed = null;
+/** The turn pops over its seat, once per turn. */
+export function turnHandoff(pid, round = tableGame()?.round) {
+  const key = `${pid}/${round}/${S.epoch}`;
+  if (!S.fxOn || handed === key) return;
+  handed = key;
+  const seat = seatEl(pid);
+  if (seat) FX.turnPop(seat);
+}
+
+// ── The batch being played ─────────────────────────────────────────────────
+
+/**
+ * @typedef {{list: any[], g: any, epoch: number, id: number, round: number|undefined,
+ *   slots: number, formed: Map<number, string>, blessed: boolean}} Batch
+ */
+/** @type {Batch} */
+let cur = { list: [], g: null, epoch: 0, id: 0, round: undefined, slots: 0, formed: new Map(), blessed: false };
+let batches = 0;
+
+function later(i, test) {
+  const list = cur.list;
+  for (let j = i + 1; j < list.length; j++) if (test(list[j])) return j;
+  return -1;
+}
+
+function turnBefore(i) {
+  for (let j = i - 1; j >= 0; j--) if (cur.list[j].k === 'turn') return cur.list[j].p;
+  return undefined;
+}
+
+// The answer of a guard, called at the impact (or `lead` ms before it).
+function answer(e) {
+  const card = cardKey(e.card);
+  const fn = () => {
+    if (!card) return;
+    sfx.card(card);
+    spotlight(card, nameOf(e.p));
+    const b = seatBox(e.p);
+    if (card === 'voidshield') return voidHit(e.p, () => FX.shield(b, card));
+    return FX.shield(b, card, e.spent);
+  };
+  fn.lead = LEADS[card] ?? 0;
+  if (card === 'mirror') fn.quick = true;
+  return fn;
+}
+
+/** The first later unused answer of `pid` (not Snipe, not Protection), used up as an impact callback; else null. */
+export function guardOf(i, pid) {
+  const j = later(i, (f) => !f.used && f.k === 'respond' && f.p === pid && f.card !== 'snipe' && f.card !== 'protection');
+  if (j < 0) return null;
+  cur.list[j].used = true;
+  return answer(cur.list[j]);
+}
+
+/** A later unused Magic mirror of `pid` exists. */
+export function isMirrored(i, pid) {
+  return later(i, (f) => !f.used && f.k === 'respond' && f.p === pid && f.card === 'mirror') >= 0;
+}
+
+/** The guard, else a callback that lands `pid`'s later damage at impact. */
+export function strike(i, pid, guard) {
+  if (guard) return guard;
+  return () => {
+    const j = later(i, (f) => f.k === 'dmg' && f.p === pid && !f.live);
+    if (j >= 0) landNow(cur.list[j], cur.list[j + 1]?.k === 'out', turnBefore(j));
+  };
+}
+
+/** Meteor's random rock on `pid`; a mirror there sends it on to `from`. */
+export async function rockOn(i, pid, from) {
+  const mirrored = isMirrored(i, pid);
+  sfx.fall();
+  const rock = FX.meteor(seatBox(pid), guardOf(i, pid));
+  if (mirrored && from != null && from !== pid) {
+    sfx.ricochet();
+    await Promise.all([rock, FX.ricochet(seatBox(pid), seatBox(from))]);
+  } else await rock;
+}
+
+/** A played card flies to the middle and hits the table. */
+export async function flyIn(e) {
+  const card = cardKey(e.card);
+  if (!card) return;
+  let from = null;
+  if (e.p === me()) {
+    const lifted = doc().querySelector('.hand .leaving');
+    if (lifted) {
+      lifted.classList.add('flown');
+      S.sentFlown = true;
+      from = FX.box(lifted);
+    } else from = FX.box(doc().querySelector('.hand'));
+  } else from = seatBox(e.p);
+  const mid = middle();
+  await withBack(e.p, () => FX.fly(card, from, mid, 170, 1.3));
+  await FX.slam(card, mid, sfx.slam);
+}
+
+/** A mirrored attack: it waits over a caster who must still answer, else it lands now. */
+export async function bounce(i, e) {
+  const target = e.to ?? e.p;
+  const card = cardKey(e.card);
+  const x = { k: 'reflected', p: e.p, from: target, card, r: e.r };
+  const m = later(i, (f) => f.k === 'respond' && f.p === target && f.card === 'mirror');
+  const g = cur.g;
+  if (pending(g) && m === cur.list.length - 1 && decider(g) === e.p) {
+    if (card && ROCKS.has(card)) {
+      sfx.ricochet();
+      S.heldRock?.drop?.();
+      S.heldRock = FX.ricochetHold(seatBox(target), seatBox(e.p), card);
+    }
+    S.deferred = { ...x, shown: true };
+    return;
+  }
+  await reflectLand(m < 0 ? i : m, x);
+}
+
+/** A reflected attack lands on its caster, or goes on again from the caster's own mirror. */
+export async function reflectLand(i, x) {
+  const card = cardKey(x.card);
+  if (isMirrored(i, x.p)) {
+    // the caster's mirror entry sends it on; a held rock gives way to that flight
+    dropHeld();
+    return;
+  }
+  const hit = strike(i, x.p, guardOf(i, x.p));
+  if (S.heldRock) {
+    const h = S.heldRock;
+    S.heldRock = null;
+    await h.land(hit);
+    return;
+  }
+  const from = seatBox(x.from);
+  const caster = seatBox(x.p);
+  if (card && ROCKS.has(card)) {
+    sfx.ricochet();
+    await FX.ricochet(from, caster, card, hit);
+  } else if (card && ICES.has(card)) {
+    sfx.card(card);
+    await FX.ice(caster, hit, cur.g?.event === 'coldwave', card);
+  } else if (card === 'spellstrike') {
+    sfx.card(card);
+    await FX.beam(from, caster, hit);
+  } else if (card === 'javelin') {
+    await FX.javelin(from, caster, hit);
+  }
+}
+
+function dropHeld() {
+  const h = S.heldRock;
+  S.heldRock = null;
+  try {
+    h?.drop?.();
+  } catch {}
+}
+
+// ── Landing a hit mid-batch ────────────────────────────────────────────────
+
+/** Puts one `dmg` entry on the table before the batch ends. */
+export function landNow(e, knockedOut, turn) {
+  const g = tableGame();
+  const P = g?.players?.[e.p];
+  if (P) {
+    P.hp = Math.max(0, e.hp);
+    if (knockedOut) {
+      P.out = true;
+      P.hand = e.p === g.me ? [] : 0;
+      P.field = null;
+    }
+    hooks.render();
+    // the redraw put the highlight back on the table's old player
+    if (turn != null) markTurn(turn, g);
+  }
+  effects([e], g);
+  e.live = true;
+}
+
+// ── The last hit ───────────────────────────────────────────────────────────
+
+/** The game-ending hit in slow motion: the table zooms in on the knocked-out seat. */
+export async function lastHitIn() {
+  const L = S.lastHit;
+  if (!L || L.on) return;
+  const table = doc().querySelector('.table');
+  const seat = seatEl(L.pid);
+  if (!table || !seat) return;
+  L.on = true;
+  let r = seat.getBoundingClientRect();
+  if (r.bottom < 0 || r.right < 0 || r.top > innerHeight || r.left > innerWidth) {
+    seat.scrollIntoView({ block: 'center', inline: 'center' });
+    r = seat.getBoundingClientRect();
+  }
+  const tr = table.getBoundingClientRect();
+  const cx = r.left + r.width / 2;
+  const cy = r.top + r.height / 2;
+  table.style.transformOrigin = `${cx - tr.left}px ${cy - tr.top}px`;
+  const root = doc().documentElement;
+  root.style.setProperty('--lx', innerWidth / 2 + 'px');
+  root.style.setProperty('--ly', innerHeight / 2 + 'px');
+  root.classList.add('last-hit');
+  L.end = `translate(${innerWidth / 2 - cx}px, ${innerHeight / 2 - cy}px) scale(${LAST_HIT.zoom})`;
+  L.zoom = table.animate([{ transform: 'none' }, { transform: L.end }], {
+    duration: LAST_HIT.inMs, easing: LAST_HIT.ease, fill: 'forwards',
+  });
+  FX.settings.pace = LAST_HIT.pace;
+  FX.settings.trail = true;
+  FX.settings.zoom = LAST_HIT.zoom;
+  await plain(LAST_HIT.settleMs);
+}
+
+/** The knockout lands: a quake, then the table zooms back. Always safe to call. */
+export async function lastHitOut() {
+  const L = S.lastHit;
+  S.lastHit = null;
+  FX.settings.trail = false;
+  FX.settings.zoom = 1;
+  const root = doc().documentElement;
+  const table = doc().querySelector('.table');
+  const cancel = () => {
+    for (const a of table?.getAnimations?.() ?? []) a.cancel();
+  };
+  if (!L?.on) {
+    root.classList.remove('last-hit');
+    cancel();
+    return;
+  }
+  FX.quake();
+  await plain(LAST_HIT.quakeMs);
+  root.classList.remove('last-hit');
+  if (table) {
+    const back = table.animate([{ transform: L.end }, { transform: 'none' }], {
+      duration: LAST_HIT.outMs, easing: LAST_HIT.ease, fill: 'forwards',
+    });
+    await back.finished.catch(() => {});
+  }
+  cancel();
+}
+
+// ── Playing a batch ────────────────────────────────────────────────────────
+
+/**
+ * Plays batch `list` leading to state `g` on the table as it still is;
+ * resolves when it has played. A deferred entry plays first.
+ */
+export async function animate(list, g) {
+  list = Array.isArray(list) ? list.filter((e) => e && typeof e === 'object') : [];
+  if (S.deferred) {
+    list.unshift(S.deferred);
+    S.deferred = null;
+  }
+  S.lastHit = null;
+  if (g?.winner != null) {
+    let o = -1;
+    for (let j = list.length - 1; j >= 0; j--) if (list[j].k === 'out') { o = j; break; }
+    if (o >= 0) {
+      const pid = list[o].p;
+      let at = -1;
+      for (let j = o - 1; j >= 0; j--) {
+        const e = list[j];
+        if (e.k === 'play' || (e.k === 'eventHit' && e.p === pid)) { at = j; break; }
+      }
+      S.lastHit = { pid, at, on: false, end: null, zoom: null };
+    }
+  }
+  try {
+    if (S.lastHit && S.lastHit.at === -1) await lastHitIn();
+    await animateList(list, g);
+  } finally {
+    await lastHitOut();
+  }
+}
+
+/** Walks the batch in order; stops when the player leaves or the state moved on without it. */
+export async function animateList(list, g) {
+  const id = ++batches;
+  cur = { list, g, epoch: S.epoch, id, round: tableGame()?.round, slots: 0, formed: new Map(), blessed: false };
+  const mine = cur;
+  const gone = () =>
+    S.epoch !== mine.epoch || batches !== id ||
+    // the queue's cap ran out and the state applied: nothing of this batch shows twice
+    (g?.logTotal != null && S.seen != null && S.seen >= g.logTotal);
+  for (let i = 0; i < list.length; i++) {
+    if (gone()) return;
+    const e = list[i];
+    if (e.used) continue;
+    cur = mine;
+    try {
+      if (i === list.length - 1 && pending(g) && waits(e)) {
+        await holdBack(e);
+        continue;
+      }
+      const step = Object.hasOwn(STEPS, e.k) ? STEPS[e.k] : null;
+      if (step) await step(i, e);
+    } catch (err) {
+      // a broken step ends itself, not the batch or the game
+      console.error(err);
+    }
+  }
+}
+
+function waits(e) {
+  return WAITS.has(e.k) || (e.k === 'eventHit' && e.event === 'meteorveil');
+}
+
+// Its target is still answering: it shows now and plays in the batch with the answer.
+async function holdBack(e) {
+  if (!e.shown) {
+    if (e.k === 'play') {
+      sfx.play();
+      await flyIn(e);
+      spotlight(e.card, caption(e));
+    } else if (e.k === 'eventHit') spotlight(e.event, eventCaption(e));
+  }
+  S.deferred = { ...e, shown: true };
+}
+
+// One step per log kind; kinds not here show when the state applies.
+/** @type {Object<string, (i: number, e: any) => Promise<void>|void>} */
+const STEPS = {
+  async event(i, e) {
+    sfx.flip();
+    await spotlight(e.event, t('newEvent'));
+  },
+
+  async turn(i, e) {
+    const g = cur.g;
+    showPhase('end');
+    await beat(150);
+    showPhase('start');
+    markTurn(e.p, g);
+    turnHandoff(e.p, e.round);
+    const mine = e.p === g?.me;
+    if (mine) sfx.turn();
+    const who = mine ? t('yourTurn') : t('turnOf', nameOf(e.p));
+    turnBanner((e.round !== cur.round ? t('round', e.round) + ' · ' : '') + who, mine);
+    cur.round = e.round;
+    await beat(650);
+    showPhase('standby');
+    let end = later(i, (f) => f.k === 'turn');
+    if (end < 0) end = cur.list.length;
+    const covered = cur.list.slice(i + 1, end).some((f) => f.k === 'eventHit' || f.k === 'moonfall' || (f.k === 'dmg' && f.sudden));
+    if (covered) hideBanner(); // the event's card shows in the same place
+    else await beat(150);
+  },
+
+  async dmg(i, e) {
+    if (e.live) return;
+    if (e.sudden) {
+      sfx.alert();
+      turnBanner(t('suddenBanner', nameOf(e.p)), false);
+      await beat(800);
+    }
+    // a later turn in the batch: the table will not update for a while
+    if (later(i, (f) => f.k === 'turn') >= 0) {
+      landNow(e, cur.list[i + 1]?.k === 'out', turnBefore(i));
+      await beat(600);
+    }
+  },
+
+  async play(i, e) {
+    const card = cardKey(e.card);
+    if (!card) return;
+    if (!e.shown) {
+      sfx.play();
+      await flyIn(e);
+      await spotlight(card, caption(e));
+    }
+    const last = S.lastHit?.at === i;
+    if (last) await lastHitIn();
+    if (await cancelled(i, e, card)) return;
+    await resolve(i, e, card);
+    if (card !== 'chrono' && !last) FX.spinFly(card, middle(), pileBox('discard'), 320, 0.8);
+  },
+
+  async place(i, e) {
+    const mine = e.p === me();
+    let from;
+    if (mine) from = FX.box(doc().querySelector('.hand .leaving')) ?? FX.box(doc().querySelector('.hand'));
+    else from = seatBox(e.p);
+    const to = mine
+      ? FX.box(doc().querySelector('.my-field .slot, .my-field button, .my-field'))
+      : FX.box(seatEl(e.p)?.querySelector('.field-back') ?? null);
+    sfx.draw();
+    await withBack(e.p, () => FX.fly('back', from, to, 240, 0.6));
+  },
+
+  async discard(i, e) {
+    const card = cardKey(e.card);
+    if (!card) return;
+    sfx.draw();
+    const from = e.p === me() ? FX.box(doc().querySelector('.hand')) : seatBox(e.p);
+    await FX.fly(card, from, pileBox('discard'), 240, 0.9);
+  },
+
+  meteorRandom: (i, e) => rockOn(i, e.p, e.from),
+  reflected: (i, e) => reflectLand(i, e),
+
+  async freeze(i, e) {
+    if (e.by != null) return; // a card's freeze shows with its card
+    frost(e.p);
+    await beat(700);
+  },
+
+  async skip(i, e) {
+    frost(e.p, true);
+    turnBanner(t('skipTurn', nameOf(e.p)), false);
+    await beat(1100);
+    seatEl(e.p)?.classList.remove('is-frozen');
+  },
+
+  async eventHit(i, e) {
+    const ev = eventKey(e.event);
+    if (!ev) return;
+    if (!e.shown) await spotlight(ev, eventCaption(e));
+    if (S.lastHit?.at === i) await lastHitIn();
+    if (ev === 'meteorveil') {
+      sfx.fall();
+      await FX.meteor(seatBox(e.p), guardOf(i, e.p));
+    } else if (ev === 'naturesgift') cur.formed.set(e.p, 'gift');
+  },
+
+  async draw(i, e) {
+    const mine = e.p === me();
+    const card = cardKey(e.card) ?? 'back';
+    let to = null;
+    let rot = 0;
+    if (mine) {
+      const slots = doc().querySelectorAll('.hand .hand-slot');
+      to = FX.box(slots[cur.slots] ?? null);
+      cur.slots++;
+      const held = doc().querySelectorAll('.hand .hand-card').length;
+      const hand = doc().querySelector('.hand');
+      if (to && hand && held === 1 && innerWidth >= 621) {
+        // the hand fans once it holds two
+        const gap = parseFloat(getComputedStyle(hand).columnGap) || 0;
+        to = { ...to, x: to.x - (gap + 14) / 2 };
+        rot = 5;
+      }
+    }
+    to ??= seatBox(e.p);
+    const kind = cur.formed.get(e.p);
+    if (kind) {
+      cur.formed.delete(e.p);
+      const was = FX.settings.pace;
+      FX.settings.pace = Math.min(pace(), 1); // a formed card is never rushed
+      try {
+        sfx.form();
+        extraTag(e.p, 'gain');
+        await withBack(e.p, () => FX.form(card, middle(), to, kind));
+        await beat(500);
+      } finally {
+        FX.settings.pace = was;
+      }
+      return;
+    }
+    sfx.draw();
+    await withBack(e.p, () => FX.drawFly(card, pileBox('deck'), to, rot, mine));
+  },
+
+  async reckless(i, e) {
+    const card = cardKey(e.card) ?? 'back';
+    sfx.form();
+    extraTag(e.p, 'gain');
+    const to = e.p === me() ? FX.box(doc().querySelector('.hand')) : seatBox(e.p);
+    await FX.form(card, middle(), to, 'reckless');
+  },
+
+  async sniped(i, e) {
+    sfx.card('snipe');
+    await FX.bullet(seatBox(e.p), seatBox(e.from));
+    sfx.shatter();
+    extraTag(e.from, 'lost');
+    await FX.shatter(cardKey(e.card) ?? 'back', seatBox(e.from), pileBox('discard'));
+  },
+
+  async steal(i, e) {
+    extraTag(e.p, 'gain');
+    extraTag(e.from, 'lost');
+    await FX.steal(seatBox(e.p), seatBox(e.from));
+  },
+
+  async taunt(i, e) {
+    sfx.shout();
+    await FX.shout(seatBox(e.p));
+  },
+
+  async shieldUp(i, e) {
+    sfx.card('protection');
+    spotlight('protection', nameOf(e.p));
+    await FX.protection(seatBox(e.p));
+  },
+
+  async voidUp(i, e) {
+    sfx.card('voidshield');
+    spotlight('voidshield', nameOf(e.p));
+    await voidHit(e.p, () => FX.barrier(seatBox(e.p), true));
+  },
+
+  async javelinStrike(i, e) {
+    sfx.lightning();
+    // the table keeps the stuck spears; a strike without one still strikes
+    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), null, 0);
+  },
+
+  async arrowrain(i, e) {
+    sfx.card('arrowrain');
+    extraTag(e.p, 'lost');
+    await FX.arrowRain(cardKey(e.card) ?? 'back', seatBox(e.p), pileBox('discard'));
+  },
+
+  async moonfall(i, e) {
+    spotlight('moonfall', `${cardName('moonfall')} → ${nameOf(e.p)}`);
+    const card = cardKey(e.card);
+    if (!card) {
+      extraTag(e.p, 'empty');
+      return;
+    }
+    extraTag(e.p, 'lost');
+    // the moon's drop is still being added to the effects library
+    const moonDrop = /** @type {any} */ (FX).moonDrop;
+    if (typeof moonDrop === 'function') await moonDrop(seatBox(e.p));
+    sfx.shatter();
+    await FX.shatter(card, seatBox(e.p), pileBox('discard'));
+  },
+
+  async respond(i, e) {
+    const card = cardKey(e.card);
+    if (!card || card === 'snipe' || card === 'protection') return;
+    await answer(e)();
+    if (card !== 'mirror' || e.back == null) return;
+    // an attack already reflected once is sent on again
+    const attack = cardKey(e.attack);
+    const from = seatBox(e.p);
+    const to = seatBox(e.back);
+    if (attack && ICES.has(attack)) await FX.ice(to, null, cur.g?.event === 'coldwave', attack);
+    else if (attack === 'spellstrike') await FX.beam(from, to);
+    else {
+      sfx.ricochet();
+      await FX.ricochet(from, to, attack ?? 'meteor');
+    }
+  },
+
+  async ensnare(i, e) {
+    sfx.card('ensnare');
+    extraTag(e.from, 'lost');
+    await FX.vines(seatBox(e.p), seatEl(e.p), guardOf(i, e.p));
+  },
+
+  async heal(i, e) {
+    const blessed = cur.list.slice(0, i).some((f) => f.k === 'play' && f.card === 'blessing');
+    if (!blessed) sfx.card('heal');
+    await FX.heal(seatBox(e.p), blessed);
+  },
+
+  async chrono() {
+    sfx.card('chrono');
+    const froms = [...doc().querySelectorAll('.seat[data-pid]')].map((s) => FX.box(s));
+    froms.push(pileBox('discard'));
+    await FX.chrono(froms, pileBox('deck'), middle());
+  },
+};
+
+// A Snipe chain: the cancel, or the cancel of the cancel. True when the card is gone.
+async function cancelled(i, e, card) {
+  const list = cur.list;
+  const c = later(i, (f) => !f.used && f.k === 'countered' && f.card === e.card);
+  if (c >= 0) {
+    list[c].used = true;
+    const r = later(i, (f) => !f.used && f.k === 'respond' && f.card === 'snipe');
+    if (r >= 0) list[r].used = true;
+    const sniper = r >= 0 ? list[r].p : e.to ?? e.p;
+    sfx.card('snipe');
+    await spotlight('snipe', nameOf(sniper), { hold: CHAIN_HOLD });
+    await FX.bullet(seatBox(sniper), middle());
+    await spotlight(card, cardName(card), { hold: CHAIN_HOLD, grey: true });
+    sfx.shatter();
+    await FX.shatter(card, middle(), pileBox('discard'));
+    return true;
+  }
+  const rc = later(i, (f) => !f.used && f.recounter);
+  if (rc >= 0) {
+    list[rc].used = true;
+    const first = later(i, (f) => !f.used && f.k === 'respond' && f.card === 'snipe');
+    if (first >= 0) list[first].used = true;
+    const firstName = nameOf(first >= 0 ? list[first].p : e.to);
+    sfx.card('snipe');
+    await spotlight('snipe', firstName, { hold: CHAIN_HOLD });
+    sfx.card('snipe');
+    await spotlight('snipe', nameOf(list[rc].p ?? e.p), { hold: CHAIN_HOLD });
+    await FX.bullet(seatBox(e.p), middle());
+    await spotlight('snipe', firstName, { hold: CHAIN_HOLD, grey: true });
+    sfx.shatter();
+    await FX.shatter('snipe', middle(), pileBox('discard'));
+    await spotlight(card, caption(e), { hold: CHAIN_HOLD });
+  }
+  return false;
+}
+
+// The card takes effect.
+async function resolve(i, e, card) {
+  const target = e.to ?? e.p;
+  const mirrored = isMirrored(i, target);
+  const guard = guardOf(i, target);
+  const hit = mirrored ? guard : strike(i, target, guard);
+  let second = -1;
+  if (card === 'meteor') {
+    second = later(i, (f) => !f.used && f.k === 'meteorRandom');
+    if (second === cur.list.length - 1 && pending(cur.g)) second = -1;
+    if (second >= 0) cur.list[second].used = true;
+  }
+  if (!OWN_SOUND.has(card)) sfx.card(card);
+  const g = cur.g;
+  if (card === 'javelin') {
+    await FX.javelin(seatBox(e.p), seatBox(target), hit);
+    if (mirrored) await bounce(i, e);
+  } else if (ROCKS.has(card)) {
+    const rock = FX.meteor(seatBox(target), hit, card);
+    const r2 = second >= 0 ? beat(160).then(() => rockOn(second, cur.list[second].p, cur.list[second].from)) : null;
+    await Promise.all([rock, r2]);
+    if (mirrored) await bounce(i, e);
+  } else if (ICES.has(card)) {
+    await FX.ice(seatBox(target), hit, g?.event === 'coldwave', card);
+    if (mirrored) await bounce(i, e);
+  } else if (card === 'spellstrike') {
+    await FX.beam(seatBox(e.p), seatBox(target), hit);
+    if (mirrored) await bounce(i, e);
+  } else if (card === 'secondwind') {
+    cur.formed.set(e.p, 'secondwind');
+  } else if (card === 'camouflage') {
+    await FX.camo(seatBox(e.p), seatEl(e.p));
+  } else if (guard) {
+    await guard();
+  }
+}
+
+// ── After the redraw ───────────────────────────────────────────────────────
+
+/** The full length of a seat's HP bar: HP plus bonus while bonus HP is up, else the maximum. */
+export function hpScale(p) {
+  return p.shield > 0 ? Math.max(0, p.hp) + p.shield : p.maxHp;
+}
+
+function bump(pid, cls, text) {
+  const seat = seatEl(pid);
+  if (!seat) return;
+  const k = pace();
+  seat.style.setProperty('--t', Math.round(460 / k) + 'ms');
+  restart(seat, cls);
+  const body = seat.querySelector('.seat-body');
+  if (!body) return;
+  const n = doc().createElement('span');
+  n.className = `float tag num ${cls}`;
+  n.style.setProperty('--t', Math.round(1050 / k) + 'ms');
+  n.innerHTML = layered(text);
+  body.append(n);
+  setTimeout(() => n.remove(), TAG_MS);
+}
+
+/**
+ * After-effects of `entries` on the redrawn table: sounds the batch did not
+ * play, hit and heal numbers, the deck's turn-over, the riffle, the HP bars.
+ */
+export function effects(entries, g) {
+  if (!g) return;
+  const list = Array.isArray(entries) ? entries : [];
+  const still = !S.animated;
+  let lastTurn = -1;
+  for (let j = list.length - 1; j >= 0; j--) if (list[j]?.k === 'turn') { lastTurn = j; break; }
+  list.forEach((e, j) => {
+    if (!e || e.live) return;
+    try {
+      effectOf(e, j === lastTurn, still, g);
+    } catch (err) {
+      console.error(err);
+    }
+  });
+  try {
+    deckTurns(g);
+    riffle(g);
+    bars(g);
+  } catch (err) {
+    console.error(err);
+  }
+}
+
+function effectOf(e, lastTurn, still, g) {
+  switch (e.k) {
+    case 'play':
+    case 'respond': {
+      const card = cardKey(e.card);
+      if (still && card) sfx.card(card);
+      break;
+    }
+    case 'ensnare':
+      if (still) sfx.card('ensnare');
+      break;
+    case 'dmg':
+      sfx.hit(e.n);
+      bump(e.p, 'hit', '−' + e.n);
+      break;
+    case 'eventHit':
+      if (still && e.event === 'naturesgift') bump(e.p, 'heal', t('extraCard'));
+      break;
+    case 'heal': {
+      const before = S.hpPrev[e.p];
+      const gained = before == null ? 1 : Math.max(1, e.hp - Math.max(0, before));
+      bump(e.p, 'heal', '+' + gained);
+      break;
+    }
+    case 'event': {
+      if (still) sfx.flip();
+      const pile = doc().querySelector('[data-fx="event"]');
+      if (pile) restart(pile, 'flip');
+      break;
+    }
+    case 'turn':
+      if (!still) break; // the batch played its own phase walk, hand-off and banner
+      if (e.p === g.me) sfx.turn();
+      phaseWalk();
+      if (lastTurn && g.winner == null) {
+        turnHandoff(e.p, e.round);
+        turnBanner(e.p === g.me ? t('yourTurn') : t('turnOf', nameOf(e.p)), e.p === g.me);
+      }
+      break;
+    case 'win':
+      sfx.win();
+      break;
+  }
+}
+
+// Revelation: the face-up top card changed.
+function deckTurns(g) {
+  const top = g.deckTop ?? null;
+  if (S.deckTop !== undefined && top !== S.deckTop) {
+    const pile = doc().querySelector('[data-fx="deck"]');
+    if (S.deckTop != null && top != null) pile && restart(pile, 'flip');
+    else {
+      if (pile) restart(pile, 'turn-over');
+      sfx.flip();
+    }
+  }
+  S.deckTop = top;
+}
+
+function riffle(g) {
+  const n = g.reshuffles;
+  if (S.fxOn && visible() && S.reshufPrev != null && n > S.reshufPrev) {
+    const img = doc().querySelector('[data-fx="deck"] .card-img');
+    if (img) FX.riffle(FX.box(img));
+  }
+  S.reshufPrev = n ?? null;
+}
+
+const pct = (a, b) => (b > 0 ? (Math.max(0, a) / b) * 100 : 0) + '%';
+
+function bars(g) {
+  for (const P of g.players ?? []) {
+    const i = P.i;
+    const bar = seatEl(i)?.querySelector('.hp');
+    const oldHp = Math.max(0, S.hpPrev[i] ?? P.hp);
+    const oldBonus = S.shieldPrev[i] ?? P.shield ?? 0;
+    const oldScale = oldBonus > 0 ? oldHp + oldBonus : P.maxHp;
+    const hp = Math.max(0, P.hp);
+    const bonus = P.shield ?? 0;
+    const scale = hpScale(P);
+    if (bar) {
+      if (hp < oldHp) {
+        const ghost = doc().createElement('div');
+        ghost.className = 'ghost';
+        ghost.style.left = '0';
+        ghost.style.width = pct(oldHp, oldScale);
+        bar.prepend(ghost);
+        requestAnimationFrame(() => requestAnimationFrame(() => (ghost.style.width = pct(hp, scale))));
+        setTimeout(() => ghost.remove(), 1200);
+      } else if (hp > oldHp) restart(bar, 'gain');
+      if (S.fxOn && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
+    }
+    S.hpPrev[i] = P.hp;
+    S.shieldPrev[i] = bonus;
+  }
+}
+
+function bonusBars(pid, bar, w) {
+  const ease = { duration: 700, easing: 'cubic-bezier(.3,.7,.3,1)' };
+  const fill = bar.querySelector('i');
+  const part = bar.querySelector('.hp-bonus');
+  fill?.animate([{ width: pct(w.oldHp, w.oldScale) }, { width: pct(w.hp, w.scale) }], ease);
+  if (part && w.oldBonus > 0) {
+    part.animate(
+      [
+        { left: pct(w.oldHp, w.oldScale), width: pct(w.oldBonus, w.oldScale) },
+        { left: pct(w.hp, w.scale), width: pct(w.bonus, w.scale) },
+      ],
+      ease,
+    );
+  }
+  if (w.bonus > w.oldBonus) {
+    part?.classList.add('fresh');
+    return;
+  }
+  const lost = w.oldBonus - w.bonus;
+  const none = w.bonus <= 0;
+  const piece = doc().createElement('div');
+  piece.className = 'hp-lost';
+  piece.style.left = pct(w.hp + w.bonus, w.oldScale);
+  piece.style.width = pct(lost, w.oldScale);
+  bar.append(piece);
+  FX.bonusChip(FX.box(piece), none);
+  sfx.absorb(none);
+  bump(pid, 'block', '−' + lost);
+  const ring = doc().createElement('div');
+  ring.className = 'hp-ring';
+  bar.append(ring);
+  ring.animate([{ opacity: 1 }, { opacity: 0 }], { duration: 420, easing: 'ease-out', fill: 'forwards' }).finished
+    .catch(() => {})
+    .then(() => ring.remove());
+  if (FX.settings.shake) {
+    bar.animate(
+      [{ translate: '0px 0' }, { translate: '-4px 0' }, { translate: '3px 0' }, { translate: '-2px 0' }, { translate: '0px 0' }],
+      { duration: 240 },
+    );
+  }
+  piece
+    .animate(
+      [{ filter: 'brightness(1.5)', opacity: 1 }, { filter: 'brightness(1.1)', opacity: 1, offset: 0.25 }, { opacity: 0 }],
+      { duration: 750, easing: 'ease-out', fill: 'forwards' },
+    )
+    .finished.catch(() => {})
+    .then(() => piece.remove());
+}
