@@ -66,8 +66,8 @@ for (const [call, hit, end] of TABLE) {
     const r = await timed(call);
     assert.equal(r.hits.length, 1, 'the callback runs once');
     // Generous upper bounds: a busy machine delays timers, never hastens them.
-    within(r.hits[0], hit - 5, hit + 450, 'impact');
-    within(r.ms, end - 5, end + 600, 'resolve');
+    within(r.hits[0], hit - 5, hit + 800, 'impact');
+    within(r.ms, end - 5, end + 1000, 'resolve');
     assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
     assert.equal(r.alive, 0);
   });

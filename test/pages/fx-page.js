@@ -20,7 +20,7 @@ new MutationObserver((list) => {
   for (const m of list) {
     for (const n of m.addedNodes) {
       if (n.nodeType !== 1 || !n.classList.contains('fx') || byNode.has(n)) continue;
-      const p = { cls: n.className, born: now, died: null, parent: n.parentElement?.id || n.parentElement?.className || '' };
+      const p = { cls: n.className, w: n.style.width, born: now, died: null, parent: n.parentElement?.id || n.parentElement?.className || '' };
       byNode.set(n, p);
       rec.pieces.push(p);
       rec.live++;
