@@ -23,6 +23,9 @@ const DEFAULTS = {
   backMs: 30000, // how long a dropped player's seat waits before a bot steps in
   queueFillMs: 20000, // from the first player in a matchmaking pool until bots fill the empty seats
   voteMs: 15000, // a matched room's deck vote
+  downloads: 0, // the installer's download count that /downloads.json answers (null leaves `n` out)
+  downloadsStatus: 200, // its status; another one answers an error
+  testerCode: 'stand-in-tester', // the one tester code /tester/<code> accepts
 };
 
 /**

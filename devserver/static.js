@@ -1,8 +1,11 @@
 // The web host: files of public/ with the asset fallbacks (path, path + .html,
-// path + /index.html, index.html) and ETags that change with the code tag.
+// path + /index.html), the game page for the game's own paths, the not-found
+// page (status 404) for the rest, the host's header rules, and ETags that
+// change with the code tag.
 import { createHash } from 'node:crypto';
 import { readFile, stat, realpath } from 'node:fs/promises';
 import path from 'node:path';
+import { hostHeaders, isGamePage, serveSite } from './site.js';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -43,7 +46,7 @@ async function fileInside(root, p) {
 
 export async function resolveAsset(root, pathname) {
   const trimmed = pathname.replace(/\/+$/, '');
-  for (const c of [pathname, pathname + '.html', trimmed + '/index.html', '/index.html']) {
+  for (const c of [pathname, pathname + '.html', trimmed + '/index.html']) {
     const f = await fileInside(root, c);
     if (f) return f;
   }
@@ -65,20 +68,43 @@ export async function serveStatic(ctx, req, res) {
     res.end();
     return;
   }
-  const file = await resolveAsset(ctx.root, pathname);
+  const host = hostHeaders(ctx, pathname);
+  const page = async (r, name, edit) => {
+    const text = edit((await readFile(path.join(ctx.root, name))).toString('utf8'));
+    r.writeHead(200, { ...host, 'content-type': TYPES['.html'], 'cache-control': 'no-store', 'content-length': Buffer.byteLength(text) });
+    r.end(req.method === 'HEAD' ? undefined : text);
+  };
+  if (await serveSite(ctx, req, res, pathname, page)) return;
+  let file = await resolveAsset(ctx.root, pathname);
+  let status = 200;
+  if (!file && isGamePage(pathname)) file = await resolveAsset(ctx.root, '/index.html');
   if (!file) {
-    res.writeHead(404, { 'content-type': 'text/plain' });
-    res.end('not found');
-    return;
+    // a real not-found page, never the game page under a wrong address
+    file = await resolveAsset(ctx.root, '/404.html');
+    status = 404;
+    if (!file) {
+      res.writeHead(404, { ...host, 'content-type': 'text/plain' });
+      res.end('not found');
+      return;
+    }
   }
   const body = await readFile(file);
   const etag =
     '"' + createHash('sha1').update(body).update(String(ctx.codeTag)).digest('base64url').slice(0, 22) + '"';
   const headers = {
-    'content-type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
     'cache-control': 'no-cache',
+    ...host,
+    'content-type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
     etag,
   };
+  if (status === 404) {
+    headers['cache-control'] = 'no-store';
+    delete headers.etag;
+    headers['content-length'] = body.length;
+    res.writeHead(404, headers);
+    res.end(req.method === 'HEAD' ? undefined : body);
+    return;
+  }
   if (req.headers['if-none-match'] === etag) {
     res.writeHead(304, headers);
     res.end();

@@ -41,7 +41,7 @@ const ctl = async (name, body, query) => {
   return res.json();
 };
 
-test('static files with the fallbacks: path, path.html, path/index.html, index.html', async () => {
+test('static files with the fallbacks: path, path.html, path/index.html, the game page for its own paths', async () => {
   const cases = [
     ['/', 'INDEX', 'text/html'],
     ['/index.html', 'INDEX', 'text/html'],
@@ -50,7 +50,6 @@ test('static files with the fallbacks: path, path.html, path/index.html, index.h
     ['/docs', 'DOCS', 'text/html'],
     ['/docs/', 'DOCS', 'text/html'],
     ['/shop', 'INDEX', 'text/html'],
-    ['/no/such/thing.webp', 'INDEX', 'text/html'],
     ['/app.js', 'export {};', 'text/javascript'],
     ['/client/core.js', 'export const x = 1;', 'text/javascript'],
     ['/style.css', 'body{}', 'text/css'],
@@ -61,6 +60,10 @@ test('static files with the fallbacks: path, path.html, path/index.html, index.h
     assert.equal(await res.text(), body, p);
     assert.ok(res.headers.get('content-type').startsWith(type), p);
   }
+  // an unknown path is not the game page: a not-found answer with its status
+  const miss = await get('/no/such/thing.webp');
+  assert.equal(miss.status, 404);
+  assert.notEqual(await miss.text(), 'INDEX');
 });
 
 test('nothing outside the web root is served', async () => {
