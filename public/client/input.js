@@ -15,6 +15,7 @@ import { ACTS as ROUTE_ACTS, PAGES, go } from './routes.js';
 import { ACTS as TITLE_ACTS } from './screens/title.js';
 import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
 import { ACTS as TABLE_ACTS } from './screens/table.js';
+import { ACTS as DESKTOP_ACTS } from './desktop.js';
 
 export { guestName };
 
@@ -257,6 +258,7 @@ const TABLES = () => [
   ['title', TITLE_ACTS],
   ['lobby', LOBBY_ACTS],
   ['table', TABLE_ACTS],
+  ['desktop', DESKTOP_ACTS],
 ];
 
 /** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
@@ -445,7 +447,7 @@ const ESCAPES = [
     () => Boolean(S.ui.mp) && !S.room,
     () => (S.ui.mpMode ? actOr('mpDeselect', () => (S.ui.mpMode = null)) : actOr('mpBack', () => (S.ui = {}))),
   ],
-  [() => S.inv != null, () => actOr('invClose', () => hooks.invClose())],
+  [() => S.inv != null, () => actOr('invClose', () => hooks.invClose())], // saves and closes
   [() => S.avatarPick != null, () => actOr('avatarClose', () => (S.avatarPick = null))],
   [() => S.showcaseEdit != null, () => actOr('showcaseClose', () => (S.showcaseEdit = null))],
   [() => S.settingsOpen, () => escapeSettings()],

@@ -1,0 +1,359 @@
+// Named actions and input in the page: room codes, the join form, the
+// two-tap windows, the Escape chain, pointer-down disarming, the keyboard,
+// and every data-act the built screens draw having a handler.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+
+/** A socket stand-in that records what the page sends. */
+function fakeSocket(page) {
+  return page.evaluate(() => {
+    window.__sent = [];
+    __tarn.ws = { readyState: 1, send: (s) => __sent.push(JSON.parse(s)), close() {} };
+  });
+}
+
+/** Redraws go to a counter: the hand-built game states here are not whole tables. */
+function quietRender(page) {
+  return page.evaluate(async () => {
+    const { setHooks } = await import('/client/hooks.js');
+    window.__renders = 0;
+    setHooks({ render: () => window.__renders++ });
+  });
+}
+
+test('enter makes room codes from the 32-letter alphabet: 8 for a bots room, 6 for a private one', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
+  const codes = await page.evaluate(async () => {
+    const m = await import('/client/input.js');
+    const out = { bots: [], priv: [] };
+    for (let i = 0; i < 300; i++) {
+      out.bots.push(m.newRoomCode(true));
+      out.priv.push(m.newRoomCode(false));
+    }
+    return out;
+  });
+  const all = codes.bots.join('') + codes.priv.join('');
+  assert.ok(codes.bots.every((c) => c.length === 8));
+  assert.ok(codes.priv.every((c) => c.length === 6));
+  assert.match(all, /^[ABCDEFGHJKLMNPQRSTUVWXYZ23456789]+$/);
+  assert.equal(new Set(all).size, 32, 'every letter of the alphabet turns up');
+
+  // Play vs bots: the address carries the code and the room socket opens to it
+  await page.evaluate(async () => {
+    __tarn.ui = { panel: 'play' };
+    (await import('/client/render.js')).render();
+  });
+  await page.locator('[data-act="bots"]').dispatchEvent('click');
+  await until(() => page.evaluate(() => __tarn.msg != null));
+  const where = await page.evaluate(() => [location.search, __tarn.room, __tarn.solo, __tarn.rejoin]);
+  assert.match(where[0], /^\?room=[A-Z2-9]{8}$/);
+  assert.equal(where[0], '?room=' + where[1]);
+  assert.deepEqual(where.slice(2), [true, null]);
+  await until(() => page.evaluate(() => document.querySelector('.room') != null));
+  await context.close();
+});
+
+test('the join form: trimmed and upper-cased 4 to 6 letters join; anything else toasts', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
+  await page.evaluate(async () => {
+    __tarn.ui = { panel: 'play' };
+    (await import('/client/render.js')).render();
+  });
+  const submit = async (value) => {
+    await page.evaluate((v) => {
+      document.getElementById('code').value = v;
+      document.querySelector('[data-form="join"] button[type="submit"]').click();
+    }, value);
+    return page.evaluate(() => [__tarn.room, document.getElementById('toast')?.textContent ?? null]);
+  };
+  for (const bad of ['ABCDEFG', 'abc', 'AB-CD', '', 'ÄBCD']) {
+    assert.deepEqual(await submit(bad), [null, 'Room codes are 4 to 6 letters'], bad);
+  }
+  assert.equal(await page.evaluate(() => location.pathname + location.search), '/');
+  const [room] = await submit('  ab2c ');
+  assert.equal(room, 'AB2C');
+  assert.equal(await page.evaluate(() => location.search), '?room=AB2C');
+  await until(() => page.evaluate(() => __tarn.msg?.seats != null));
+  await context.close();
+});
+
+test('Leave game arms for 3000 ms; a second tap inside leaves and sends leave; after a win one tap leaves', async () => {
+  const { page, context } = await standIn.open({ clock: true, storage: { 'tw.name': 'Ann' } });
+  await page.clock.pauseAt(Date.now() + 1000);
+  await quietRender(page);
+  await page.evaluate(() => {
+    __tarn.room = 'LEAVE1';
+    __tarn.msg = { game: { winner: null, me: 0 }, seats: [], size: 2 };
+  });
+  await fakeSocket(page);
+  const tap = () => page.evaluate(async () => (await import('/client/input.js')).actOf('leaveGame')());
+  await tap();
+  assert.equal(await page.evaluate(() => __tarn.leaveArmed), true);
+  await page.clock.runFor(2999);
+  assert.equal(await page.evaluate(() => __tarn.leaveArmed), true);
+  await page.clock.runFor(1);
+  assert.equal(await page.evaluate(() => __tarn.leaveArmed), false, 'the arm drops after 3000 ms');
+  assert.deepEqual(await page.evaluate(() => __sent), []);
+
+  await tap();
+  await page.clock.runFor(2500);
+  await tap();
+  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.room, __tarn.leaveArmed, location.search]), [
+    [{ t: 'leave' }], null, false, '',
+  ]);
+
+  await page.evaluate(() => {
+    __tarn.room = 'LEAVE2';
+    __tarn.msg = { game: { winner: 1, me: 0 }, seats: [], size: 2 };
+  });
+  await fakeSocket(page);
+  await tap();
+  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.room]), [[{ t: 'leave' }], null]);
+  await context.close();
+});
+
+test('leave stops the old game: epoch raised, effect layer emptied, room state reset', async () => {
+  const { page, context } = await standIn.open({});
+  const after = await page.evaluate(async () => {
+    const { leave } = await import('/client/input.js');
+    __tarn.room = 'GONE01';
+    __tarn.msg = { game: null, seats: [] };
+    __tarn.inLobby = true;
+    __tarn.voteShow = 'weekly';
+    __tarn.ui = { panel: 'log' };
+    document.getElementById('fx').innerHTML = '<i class="spark"></i>';
+    const epoch = __tarn.epoch;
+    history.replaceState(null, '', '/?room=GONE01');
+    leave();
+    return {
+      epoch: __tarn.epoch - epoch, fx: document.getElementById('fx').innerHTML, room: __tarn.room, msg: __tarn.msg,
+      ui: __tarn.ui, inLobby: __tarn.inLobby, voteShow: __tarn.voteShow, address: location.pathname + location.search,
+    };
+  });
+  assert.deepEqual(after, { epoch: 2, fx: '', room: null, msg: null, ui: {}, inLobby: false, voteShow: null, address: '/' });
+  await context.close();
+});
+
+test('a purchase stays armed 2500 ms; arming anew restarts the one timer', async () => {
+  const { page, context } = await standIn.open({ clock: true });
+  await page.clock.pauseAt(Date.now() + 1000);
+  const armed = () => page.evaluate(() => __tarn.buyArm);
+  const arm = (id) => page.evaluate(async (id) => (await import('/client/input.js')).arm(id), id);
+  await arm('item:avatar1');
+  await page.clock.runFor(2000);
+  await arm('slot');
+  await page.clock.runFor(2499);
+  assert.equal(await armed(), 'slot');
+  await page.clock.runFor(1);
+  assert.equal(await armed(), null);
+  await context.close();
+});
+
+test('a click whose pointer-down disarms a purchase still acts: the armed look goes in place', async () => {
+  const { page, context } = await standIn.open({});
+  await page.evaluate(async () => {
+    const { arm } = await import('/client/input.js');
+    const { render } = await import('/client/render.js');
+    render();
+    // an armed purchase control elsewhere on the page, as the shop draws it
+    document.body.insertAdjacentHTML(
+      'beforeend',
+      '<div id="shopfix"><button class="btn armed" data-act="buy"><span class="lab" data-idle="Buy">Tap again</span>' +
+        '<i class="buy-fill"></i></button><p class="buy-left">You’ll have 5 left</p></div>',
+    );
+    arm('item:x');
+    window.__play = document.querySelector('.title-play');
+  });
+  await page.click('.title-play');
+  const r = await page.evaluate(() => ({
+    arm: __tarn.buyArm,
+    panel: __tarn.ui.panel,
+    armedLeft: document.querySelectorAll('#shopfix .armed, #shopfix .buy-fill, #shopfix .buy-left').length,
+    label: document.querySelector('#shopfix .lab').textContent,
+  }));
+  assert.deepEqual(r, { arm: null, panel: 'play', armedLeft: 0, label: 'Buy' });
+  await context.close();
+});
+
+test('Escape runs the first step that applies, in order', async () => {
+  const { page, context } = await standIn.open({});
+  const steps = await page.evaluate(async () => {
+    const { escape } = await import('/client/input.js');
+    const { setHooks } = await import('/client/hooks.js');
+    setHooks({ invClose: () => (__tarn.inv = null) }); // the inventory saves and closes itself
+    const S = __tarn;
+    Object.assign(S, {
+      friendCard: { name: 'Kit' }, buyArm: 'slot', tutIntro: true, inv: { tab: 'emotes' },
+      avatarPick: {}, showcaseEdit: {}, settingsOpen: true, bookOpen: true, room: null,
+    });
+    S.ui = { dd: 'bot1', mp: true, mpMode: 'team' };
+    const look = () =>
+      JSON.stringify([S.friendCard != null, S.ui.dd ?? null, S.buyArm, S.tutIntro, S.ui.mp ?? false, S.ui.mpMode ?? null,
+        S.inv != null, S.avatarPick != null, S.showcaseEdit != null, S.bookOpen, S.settingsOpen]);
+    const seen = [look()];
+    for (let i = 0; i < 11; i++) {
+      escape();
+      seen.push(look());
+    }
+    return seen.map((s) => JSON.parse(s));
+  });
+  // each Escape clears exactly one more thing, in the stated order
+  const order = ['friendCard', 'dd', 'buyArm', 'tutIntro', 'mpMode', 'mp', 'inv', 'avatarPick', 'showcaseEdit', 'book', 'settings'];
+  const idx = { friendCard: 0, dd: 1, buyArm: 2, tutIntro: 3, mp: 4, mpMode: 5, inv: 6, avatarPick: 7, showcaseEdit: 8, book: 9, settings: 10 };
+  for (let i = 0; i < order.length; i++) {
+    const before = steps[i];
+    const after = steps[i + 1];
+    const changed = after.map((v, k) => (JSON.stringify(v) !== JSON.stringify(before[k]) ? k : -1)).filter((k) => k >= 0);
+    assert.deepEqual(changed, [idx[order[i]]], `Escape ${i + 1} closes ${order[i]}`);
+  }
+  await context.close();
+});
+
+test('Escape during a game clears the view state and the chat menu; with nothing open it does nothing', async () => {
+  const { page, context } = await standIn.open({});
+  await quietRender(page);
+  const r = await page.evaluate(async () => {
+    const { escape } = await import('/client/input.js');
+    const none = escape();
+    __tarn.room = 'ESC001';
+    __tarn.msg = { game: { me: 0, winner: null }, seats: [] };
+    __tarn.ws = { readyState: 3, send() {}, close() {} };
+    __tarn.ui = { sel: 4, mode: 'target' };
+    __tarn.chatOpen = true;
+    const ran = escape();
+    return [none, ran, __tarn.ui, __tarn.chatOpen];
+  });
+  assert.deepEqual(r, [false, true, {}, false]);
+  await context.close();
+});
+
+test('keyboard: Enter and Space on a mode card pick it; Escape then clears the pick and closes the window', async () => {
+  const { page, context } = await standIn.open({});
+  await page.evaluate(async () => {
+    __tarn.ui = { panel: 'play', mp: true, mpMode: null, mpPick: null };
+    (await import('/client/render.js')).render();
+  });
+  await page.focus('.mode.team');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => __tarn.ui.mpMode), 'team');
+  await page.focus('.mode.ffa');
+  await page.keyboard.press(' ');
+  assert.equal(await page.evaluate(() => __tarn.ui.mpMode), 'ffa');
+  assert.equal(await page.evaluate(() => document.querySelectorAll('.mode-choose').length), 1);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await page.evaluate(() => [__tarn.ui.mp, __tarn.ui.mpMode]), [true, null]);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.querySelector('.mode-window')), null);
+  await context.close();
+});
+
+test('a list box opens, closes on a pointer-down outside, and a pick sends what a select would', async () => {
+  const { page, context } = await standIn.open({});
+  await fakeSocket(page);
+  await page.evaluate(async () => {
+    const { dropdown } = await import('/client/input.js');
+    window.__draw = () => {
+      document.getElementById('app').innerHTML =
+        dropdown('bot2', 'bot', 'turtle', [{ v: '', label: 'Open' }, { v: 'brute', label: 'Bot · Brute' }, { v: 'turtle', label: 'Bot · Turtle', off: false }], { seat: 2, label: 'Bot' }) +
+        '<p id="away">elsewhere</p>';
+    };
+    const { setHooks } = await import('/client/hooks.js');
+    setHooks({ render: () => __draw() });
+    __draw();
+  });
+  const btn = page.locator('[data-act="dd"]');
+  assert.equal(await btn.textContent(), 'Bot · Turtle▾');
+  assert.equal(await btn.getAttribute('aria-expanded'), 'false');
+  await btn.click();
+  assert.equal(await page.locator('.dd.open [role="listbox"] [role="option"]').count(), 3);
+  assert.equal(await page.locator('[aria-selected="true"]').textContent(), 'Bot · Turtle');
+  // the open list covers the page until the style sheet places it: events go to the elements themselves
+  await page.locator('#away').dispatchEvent('pointerdown');
+  assert.equal(await page.locator('[role="listbox"]').count(), 0);
+  await btn.click();
+  await page.locator('[data-act="ddPick"][data-v="brute"]').dispatchEvent('click');
+  await btn.click();
+  await page.locator('[data-act="ddPick"][data-v=""]').dispatchEvent('click');
+  assert.deepEqual(await page.evaluate(() => __sent), [
+    { t: 'bot', seat: 2, style: 'brute' },
+    { t: 'bot', seat: 2, style: null },
+  ]);
+  await context.close();
+});
+
+test('a disabled control and an unknown name do nothing; stay keeps a sheet, the backdrop closes it', async () => {
+  const { page, context } = await standIn.open({});
+  await page.evaluate(async () => {
+    __tarn.ui = { panel: 'play', mp: true, mpMode: 'ffa', mpPick: null };
+    (await import('/client/render.js')).render();
+  });
+  // the Find match button is disabled until a size is picked
+  await page.locator('.mode-go').dispatchEvent('click');
+  assert.equal(await page.evaluate(() => __tarn.queue), null);
+  // a click on the play sheet's blank part finds `stay`; the mode window's backdrop closes it
+  await page.locator('.play-screen h2').dispatchEvent('click');
+  assert.equal(await page.evaluate(() => __tarn.ui.panel), 'play');
+  await page.locator('.mode-overlay').dispatchEvent('click');
+  assert.equal(await page.evaluate(() => __tarn.ui.mp), false);
+  assert.equal(await page.evaluate(() => __tarn.ui.panel), 'play');
+  await context.close();
+});
+
+// Names drawn by the built screens whose handlers come with screens still to be built.
+const PENDING = ['tutorial', 'invOpen', 'signIn', 'settings', 'lang', 'signInWith', 'signInNo'];
+
+test('every data-act the built screens draw has a handler', async () => {
+  const { page, context } = await standIn.open({ desktop: true });
+  const { names, known } = await page.evaluate(async () => {
+    const { ACT } = await import('/client/input.js');
+    const { actOf } = await import('/client/input.js');
+    const title = await import('/client/screens/title.js');
+    const lobby = await import('/client/screens/lobby.js');
+    const routes = await import('/client/routes.js');
+    const S = __tarn;
+    const html = [];
+    const seats = [
+      { name: 'Ann', bot: null, host: true, online: true, card: null },
+      { name: 'Tarn', bot: 'tarn', host: false, online: true, card: null },
+      null,
+      null,
+    ];
+    S.me = { decks: [{ slot: 0, name: 'Mine', cards: {} }], owned: [] };
+    S.social = { ready: true, friends: [{ uid: 'u1', name: 'Kit', state: 'online', avatar: null }] };
+    S.rejoin = { room: 'ABCD', solo: false };
+    S.room = null;
+    for (const ui of [{}, { panel: 'play' }, { panel: 'play', mp: true, mpMode: 'team', mpPick: '3v3' }, { panel: 'play', mp: true, mpMode: 'ffa' }]) {
+      S.ui = ui;
+      html.push(title.home());
+    }
+    S.queue = { size: 4, team: '2v2', ws: null, party: 'p', partySize: 2, heard: 0, tries: 0, rejoin: 0, until: Date.now() + 5000 };
+    html.push(title.home());
+    S.queue = null;
+    S.room = 'ROOM01';
+    S.ui = {};
+    for (const m of [
+      { seats, size: 4, seat: 0, host: true, solo: false, team: null, deck: null, game: null, match: null },
+      { seats, size: 4, seat: 2, host: false, solo: false, team: '2v2', deck: null, game: null, match: null },
+      { seats: [seats[0], seats[1]], size: 2, seat: 0, host: true, solo: true, level: 'gentle', team: null, deck: null, game: null, match: null },
+      {
+        seats: [seats[0], seats[1]], size: 2, seat: 0, host: false, game: null,
+        match: { vote: { options: [{ id: 'regular', name: 'Regular deck', weekly: false, cards: {}, votes: 0 }], mine: null, until: 0 }, show: null, started: false },
+      },
+    ]) {
+      S.ui = { dd: 'bot1' };
+      html.push(lobby.lobby(m));
+    }
+    html.push(routes.legalPage('privacy'), routes.pageHead('Shop'), routes.signInModal());
+    const box = document.createElement('div');
+    box.innerHTML = html.join('');
+    const names = [...new Set([...box.querySelectorAll('[data-act]')].map((el) => el.dataset.act))].sort();
+    return { names, known: names.filter((n) => actOf(n) != null && Object.hasOwn(ACT, n)) };
+  });
+  const missing = names.filter((n) => n !== 'stay' && !known.includes(n) && !PENDING.includes(n));
+  assert.deepEqual(missing, []);
+  assert.ok(names.length > 30, 'the walk saw the screens');
+  await context.close();
+});
