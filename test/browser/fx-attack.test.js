@@ -1,4 +1,4 @@
-// Attack effects on the effects test page: the impact moment and the resolve
+// Attack effects in their first looks (the page with `?first`): the impact moment and the resolve
 // of each, callbacks started early by their lead or awaited when slow, the
 // held rock and the stuck spear, the arrow volley, and pieces per level.
 import { test, before, after, beforeEach } from 'node:test';

@@ -1,4 +1,4 @@
-// Card movement, healing and table effects on the effects test page: the
+// Card movement, healing and table effects in their first looks (the page with `?first`): the
 // keyframes and timings each effect asks for (read back from the animations),
 // piece counts at both levels, and nothing left behind.
 import { test, before, after, beforeEach } from 'node:test';

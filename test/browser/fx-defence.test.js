@@ -1,4 +1,4 @@
-// Defence effects on the effects test page: which defence each key plays,
+// Defence effects in their first looks (the page with `?first`): which defence each key plays,
 // the honeycomb's cell timings, the charm's two endings, the mirror's early
 // resolve and the pieces each draws, with nothing left behind.
 import { test, before, after, beforeEach } from 'node:test';
