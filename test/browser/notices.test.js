@@ -1,0 +1,185 @@
+// Timers, banners, toasts, notes and the red alert in the page, on the browser's fake clock.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite } from './harness.js';
+
+const standIn = pageSuite();
+
+async function paused(opts = {}) {
+  const p = await standIn.open({ clock: true, ...opts });
+  await p.page.clock.pauseAt(Date.now() + 1000);
+  return p;
+}
+
+test('the hooks are wired to the notices', async () => {
+  const { page, context } = await standIn.open({});
+  const same = await page.evaluate(async () => {
+    const { hooks } = await import('/client/hooks.js');
+    const n = await import('/client/notices.js');
+    return ['toast', 'turnBanner', 'interrupted', 'updateBlocked'].map((k) => hooks[k] === n[k]);
+  });
+  assert.deepEqual(same, [true, true, true, true]);
+  await context.close();
+});
+
+test('one toast at a time: a second replaces the text and stays 2600 ms from its own call', async () => {
+  const { page, context } = await paused();
+  const look = () => page.evaluate(() => {
+    const el = document.getElementById('toast');
+    return [el.textContent, el.classList.contains('show'), el.getAttribute('role')];
+  });
+  await page.evaluate(async () => (await import('/client/notices.js')).toast('First'));
+  await page.clock.runFor(1000);
+  await page.evaluate(async () => (await import('/client/notices.js')).toast('Second'));
+  assert.deepEqual(await look(), ['Second', true, 'status']);
+  await page.clock.runFor(2599);
+  assert.deepEqual(await look(), ['Second', true, 'status']);
+  await page.clock.runFor(1);
+  assert.equal((await look())[1], false);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#toast').length), 1);
+  await context.close();
+});
+
+test('notes stack in order and leave one by one, each 4300 ms after it came', async () => {
+  const { page, context } = await paused();
+  const note = (text, tone) => page.evaluate(async ([text, tone]) => (await import('/client/notices.js')).note(text, tone) && null, [text, tone]);
+  const notes = () => page.evaluate(() => [...document.querySelectorAll('#notes .note')].map((n) => `${n.className}:${n.textContent}`));
+  await note('one', 'good');
+  await page.clock.runFor(500);
+  await note('two', 'bad');
+  await page.clock.runFor(500);
+  await note('<b>three</b>', 'good');
+  assert.deepEqual(await notes(), ['note good:one', 'note bad:two', 'note good:<b>three</b>']);
+  await page.clock.runFor(3000); // 4000 after the first
+  assert.deepEqual(await notes(), ['note good out:one', 'note bad:two', 'note good:<b>three</b>']);
+  await page.clock.runFor(300);
+  assert.deepEqual(await notes(), ['note bad:two', 'note good:<b>three</b>']);
+  await page.clock.runFor(500);
+  assert.deepEqual(await notes(), ['note good:<b>three</b>']);
+  await page.clock.runFor(500);
+  assert.deepEqual(await notes(), []);
+  await context.close();
+});
+
+test('deadline bars: seconds, --p and low by the running length; the queue line fills only with a time', async () => {
+  const { page, context } = await paused();
+  // hand-built bars in #app, as the table and the vote draw them
+  const read = () => page.evaluate(() =>
+    [...document.querySelectorAll('#app [data-deadline]')].map((el) => [
+      el.querySelector('b').textContent, Number(Number(el.style.getPropertyValue('--p')).toFixed(3)), el.classList.contains('low'),
+    ]));
+  await page.evaluate(() => {
+    const now = Date.now();
+    __tarn.msg = { game: { me: 0, pending: null }, seats: [] };
+    document.getElementById('app').innerHTML =
+      `<span class="timer" data-deadline="${now + 11000}"><i></i><b></b></span>` +
+      `<span class="timer" data-deadline="${now - 5000}"><i></i><b></b></span>` +
+      `<span class="timer" data-deadline="${now + 600000}"><i></i><b></b></span>`;
+  });
+  await page.clock.runFor(250);
+  assert.deepEqual(await read(), [['11s', 0.179, false], ['0s', 0, true], ['600s', 1, false]]);
+  await page.clock.runFor(1000); // 9.75 s left of a 60 s turn
+  assert.deepEqual((await read())[0], ['10s', 0.163, true]);
+
+  // a 15 s prompt of this seat turns low at 7.5 s; a 5 s cancel question not aimed here at 2.5 s
+  await page.evaluate(() => {
+    const now = Date.now();
+    __tarn.msg = { game: { me: 0, pending: { me: true } }, seats: [] };
+    document.getElementById('app').innerHTML = `<span class="timer" data-deadline="${now + 7750}"><i></i><b></b></span>`;
+  });
+  await page.clock.runFor(250);
+  assert.deepEqual(await read(), [['8s', 0.5, false]]);
+  await page.clock.runFor(250);
+  assert.deepEqual(await read(), [['8s', 0.483, true]]);
+  await page.evaluate(() => {
+    const now = Date.now();
+    __tarn.msg = { game: { me: 0, pending: { me: true, nope: true, to: 1 } }, seats: [] };
+    document.getElementById('app').innerHTML = `<span class="timer" data-deadline="${now + 2750}"><i></i><b></b></span>`;
+  });
+  await page.clock.runFor(250);
+  assert.deepEqual(await read(), [['3s', 0.5, false]]);
+  await page.clock.runFor(250);
+  assert.deepEqual(await read(), [['3s', 0.45, true]]);
+  // the server's span wins
+  await page.evaluate(() => {
+    __tarn.msg = { game: { me: 0, pending: null }, span: 20000, seats: [] };
+    document.getElementById('app').innerHTML = `<span class="timer" data-deadline="${Date.now() + 10250}"><i></i><b></b></span>`;
+  });
+  await page.clock.runFor(250);
+  assert.deepEqual(await read(), [['10s', 0.5, false]]);
+
+  // the matchmaking line: empty until a time is known
+  const line = () => page.evaluate(() => document.querySelector('#app [data-until]').textContent);
+  await page.evaluate(() => {
+    __tarn.queue = { size: 2 };
+    document.getElementById('app').innerHTML = '<p data-until=""></p>';
+  });
+  await page.clock.runFor(250);
+  assert.equal(await line(), '');
+  await page.evaluate(() => document.querySelector('[data-until]').setAttribute('data-until', String(Date.now() + 61200)));
+  await page.clock.runFor(250);
+  assert.equal(await line(), 'Bots fill empty seats in 1:01');
+  // the away clocks tick every second
+  await page.evaluate(() => {
+    __tarn.queue = null;
+    document.getElementById('app').innerHTML = `<span data-back="${Date.now() + 65000}"><b></b></span>`;
+  });
+  await page.clock.runFor(1000);
+  assert.equal(await page.evaluate(() => document.querySelector('[data-back] b').textContent), '1:04');
+  await context.close();
+});
+
+test('the turn banner shows for 1500 ms; a newer one restarts it; hideBanner stops it', async () => {
+  const { page, context } = await paused();
+  const look = () => page.evaluate(() => {
+    const el = document.getElementById('turnbar');
+    return [el.textContent, el.className, el.getAttribute('aria-hidden')];
+  });
+  await page.evaluate(async () => (await import('/client/notices.js')).turnBanner('Your turn', true));
+  assert.deepEqual(await look(), ['Your turn', 'is-you show', 'true']);
+  await page.clock.runFor(1000);
+  await page.evaluate(async () => (await import('/client/notices.js')).turnBanner("Ben's turn", false));
+  await page.clock.runFor(1499);
+  assert.deepEqual(await look(), ["Ben's turn", 'show', 'true']);
+  await page.clock.runFor(1);
+  assert.equal((await look())[1], '');
+  await page.evaluate(async () => {
+    const n = await import('/client/notices.js');
+    n.turnBanner('Again', false);
+    n.hideBanner();
+  });
+  assert.equal((await look())[1], '');
+  await context.close();
+});
+
+test('the red alert: texts by what hit this seat, none for a shed prompt, gone after 2600 ms', async () => {
+  const { page, context } = await paused();
+  const alert = (g, fresh) => page.evaluate(async ([g, fresh]) => {
+    __tarn.msg = { table: [{ name: 'Ann' }, { name: 'Ben <i>' }], seats: [] };
+    (await import('/client/notices.js')).interrupted(g, fresh);
+    const el = document.getElementById('alert');
+    return el ? [el.getAttribute('role'), el.querySelector('.alert-pill span').textContent, document.documentElement.classList.contains('alerted')] : null;
+  }, [g, fresh]);
+  const g = { me: 0, pending: null };
+  const cases = [
+    [[{ k: 'play', p: 1, to: 0, card: 'fireball' }], 'Ben <i> plays Fireball at you'],
+    [[{ k: 'draw', p: 1 }, { k: 'meteorRandom', p: 0 }], 'Meteor’s random hit is on you!'],
+    [[{ k: 'eventHit', event: 'meteorveil', p: 0 }], 'Meteor Veil is falling on you!'],
+    [[{ k: 'moonfall', p: 0, card: 'heal' }], 'Moonfall: you lost Heal'],
+    [[{ k: 'sniped', p: 1, from: 0, card: 'barrier' }], 'Ben <i> sniped Defensive barrier from your hand'],
+    [[{ k: 'dmg', p: 0, n: 3 }], 'You took 3 damage'],
+  ];
+  for (const [fresh, text] of cases) assert.deepEqual(await alert(g, fresh), ['alert', text, true], text);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#alert').length), 1);
+  // a prompt of this seat alone: incoming damage; a shed prompt: no new alert
+  await page.clock.runFor(2600);
+  assert.equal(await page.evaluate(() => [document.getElementById('alert'), document.documentElement.classList.contains('alerted')].join()), ',false');
+  assert.deepEqual(await alert({ me: 0, pending: { me: true, nope: true } }, []), ['alert', 'Incoming damage', true]);
+  await page.clock.runFor(2599);
+  assert.notEqual(await page.evaluate(() => document.getElementById('alert')), null);
+  await page.clock.runFor(1);
+  assert.equal(await alert({ me: 0, pending: { me: true, shed: true } }, [{ k: 'play', p: 0, to: 1, card: 'fireball' }]), null);
+  // an attack from oneself or a non-offensive card is no alert
+  assert.equal(await alert(g, [{ k: 'play', p: 1, to: 0, card: 'heal' }]), null);
+  await context.close();
+});
