@@ -248,6 +248,8 @@ async function main() {
           const drawn = await page.waitForSelector(shot.ready, { timeout: READY_MS }).then(() => true, () => false);
           if (!drawn) notes.push(`${tag}: not built yet (no ${shot.ready}); the picture shows what is drawn`);
           await page.evaluate(() => document.fonts.ready).catch(() => {});
+          // a click scrolls its button into view; pictures show the top of the screen
+          await page.evaluate(() => globalThis.scrollTo(0, 0)).catch(() => {});
           await sleep(350); // entrances settle
           await page.screenshot({ path: path.join(opts.out, tag + '.png') });
           n++;
