@@ -1,3 +1,4 @@
+// @ts-check
 // The game's sound set: short sounds synthesized with Web Audio (pitched
 // tones and filtered noise), and a few recorded samples that play once they
 // have loaded, with a synthesized stand-in until then. Every operation
@@ -35,7 +36,7 @@ export const SAMPLES = [
   [DRAWS[0], -7.3], [DRAWS[1], -6.5], [DRAWS[2], -6.4], [DRAWS[3], -7], [DRAWS[4], -9.4], [DRAWS[5], -8],
   [TURN, 5], [SECRET, 5], [BUTTON, -2],
 ];
-const SAMPLE_DB = new Map(SAMPLES);
+const SAMPLE_DB = new Map(/** @type {[string, number][]} */ (SAMPLES));
 
 /**
  * The soft ceiling's curve over the input −1..1 (4097 points). The half gain
@@ -124,7 +125,12 @@ export function makeSfx(isMuted, volume = () => 1) {
     return g;
   }
 
-  function tone(f, len, { wave = 'sine', gain = 0.2, at = 0, to } = {}) {
+  /**
+   * @typedef {{wave?: string, gain?: number, at?: number, to?: number}} ToneOpts
+   * @typedef {{type?: string, f?: number, to?: number, q?: number, gain?: number, at?: number, swell?: boolean}} NoiseOpts
+   */
+  /** @param {number} f @param {number} len @param {ToneOpts} [o] */
+  function tone(f, len, { wave = 'sine', gain = 0.2, at = 0, to = undefined } = {}) {
     if (quiet()) return;
     const c = chain();
     if (!c) return;
@@ -138,7 +144,8 @@ export function makeSfx(isMuted, volume = () => 1) {
     o.stop(t + len + 0.02);
   }
 
-  function noise(len, { type = BP, f = 1000, to, q = 1, gain = 0.2, at = 0, swell = false } = {}) {
+  /** @param {number} len @param {NoiseOpts} [o] */
+  function noise(len, { type = BP, f = 1000, to = undefined, q = 1, gain = 0.2, at = 0, swell = false } = {}) {
     if (quiet()) return;
     const c = chain();
     if (!c) return;
@@ -169,6 +176,7 @@ export function makeSfx(isMuted, volume = () => 1) {
     tone(3.98 * f, 0.12, { gain: 0.2 * gain, at });
   }
 
+  /** @param {number[]} list @param {number} step @param {number} len @param {ToneOpts} [o] */
   function notes(list, step, len, { at = 0, ...rest } = {}) {
     list.forEach((f, i) => tone(f, len, { ...rest, at: at + step * i }));
   }

@@ -1,3 +1,4 @@
+// @ts-check
 // The match choreography: the rules resolve a move at once, the table does
 // not. Each batch of new log entries plays here as effects on the table as it
 // still is (old HP, old hands, old seats) before the state applies; what
@@ -12,6 +13,7 @@ import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
 import { nameOf } from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
+import { backOf, stuckSpears } from './screens/table.js';
 
 export { hideBanner };
 
@@ -26,6 +28,7 @@ export const SPOT_POP_MS = 320;
 export const SPOT_HOLD_MS = 620;
 export const SPOT_HOLD_CALM_MS = 1100; // effects off: the card is all there is to see
 export const SPOT_GAP_MS = 160;
+/** @type {[string|null, number][]} */
 export const PHASE_WALK = [['damage', 0], ['end', 180], ['start', 360], ['standby', 620], [null, 880]];
 export const LAST_HIT = { zoom: 1.5, pace: 0.65, inMs: 600, settleMs: 350, quakeMs: 450, outMs: 450, ease: 'cubic-bezier(.4, 0, .2, 1)' };
 /** The entries a prompt may still be answering when they end a batch. */
@@ -52,6 +55,7 @@ const plain = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = () => globalThis.document;
 const visible = () => doc()?.visibilityState !== 'hidden';
 
+/** @returns {HTMLElement|null} */
 const seatEl = (pid) => (isPid(pid) ? doc().querySelector(`.seat[data-pid="${pid}"]`) : null);
 const seatBox = (pid) => FX.box(seatEl(pid));
 function pileEl(name) {
@@ -67,18 +71,15 @@ function middle() {
 const tableGame = () => S.msg?.game ?? null;
 const me = () => tableGame()?.me;
 
-// A seat's card back, as the table draws it on the seat's hand (`--card-back`).
-function backOf(pid) {
-  if (pid === me()) return FX.settings.back;
-  const v = seatEl(pid)?.querySelector('.backs')?.style.getPropertyValue('--card-back') ?? '';
-  const m = /url\((['"]?)(.*?)\1\)/.exec(v);
-  return m ? m[2] : null;
+// A seat's card back; the own seat keeps the equipped one.
+function backFor(pid) {
+  return pid === me() ? FX.settings.back : backOf(pid);
 }
 
 // Draws with another seat's back for one flight, then puts the own back again.
 async function withBack(pid, fn) {
   const own = FX.settings.back;
-  FX.settings.back = backOf(pid);
+  FX.settings.back = backFor(pid);
   try {
     return await fn();
   } finally {
@@ -130,7 +131,7 @@ let spotClear = null;
  * `hold` (ms) and `grey` (greyed during its hold) are optional.
  */
 export function spotlight(key, text, opts = {}) {
-  return new Promise((done) => {
+  return new Promise((/** @type {(v?: any) => void} */ done) => {
     const k = anyKey(key);
     if (!k) return done();
     spotQueue.push({ key: k, caption: String(text ?? ''), done, hold: opts.hold, grey: opts.grey });
@@ -410,7 +411,7 @@ export function landNow(e, knockedOut, turn) {
 export async function lastHitIn() {
   const L = S.lastHit;
   if (!L || L.on) return;
-  const table = doc().querySelector('.table');
+  const table = /** @type {HTMLElement|null} */ (doc().querySelector('.table'));
   const seat = seatEl(L.pid);
   if (!table || !seat) return;
   L.on = true;
@@ -727,8 +728,11 @@ const STEPS = {
 
   async javelinStrike(i, e) {
     sfx.lightning();
-    // the table keeps the stuck spears; a strike without one still strikes
-    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), null, 0);
+    // the newest spear stuck in the seat is taken over; the strike drops it
+    const stuck = stuckSpears.get(e.p);
+    const spear = stuck?.pop() ?? null;
+    if (stuck && !stuck.length) stuckSpears.delete(e.p);
+    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), spear, stuck?.length ?? 0);
   },
 
   async arrowrain(i, e) {

@@ -1,3 +1,4 @@
+// @ts-check
 // The page's audio wiring: the background music, looped with no gap through
 // its own Web Audio context (a media element only as the fallback), the audio
 // unlock on the first tap or key press, and the press sound and press mark of
@@ -68,6 +69,7 @@ export function loopPoints(buf, duration) {
   const g = gaplessTag(buf);
   if (!g) return whole;
   const { delay, padding, length, rate } = g;
+  /** @type {[number, {start: number, end: number}][]} */
   const ways = [
     [delay + length + padding, { start: delay / rate, end: (delay + length) / rate }],
     [length + padding, { start: 0, end: length / rate }],

@@ -1,3 +1,4 @@
+// @ts-check
 // The one sound set of the page, following the mute switch and the volume.
 import { makeSfx } from '../sfx.js';
 import { S } from './core.js';

@@ -118,8 +118,9 @@ const PAGE = `<!doctype html><html><head><meta charset="utf-8">
 </head><body><div id="app"></div><div id="fx"></div><div id="spot"></div>
 <script type="module" src="/__choreo-page.js"></script></body></html>`;
 
-// The page's module: the table fixture and the choreography on window.
-const PAGE_JS = `
+// The page's module: the table (the fixture, or the real table screen) and
+// the choreography on window.
+const pageJs = (realTable) => `
 import { S, initCore } from '/client/core.js';
 import { setHooks } from '/client/hooks.js';
 import * as C from '/client/choreography.js';
@@ -134,9 +135,15 @@ function seat(P, g) {
     '<div class="seat-body"><div class="who">' + esc(P.name) + '</div><div class="hp"><i style="width:' + pct + '%"></i>' +
     (P.shield > 0 ? '<b class="hp-bonus"></b>' : '') + '<span>' + Math.max(0, P.hp) + '/' + P.maxHp + '</span></div></div>' + zones + '</div>';
 }
+const T = ${realTable} ? await import('/client/screens/table.js') : null;
 function draw() {
   const g = S.msg?.game;
   if (!g) return;
+  if (T) {
+    document.getElementById('app').innerHTML = T.game(S.msg);
+    T.syncSpears();
+    return;
+  }
   const mine = g.players[g.me];
   const hand = Array.isArray(mine.hand) ? mine.hand : [];
   document.getElementById('app').innerHTML =
@@ -187,20 +194,20 @@ window.ready = true;
 `;
 
 /**
- * Starts the static server and chromium; `open({realFx})` gives a fresh page
- * at 1280×800 with the fixture table. Close with `stop()`.
+ * Starts the static server and chromium; `open({realFx, realTable})` gives a
+ * fresh page at 1280×800 with the table. Close with `stop()`.
  */
 export async function choreoPages() {
   const pages = await startPages();
   const browser = await launchBrowser();
-  async function open({ realFx = false, viewport = { width: 1280, height: 800 } } = {}) {
+  async function open({ realFx = false, realTable = false, viewport = { width: 1280, height: 800 } } = {}) {
     const context = await browser.newContext({ viewport });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     const js = { contentType: 'text/javascript; charset=utf-8' };
     await page.route('**/__choreo.html', (r) => r.fulfill({ contentType: 'text/html', body: PAGE }));
-    await page.route('**/__choreo-page.js', (r) => r.fulfill({ ...js, body: PAGE_JS }));
+    await page.route('**/__choreo-page.js', (r) => r.fulfill({ ...js, body: pageJs(realTable) }));
     if (!realFx) {
       await page.route('**/fx-look.js', (r) => r.fulfill({ ...js, body: RECORDING_FX }));
       await page.route('**/client/sound.js', (r) => r.fulfill({ ...js, body: RECORDING_SFX }));

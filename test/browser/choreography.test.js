@@ -344,21 +344,21 @@ test('the spotlight: one card at a time in order, its hold, grey at 40 %, empty 
     const marks = [];
     const a = C.spotlight('fireball', 'A <b>').then(() => marks.push(['a', performance.now() - t0]));
     const b = C.spotlight('snipe', 'B', { hold: 1000, grey: true }).then(() => marks.push(['b', performance.now() - t0]));
-    const nope = await C.spotlight('nothing', 'X').then(() => performance.now() - t0);
+    await C.spotlight('nothing', 'X').then(() => marks.push(['nope', performance.now() - t0]));
     const pop = spot.style.getPropertyValue('--pop');
-    await new Promise((r) => setTimeout(r, 500));
-    const mid = { cls: spot.className, img: spot.querySelector('img').getAttribute('src') };
     await Promise.all([a, b]);
-    await new Promise((r) => setTimeout(r, 400));
-    return { nope, pop, mid, marks, caption: __rec.find((x) => x.spot === 'fireball').caption, left: spot.children.length };
+    for (let n = 0; n < 60 && spot.children.length; n++) await new Promise((r) => setTimeout(r, 50));
+    const shown = __rec.filter((x) => x.spot || x.spotGrey);
+    return { pop, order: shown.map((x) => x.spot ?? 'grey'), greyAfter: shown[2].t - shown[1].t, marks, caption: __rec.find((x) => x.spot === 'fireball').caption, left: spot.children.length };
   });
   assert.deepEqual(errors, []);
-  assert.ok(r.nope < 50, `an unknown key resolves at once, not after ${r.nope} ms`);
   assert.equal(r.pop, '160ms');
   assert.equal(r.caption, 'A <b>', 'the caption is text');
-  // fireball holds 620 / 2 = 310 ms, a gap of 80, then the Snipe, grey after 200 ms
-  assert.deepEqual(r.mid, { cls: 'show grey', img: 'cards/big/snipe.webp' });
-  assert.deepEqual(r.marks.map((m) => m[0]), ['a', 'b']);
-  assert.ok(r.marks[0][1] >= 300 && r.marks[1][1] >= 300 + 80 + 500, JSON.stringify(r.marks));
+  // at pace 2: the Fireball holds 620 / 2 = 310 ms, a gap of 80, then the Snipe 1000 / 2, grey after 40 %
+  assert.deepEqual(r.order, ['fireball', 'snipe', 'grey']);
+  assert.ok(r.greyAfter >= 200 * 0.95, `greyed ${r.greyAfter} ms into a 500 ms hold`);
+  // an unknown key is never shown and does not wait for the queue
+  assert.deepEqual(r.marks.map((m) => m[0]), ['nope', 'a', 'b']);
+  assert.ok(r.marks[1][1] >= 300 && r.marks[2][1] >= 300 + 80 + 500, JSON.stringify(r.marks));
   assert.equal(r.left, 0);
 });
