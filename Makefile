@@ -4,9 +4,16 @@ SHELL := /bin/bash
 NODE ?= node
 JOBS ?= $(shell nproc)
 DESKTOP_BUILD := build/desktop
+GAMES ?= 2000
+FUZZ_GAMES ?= 20000
+
+# $(call configure,DIR,EXTRA): configures the desktop build in DIR quietly,
+# printing CMake's whole output when it fails.
+configure = mkdir -p $(1) && cmake -S desktop/shell -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) >$(1)/configure.log 2>&1 \
+  || { cat $(1)/configure.log >&2; echo "cmake: configuring $(1) failed (above)" >&2; exit 1; }
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop test test-js test-cpp desktop bench media clean fuzz sim
+.PHONY: all deps run run-desktop test test-js test-cpp desktop desktop-ninja bench media clean fuzz sim
 
 all: test
 
@@ -34,27 +41,28 @@ run-desktop: deps
 	  exit 1; \
 	fi
 	@port=$${PORT:-8080}; \
-	cmake -S desktop/shell -B $(DESKTOP_DEV_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARN_DEV_STANDIN=127.0.0.1:$$port >/dev/null; \
+	$(call configure,$(DESKTOP_DEV_BUILD),-DTARN_DEV_STANDIN=127.0.0.1:$$port); \
 	cmake --build $(DESKTOP_DEV_BUILD) -j $(JOBS) --target tarnwick; \
-	if [ -f devserver/main.js ]; then \
-	  $(NODE) devserver/main.js --port $$port & standin=$$!; \
-	  trap 'kill $$standin 2>/dev/null || true' EXIT; \
-	else \
-	  echo "make run-desktop: the local stand-in (devserver/main.js) is not there yet; starting the program alone." >&2; \
-	fi; \
+	$(NODE) devserver/main.js --port $$port & standin=$$!; \
+	trap 'kill $$standin 2>/dev/null || true' EXIT; \
 	$(DESKTOP_DEV_BUILD)/tarnwick
 
 # The desktop program and its C++ tests (window tests need a display: Xvfb).
 desktop: deps
-	@if [ -f desktop/shell/CMakeLists.txt ]; then \
-	  cmake -S desktop/shell -B $(DESKTOP_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
-	  cmake --build $(DESKTOP_BUILD) -j $(JOBS); \
-	fi
+	@$(call configure,$(DESKTOP_BUILD),)
+	cmake --build $(DESKTOP_BUILD) -j $(JOBS)
 
 test-cpp: desktop
-	@if [ -f desktop/shell/CMakeLists.txt ]; then \
-	  cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS); \
-	fi
+	cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS)
+
+# The Ninja generator must keep working too (CI runs this after the tests):
+# the whole build graph is loaded and checked without compiling, then the
+# bundle tests and the fuzz target (a build of its own) are really built.
+NINJA_BUILD := build/desktop-ninja
+desktop-ninja: deps
+	@$(call configure,$(NINJA_BUILD),-G Ninja)
+	ninja -C $(NINJA_BUILD) -n all >/dev/null
+	cmake --build $(NINJA_BUILD) -j $(JOBS) --target tarn_bundle_tests fuzz_asset_server
 
 # Node tests and browser tests (playwright-core driving /usr/bin/chromium).
 test-js:
@@ -76,13 +84,13 @@ bench: deps
 media: deps
 	$(NODE) tools/media/build.js
 
-# The rule checks and the bot-against-bot balance run (GAMES games per table size).
+# The rule checks and the bot-against-bot balance run (`make sim GAMES=500`: games per table size).
 sim:
-	$(NODE) public/game/sim.js $${GAMES:-2000}
+	$(NODE) public/game/sim.js $(GAMES)
 
-# The rules engine's fuzzer at a larger scale than in `make test` (FUZZ_GAMES games).
+# The rules engine's fuzzer at a larger scale than in `make test` (`make fuzz FUZZ_GAMES=...`).
 fuzz:
-	$(NODE) bench/engine-fuzz.js $${FUZZ_GAMES:-20000}
+	$(NODE) bench/engine-fuzz.js $(FUZZ_GAMES)
 
 clean:
 	rm -rf build

@@ -8,7 +8,7 @@ APT_PKGS=(
   # browser tests
   chromium xvfb xauth
   # desktop program and its tests
-  cmake g++ make pkg-config libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  cmake ninja-build g++ make pkg-config libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gstreamer1.0-libav gstreamer1.0-plugins-good
   # media tools (generators and inventory checks)

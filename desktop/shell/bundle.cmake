@@ -13,36 +13,8 @@ string(REGEX REPLACE ".*WEB_ROOT = \"([^\"]*)\".*" "\\1" TW_WEB_ROOT_REL "${TW_W
 get_filename_component(TW_WEB_ROOT "${CMAKE_CURRENT_SOURCE_DIR}/${TW_WEB_ROOT_REL}" ABSOLUTE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app_config.hpp)
 
-# The key hash, shared by the generator and the lookup. The generator links
-# only this, so editing the run-time side does not remake the tables.
-set(TW_BUNDLE_HASH_SOURCES src/bundle/perfect_hash.cpp)
-add_library(tarn_bundle_hash STATIC ${TW_BUNDLE_HASH_SOURCES})
-target_include_directories(tarn_bundle_hash PUBLIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/src
-  ${CMAKE_CURRENT_SOURCE_DIR})
-
-# Plain C++ parts, no embedded data: lookup, decoding, the asset server.
-set(TW_BUNDLE_CORE_SOURCES
-  src/bundle/asset_server.cpp
-  src/bundle/asset_table.cpp
-  src/bundle/content_type.cpp
-  src/bundle/os_random.cpp
-  src/bundle/page_policy.cpp
-  src/bundle/request_path.cpp
-  src/bundle/semver.cpp
-  src/bundle/utf8.cpp
-  src/bundle/window_icon.cpp
-)
-add_library(tarn_bundle_core STATIC ${TW_BUNDLE_CORE_SOURCES})
-target_include_directories(tarn_bundle_core PUBLIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/src
-  ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tarn_bundle_core PUBLIC tarn_bundle_hash PkgConfig::TW_BROTLI)
-if(TARN_DEV_STANDIN)
-  string(REGEX REPLACE ":[0-9]+$" "" TW_DEV_HOST "${TARN_DEV_STANDIN}")
-  target_compile_definitions(tarn_bundle_core PUBLIC
-    TARN_DEV_STANDIN="${TARN_DEV_STANDIN}" TARN_DEV_HOST="${TW_DEV_HOST}")
-endif()
+# The key hash and the plain C++ parts (lookup, decoding, the asset server).
+include(${CMAKE_CURRENT_SOURCE_DIR}/bundle_core.cmake)
 
 # The generator, run by the build over a web root.
 add_library(tarn_embed_lib STATIC
@@ -131,5 +103,5 @@ add_library(tarn_bundle STATIC
 )
 target_link_libraries(tarn_bundle PUBLIC tarn_bundle_core)
 
-include(${CMAKE_CURRENT_SOURCE_DIR}/tests/bundle/tests.cmake OPTIONAL)
-include(${CMAKE_CURRENT_SOURCE_DIR}/../../bench/asset_bench.cmake OPTIONAL)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/bundle/tests.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/../../bench/asset_bench.cmake)

@@ -68,4 +68,4 @@ tarn_shell_library(tarn_shell_test_hooks ON)
 add_executable(tarnwick_test src/main.cpp)
 target_link_libraries(tarnwick_test PRIVATE tarn_shell_test_hooks)
 
-include(${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/tests.cmake OPTIONAL)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/shell/tests.cmake)

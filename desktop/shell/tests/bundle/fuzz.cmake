@@ -1,40 +1,46 @@
-# The libFuzzer target over request resolution and lookup, built with clang
-# (the project itself may be built with another compiler). A short run is a
-# test; `cmake --build <dir> --target fuzz-asset-server-long` runs ten minutes.
+# The libFuzzer target over request resolution and lookup. It needs clang
+# while the project may be built with another compiler, so it is a build of
+# its own (fuzz/) that links the bundle core. It is built only when the tests
+# ask for it: the short run is a test, and
+# `cmake --build <dir> --target fuzz-asset-server-long` runs ten minutes.
 find_program(TW_CLANGXX NAMES clang++ clang++-14)
-if(NOT TW_CLANGXX)
-  message(STATUS "clang++ not found: the asset server fuzz target is not built")
+find_program(TW_CLANG NAMES clang clang-14)
+if(NOT TW_CLANGXX OR NOT TW_CLANG)
+  message(STATUS "clang not found: the asset server fuzz target is not built")
   return()
 endif()
 
-set(TW_FUZZ_BIN ${CMAKE_CURRENT_BINARY_DIR}/fuzz_asset_server)
-set(TW_FUZZ_SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_asset_server.cpp ${TW_FIXTURE_ASSET_SOURCES})
-foreach(src ${TW_BUNDLE_HASH_SOURCES} ${TW_BUNDLE_CORE_SOURCES})
-  list(APPEND TW_FUZZ_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-endforeach()
-file(GLOB TW_BUNDLE_HEADERS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/bundle/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/app_config.hpp
-     ${CMAKE_CURRENT_LIST_DIR}/fixture.hpp)
-set(TW_FUZZ_DEFINES)
+include(ExternalProject)
+set(TW_FUZZ_DIR ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+set(TW_FUZZ_BIN ${TW_FUZZ_DIR}/fuzz_asset_server)
+set(TW_FUZZ_ARGS
+  -DCMAKE_C_COMPILER:FILEPATH=${TW_CLANG}
+  -DCMAKE_CXX_COMPILER:FILEPATH=${TW_CLANGXX}
+  -DTW_SHELL_DIR:PATH=${CMAKE_CURRENT_SOURCE_DIR}
+  -DTW_FIXTURE_ROOT:PATH=${TW_FIXTURE_ROOT}
+  -DTW_FIXTURE_SOURCES:STRING=${TW_FIXTURE_ASSET_SOURCES})
 if(TARN_DEV_STANDIN)
-  set(TW_FUZZ_DEFINES "-DTARN_DEV_STANDIN=\"${TARN_DEV_STANDIN}\"" "-DTARN_DEV_HOST=\"${TW_DEV_HOST}\"")
+  list(APPEND TW_FUZZ_ARGS -DTARN_DEV_STANDIN:STRING=${TARN_DEV_STANDIN})
 endif()
-add_custom_command(
-  OUTPUT ${TW_FUZZ_BIN}
-  COMMAND ${TW_CLANGXX} -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-          ${TW_FUZZ_DEFINES} -DTW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}"
-          -I${CMAKE_CURRENT_SOURCE_DIR}/src -I${CMAKE_CURRENT_SOURCE_DIR} -I${CMAKE_CURRENT_LIST_DIR}
-          ${TW_FUZZ_SOURCES} -lbrotlidec -o ${TW_FUZZ_BIN}
-  DEPENDS ${TW_FUZZ_SOURCES} ${TW_BUNDLE_HEADERS}
-  COMMENT "Building the asset server fuzz target with clang"
-  VERBATIM)
-add_custom_target(fuzz_asset_server ALL DEPENDS ${TW_FUZZ_BIN})
-# The fixture table is made by tarn_bundle_fixture's rule; without this order
-# a parallel make runs the generator twice at once over the same files.
+ExternalProject_Add(fuzz_asset_server
+  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/fuzz
+  BINARY_DIR ${TW_FUZZ_DIR}
+  CMAKE_CACHE_ARGS ${TW_FUZZ_ARGS}
+  INSTALL_COMMAND ""
+  # Its own build tracks the sources; the outer one only hands over.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${TW_FUZZ_BIN}
+  EXCLUDE_FROM_ALL ON)
+# The fixture table's sources come from tarn_bundle_fixture's rule.
 add_dependencies(fuzz_asset_server tarn_bundle_fixture)
 
 set(TW_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_corpus)
+add_test(NAME bundle.fuzz_asset_server_build
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target fuzz_asset_server)
+set_tests_properties(bundle.fuzz_asset_server_build PROPERTIES FIXTURES_SETUP fuzz_asset_server TIMEOUT 600)
 add_test(NAME bundle.fuzz_asset_server_short
   COMMAND sh -c "mkdir -p '${TW_FUZZ_CORPUS}' '${TW_FUZZ_CORPUS}-crashes' && exec '${TW_FUZZ_BIN}' -artifact_prefix='${TW_FUZZ_CORPUS}-crashes/' -max_total_time=5 -seed=1 -rss_limit_mb=2048 -print_final_stats=1 '${TW_FUZZ_CORPUS}' '${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds'")
+set_tests_properties(bundle.fuzz_asset_server_short PROPERTIES FIXTURES_REQUIRED fuzz_asset_server)
 add_custom_target(fuzz-asset-server-long
   COMMAND sh -c "mkdir -p '${TW_FUZZ_CORPUS}' '${TW_FUZZ_CORPUS}-crashes' && exec '${TW_FUZZ_BIN}' -artifact_prefix='${TW_FUZZ_CORPUS}-crashes/' -max_total_time=600 -rss_limit_mb=2048 -jobs=1 '${TW_FUZZ_CORPUS}' '${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds'"
   DEPENDS fuzz_asset_server
