@@ -1,0 +1,382 @@
+// The keyed patch and render(): element identity across redraws, zero
+// mutations when nothing changed, the hand's animations and the restores.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite } from './harness.js';
+
+const standIn = pageSuite({ reset: false });
+
+// Runs in the page: morphs a scratch container from `before` to each markup of
+// `steps`, after `live` put a node into the live tree as effects would. Notes
+// the probed elements first, so the result tells which elements are still the same.
+async function morphCase(page, c) {
+  return page.evaluate(async (c) => {
+    const { morph } = await import('/client/render.js');
+    const box = document.createElement('div');
+    document.body.appendChild(box);
+    box.innerHTML = c.before;
+    if (c.live) box.querySelector(c.live.at).insertAdjacentHTML(c.live.where, c.live.html);
+    const was = {};
+    for (const [name, sel] of Object.entries(c.probe ?? {})) was[name] = box.querySelector(sel);
+    const records = [];
+    const obs = new MutationObserver((rs) => records.push(...rs));
+    obs.observe(box, { subtree: true, childList: true, attributes: true, characterData: true });
+    for (const html of c.steps) {
+      const tpl = document.createElement('template');
+      tpl.innerHTML = html;
+      morph(box, tpl.content);
+    }
+    records.push(...obs.takeRecords());
+    obs.disconnect();
+    const kept = {};
+    for (const [name, sel] of Object.entries(c.probe ?? {})) {
+      const el = box.querySelector(sel);
+      kept[name] = !el ? 'gone' : el === was[name] ? 'kept' : 'new';
+    }
+    const out = { html: box.innerHTML, mutations: records.length, kept };
+    box.remove();
+    return out;
+  }, c);
+}
+
+const SEATS = (cls1 = '', tag2 = 'div') =>
+  `<div class="opps"><div class="seat${cls1}" data-pid="0"><span class="name">Ann</span></div>` +
+  `<${tag2} class="seat" data-pid="2"><span class="name">Bob</span></${tag2}></div>`;
+
+test('morph keeps and replaces elements by key, kind and tag', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cases = [
+    {
+      name: 'nothing changed: no mutation at all',
+      before: SEATS() + '<p>text <b>bold</b></p><!-- note -->',
+      steps: [SEATS() + '<p>text <b>bold</b></p><!-- note -->'],
+      probe: { seat0: '[data-pid="0"]', b: 'b' },
+      want: { mutations: 0, kept: { seat0: 'kept', b: 'kept' } },
+    },
+    {
+      name: 'seat 0 that only changes class keeps its element and its effect layer',
+      before: SEATS(),
+      live: { at: '[data-pid="0"]', where: 'beforeend', html: '<div class="fx-seat"></div>' },
+      steps: [SEATS(' hit')],
+      probe: { seat0: '[data-pid="0"]', fx: '[data-pid="0"] > .fx-seat' },
+      want: { kept: { seat0: 'kept', fx: 'kept' } },
+    },
+    {
+      name: 'a seat that turns into a target (div to button) is a new element',
+      before: SEATS(),
+      steps: [SEATS('', 'button')],
+      probe: { seat2: '[data-pid="2"]', seat0: '[data-pid="0"]' },
+      want: { kept: { seat2: 'new', seat0: 'kept' } },
+    },
+    {
+      name: 'hand cards keyed by id, card 0 included, follow a reorder',
+      before: '<div class="hand"><button class="hand-card" data-id="0">a</button><button class="hand-card" data-id="7">b</button></div>',
+      steps: ['<div class="hand"><button class="hand-card" data-id="7">b</button><button class="hand-card sel" data-id="0">a</button></div>'],
+      probe: { c0: '[data-id="0"]', c7: '[data-id="7"]' },
+      want: { kept: { c0: 'kept', c7: 'kept' } },
+    },
+    {
+      name: 'an earlier element with a repeated key is dropped, not left behind',
+      before: '<i data-id="3">x</i><i data-id="3">y</i>',
+      steps: ['<i data-id="3">z</i>'],
+      want: { html: '<i data-id="3">z</i>' },
+    },
+    {
+      name: 'unkeyed nodes pair by kind: a paragraph stays a paragraph, a new kind is new',
+      before: '<p class="a">one</p><div class="b">two</div>',
+      steps: ['<div class="b">two!</div><p class="a">one</p><span>three</span>'],
+      probe: { p: 'p', div: 'div', span: 'span' },
+      want: { kept: { p: 'kept', div: 'kept', span: 'new' } },
+    },
+  ];
+  for (const c of cases) {
+    const r = await morphCase(page, c);
+    // the result always equals the new markup, apart from the kept effect nodes
+    assert.equal(r.html.replace('<div class="fx-seat"></div>', ''), c.want.html ?? c.steps.at(-1), c.name);
+    if ('mutations' in c.want) assert.equal(r.mutations, c.want.mutations, c.name);
+    if (c.want.kept) assert.deepEqual(r.kept, c.want.kept, c.name);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a floating number survives ten redraws and stays after the patched children', async () => {
+  const { page, context } = await standIn.open();
+  const r = await morphCase(page, {
+    before: SEATS(),
+    live: { at: '[data-pid="2"]', where: 'afterbegin', html: '<span class="float">-3</span>' },
+    steps: Array.from({ length: 10 }, (_, i) => SEATS(i % 2 ? ' hit' : '').replace('Bob', 'Bob ' + i)),
+    probe: { float: '.float', seat2: '[data-pid="2"]' },
+  });
+  assert.deepEqual(r.kept, { float: 'kept', seat2: 'kept' });
+  assert.match(r.html, /<span class="name">Bob 9<\/span><span class="float">-3<\/span><\/div>/);
+  await context.close();
+});
+
+test('dialogs: a changed deadline keeps the element; other changes and hostile names do not', async () => {
+  const { page, context } = await standIn.open();
+  const dialog = (deadline, who = 'Ann', extra = '') =>
+    `<div class="overlay pick"><div class="sheet"><h3>${who}</h3><span class="timer" data-deadline="${deadline}"></span>${extra}</div></div>`;
+  const kept = await morphCase(page, {
+    before: SEATS() + dialog(1000),
+    steps: [SEATS() + dialog(2000)],
+    probe: { dialog: '.overlay', timer: '.timer' },
+  });
+  assert.deepEqual(kept.kept, { dialog: 'kept', timer: 'kept' });
+  assert.match(kept.html, /<div class="overlay pick settled">.*data-deadline="2000"/);
+
+  const changed = await morphCase(page, {
+    before: dialog(1000),
+    steps: [dialog(1000, 'Ann', '<button>Pass</button>')],
+    probe: { dialog: '.overlay' },
+  });
+  assert.deepEqual(changed.kept, { dialog: 'new' });
+
+  // a name that reads like the deadline attribute, escaped as every name is
+  const keys = await page.evaluate(async () => {
+    const { esc } = await import('/client/core.js');
+    const { dialogKey, nodeKey } = await import('/client/render.js');
+    const make = (name) => {
+      const tpl = document.createElement('template');
+      tpl.innerHTML = `<div class="overlay"><p>${esc(name)}</p><span data-deadline="5"></span></div>`;
+      return tpl.content.firstElementChild;
+    };
+    const plain = make('Bob');
+    const hostile = make('Bob data-deadline="5"');
+    const markup = make('Bob<img src=x onerror=alert(1)>');
+    return {
+      differ: dialogKey(plain) !== dialogKey(hostile),
+      cached: dialogKey(plain) === plain.dialogKey,
+      noImg: markup.querySelector('img') === null,
+      key: nodeKey(plain),
+      seat0: nodeKey(Object.assign(document.createElement('div'), { innerHTML: '' }).appendChild(
+        document.createRange().createContextualFragment('<div data-pid="0"></div>').firstChild)),
+    };
+  });
+  assert.deepEqual(keys, {
+    differ: true,
+    cached: true,
+    noImg: true,
+    key: 'dialog:<div class="overlay"><p>Bob</p><span></span></div>',
+    seat0: 'DIV:p0',
+  });
+  await context.close();
+});
+
+test('a 1000-entry log that gains an entry costs one insertion', async () => {
+  const { page, context } = await standIn.open();
+  const li = (i) => `<li class="k-${i % 3 ? 'play' : 'draw'}">entry ${i}</li>`;
+  const log = (n) => `<ol>${Array.from({ length: n }, (_, i) => li(i)).join('')}</ol>`;
+  const r = await morphCase(page, { before: log(1000), steps: [log(1001)], probe: { first: 'li', last: 'li:last-child' } });
+  assert.equal(r.mutations, 1);
+  assert.deepEqual(r.kept, { first: 'kept', last: 'new' });
+  await context.close();
+});
+
+// Installs a table screen whose markup the test sets (`__table`), without the
+// screens' after-draw calls (they read a real game), and records every
+// scripted hand-card animation with the id of its element.
+async function tablePage(opts = {}) {
+  const p = await standIn.open(opts);
+  await p.page.evaluate(async () => {
+    const { SCREENS, AFTER } = await import('/client/render.js');
+    const { S } = await import('/client/core.js');
+    SCREENS.game = { draw: () => window.__table, patch: true };
+    for (const list of Object.values(AFTER)) list.length = 0;
+    window.__anims = [];
+    const real = Element.prototype.animate;
+    Element.prototype.animate = function (k, o) {
+      if (this.classList.contains('hand-card')) window.__anims.push({ id: this.dataset.id, from: k[0].transform, ms: o.duration });
+      return real.call(this, k, o);
+    };
+    S.room = 'ABCD';
+    S.msg = { game: { winner: null, log: [], logTotal: 0, players: [] }, table: [] };
+  });
+  return p;
+}
+
+const HAND = (ids) =>
+  '<div class="table"><div class="hand" style="display:flex">' +
+  ids.map((id) => `<button class="hand-card" data-id="${id}" style="width:50px;flex:none">${id}</button>`).join('') +
+  '</div></div>';
+
+test('the hand: a new card pops in, the rest slide only after a card left, nothing with effects off', async () => {
+  const { page, context, errors } = await tablePage();
+  const step = (ids, fxOn = true) =>
+    page.evaluate(
+      async ({ html, fxOn }) => {
+        const { render } = await import('/client/render.js');
+        const { S } = await import('/client/core.js');
+        S.fxOn = fxOn;
+        window.__anims = [];
+        window.__table = html;
+        const lefts = () => Object.fromEntries([...document.querySelectorAll('#app .hand-card')].map((c) => [c.dataset.id, c.getBoundingClientRect().left]));
+        // measured at rest: a running pop or slide moves the box
+        for (const a of document.getAnimations()) a.cancel();
+        const was = lefts();
+        render();
+        for (const a of document.getAnimations()) a.cancel();
+        const now = lefts();
+        // a slide starts where the card was: its old left less its new left
+        return window.__anims.map((a) => ({ ...a, from: a.from.replace(/^translateX\((.*)px\)$/, (_, dx) => (Math.abs(Number(dx) - (was[a.id] - now[a.id])) < 0.01 ? 'slid from its old place' : 'slid from elsewhere')) }));
+      },
+      { html: HAND(ids), fxOn },
+    );
+  assert.deepEqual(await step([0]), [], 'the first table pops nothing');
+  assert.deepEqual(await step([0, 5]), [{ id: '5', from: 'translateY(14px) scale(0.94)', ms: 240 }]);
+  assert.deepEqual(await step([5, 9]), [
+    { id: '5', from: 'slid from its old place', ms: 220 },
+    { id: '9', from: 'translateY(14px) scale(0.94)', ms: 240 },
+  ]);
+  assert.deepEqual(await step([9]), [{ id: '9', from: 'slid from its old place', ms: 220 }]);
+  assert.deepEqual(await step([9, 3], false), []);
+  assert.deepEqual(await step([3], false), []);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('render(): zero mutations when nothing changed, and the html classes', async () => {
+  const { page, context } = await tablePage();
+  const r = await page.evaluate(async () => {
+    const { render } = await import('/client/render.js');
+    const { S } = await import('/client/core.js');
+    const root = document.documentElement;
+    const classes = () => ['has-overlay', 'calm', 'inspecting'].filter((c) => root.classList.contains(c)).join(' ');
+    S.fxOn = true;
+    window.__table =
+      '<div class="table"><div class="opps"><div class="seat" data-pid="0">A</div></div>' +
+      '<div class="overlay"><div class="sheet"><span data-deadline="9"></span></div></div></div>';
+    render();
+    render();
+    const app = document.getElementById('app');
+    const records = [];
+    const obs = new MutationObserver((rs) => records.push(...rs));
+    obs.observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
+    render();
+    render();
+    records.push(...obs.takeRecords());
+    obs.disconnect();
+    const out = { quiet: records.length, first: classes(), lang: root.lang };
+    S.ui = { zoom: 'fireball' };
+    S.fxOn = false;
+    S.lang = 'th';
+    render();
+    out.second = classes();
+    out.lang2 = root.lang;
+    window.__table = '<div class="lobby-ish"></div>';
+    S.ui = {};
+    S.fxOn = true;
+    S.lang = 'en';
+    render();
+    out.third = classes();
+    out.app = app.innerHTML;
+    return out;
+  });
+  assert.deepEqual(r, {
+    quiet: 0,
+    first: 'has-overlay',
+    lang: 'en',
+    second: 'has-overlay calm inspecting',
+    lang2: 'th',
+    third: '',
+    app: '<div class="lobby-ish"></div>',
+  });
+  await context.close();
+});
+
+test('render() chooses connecting, lobby and table; a finished game back in the lobby shows the lobby', async () => {
+  const { page, context } = await tablePage();
+  const r = await page.evaluate(async () => {
+    const { render, SCREENS, screenOf } = await import('/client/render.js');
+    const { S } = await import('/client/core.js');
+    SCREENS.lobby = { draw: () => '<div class="lobby"></div>' };
+    window.__table = '<div class="table"></div>';
+    const app = document.getElementById('app');
+    const seen = [];
+    const show = () => (render(), seen.push([screenOf(), app.innerHTML]));
+    const msg = S.msg;
+    S.msg = null;
+    show();
+    S.down = true;
+    show();
+    S.down = false;
+    S.msg = { table: [] };
+    show();
+    S.msg = { table: [], game: { winner: 1, log: [], logTotal: 3, players: [] } };
+    show();
+    S.inLobby = true;
+    show();
+    S.inLobby = false;
+    S.msg = msg;
+    return seen;
+  });
+  assert.deepEqual(r, [
+    ['connecting', '<p class="center-note">Connecting…</p>'],
+    ['connecting', '<p class="center-note">Reconnecting…</p>'],
+    ['lobby', '<div class="lobby"></div>'],
+    ['game', '<div class="table"></div>'],
+    ['lobby', '<div class="lobby"></div>'],
+  ]);
+  await context.close();
+});
+
+test('the log list: at its end (within 24 px) it follows new entries, scrolled up it stays', async () => {
+  const { page, context } = await tablePage();
+  const rows = await page.evaluate(async () => {
+    const { render } = await import('/client/render.js');
+    const log = (n) =>
+      '<div class="table"><div class="log"><ol style="display:block;height:100px;overflow:auto;margin:0;padding:0">' +
+      Array.from({ length: n }, (_, i) => `<li style="display:block;height:20px;margin:0">e${i}</li>`).join('') +
+      '</ol></div></div>';
+    const out = [];
+    // [distance from the end before, expected: follows]
+    for (const [gap, n] of [[0, 30], [20, 40], [30, 50], [200, 60]]) {
+      window.__table = log(n);
+      render();
+      const ol = document.querySelector('#app .log ol');
+      ol.scrollTop = ol.scrollHeight - ol.clientHeight - gap;
+      const top = ol.scrollTop;
+      window.__table = log(n + 5);
+      render();
+      const ol2 = document.querySelector('#app .log ol');
+      out.push({ gap, same: ol2 === ol, atEnd: ol2.scrollTop === ol2.scrollHeight - ol2.clientHeight, kept: ol2.scrollTop === top });
+    }
+    return out;
+  });
+  assert.deepEqual(rows, [
+    { gap: 0, same: true, atEnd: true, kept: false },
+    { gap: 20, same: true, atEnd: true, kept: false },
+    { gap: 30, same: true, atEnd: false, kept: true },
+    { gap: 200, same: true, atEnd: false, kept: true },
+  ]);
+  await context.close();
+});
+
+test('menu screens: the deck pool keeps its scroll, but a filter change starts it at the top; the sheet is settled', async () => {
+  const { page, context } = await standIn.open();
+  const r = await page.evaluate(async () => {
+    const { render, SCREENS } = await import('/client/render.js');
+    const { S } = await import('/client/core.js');
+    const grid = '<div style="height:1000px"></div>';
+    SCREENS.home = {
+      draw: () =>
+        '<div class="overlay"><div class="deck-sheet" style="height:200px;overflow:auto">' +
+        `<div class="deck-pool"><div class="deck-grid" style="height:100px;overflow:auto">${grid}</div></div>${grid}</div></div>`,
+    };
+    S.room = null;
+    render();
+    const q = (s) => document.querySelector('#app ' + s);
+    q('.deck-sheet').scrollTop = 150;
+    q('.deck-pool .deck-grid').scrollTop = 300;
+    S.deckEdit = { top: null };
+    render();
+    const kept = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop, q('.overlay').classList.contains('settled')];
+    S.deckEdit.top = 0;
+    render();
+    const reset = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop, S.deckEdit.top];
+    S.deckEdit = null;
+    return { kept, reset };
+  });
+  assert.deepEqual(r, { kept: [150, 300, true], reset: [150, 0, null] });
+  await context.close();
+});
