@@ -19,17 +19,31 @@
 namespace tw::fw {
 namespace {
 
+bool is_private_dir(const struct stat& st) { return S_ISDIR(st.st_mode) && st.st_uid == getuid() && !(st.st_mode & 077); }
+
 // A folder only this user can reach: the runtime folder, or one of our own in /tmp.
+// A runtime folder others may write to could hold their lock and listener.
 Result<std::string> private_dir(const std::string& identifier) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat st{};
-  if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
-    return std::string(runtime);
+  if (runtime && *runtime && stat(runtime, &st) == 0 && is_private_dir(st)) return std::string(runtime);
   std::string dir = "/tmp/" + identifier + "-" + std::to_string(getuid());
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return make_error("cannot create " + dir);
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077))
+  if (lstat(dir.c_str(), &st) != 0 || !is_private_dir(st))
     return make_error(dir + " is not a private folder of this user");
   return dir;
+}
+
+// The lock file itself, never a link planted in its place, and ours.
+Result<int> open_lock(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return make_error("cannot open " + path + ": " + std::strerror(errno));
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    close(fd);
+    return make_error(path + " is not a lock file of this user");
+  }
+  return fd;
 }
 
 bool fill_address(sockaddr_un& addr, const std::string& path) {
@@ -115,19 +129,26 @@ class SingleInstance final : public Component {
     if (!dir) return dir.error();
     socket_path_ = *dir + "/" + id + ".sock";
     std::string lock_path = *dir + "/" + id + ".lock";
-    lock_fd_ = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_fd_ < 0) return make_error("cannot open " + lock_path);
+    auto lock = open_lock(lock_path);
+    if (!lock) return lock.error();
+    lock_fd_ = *lock;
     if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK) return make_error("cannot lock " + lock_path);
-      second_start();  // does not return
+      return second_start();  // returns only a refusal
     }
     return listen_on_socket();
   }
 
  private:
-  [[noreturn]] void second_start() {
+  // Ends the process, or answers why the listener gets nothing.
+  Status second_start() {
     auto fd = wait_for_endpoint([&] { return connect_to(socket_path_); },
                                 [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
+    if (fd && !peer_is_this_user(*fd)) {
+      // the arguments may hold a sign-in code: they go to this user's instance only
+      close(*fd);
+      return make_error("the instance socket " + socket_path_ + " is held by another user");
+    }
     if (fd) {
       Handover h;
       h.args = own_arguments();

@@ -180,7 +180,22 @@ bool is_newer(std::string_view candidate, std::string_view current) {
   return c && *c > 0;
 }
 
-Status verify_minisign(std::span<const std::uint8_t> data, std::string_view signature_b64, std::string_view pubkey_b64) {
+std::vector<std::string> signed_versions(std::string_view trusted_comment) {
+  constexpr std::string_view FIELD = "version:";
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < trusted_comment.size()) {
+    std::size_t end = trusted_comment.find_first_of(" \t", at);
+    if (end == std::string_view::npos) end = trusted_comment.size();
+    std::string_view field = trusted_comment.substr(at, end - at);
+    if (field.starts_with(FIELD)) out.emplace_back(field.substr(FIELD.size()));
+    at = end + 1;
+  }
+  return out;
+}
+
+Status verify_minisign(std::span<const std::uint8_t> data, std::string_view signature_b64, std::string_view pubkey_b64,
+                       std::optional<std::string_view> version) {
   if (sodium_init() < 0) return make_error("the signature library does not start");
   auto key_file = base64_decode(pubkey_b64);
   if (!key_file) return make_error("the public key is not base64");
@@ -225,6 +240,12 @@ Status verify_minisign(std::span<const std::uint8_t> data, std::string_view sign
                                   reinterpret_cast<const unsigned char*>(signed_comment.data()), signed_comment.size(),
                                   pk) != 0)
     return make_error("the signature's trusted comment does not match");
+  // An unsigned manifest could otherwise offer an old signed build as any
+  // newer version; signatures without a version field still pass.
+  if (version)
+    for (const auto& named : signed_versions(trusted))
+      if (named != *version)
+        return make_error("the signature is for version " + named + ", not " + std::string(*version));
   return {};
 }
 

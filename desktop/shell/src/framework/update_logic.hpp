@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.hpp"
 
@@ -45,7 +46,13 @@ bool is_newer(std::string_view candidate, std::string_view current);
 
 // Checks `data` against a minisign signature (base64 of the .sig file) with a
 // public key (base64 of the public-key file): key id, signature and the
-// trusted comment's global signature.
-Status verify_minisign(std::span<const std::uint8_t> data, std::string_view signature_b64, std::string_view pubkey_b64);
+// trusted comment's global signature. With `version`, a trusted comment that
+// names a version (`version:X.Y.Z`) must name exactly that one.
+Status verify_minisign(std::span<const std::uint8_t> data, std::string_view signature_b64, std::string_view pubkey_b64,
+                       std::optional<std::string_view> version = std::nullopt);
+
+// The versions a trusted comment names, in order: each `version:` field
+// (fields are separated by white space).
+std::vector<std::string> signed_versions(std::string_view trusted_comment);
 
 }  // namespace tw::fw

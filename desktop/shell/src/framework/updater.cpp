@@ -273,7 +273,7 @@ class Updater final : public Component {
     auto it = found_.find(job->rid);
     if (it == found_.end()) return fail(job, "the update was released");
     // Nothing runs or lands on disk before the signature holds.
-    Status verified = verify_minisign(job->data, it->second.release.signature, pubkey_);
+    Status verified = verify_minisign(job->data, it->second.release.signature, pubkey_, it->second.manifest.version);
     if (!verified) return fail(job, "the update's signature is not valid: " + verified.message());
     if (job->install_after) {
       install(job->data, job->reply);

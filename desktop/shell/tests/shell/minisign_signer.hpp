@@ -32,8 +32,10 @@ struct MinisignKey {
     return b64("untrusted comment: minisign public key test\n" + b64(raw) + "\n");
   }
 
-  // base64 of a signature file over `data` (pre-hashed "ED" form by default).
-  std::string sign(std::span<const std::uint8_t> data, bool prehash = true) const {
+  // base64 of a signature file over `data` (pre-hashed "ED" form by default)
+  // with the trusted comment `trusted`.
+  std::string sign(std::span<const std::uint8_t> data, bool prehash = true,
+                   const std::string& trusted = "timestamp:1700000000\tfile:update") const {
     unsigned char sig[crypto_sign_BYTES];
     if (prehash) {
       unsigned char hash[crypto_generichash_BYTES_MAX];
@@ -44,7 +46,6 @@ struct MinisignKey {
     }
     std::string line = std::string(prehash ? "ED" : "Ed") + std::string(reinterpret_cast<const char*>(id.data()), 8) +
                        std::string(reinterpret_cast<const char*>(sig), sizeof sig);
-    std::string trusted = "timestamp:1700000000\tfile:update";
     std::string global_msg = std::string(reinterpret_cast<const char*>(sig), sizeof sig) + trusted;
     unsigned char global[crypto_sign_BYTES];
     crypto_sign_detached(global, nullptr, reinterpret_cast<const unsigned char*>(global_msg.data()), global_msg.size(),

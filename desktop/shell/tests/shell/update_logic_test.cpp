@@ -97,6 +97,39 @@ TEST(Minisign, RefusesTamperingAndOtherKeys) {
   EXPECT_FALSE(verify_minisign(bytes(payload), sig, "bm9wZQ=="));
 }
 
+TEST(Minisign, ATrustedCommentNamingAVersionTiesTheSignatureToIt) {
+  tw::test::MinisignKey key;
+  std::string payload = "#!/bin/sh\necho 0.3.1\n";
+  auto data = bytes(payload);
+  struct Case {
+    const char* trusted;
+    const char* manifest_version;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"timestamp:1700000000\tfile:update", "99.0.0", true},  // what releases signed so far
+      {"version:0.3.1", "0.3.1", true},
+      {"timestamp:1700000000\tfile:Tarn-Wick-Setup.exe\tversion:0.3.1", "0.3.1", true},
+      {"version:0.3.1 build by ci", "0.3.1", true},
+      {"version:0.3.1", "99.0.0", false},  // an old build offered as a newer one
+      {"version:0.3.1", "0.3.10", false},
+      {"version:0.3.1", "0.3.1-rc.1", false},
+      {"version:", "0.3.1", false},
+      {"version:0.3.1\tversion:99.0.0", "99.0.0", false},
+      {"Version:0.3.1", "99.0.0", true},  // another field, not a version
+  };
+  for (const auto& c : cases) {
+    Status s = verify_minisign(data, key.sign(data, true, c.trusted), key.public_key_file(), c.manifest_version);
+    EXPECT_EQ(bool(s), c.accepted) << c.trusted << " / " << c.manifest_version << ": " << s.message();
+    if (!c.accepted) EXPECT_EQ(s.message().rfind("the signature is for version ", 0), 0u) << s.message();
+  }
+  // without a version to hold it to, the check is the signature alone
+  EXPECT_TRUE(verify_minisign(data, key.sign(data, true, "version:0.3.1"), key.public_key_file()));
+  EXPECT_EQ(signed_versions("timestamp:1\tversion:1.2.3 version:4.5.6"),
+            (std::vector<std::string>{"1.2.3", "4.5.6"}));
+  EXPECT_TRUE(signed_versions("timestamp:1700000000\tfile:update").empty());
+}
+
 TEST(Minisign, TheBundledKeyIsAMinisignPublicKey) {
   // A signature from another key must fail on the key id, not on the key's form.
   tw::test::MinisignKey stranger;

@@ -123,6 +123,23 @@ TEST(Update, TamperedDownloadIsRefusedAndNothingChanges) {
   EXPECT_EQ(read_file(rig.exe), rig.original);
 }
 
+TEST(Update, AnOldSignedBuildOfferedAsANewerVersionIsRefused) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  UpdateRig rig;
+  // signed for 0.3.2, offered as 99.0.0 by a manifest nobody signs
+  rig.offer("99.0.0", rig.key.sign(bytes_of(rig.payload), true, "timestamp:1700000000\tversion:0.3.2"));
+  ASSERT_TRUE(rig.start());
+  Program& p = *rig.program;
+  json end = update_outcome(p);
+  ASSERT_TRUE(end.is_string());
+  EXPECT_EQ(end.get<std::string>(),
+            "error: the update's signature is not valid: the signature is for version 0.3.2, not 99.0.0")
+      << end;
+  EXPECT_FALSE(p.exited());
+  EXPECT_EQ(read_file(rig.exe), rig.original);
+  EXPECT_TRUE(rig.leftovers().empty());
+}
+
 TEST(Update, NoNewerVersionOrFailedDownloadChangesNothing) {
   if (!have_display()) GTEST_SKIP() << "no display";
   UpdateRig rig;

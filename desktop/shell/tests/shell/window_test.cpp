@@ -370,3 +370,121 @@ TEST(Window, SecondStartHandsOverItsArgumentsAndFolderToTheRunningInstance) {
   close(endpoint);
   close(lock);
 }
+
+// ---- the single-instance guard's checks of who it hands over to ----
+
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+// A socket bound at `path` whose listener is another user: the peer identity
+// a connecting start sees is the one of whoever called listen().
+int foreign_listener(const fs::path& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) _exit(setresgid(NOBODY, NOBODY, NOBODY) == 0 && setresuid(NOBODY, NOBODY, NOBODY) == 0 &&
+                                listen(fd, 4) == 0
+                            ? 0
+                            : 1);
+  int st = 0;
+  if (child < 0 || waitpid(child, &st, 0) != child || !WIFEXITED(st) || WEXITSTATUS(st) != 0) return -1;
+  return fd;
+}
+
+// What reaches `listener` within `limit`: the bytes of the first connection, or nothing.
+std::optional<std::string> received(int listener, std::chrono::milliseconds limit) {
+  pollfd ready{listener, POLLIN, 0};
+  if (poll(&ready, 1, int(limit.count())) != 1) return std::nullopt;
+  int conn = accept(listener, nullptr, nullptr);
+  if (conn < 0) return std::nullopt;
+  timeval tv{5, 0};
+  setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(conn, buf, sizeof buf)) > 0;) got.append(buf, std::size_t(n));
+  close(conn);
+  return got;
+}
+
+int hold_lock(const fs::path& path) {
+  int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    close(lock);
+    return -1;
+  }
+  return lock;
+}
+
+}  // namespace
+
+TEST(SingleInstance, ASecondStartRefusesToHandOverToAnotherUsersListener) {
+  NEED_DISPLAY();
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's listener needs root";
+  UserFolders f;
+  int lock = hold_lock(f.root / "rt" / "com.tarnwick.game.lock");
+  ASSERT_GE(lock, 0);
+  int endpoint = foreign_listener(f.root / "rt" / "com.tarnwick.game.sock");
+  ASSERT_GE(endpoint, 0);
+
+  Program p(f, {"tarnwick://auth?code=secret"});
+  EXPECT_EQ(p.wait_exit(10s), std::nullopt);
+  EXPECT_TRUE(p.signalled());
+  std::string err = read_file(f.root / "stderr.txt");
+  EXPECT_NE(err.find("error while running Tarn Wick: the instance socket "), std::string::npos) << err;
+  EXPECT_NE(err.find("is held by another user"), std::string::npos) << err;
+  // it connected, saw who listens and sent nothing
+  EXPECT_EQ(received(endpoint, 2s), std::optional<std::string>(""));
+  EXPECT_FALSE(p.try_connect(200ms));
+  close(endpoint);
+  close(lock);
+}
+
+TEST(SingleInstance, ALockFileThatIsALinkOrNotOursIsRefused) {
+  NEED_DISPLAY();
+  struct Case {
+    const char* name;
+    bool link;
+    bool foreign;
+  };
+  for (const Case c : {Case{"a link", true, false}, Case{"another user's file", false, true}}) {
+    if (c.foreign && geteuid() != 0) continue;  // only root can give a file away
+    UserFolders f;
+    fs::path lock = f.root / "rt" / "com.tarnwick.game.lock";
+    fs::path target = f.root / "home" / "precious";
+    if (c.link) fs::create_symlink(target, lock);
+    if (c.foreign) {
+      std::ofstream(lock) << "";
+      ASSERT_EQ(chown(lock.c_str(), NOBODY, NOBODY), 0);
+    }
+    Program p(f);
+    EXPECT_EQ(p.wait_exit(10s), std::nullopt) << c.name;
+    EXPECT_TRUE(p.signalled()) << c.name;
+    std::string err = read_file(f.root / "stderr.txt");
+    EXPECT_NE(err.find("error while running Tarn Wick: "), std::string::npos) << c.name << ": " << err;
+    EXPECT_FALSE(fs::exists(target)) << c.name << ": the link was followed";
+  }
+}
+
+TEST(SingleInstance, ARuntimeFolderOthersCanWriteToIsNotUsed) {
+  NEED_DISPLAY();
+  if (geteuid() != 0) GTEST_SKIP() << "making another user's listener needs root";
+  UserFolders f;
+  // another user planted a lock and a listener in a world-writable runtime folder
+  fs::permissions(f.root / "rt", fs::perms::all, fs::perm_options::replace);
+  int lock = hold_lock(f.root / "rt" / "com.tarnwick.game.lock");
+  ASSERT_GE(lock, 0);
+  int endpoint = foreign_listener(f.root / "rt" / "com.tarnwick.game.sock");
+  ASSERT_GE(endpoint, 0);
+
+  // the start keeps to a private folder of its own and opens its window
+  Program p(f, {"tarnwick://auth?code=secret"});
+  ASSERT_TRUE(p.connect());  // window main of its own
+  EXPECT_EQ(received(endpoint, 500ms), std::nullopt);
+  EXPECT_FALSE(p.exited());
+  close(endpoint);
+  close(lock);
+}
