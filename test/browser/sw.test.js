@@ -1,0 +1,176 @@
+// The website's service worker in chromium against the stand-in: what it
+// answers, what it leaves to the network, what it saves, and the game offline
+// after one visit.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { pageSuite, REPO } from './harness.js';
+
+const suite = pageSuite();
+
+/** A fresh context whose game page is controlled by the worker. */
+async function controlled(at = '/') {
+  const context = await suite.browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(suite.url.replace(/\/$/, '') + at);
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.register('/sw.js', { scope: '/' });
+    await navigator.serviceWorker.ready;
+    // activation claims the page that is already open
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+    }
+  });
+  return { context, page, errors };
+}
+
+/** The paths the worker's cache holds. */
+const cached = (page) =>
+  page.evaluate(async () => {
+    const c = await caches.open('tw-files-1');
+    return (await c.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search);
+  });
+
+test('the worker answers the site\'s own GETs and never the game server\'s paths', async () => {
+  const { context, page } = await controlled();
+  const served = new Map();
+  page.on('response', (r) => served.set(new URL(r.url()).pathname, r.fromServiceWorker()));
+  const cases = [
+    ['/api/config', false],
+    ['/api/notice', false],
+    ['/api', false],
+    ['/api-docs', false], // a non-word character ends the word
+    ['/ws/ABCD', false],
+    ['/queue/casual', false],
+    ['/social', false],
+    ['/seated/ABCD', false],
+    ['/apix', true], // the word goes on: an ordinary path
+    ['/api_x', true],
+    ['/wsx/ABCD', true],
+    ['/socialite', true],
+    ['/seatedness', true],
+    ['/app-version.json', true],
+    ['/cards/fireball.webp', true],
+  ];
+  await page.evaluate(async (paths) => {
+    for (const p of paths) await fetch(p).then((r) => r.arrayBuffer()).catch(() => {});
+  }, cases.map(([p]) => p));
+  for (const [p, byWorker] of cases) assert.equal(served.get(p), byWorker, p);
+
+  // a POST, a Range request and another origin go past it too (from the
+  // blank page, whose host sends no policy that would stop the other origin)
+  served.clear();
+  await page.goto(suite.url + '__ctl/blank');
+  await page.evaluate(async (other) => {
+    await fetch('/seatedx', { method: 'POST', body: 'x' }).catch(() => {});
+    await fetch('/audio/music.mp3', { headers: { range: 'bytes=0-99' } }).catch(() => {});
+    await fetch(other, { mode: 'no-cors' }).catch(() => {});
+  }, suite.url.replace('127.0.0.1', 'localhost') + 'cards/heal.webp');
+  assert.equal(served.get('/seatedx'), false);
+  assert.equal(served.get('/audio/music.mp3'), false);
+  assert.equal(served.get('/cards/heal.webp'), false);
+
+  const keys = await cached(page);
+  for (const p of ['/api/config', '/api/notice', '/seated/ABCD', '/seatedx', '/audio/music.mp3']) assert.ok(!keys.includes(p), p);
+  assert.ok(keys.includes('/cards/fireball.webp'));
+  assert.ok(keys.includes('/app-version.json'));
+  // answers other than a plain 200 are passed on and never saved
+  assert.ok(!keys.includes('/apix'), '404 not saved');
+  await context.close();
+});
+
+test('the game loads offline after one visit; code is network first while the network is there', async () => {
+  const { context, page, errors } = await controlled();
+  await page.reload(); // the visit the worker sees whole
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  const keys = await cached(page);
+  for (const p of ['/', '/app.js', '/style.css', '/client/core.js']) assert.ok(keys.includes(p), p);
+
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  assert.equal(await page.title(), 'Tarn Wick');
+  await context.setOffline(false);
+
+  // online, code comes from the network: a changed answer shows at once
+  const seen = await page.evaluate(async () => {
+    const c = await caches.open('tw-files-1');
+    await c.put('/app-version.json', new Response('{"stale":true}'));
+    return (await fetch('/app-version.json')).text();
+  });
+  assert.equal(seen, readFileSync(path.join(REPO, 'public', 'app-version.json'), 'utf8'));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('art is answered from the cache and refreshed behind; a Range request never from the cache', async () => {
+  const { context, page } = await controlled();
+  // first load saves it; then the network is gone and the saved copy still answers
+  const first = await page.evaluate(async () => (await fetch('/cards/fireball.webp')).status);
+  assert.equal(first, 200);
+  await page.waitForFunction(async () => (await (await caches.open('tw-files-1')).match('/cards/fireball.webp')) != null);
+  // a Range request goes to the network, never to the saved whole copy; a plain one is answered saved
+  const answers = [];
+  page.on('response', (r) => {
+    if (r.url().endsWith('/cards/fireball.webp')) answers.push([r.request().headers().range ?? null, r.fromServiceWorker()]);
+  });
+  await page.evaluate(async () => {
+    await (await fetch('/cards/fireball.webp', { headers: { range: 'bytes=0-9' } })).arrayBuffer();
+    await (await fetch('/cards/fireball.webp')).arrayBuffer();
+  });
+  assert.deepEqual(answers, [['bytes=0-9', false], [null, true]]);
+  await context.setOffline(true);
+  const offline = await page.evaluate(async () => {
+    const r = await fetch('/cards/fireball.webp');
+    return [r.status, (await r.arrayBuffer()).byteLength];
+  });
+  assert.deepEqual(offline, [200, readFileSync(path.join(REPO, 'public', 'cards', 'fireball.webp')).length]);
+  // code not yet saved fails as it would without a worker
+  const missing = await page.evaluate(() => fetch('/never-fetched.js').then(() => 'answered', () => 'failed'));
+  assert.equal(missing, 'failed');
+  await context.close();
+});
+
+test('a changed art file shows on the load after next', async () => {
+  const { context, page } = await controlled();
+  // a card path whose answer the test controls through the worker's own cache
+  const url = '/cards/heal.webp';
+  await page.evaluate(async (url) => {
+    await fetch(url);
+    const c = await caches.open('tw-files-1');
+    // stand for an older copy of the file
+    await c.put(url, new Response('old', { status: 200, headers: { 'content-type': 'image/webp' } }));
+  }, url);
+  const second = await page.evaluate(async (url) => (await (await fetch(url)).text()).slice(0, 3), url);
+  assert.equal(second, 'old', 'the saved copy answers at once');
+  // that load refreshed the copy behind
+  await page.waitForFunction(async (url) => (await (await (await caches.open('tw-files-1')).match(url)).text()) !== 'old', url);
+  const third = await page.evaluate(async (url) => (await (await fetch(url)).arrayBuffer()).byteLength, url);
+  assert.equal(third, readFileSync(path.join(REPO, 'public', 'cards', 'heal.webp')).length);
+  await context.close();
+});
+
+test('activation drops caches of other names and takes over open pages', async () => {
+  const context = await suite.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(suite.url);
+  await page.evaluate(async () => {
+    await (await caches.open('tw-files-0')).put('/old', new Response('old'));
+    await (await caches.open('other')).put('/x', new Response('x'));
+  });
+  const after = await page.evaluate(async () => {
+    await navigator.serviceWorker.register('/sw.js');
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
+    }
+    return { names: await caches.keys(), controlled: !!navigator.serviceWorker.controller };
+  });
+  assert.equal(after.controlled, true, 'the open page is taken over without a reload');
+  assert.ok(!after.names.includes('tw-files-0'));
+  assert.ok(!after.names.includes('other'));
+  await context.close();
+});
