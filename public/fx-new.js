@@ -510,7 +510,7 @@ export async function steal(thief, from) {
   F.stealHat(thief);
   const { d, c } = F.stealCurve(thief, from);
   const st = F.stage();
-  st.firstChild.innerHTML = F.boltPaths(d, [[INK, 6], ['#f0c050', 2.5]]);
+  st.firstElementChild.innerHTML = F.boltPaths(d, [[INK, 6], ['#f0c050', 2.5]]);
   const S = [0, 1, 2, 3, 4, 5, 6, 7, 8].map((i) => i / 8);
   const dash = [...S.map((s) => ({ offset: (s * 210) / 640, strokeDashoffset: 1 - ease(s) })), { offset: 0.55, strokeDashoffset: 0 }, { offset: 1, strokeDashoffset: 1 }];
   for (const path of st.querySelectorAll('path')) play(path, dash, { duration: 640, delay: 90, easing: 'linear', fill: 'both' }, true);

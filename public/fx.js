@@ -276,7 +276,7 @@ function drop(el) {
  * on that). Never rejects. Removes the element unless `keep`.
  */
 export function play(el, frames, opts = {}, keep = false) {
-  return new Promise((resolve) => {
+  return /** @type {Promise<void>} */ (new Promise((resolve) => {
     if (!el) return resolve();
     const k = pace();
     if (settings.trail && !settings.lite && el.isConnected && (el.classList.contains('whole') || el.classList.contains('sprite'))) {
@@ -284,6 +284,7 @@ export function play(el, frames, opts = {}, keep = false) {
     }
     const { duration = 0, delay = 0, fill = 'forwards', ...rest } = opts;
     let settled = false;
+    /** @type {any} */
     let timer = 0;
     const finish = () => {
       if (settled) return;
@@ -298,7 +299,7 @@ export function play(el, frames, opts = {}, keep = false) {
     } catch {
       finish();
     }
-  });
+  }));
 }
 
 /** The last hit's slow motion: three fading copies lagging behind, drawn under the piece. */
@@ -312,6 +313,7 @@ export function trail(el, frames, opts = {}) {
     copy.style.filter = `opacity(${(0.42 - 0.1 * n).toFixed(2)})`;
     over.before(copy);
     over = copy;
+    /** @type {any} */
     let timer = 0;
     const done = () => {
       clearTimeout(timer);
@@ -450,7 +452,7 @@ export function burst(p, cls, n = 10, dist = 60) {
 export function scar(p, reach, hold = 420) {
   if (!p || settings.lite) return Promise.resolve();
   const el = stage();
-  el.firstChild.innerHTML = cracks(p, Math.random() * 3, reach, 1);
+  el.firstElementChild.innerHTML = cracks(p, Math.random() * 3, reach, 1);
   return play(el, [{ opacity: 1 }, { offset: 0.6, opacity: 1 }, { opacity: 0 }], { duration: hold });
 }
 
@@ -1022,7 +1024,7 @@ export function honeyRun(p, hold, look) {
   const R = Math.max(0.16 * p.w, 28);
   const cells = honeyCells(R);
   const st = stage();
-  const svg = st.firstChild;
+  const svg = st.firstElementChild;
   const edge = look === 'sticker'
     ? (c) => `<path class="e" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
     : (c) => `<path class="e" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
@@ -1030,8 +1032,8 @@ export function honeyRun(p, hold, look) {
   const face = (c) =>
     `<path class="f" d="${c.d}" fill="#6fb8ff" fill-opacity=".22" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
   svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
-  const edges = svg.querySelectorAll('path.e');
-  const faces = svg.querySelectorAll('path.f');
+  const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
+  const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
   const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   order.forEach((i, rank) => {
@@ -1135,6 +1137,7 @@ export function mistD(rx, ry, phi) {
 function clockLoop(step) {
   let on = true;
   let raf = 0;
+  /** @type {any} */
   let timer = 0;
   const t0 = performance.now();
   const stop = () => {
@@ -1323,10 +1326,10 @@ export async function protection(p) {
     { duration: 1050, easing: 'cubic-bezier(.3,.7,.3,1)', fill: 'forwards' },
   );
   // Real time: the arch goes when its own animation ends, or by the clock if that stalls.
-  const archGone = new Promise((resolve) => {
+  const archGone = /** @type {Promise<void>} */ (new Promise((resolve) => {
     const t = setTimeout(resolve, 1050);
     a?.finished.then(() => { clearTimeout(t); resolve(); }, () => {});
-  }).then(() => drop(arch));
+  })).then(() => drop(arch));
   const half = S / 2;
   const motes = [];
   for (let i = 0; i < 26; i++) {
@@ -1675,7 +1678,7 @@ export async function ice(p, onImpact, deep = false) {
   const c = crystalPiece(p);
   const delays = { main: 0, right: 45, 'small-left': 85, front: 120 };
   for (const [name, delay] of Object.entries(delays)) {
-    const g = c.el.querySelector(`g.${name}`);
+    const g = /** @type {SVGGElement|null} */ (c.el.querySelector(`g.${name}`));
     if (!g) continue;
     g.style.transformBox = 'fill-box';
     g.style.transformOrigin = '50% 100%';
@@ -1726,7 +1729,7 @@ export function zigzag(a, b, n, lo, hi, rand = Math.random) {
 /** A bolt on its own stage, drawn on and then held and faded; `paced` draws it on through play. */
 export function bolt(d, layers, drawMs, hold, holdMs, paced) {
   const st = stage();
-  st.firstChild.innerHTML = boltPaths(d, layers);
+  st.firstElementChild.innerHTML = boltPaths(d, layers);
   for (const path of st.querySelectorAll('path')) {
     const frames = [{ strokeDashoffset: 1 }, { strokeDashoffset: 0 }];
     if (paced) play(path, frames, { duration: drawMs, easing: 'ease-in' }, true);
@@ -1901,7 +1904,7 @@ export async function javelinStrike(p, onImpact, stuck, shift = 0) {
     const br = jagged(arc.mid.x, arc.mid.y, a + side * rnd(0.5, 0.9), 0.42 * len, 4, 9);
     markup += `<g data-i="${i}" data-k="arc">${boltPaths(arc.d, ARC)}</g><g data-i="${i}" data-k="branch">${boltPaths(br.d, BRANCH)}</g>`;
   }
-  st.firstChild.innerHTML = markup;
+  st.firstElementChild.innerHTML = markup;
   for (const g of st.querySelectorAll('g')) {
     const i = Number(g.getAttribute('data-i'));
     const delay = (g.getAttribute('data-k') === 'arc' ? 0 : 40) + (i % 3) * 22;
@@ -1978,7 +1981,7 @@ export function vines(b, seat, onImpact) {
   const armed = armGuard(onImpact, 750);
   spray(base, 'clod', 12, 80, 46, 480);
   const st = stage('vines');
-  const svg = st.firstChild;
+  const svg = st.firstElementChild;
   const leaf = (i) =>
     `<g class="lf"><path d="${LEAF}" fill="none" stroke="#7cc94a" stroke-width="7" stroke-linejoin="round"/>` +
     `<path d="${LEAF}" fill="${i % 2 ? '#57b33a' : '#3f9e2c'}" stroke="${INK}" stroke-width="2.2" stroke-linejoin="round"/>` +
@@ -2217,7 +2220,7 @@ export async function steal(thief, from) {
   stealHat(thief);
   const st = stage();
   const { d } = stealCurve(thief, from);
-  st.firstChild.innerHTML = boltPaths(d, [[INK, 6], ['#f0c050', 2.5]]);
+  st.firstElementChild.innerHTML = boltPaths(d, [[INK, 6], ['#f0c050', 2.5]]);
   for (const path of st.querySelectorAll('path')) {
     live(path, [{ strokeDashoffset: 1 }, { offset: 0.275, strokeDashoffset: 0 }, { offset: 0.55, strokeDashoffset: 0 }, { strokeDashoffset: 1 }], {
       duration: 640, delay: 90, easing: 'ease-in-out', fill: 'both',
