@@ -239,6 +239,29 @@ test('the vine grows on the table side of the seat, never higher than 205 px', a
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
 
+test('with animation frames stopped (a hidden page) the vine and the charm mist still end on time by their timers', async () => {
+  const r = await page.evaluate(async () => {
+    const raf = window.requestAnimationFrame;
+    window.requestAnimationFrame = () => 0;
+    try {
+      const t = performance.now();
+      const p = seatBox(0);
+      await FX.vines(p, seat(0), null);
+      const vine = performance.now() - t;
+      await FX.charm(p, false);
+      const charm = performance.now() - t - vine;
+      await sleep(400);
+      return { vine, charm, left: leftover(), stage: !!document.querySelector('#fx .vines') };
+    } finally {
+      window.requestAnimationFrame = raf;
+    }
+  });
+  within(r.vine, 925, 1100, 'vine resolve');
+  within(r.charm, 1185, 1500, 'charm resolve');
+  assert.equal(r.stage, false, 'the vine removed itself at 1170 ms');
+  assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+});
+
 test('potato level: fewer sparks, no scorch; shaking off leaves the table still', async () => {
   const r = await page.evaluate(async () => {
     const out = {};
