@@ -93,7 +93,9 @@ const SHOTS = [
     ready: '.room',
     go: async ({ page, origin, room }) => {
       await page.goto(`${origin}/?room=${room}`);
-      await page.waitForSelector('.room', { timeout: READY_MS }).catch(() => {});
+      const there = await page.waitForSelector('.room', { timeout: READY_MS }).then(() => true, () => false);
+      // the address was not taken up: make a room from the Play menu instead
+      if (!there && (await tap(page, '[data-act="create"]'))) await page.waitForSelector('.room', { timeout: READY_MS }).catch(() => {});
       await tap(page, '[data-act="fill"]');
       await sleep(400);
     },
@@ -123,8 +125,9 @@ const SHOTS = [
         return out;
       });
       if (!msg) return;
+      const code = (await page.evaluate(() => globalThis.__tarn?.room ?? null)) || room;
       await ctl('silent', { on: true });
-      await ctl('push', { room, msg });
+      await ctl('push', { room: code, msg });
       await sleep(1200);
     },
   },
