@@ -82,7 +82,7 @@ const SHOTS = [
   {
     name: 'play-modes',
     signedIn: true,
-    ready: '.mode-sheet, .mp-modes, [data-act="mpPick"]',
+    ready: '.mode-window, .modes',
     go: async ({ page }) => {
       await tap(page, '[data-act="mpOpen"]');
     },
@@ -240,7 +240,11 @@ async function main() {
               await page.waitForFunction(() => document.getElementById('tut') !== null);
             }
             signed = await signIn(page, ctl, lang);
-            if (!signed) notes.push(`${tag}: sign-in did not complete; the picture shows the guest view`);
+            if (!signed) {
+              notes.push(`${tag}: sign-in did not complete; the picture shows the guest view`);
+              // a sign-in left half-way may have moved the page; start again from the title
+              await page.goto(origin + '/').catch(() => {});
+            }
             signed = true; // try once per window size and language
           }
           try {
@@ -248,7 +252,7 @@ async function main() {
           } catch (e) {
             notes.push(`${tag}: getting there failed (${String(e.message).split('\n')[0]})`);
           }
-          const drawn = await page.waitForSelector(shot.ready, { timeout: READY_MS }).then(() => true, () => false);
+          const drawn = await page.waitForSelector(shot.ready, { state: 'attached', timeout: READY_MS }).then(() => true, () => false);
           if (!drawn) notes.push(`${tag}: not built yet (no ${shot.ready}); the picture shows what is drawn`);
           await page.evaluate(() => document.fonts.ready).catch(() => {});
           // a click scrolls its button into view; pictures show the top of the screen
