@@ -1,0 +1,185 @@
+// The room lobby and the deck vote drawn from hand-built room states.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite } from './harness.js';
+
+const standIn = pageSuite();
+
+const P = (name, more = {}) => ({ name, bot: null, host: false, online: true, card: null, ...more });
+const B = (name, style) => ({ name, bot: style, host: false, online: true, card: null });
+
+/** Draws the lobby of state `m` (merged over a 4-seat free-for-all room) and returns facts read from it. */
+async function draw(page, m, pre = null) {
+  return page.evaluate(async ([m, pre]) => {
+    const base = { seats: [], size: 4, seat: 0, host: true, solo: false, team: null, level: 'balanced', deck: null, game: null, match: null };
+    __tarn.room = 'ROOM42';
+    // a socket stand-in: the lobby's requests are recorded
+    window.__sent = [];
+    __tarn.ws = { readyState: 1, send: (s) => __sent.push(JSON.parse(s)), close() {} };
+    __tarn.msg = { ...base, ...m };
+    if (pre) Object.assign(__tarn, pre);
+    (await import('/client/render.js')).render();
+    const q = (s) => document.querySelector('#app ' + s);
+    const all = (s) => [...document.querySelectorAll('#app ' + s)];
+    return {
+      hint: q('.room-foot .muted')?.textContent ?? null,
+      fill: q('[data-act="fill"]') ? q('[data-act="fill"]').disabled : 'none',
+      start: q('[data-act="start"]') ? q('[data-act="start"]').disabled : 'none',
+      tags: all('.room-seats .tag').map((e) => e.textContent),
+      botBoxes: all('[data-act="dd"][data-id^="bot"]').map((e) => e.dataset.id),
+      invite: q('.room-invite')?.textContent ?? null,
+      groups: all('.team-group').map((g) => [g.className, g.querySelector('h4').textContent, g.querySelectorAll('.room-seats li').length]),
+      chips: all('.size-chips .chip').map((c) => `${c.textContent}${c.classList.contains('on') ? '*' : ''}${c.disabled ? '!' : ''}`),
+      copy: q('[data-act="copy"]') != null,
+      code: q('.room-code')?.textContent ?? null,
+      joins: all('.seat-join').map((b) => b.dataset.seat),
+      deckField: q('.room-panel .field')?.textContent ?? null,
+    };
+  }, [m, pre]);
+}
+
+test('host of a room of 4 with 3 seated: hint, Fill on, Start off; at 4 the hint goes and Start is on', async () => {
+  const { page, context } = await standIn.open({});
+  const three = await draw(page, { seats: [P('Ann', { host: true }), P('Ben'), B('Tarn', 'tarn'), null] });
+  assert.equal(three.hint, 'Fill every seat to start');
+  assert.equal(three.fill, false);
+  assert.equal(three.start, true);
+  assert.deepEqual(three.tags, ['Host', 'You']);
+  // the host edits the bot's seat and the open seat
+  assert.deepEqual(three.botBoxes, ['bot2', 'bot3']);
+  assert.ok(three.copy);
+  assert.match(three.code, /Room codeROOM42/);
+  const four = await draw(page, { seats: [P('Ann', { host: true }), P('Ben'), B('Tarn', 'tarn'), P('Cat')] });
+  assert.equal(four.hint, null);
+  assert.equal(four.fill, true);
+  assert.equal(four.start, false);
+  await context.close();
+});
+
+test('a guest sees the host tag, no edits and the waiting line; chips are off for them', async () => {
+  const { page, context } = await standIn.open({});
+  const r = await draw(page, { host: false, seat: 1, seats: [P('Ann', { host: true }), P('Ben'), B('Tarn', 'brute'), null] });
+  assert.equal(r.hint, 'Waiting for the host to start');
+  assert.deepEqual([r.fill, r.start], ['none', 'none']);
+  assert.deepEqual(r.tags, ['Host', 'You', 'Brute']);
+  assert.deepEqual(r.botBoxes, []);
+  assert.ok(r.chips.every((c) => c.endsWith('!')));
+  await context.close();
+});
+
+test('a bots game: difficulty chips, no Fill, no invites, no host tag, no bot list box', async () => {
+  const { page, context } = await standIn.open({});
+  const r = await draw(
+    page,
+    { solo: true, size: 3, level: 'challenging', seats: [P('Ann', { host: true }), B('Tarn', 'nomercy'), B('Ivy', 'tarn')] },
+    { me: { decks: [], owned: [] }, social: { ready: true, friends: [{ uid: 'u1', name: 'Kit', state: 'online' }] } },
+  );
+  assert.deepEqual(r.chips.slice(0, 3), ['Gentle', 'Balanced', 'Challenging*']);
+  assert.equal(r.fill, 'none');
+  assert.equal(r.invite, null);
+  assert.deepEqual(r.tags, ['You', 'No Mercy', 'Tarn']);
+  assert.deepEqual(r.botBoxes, []);
+  assert.match(r.code, /Play vs bots.*Challenging/);
+  await context.close();
+});
+
+test('a 2v2v2 room shows Red, Blue and Green groups of two, with Join on open seats', async () => {
+  const { page, context } = await standIn.open({});
+  const r = await draw(page, { team: '2v2v2', size: 6, seats: [P('Ann', { host: true }), null, null, P('Ben'), null, null] });
+  assert.deepEqual(r.groups, [
+    ['team-group team-0', 'Red team', 2],
+    ['team-group team-1', 'Blue team', 2],
+    ['team-group team-2', 'Green team', 2],
+  ]);
+  assert.deepEqual(r.joins, ['1', '2', '4', '5']);
+  assert.deepEqual(r.chips.slice(2), ['2v2', '3v3', '2v2v2*']);
+  await context.close();
+});
+
+test('deck field: none for a guest host; a deck that breaks the rules is marked not ready and cannot be picked', async () => {
+  const { page, context } = await standIn.open({});
+  const guest = await draw(page, { seats: [P('Ann', { host: true })] }, { me: null });
+  assert.equal(guest.deckField, null);
+  await draw(page, { seats: [P('Ann', { host: true })] }, {
+    me: { decks: [{ slot: 0, name: 'Tiny', cards: { fireball: 3 } }], owned: [] },
+    ui: { dd: 'deck' },
+  });
+  const opts = await page.evaluate(() =>
+    [...document.querySelectorAll('[data-kind="deck"]')].map((b) => [b.textContent, b.disabled, b.getAttribute('aria-selected')]));
+  assert.deepEqual(opts, [['Regular deck', false, 'true'], ['Tiny (not ready)', true, 'false']]);
+  await context.close();
+});
+
+test('invites: seated friends are not offered; after inviting, "Invited" for one minute', async () => {
+  const { page, context } = await standIn.open({ clock: true });
+  await page.clock.pauseAt(Date.now() + 1000);
+  const social = {
+    ready: true,
+    ws: null,
+    friends: [
+      { uid: 'u1', name: 'Ben', state: 'online', avatar: null },
+      { uid: 'u2', name: 'Kit', state: 'online', avatar: null },
+      { uid: 'u3', name: 'Zed', state: 'offline', avatar: null },
+    ],
+  };
+  await draw(page, { seats: [P('Ann', { host: true }), P('Ben'), null, null] }, { me: { decks: [], owned: [] }, social });
+  const buttons = () => page.evaluate(() => [...document.querySelectorAll('.party-invites li')].map((li) => `${li.querySelector('b').textContent}:${li.querySelector('button').textContent}:${li.querySelector('button').disabled}`));
+  assert.deepEqual(await buttons(), ['Kit:Invite:false']);
+  await page.evaluate(() => {
+    window.__social = [];
+    __tarn.social.ws = { readyState: 1, send: (s) => __social.push(JSON.parse(s)) };
+  });
+  await page.locator('[data-act="roomInvite"]').dispatchEvent('click');
+  assert.deepEqual(await page.evaluate(() => __social), [{ t: 'roomInvite', uid: 'u2', room: 'ROOM42' }]);
+  assert.deepEqual(await buttons(), ['Kit:Invited:true']);
+  await page.clock.runFor(60049);
+  assert.deepEqual(await buttons(), ['Kit:Invited:true']);
+  await page.clock.runFor(1);
+  assert.deepEqual(await buttons(), ['Kit:Invite:false']);
+  // nobody online: the line says why
+  await draw(page, { seats: [P('Ann', { host: true }), null] , size: 2}, { social: { ready: true, friends: [] } });
+  assert.equal(await page.evaluate(() => document.querySelector('.room-invite p').textContent), 'Add friends to play together.');
+  await context.close();
+});
+
+test('the desktop build has no Copy invite link; the lobby requests go over the room socket', async () => {
+  const { page, context } = await standIn.open({ desktop: true });
+  const r = await draw(page, { seats: [P('Ann', { host: true }), null, null, null] });
+  assert.equal(r.copy, false);
+  for (const sel of ['[data-act="size"][data-n="3"]', '[data-act="roomMode"][data-team="2v2"]', '[data-act="roomMode"][data-team=""]', '[data-act="fill"]']) {
+    await page.locator(sel).dispatchEvent('click');
+  }
+  assert.deepEqual(await page.evaluate(() => __sent), [
+    { t: 'size', n: 3 },
+    { t: 'mode', team: '2v2' },
+    { t: 'mode', team: null },
+    { t: 'fill' },
+  ]);
+  await context.close();
+});
+
+test('the deck vote: shown option by suggestion, own vote, weekly, else the first; voting shows it', async () => {
+  const { page, context } = await standIn.open({});
+  const opt = (id, name, more = {}) => ({ id, name, weekly: false, cards: { fireball: 20, heal: 20 }, votes: 0, ...more });
+  const vote = (v, show = null) => ({ seats: [P('Ann'), P('Ben')], size: 2, host: false, match: { vote: v, show, started: false } });
+  const shown = () => page.evaluate(() => document.querySelector('.vote-list li.shown .vote-name b').textContent);
+  await draw(page, vote({ options: [opt('seat1', 'Ben deck', { by: 'Ben' }), opt('seat0', 'Mine')], mine: null, until: Date.now() + 9000 }));
+  assert.equal(await shown(), 'Ben deck');
+  await draw(page, vote({ options: [opt('regular', ''), opt('weekly', 'Deep Freeze', { weekly: true, votes: 1 })], mine: null, until: 0 }));
+  assert.equal(await shown(), 'Deep Freeze');
+  const texts = await page.evaluate(() => [...document.querySelectorAll('.vote-list li')].map((li) => li.textContent));
+  assert.deepEqual(texts, ['Regular deck40 cards · 0 votesVote', 'Deep Freeze This week40 cards · 1 voteVote']);
+  await draw(page, vote({ options: [opt('regular', ''), opt('weekly', 'Deep Freeze', { weekly: true })], mine: 'regular', until: 0 }));
+  assert.equal(await shown(), 'Regular deck');
+  await draw(page, vote({ options: [opt('regular', ''), opt('weekly', 'Deep Freeze', { weekly: true })], mine: 'regular', until: 0 }, 'weekly'));
+  assert.equal(await shown(), 'Deep Freeze');
+  await page.locator('[data-act="vote"][data-id="regular"]').dispatchEvent('click');
+  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.voteShow]), [[{ t: 'vote', id: 'regular' }], 'regular']);
+  // no vote yet: everyone is being seated
+  await draw(page, vote(null));
+  assert.equal(await page.evaluate(() => document.querySelector('.match-wait h2').textContent), 'Getting everyone seated…');
+  // the timer bar carries the vote's end
+  await draw(page, vote({ options: [opt('regular', '')], mine: null, until: 123456 }));
+  assert.equal(await page.evaluate(() => document.querySelector('.room-top .timer').dataset.deadline), '123456');
+  await context.close();
+});
