@@ -25,8 +25,9 @@ after(async () => {
 });
 beforeEach(() => page.evaluate(() => window.reset()));
 
-// Upper bounds get extra room: a busy machine delays timers, never hastens them.
-const LATE = 1000;
+// Upper bounds get wide extra room: a busy machine (dozens of browsers at
+// once) delays timers by seconds, but never hastens them; lower bounds are exact.
+const LATE = 2500;
 const within = (got, lo, hi, what) => assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
 
 test('fly and spinFly: keyframes, durations and turns', async () => {
