@@ -192,6 +192,14 @@ test('the room lobby: code, seats and team stripes', async () => {
     assert.equal((await styleOf(page, '.team-group h4', ['color'])).color, 'rgb(124, 192, 255)');
     assert.deepEqual(await styleOf(page, '.av-empty', ['width', 'height', 'border-top-style']), { width: '44px', height: '44px', 'border-top-style': 'dashed' });
     assert.equal((await styleOf(page, '.room-seats .room-seats > li', ['min-height']))['min-height'], '56px');
+    // a seat's cartoon label is a tag as well, and must not become a pill
+    await fill(page, { app: '<span class="tag">Host</span><span class="float tag hit"><i>x</i><i>x</i><i>x</i></span>' });
+    assert.deepEqual(await styleOf(page, '.tag:not(.float)', ['background-color', 'padding-left', 'font-size']), {
+      'background-color': 'rgba(255, 255, 255, 0.1)', 'padding-left': '8px', 'font-size': '11px',
+    });
+    assert.deepEqual(await styleOf(page, '.float.tag', ['background-color', 'padding-left', 'font-size']), {
+      'background-color': 'rgba(0, 0, 0, 0)', 'padding-left': '0px', 'font-size': '21px',
+    });
   });
 });
 
