@@ -1,0 +1,270 @@
+// Page paths, titles, the account gate, Back and Forward, and the chrome.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { pageSuite, until, REPO } from './harness.js';
+
+const standIn = pageSuite({ reset: false });
+
+const TITLES = {
+  shop: 'Shop',
+  decks: 'My decks',
+  inventory: 'Inventory',
+  profile: 'Profile',
+  friends: 'Friends',
+  quests: 'Quests',
+  privacy: 'Privacy policy',
+  terms: 'Terms of service',
+};
+
+const app = (page) => page.evaluate(() => document.getElementById('app').innerHTML);
+
+test('every page path loads the game page with its title; signed out, account pages show the gate', async () => {
+  const { PAGES } = await import('../../public/client/core.js');
+  assert.deepEqual(PAGES, Object.keys(TITLES));
+  for (const p of PAGES) {
+    const { page, context, errors } = await standIn.open({ path: '/' + p });
+    await until(async () => (await app(page)).includes('page-view'));
+    const html = await app(page);
+    assert.equal(await page.title(), `${TITLES[p]} · Tarn Wick`, p);
+    assert.match(html, new RegExp(`<h2>${TITLES[p]}</h2>`), p);
+    if (p === 'privacy' || p === 'terms') {
+      assert.match(html, /class="sheet legal-page"/, p);
+      assert.doesNotMatch(html, /page-gate/, p);
+    } else {
+      assert.match(html, /class="sheet small page-gate"/, p);
+      assert.match(html, /Sign in to see this page\.<\/p><button class="btn primary" data-act="signIn">Sign in<\/button>/, p);
+    }
+    assert.deepEqual(errors, [], p);
+    await context.close();
+  }
+});
+
+test('the gate while a stored sign-in loads, and while accounts are down', async () => {
+  const { page, context } = await standIn.open();
+  const r = await page.evaluate(async () => {
+    const { pageView } = await import('/client/routes.js');
+    const { S, store } = await import('/client/core.js');
+    const me = S.me;
+    S.me = null;
+    store.set('login', JSON.stringify({ access: 'a', refresh: 'r', until: Date.now() + 3600e3 }));
+    const loading = pageView('shop');
+    S.accountDown = true;
+    const down = pageView('decks');
+    store.del('login');
+    S.accountDown = false;
+    const open = pageView('terms');
+    S.me = { name: 'Ann' };
+    const unknown = pageView('nope');
+    S.me = me;
+    return { loading, down, open, unknown };
+  });
+  assert.match(r.loading, /<p class="muted">Connecting…<\/p><\/div><\/div>$/);
+  assert.doesNotMatch(r.loading, /data-act="signIn"/);
+  assert.match(r.down, /<p class="muted">Accounts are unavailable right now\. You can still play\.<\/p>/);
+  assert.doesNotMatch(r.down, /data-act="signIn"/);
+  assert.match(r.open, /legal-page/);
+  assert.equal(r.unknown, '');
+  await context.close();
+});
+
+test('a mistyped path or a nested one shows the title screen, titled Tarn Wick', async () => {
+  const { page, context } = await standIn.open();
+  const r = await page.evaluate(async () => {
+    const { applyRoute, routePage } = await import('/client/routes.js');
+    const out = [];
+    for (const p of ['/shopp', '/shop/', '/Shop', '/shop/x', '/constructor', '/?page=shop']) {
+      history.replaceState(null, '', p);
+      applyRoute();
+      out.push([p, routePage(), document.title, document.querySelector('#app .page-view') === null]);
+    }
+    history.replaceState(null, '', '/');
+    return out;
+  });
+  for (const [p, route, title, noPage] of r) {
+    assert.equal(route, null, p);
+    assert.equal(title, 'Tarn Wick', p);
+    assert.ok(noPage, p);
+  }
+  await context.close();
+});
+
+test('the page boots at a nested path: its addresses are root-absolute', async () => {
+  const html = await readFile(path.join(REPO, 'public', 'index.html'), 'utf8');
+  const { page, context, errors } = await standIn.open();
+  await context.route('**/deep/nested/path', (route) => route.fulfill({ status: 200, contentType: 'text/html', body: html }));
+  await page.goto(`${standIn.url}deep/nested/path`);
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  const r = await page.evaluate(() => ({
+    sheets: [...document.styleSheets].map((s) => new URL(s.href ?? location.href).pathname).filter((p) => p.endsWith('.css')),
+    title: document.title,
+  }));
+  assert.deepEqual(errors, []);
+  assert.deepEqual(r.sheets.sort(), ['/fonts.css', '/style.css']);
+  assert.equal(r.title, 'Tarn Wick');
+  await context.close();
+});
+
+test('go, Back and Forward: steps through the history with titles; the Back button undoes steps', async () => {
+  const { page, context } = await standIn.open();
+  const where = () => page.evaluate(() => [location.pathname, document.title, __tarn.navDepth]);
+  await page.evaluate(async () => {
+    const { go } = await import('/client/routes.js');
+    go('shop');
+    go('decks');
+  });
+  assert.deepEqual(await where(), ['/decks', 'My decks · Tarn Wick', 2]);
+  await page.goBack();
+  await until(async () => (await where())[0] === '/shop');
+  assert.deepEqual(await where(), ['/shop', 'Shop · Tarn Wick', 1]);
+  await page.goForward();
+  await until(async () => (await where())[0] === '/decks');
+  // a history move cannot tell Back from Forward: each counts one step back
+  assert.deepEqual(await where(), ['/decks', 'My decks · Tarn Wick', 0]);
+
+  // the page's own Back button goes back through the history while steps remain
+  await page.evaluate(async () => (await import('/client/routes.js')).go('shop'));
+  assert.deepEqual(await where(), ['/shop', 'Shop · Tarn Wick', 1]);
+  await page.click('#app [data-act="pageBack"]');
+  await until(async () => (await where())[0] === '/decks');
+  assert.deepEqual(await where(), ['/decks', 'My decks · Tarn Wick', 0]);
+  // no steps left: the title screen in place, no reload
+  await page.evaluate(() => (window.__same = true));
+  await page.click('#app [data-act="pageBack"]');
+  await until(async () => (await where())[0] === '/');
+  assert.deepEqual(await where(), ['/', 'Tarn Wick', 0]);
+  assert.equal(await page.evaluate(() => window.__same), true);
+  assert.equal(await page.$('#app .page-view'), null);
+  await context.close();
+});
+
+test('Back during a game keeps /?room= in the address and the title Tarn Wick', async () => {
+  const { page, context } = await standIn.open();
+  await page.evaluate(async () => {
+    const { go } = await import('/client/routes.js');
+    go('shop');
+    // entering a room replaces the address
+    __tarn.room = 'ABCD';
+    history.replaceState(null, '', '/?room=ABCD');
+  });
+  await page.goBack();
+  await until(() => page.evaluate(() => location.search === '?room=ABCD'));
+  await new Promise((r) => setTimeout(r, 200));
+  const r = await page.evaluate(() => [location.pathname + location.search, document.title, __tarn.room]);
+  assert.deepEqual(r, ['/?room=ABCD', 'Tarn Wick', 'ABCD']);
+  await context.close();
+});
+
+test('legal pages in both languages; Back from one opened directly loads / afresh', async () => {
+  const { LEGAL } = await import('../../public/legal.js');
+  for (const lang of ['en', 'th']) {
+    const { page, context } = await standIn.open({ path: '/terms', storage: { 'tw.lang': lang } });
+    await until(async () => (await app(page)).includes('legal-page'));
+    const r = await page.evaluate(() => ({
+      h2: document.querySelector('#app .legal-page h2').textContent,
+      sections: document.querySelectorAll('#app .legal-page section').length,
+      other: document.querySelector('#app .legal-other button').outerHTML,
+      title: document.title,
+      lang: document.documentElement.lang,
+    }));
+    assert.equal(r.h2, LEGAL[lang].terms.title);
+    assert.equal(r.sections, LEGAL[lang].terms.sections.length);
+    assert.equal(r.other, `<button class="link-btn" data-act="panel" data-p="privacy">${LEGAL[lang].privacy.title} →</button>`);
+    assert.equal(r.lang, lang);
+    assert.equal(r.title, `${lang === 'th' ? 'ข้อกำหนดการให้บริการ' : 'Terms of service'} · Tarn Wick`);
+    if (lang === 'en') {
+      await page.evaluate(() => (window.__same = true));
+      await page.click('#app [data-act="pageBack"]');
+      await page.waitForURL(standIn.url);
+      await page.waitForFunction(() => document.getElementById('tut') !== null);
+      assert.equal(await page.evaluate(() => window.__same), undefined, 'loaded afresh');
+    }
+    await context.close();
+  }
+});
+
+test('the sign-in window: tiles in order with inline marks, the entrance once, escaped labels', async () => {
+  const { page, context } = await standIn.open();
+  const r = await page.evaluate(async () => {
+    const { signInModal } = await import('/client/routes.js');
+    const { S } = await import('/client/core.js');
+    const me = S.me;
+    S.me = null;
+    S.signInAsk = null;
+    const none = signInModal();
+    S.signInAsk = {};
+    const first = signInModal();
+    const second = signInModal();
+    S.me = { name: 'Ann' };
+    const signedIn = signInModal();
+    S.me = me;
+    S.signInAsk = null;
+    const tpl = document.createElement('template');
+    tpl.innerHTML = first;
+    return {
+      none,
+      signedIn,
+      firstSettled: first.includes('settled'),
+      secondSettled: second.startsWith('<div class="overlay signin-wrap settled" data-act="signInNo">'),
+      tiles: [...tpl.content.querySelectorAll('.signin-tile')].map((b) => [b.className, b.dataset.act, b.dataset.p, b.textContent]),
+      imgs: tpl.content.querySelectorAll('img:not(.ico)').length,
+      marks: [...tpl.content.querySelectorAll('.signin-tile svg')].map((s) => [s.getAttribute('width'), s.getAttribute('height')]),
+      dialog: tpl.content.querySelector('.signin-ask').getAttribute('role'),
+    };
+  });
+  assert.deepEqual(r, {
+    none: '',
+    signedIn: '',
+    firstSettled: false,
+    secondSettled: true,
+    tiles: [
+      ['signin-tile google', 'signInWith', 'google', 'Google'],
+      ['signin-tile discord', 'signInWith', 'discord', 'Discord'],
+    ],
+    imgs: 0,
+    marks: [['30', '30'], ['34', '26']],
+    dialog: 'dialog',
+  });
+  await context.close();
+});
+
+test('chrome: page header, sound toggle, settings button and language switch', async () => {
+  const { page, context } = await standIn.open();
+  const r = await page.evaluate(async () => {
+    const R = await import('/client/routes.js');
+    const { S } = await import('/client/core.js');
+    const muted = S.muted;
+    S.muted = true;
+    const off = R.soundToggle();
+    S.muted = false;
+    const on = R.soundToggle();
+    S.muted = muted;
+    return {
+      head: R.pageHead('<b>Shop</b>', '<i>5</i>'),
+      sprayed: R.pageHead('Shop', '', ['x']).includes('</h2><'),
+      off,
+      on,
+      settings: R.settingsButton(),
+      lang: R.langToggle(),
+      top: R.topButtons().startsWith('<span class="icon-pair"><button class="icon" data-act="mute"'),
+    };
+  });
+  assert.equal(
+    r.head,
+    '<header class="screen-head"><div class="page-title"><h2>&#60;b&#62;Shop&#60;/b&#62;</h2></div>' +
+      '<div class="page-tools"><i>5</i><button class="btn ghost small page-back" data-act="pageBack">' +
+      '<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">Back</button></div></header>',
+  );
+  assert.ok(r.sprayed);
+  assert.match(r.off, /^<button class="icon" data-act="mute" aria-pressed="false" title="Sound off" aria-label="Sound off">/);
+  assert.match(r.on, /aria-pressed="true" title="Sound on"/);
+  assert.match(r.settings, /data-act="settings" title="Settings" aria-label="Settings"/);
+  assert.equal(
+    r.lang,
+    '<div class="lang" role="group" aria-label="Language"><button class="on" data-act="lang" data-l="en" aria-pressed="true">EN</button>' +
+      '<button class="" data-act="lang" data-l="th" aria-pressed="false">TH</button></div>',
+  );
+  assert.ok(r.top);
+  await context.close();
+});
