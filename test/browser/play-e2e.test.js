@@ -47,6 +47,12 @@ test('a 2-seat game against a bot, played to the results by clicking', { timeout
   await page.click('[data-act="start"]');
   await page.waitForSelector('.table .hand');
 
+  // a control may be redrawn away under the pointer as a state lands: the loop just looks again
+  const tap = (sel, opts = {}) =>
+    page.click(sel, { timeout: 3000, ...opts }).then(
+      () => true,
+      () => false,
+    );
   const counts = { draw: 0, play: 0, end: 0, discard: 0, respond: 0, shed: 0, pick: 0 };
   const end = Date.now() + GAME_MS;
   let cardAt = 0; // which hand card to look at next, so a card that cannot be played is not opened forever
@@ -60,46 +66,46 @@ test('a 2-seat game against a bot, played to the results by clicking', { timeout
     }
     if (v.prompt) {
       if (v.respond.length) {
-        await page.click('.sheet.prompt [data-act="respond"][data-use="0"]');
+        await tap('.sheet.prompt [data-act="respond"][data-use="0"]');
         counts.respond++;
       } else await page.waitForTimeout(60);
       continue;
     }
     if (v.shed) {
-      await page.click('.shed [data-act="shed"]');
+      await tap('.shed [data-act="shed"]');
       counts.shed++;
       continue;
     }
     if (v.pick) {
-      await page.click('.sheet.wide [data-act="pick"]');
+      await tap('.sheet.wide [data-act="pick"]');
       counts.pick++;
       continue;
     }
     if (v.steal) {
-      await page.click('.steal-card');
+      await tap('.steal-card');
       counts.play++;
       continue;
     }
     if (v.target) {
-      await page.click('.seat.targetable');
+      await tap('.seat.targetable');
       counts.play++;
       continue;
     }
     if (v.sheet) {
       if (v.play) {
-        await page.click('.sheet-actions [data-act="play"]');
+        await tap('.sheet-actions [data-act="play"]');
       } else if (v.discard && !v.draw && !v.end) {
         // a full hand of cards that cannot be played now: throw one away
-        await page.click('.sheet-actions [data-act="discard"]');
+        await tap('.sheet-actions [data-act="discard"]');
         counts.discard++;
       } else {
-        await page.click('.overlay[data-act="close"]', { position: { x: 4, y: 4 } });
+        if (!(await tap('.overlay[data-act="close"]', { position: { x: 4, y: 4 } }))) await page.keyboard.press('Escape');
         cardAt++;
       }
       continue;
     }
     if (v.end) {
-      await page.click('.actions [data-act="end"]');
+      await tap('.actions [data-act="end"]');
       counts.end++;
       cardAt = 0;
       continue;
@@ -108,18 +114,18 @@ test('a 2-seat game against a bot, played to the results by clicking', { timeout
       // my turn: look at a card first, play it when the sheet allows
       const myTurn = await page.evaluate(() => document.querySelector('.mine.on') != null);
       if (myTurn) {
-        await page.click(`.hand .hand-card >> nth=${cardAt}`);
+        await tap(`.hand .hand-card >> nth=${cardAt}`);
         continue;
       }
     }
     if (v.draw) {
-      await page.click('.actions [data-act="draw"]');
+      await tap('.actions [data-act="draw"]');
       counts.draw++;
       cardAt = 0;
       continue;
     }
     if (v.closeable) {
-      await page.click('.overlay[data-act="close"]', { position: { x: 4, y: 4 } });
+      if (!(await tap('.overlay[data-act="close"]', { position: { x: 4, y: 4 } }))) await page.keyboard.press('Escape');
       continue;
     }
     await page.waitForTimeout(60);
