@@ -90,12 +90,12 @@ const SHOTS = [
   {
     name: 'lobby',
     signedIn: true,
-    ready: '.room',
+    ready: '.room-top',
     go: async ({ page, origin, room }) => {
       await page.goto(`${origin}/?room=${room}`);
-      const there = await page.waitForSelector('.room', { timeout: READY_MS }).then(() => true, () => false);
+      const there = await page.waitForSelector('.room-top', { timeout: READY_MS }).then(() => true, () => false);
       // the address was not taken up: make a room from the Play menu instead
-      if (!there && (await tap(page, '[data-act="create"]'))) await page.waitForSelector('.room', { timeout: READY_MS }).catch(() => {});
+      if (!there && (await tap(page, '[data-act="create"]'))) await page.waitForSelector('.room-top', { timeout: READY_MS }).catch(() => {});
       await tap(page, '[data-act="fill"]');
       await sleep(400);
     },
