@@ -342,7 +342,7 @@ function center(g, myTurn) {
     `</button><span class="count">${pile.length}</span><span class="cap">${esc(t('discard'))}</span></div>`;
 
   const ev = typeof g.event === 'string' && own(EVENTS, g.event) ? g.event : null;
-  const evSlot = S.tut != null ? tt('eventSlot') ?? t('noEvent') : t('noEvent');
+  const evSlot = S.tut != null ? tt('noEvent') : t('noEvent');
   const event =
     `<div class="pile event${ev ? '' : ' none'}" data-fx="event">` +
     (ev
