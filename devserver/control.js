@@ -48,7 +48,17 @@ const OPS = {
   room: (ctx, b, q) => ctx.rooms.describe(q.code),
   notice: (ctx, b) => {
     ctx.notice.updateAt = typeof b.updateAt === 'number' ? b.updateAt : null;
+    ctx.queue.noticeChanged(); // a running notice pauses matchmaking
   },
+  // ends the searches of a queue format (every format without one) with `queueError` or `paused`;
+  // with `msg`, sends that message to the format's queue sockets instead
+  queue: (ctx, b) => {
+    const format = typeof b.format === 'string' ? b.format : null;
+    if (b.msg && typeof b.msg === 'object') return { sent: ctx.queue.push(format, b.msg) };
+    return { sent: ctx.queue.end(format, b.t === 'paused' ? 'paused' : 'queueError') };
+  },
+  // the matchmaking pools: who waits in each format and when bots fill
+  pools: (ctx) => ({ pools: ctx.queue.pools() }),
   tag: (ctx) => {
     ctx.codeTag += 1;
     return { tag: ctx.codeTag };
