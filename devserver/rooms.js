@@ -8,6 +8,8 @@ import { achievedIds } from '../public/game/achievements.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule } from './games.js';
 
+import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
+import { defaultDeck } from '../public/game/engine.js';
 const NAME_MAX = 16;
 const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
@@ -27,6 +29,7 @@ const LOG_CHARS = 16 * 1024 * 1024;
 const ROOM_IDLE_MS = 30000;
 
 const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
+const REGULAR = defaultDeck();
 const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
 
 export function createRooms(ctx) {
@@ -55,6 +58,7 @@ export function createRooms(ctx) {
     clearTimeout(room.botTimer);
     clearTimeout(room.idleTimer);
     for (const seat of room.seats) clearTimeout(seat?.backTimer);
+    clearTimeout(room.voteTimer);
   }
 
   /** A room without sockets and without a running game is dropped after a while. */
@@ -153,7 +157,7 @@ export function createRooms(ctx) {
       deck: room.deck,
       deadline: running(room) ? room.deadline : null,
       span: running(room) ? room.span : undefined,
-      match: null,
+      match: matchView(room, conn.seat, REGULAR),
     };
   }
 
@@ -408,11 +412,18 @@ export function createRooms(ctx) {
       room.deck = { name: d.name, cards: { ...d.cards } };
       broadcast(room);
     },
-    offer(room, conn) {
-      error(conn, 'There is no deck vote in this room.');
+    offer(room, conn, m) {
+      const seat = seatOf(room, conn);
+      const a = accountOf(seat);
+      if (!a) return error(conn, room.match ? 'Sign in to use your decks.' : 'There is no deck vote in this room.');
+      const err = offerDeck(room, conn.seat, seat.name, a.decks.find((x) => x.slot === m.slot), a.owned);
+      if (err) return error(conn, err);
+      broadcast(room);
     },
-    vote(room, conn) {
-      error(conn, 'There is no deck vote in this room.');
+    vote(room, conn, m) {
+      const err = castVote(room, conn.seat, m.id);
+      if (err) return error(conn, err);
+      broadcast(room);
     },
     start(room, conn) {
       if (updateComing()) return error(conn, 'update coming');
@@ -525,7 +536,31 @@ export function createRooms(ctx) {
   return {
     /** Takes an upgrade of `/ws/<ROOM>`; false when the path is not a room socket. */
     upgrade(req, socket, head, url) {
+  /** A room the matchmaking filled: its players seated by player code, bots on the rest, then the deck vote. */
+  function makeMatched(code, { size, team, seats }) {
+    const room = makeRoom(code);
+    room.size = size;
+    room.team = team;
+    room.seats = seats.map((s) => (s ? { token: s.token, name: 'Player', bot: null, host: false, card: null } : null));
+    fillBots(room);
+    const voteMs = ctx.config.voteMs ?? QUEUE_DEFAULTS.voteMs;
+    room.match = { vote: newVote(Date.now(), voteMs), started: false };
+    room.voteTimer = setTimeout(() => {
+      if (rooms.get(code) !== room || room.match.started) return;
+      const win = voteResult(room.match.vote);
+      room.deck = win.cards ? { name: win.name, cards: { ...win.cards } } : null;
+      room.match.started = true;
+      startGame(room);
+      changed(room);
+    }, voteMs);
+    room.voteTimer.unref?.();
+    return room;
+  }
+
       const m = /^\/ws\/([^/]+)$/.exec(url.pathname);
+    exists: (code) => rooms.has(code),
+    matched: makeMatched,
+
       if (!m) return false;
       if (!ROOM_RE.test(m[1])) {
         socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
