@@ -7,9 +7,9 @@ import { BOT_NAMES } from '../public/game/bot.js';
 import { achievedIds } from '../public/game/achievements.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule } from './games.js';
-
 import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
 import { defaultDeck } from '../public/game/engine.js';
+
 const NAME_MAX = 16;
 const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
@@ -28,8 +28,8 @@ const LOG_CHARS = 16 * 1024 * 1024;
 // redial in the lobby finds its room and seat again.
 const ROOM_IDLE_MS = 30000;
 
-const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
 const REGULAR = defaultDeck();
+const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
 const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
 
 export function createRooms(ctx) {
@@ -57,8 +57,8 @@ export function createRooms(ctx) {
     clearTimeout(room.deadlineTimer);
     clearTimeout(room.botTimer);
     clearTimeout(room.idleTimer);
-    for (const seat of room.seats) clearTimeout(seat?.backTimer);
     clearTimeout(room.voteTimer);
+    for (const seat of room.seats) clearTimeout(seat?.backTimer);
   }
 
   /** A room without sockets and without a running game is dropped after a while. */
@@ -533,9 +533,6 @@ export function createRooms(ctx) {
     return room ? [room] : [];
   }
 
-  return {
-    /** Takes an upgrade of `/ws/<ROOM>`; false when the path is not a room socket. */
-    upgrade(req, socket, head, url) {
   /** A room the matchmaking filled: its players seated by player code, bots on the rest, then the deck vote. */
   function makeMatched(code, { size, team, seats }) {
     const room = makeRoom(code);
@@ -557,10 +554,13 @@ export function createRooms(ctx) {
     return room;
   }
 
-      const m = /^\/ws\/([^/]+)$/.exec(url.pathname);
+  return {
     exists: (code) => rooms.has(code),
     matched: makeMatched,
 
+    /** Takes an upgrade of `/ws/<ROOM>`; false when the path is not a room socket. */
+    upgrade(req, socket, head, url) {
+      const m = /^\/ws\/([^/]+)$/.exec(url.pathname);
       if (!m) return false;
       if (!ROOM_RE.test(m[1])) {
         socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
