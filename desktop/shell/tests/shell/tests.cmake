@@ -12,7 +12,8 @@ add_executable(tarn_shell_unit_tests
 target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
 gtest_discover_tests(tarn_shell_unit_tests DISCOVERY_MODE PRE_TEST)
 
-add_executable(tarn_shell_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
+add_executable(tarn_shell_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/music_window_test.cpp)
 target_link_libraries(tarn_shell_window_tests PRIVATE tarn_framework_logic GTest::gtest_main nlohmann_json::nlohmann_json)
 target_compile_definitions(tarn_shell_window_tests PRIVATE
   TW_PROGRAM="$<TARGET_FILE:tarnwick_test>"
