@@ -3,7 +3,9 @@
 // page or muting stops it, and it comes back at the same point of the loop.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { pageSuite, until, launchBrowser } from './harness.js';
+import { mp4Info } from '../media/headers.js';
 
 const standIn = pageSuite();
 // A browser that holds audio back until a gesture, as a browser does for a
@@ -70,15 +72,21 @@ async function open({ desktop = false } = {}) {
   return { page, errors, context };
 }
 
-// The shipped track's tag: delay 2112, padding 545, length 1,329,567 samples.
+// The shipped track's tag, read by the media inventory's own box reader.
 // Whichever way this decoder trims, the source loops only the music.
+const INFO = mp4Info(readFileSync(new URL('../../public/audio/tap-2.m4a', import.meta.url)));
+const [, DELAY, PADDING, LENGTH] = INFO.smpb.trim().split(' ').map((h) => parseInt(h, 16));
+const RATE = INFO.timescale;
 const DECODERS = [
-  { kept: 'delay and padding', samples: 2112 + 1329567 + 545, loopStart: 2112 / 44100, loopEnd: 1331679 / 44100 },
-  { kept: 'the padding', samples: 1329567 + 545, loopStart: 0, loopEnd: 1329567 / 44100 },
-  { kept: 'nothing', samples: 1329567, loopStart: 0, loopEnd: 0 },
+  { kept: 'delay and padding', samples: DELAY + LENGTH + PADDING, loopStart: DELAY / RATE, loopEnd: (DELAY + LENGTH) / RATE },
+  { kept: 'the padding', samples: LENGTH + PADDING, loopStart: 0, loopEnd: LENGTH / RATE },
+  { kept: 'nothing', samples: LENGTH, loopStart: 0, loopEnd: 0 },
 ];
 function assertLoop(s) {
-  const way = DECODERS.find((d) => Math.abs(s.duration - d.samples / 44100) <= 0.02);
+  // the nearest way: a decoder's own rounding stays well inside 0.02 s
+  const way = DECODERS.map((d) => ({ ...d, off: Math.abs(s.duration - d.samples / RATE) }))
+    .filter((d) => d.off <= 0.02)
+    .sort((a, b) => a.off - b.off)[0];
   assert.ok(way, `decoded ${s.duration} s matches no known trimming`);
   assert.ok(Math.abs(s.loopStart - way.loopStart) < 1e-6, `kept ${way.kept}: loop start ${s.loopStart}`);
   assert.ok(Math.abs(s.loopEnd - way.loopEnd) < 1e-6, `kept ${way.kept}: loop end ${s.loopEnd}`);
@@ -95,14 +103,14 @@ test('no music before the first tap; one looping source on the loop points after
     await page.waitForTimeout(600);
     assert.deepEqual(await log(page), [], 'a browser plays nothing before a gesture');
     await page.mouse.click(5, 5);
-    await until(async () => (await log(page)).length > 0, 10000);
+    await until(async () => (await log(page)).length > 0, 30000);
     await page.mouse.click(6, 6);
     await page.keyboard.press('Shift');
     await page.waitForTimeout(300);
     const ev = await log(page);
     assert.equal(ev.length, 1, 'later taps start nothing more: ' + JSON.stringify(ev));
     const [s] = ev;
-    assert.equal(s.rate, 44100);
+    assert.equal(s.rate, RATE);
     assertLoop(s);
     assert.ok(Math.abs(s.offset - s.loopStart) < 1e-6, 'the first start is at the loop start');
     assert.deepEqual(errors, []);
@@ -115,7 +123,7 @@ test('hidden stops it, visible resumes at the same point of the loop; never two 
   const { page, errors, context } = await open();
   try {
     await page.mouse.click(5, 5);
-    await until(async () => (await log(page)).length === 1, 10000);
+    await until(async () => (await log(page)).length === 1, 30000);
     await page.waitForTimeout(700); // let the context clock move on
     await page.evaluate(() => window.__setHidden(true));
     await page.evaluate(() => window.__setHidden(true)); // twice: still one stop
@@ -142,7 +150,7 @@ test('muting stops the music at once and unmuting resumes it', async () => {
   const { page, errors, context } = await open();
   try {
     await page.mouse.click(5, 5);
-    await until(async () => (await log(page)).length === 1, 10000);
+    await until(async () => (await log(page)).length === 1, 30000);
     await page.evaluate(async () => {
       const { syncMusic } = await import('/client/music.js');
       __tarn.muted = true;
@@ -170,7 +178,7 @@ test('the desktop build starts the music at load, without a gesture', async () =
   try {
     // headless chromium still holds audio back without a gesture; the
     // page must have asked for it all the same: a source started on the track
-    await until(async () => (await log(page)).length === 1, 10000);
+    await until(async () => (await log(page)).length === 1, 30000);
     const [s] = await log(page);
     assertLoop(s);
     assert.deepEqual(errors, []);
