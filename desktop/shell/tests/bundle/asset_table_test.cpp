@@ -126,6 +126,23 @@ TEST(ScriptHashes, TheRealPagesHaveNoInlineScripts) {
   for (std::string_view h : t.global_script_hashes) EXPECT_EQ(h.size(), 53u);
 }
 
+TEST(AssetTable, TheWebsiteFilesTravelAlongAndEveryScriptOfTheWebRootHasItsHash) {
+  const AssetTable& t = embedded_assets();
+  for (const char* key : {"/welcome.html", "/welcome.js", "/access.html", "/access.js", "/404.html", "/notfound.js",
+                          "/sw.js", "/_headers", "/manifest.webmanifest", "/.assetsignore"})
+    EXPECT_TRUE(get(t, key).has_value()) << key;
+  // the figures follow the folder: one global hash per .js file, whatever it holds today
+  std::size_t scripts = 0, files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(TW_WEB_ROOT)) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    if (e.path().extension() == ".js") ++scripts;
+  }
+  EXPECT_EQ(t.entries.size(), files);
+  EXPECT_EQ(t.global_script_hashes.size(), scripts);
+  EXPECT_EQ(t.displacements.size(), (files + 4) / 5);
+}
+
 TEST(BrotliDecode, ACutDamagedOrOverlongStreamIsNothing) {
   auto stream = stored_stream(fixture_assets(), "/welcome.html");
   ASSERT_TRUE(stream.has_value());

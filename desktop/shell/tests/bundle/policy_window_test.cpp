@@ -10,6 +10,7 @@
 
 #include "app_config.hpp"
 #include "bundle/asset_server.hpp"
+#include "bundle/embedded.hpp"
 #include "fixture.hpp"
 #include "framework/internal.hpp"
 #include "shell/shell.hpp"
@@ -168,6 +169,55 @@ TEST_F(PolicyWindow, ConnectionsReachOnlyTheGameTheFallbackAndTheSignInService) 
     const std::string open_it = url.starts_with("ws") ? "new WebSocket('" + url + "');"
                                                       : "fetch('" + url + "').catch(() => {});";
     EXPECT_NE(violations_of(open_it).find("connect-src"), std::string::npos) << url;
+  }
+}
+
+// The real web root's website pages in a web view with the real policy: each
+// styles itself through its nonce-marked style block, which must not be refused.
+class RealPages : public PolicyWindow {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+    auto server = AssetServer::create(embedded_assets(), default_server_options());
+    ASSERT_TRUE(server.ok());
+    static AssetServer real_server = std::move(*server);
+    static fw::AssetServer serve = [](std::string_view url) { return shell::to_response(real_server.serve(url)); };
+    real_context_ = webkit_web_context_new();
+    fw::register_local_origin(real_context_, std::string(config::LOCAL_SCHEME), &serve);
+  }
+  void SetUp() override {
+    if (!real_context_) GTEST_SKIP() << "no web context";
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(real_context_));
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window_), 1000, 700);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(window_);
+  }
+  static inline WebKitWebContext* real_context_ = nullptr;
+};
+
+TEST_F(RealPages, TheDownloadAndTesterPagesStyleThemselvesAndRunTheirScripts) {
+  struct Case {
+    const char* path;
+    const char* probe;  // a value only the page's own style block gives
+    const char* want;
+  };
+  for (const Case& c : {Case{"/welcome.html", "getComputedStyle(document.querySelector('.page')).maxWidth", "1040px"},
+                        Case{"/access.html", "getComputedStyle(document.querySelector('main')).maxWidth", "520px"}}) {
+    open(c.path);
+    EXPECT_EQ(run(std::string("return ") + c.probe + ";"), c.want) << c.path;
+    // the script ran: the toggle shows and names the other language
+    EXPECT_EQ(run("return document.getElementById('lang').hidden ? 'hidden' : document.getElementById('lang').textContent;"),
+              "ไทย")
+        << c.path;
+    // its style block carries a fresh nonce, which turns style attributes off: the pages use none
+    EXPECT_EQ(run("return document.querySelectorAll('[style]').length;"), "0") << c.path;
+    const std::string nonce = run("return document.querySelector('style').nonce;");
+    EXPECT_FALSE(nonce.empty() || nonce == "__TARN_STYLE_NONCE__") << c.path << ": " << nonce;
+    EXPECT_NE(violations_of("document.body.insertAdjacentHTML('beforeend', '<p style=\"color: red\">x</p>');")
+                  .find("style-src"),
+              std::string::npos)
+        << c.path;
   }
 }
 
