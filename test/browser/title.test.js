@@ -1,0 +1,160 @@
+// The title screen, the play menu and the mode window drawn from hand-built state.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite } from './harness.js';
+
+const standIn = pageSuite();
+
+/** Sets fields of S (and S.ui), redraws and reads facts from the screen. */
+async function draw(page, set = {}) {
+  return page.evaluate(async (set) => {
+    Object.assign(__tarn, set);
+    (await import('/client/render.js')).render();
+    const q = (s) => document.querySelector('#app ' + s);
+    return {
+      cards: [...document.querySelectorAll('#app .title-card')].map((i) => i.getAttribute('src')),
+      links: [...document.querySelectorAll('#app .title-links button')].map((b) => b.textContent),
+      quit: q('.quit-corner')?.textContent ?? null,
+      rejoin: q('.rejoin')?.textContent ?? null,
+      inert: q('section.title')?.hasAttribute('inert') ?? null,
+      queue: q('.queue-sheet') != null,
+      play: q('.play-screen') != null,
+      tut: q('.play-tut') != null,
+      code: q('#code')?.value ?? null,
+      page: q('.page-view:not(:has(.play-screen))') != null,
+      stickers: document.querySelectorAll('#app .doodles.on-title .doodle').length,
+    };
+  }, set);
+}
+
+test('title: the two cards differ and stay across redraws; a guest sees only the tutorial link', async () => {
+  const { page, context } = await standIn.open({});
+  const a = await draw(page);
+  const b = await draw(page, { ui: { panel: 'play' } });
+  const c = await draw(page, { ui: {} });
+  assert.equal(a.cards.length, 2);
+  assert.notEqual(a.cards[0], a.cards[1]);
+  assert.deepEqual(c.cards, a.cards);
+  assert.ok(b.play);
+  assert.deepEqual(a.links, ['Tutorial']);
+  assert.equal(a.quit, null);
+  assert.equal(a.stickers, 14);
+  assert.equal(await page.evaluate(() => document.querySelector('.title-logo').alt), 'Tarn Wick');
+  await context.close();
+});
+
+test('title: a signed-in player gets Shop, My decks, Inventory, Quests with its badge; the desktop build a Quit button', async () => {
+  const { page, context } = await standIn.open({ desktop: true });
+  await page.evaluate(async () => (await import('/client/screens/title.js')).setTitleParts({ questsReady: () => 2 }));
+  const r = await draw(page, { me: { decks: [], owned: [] } });
+  assert.deepEqual(r.links, ['Shop', 'My decks', 'Inventory', 'Quests2', 'Tutorial']);
+  assert.equal(r.quit, 'Quit game');
+  await context.close();
+});
+
+test('title: the rejoin strip shows a kept game, not while searching; a search makes the title inert', async () => {
+  const { page, context } = await standIn.open({});
+  const kept = await draw(page, { rejoin: { room: 'ABCD', solo: false } });
+  assert.equal(kept.rejoin, 'Your game is still onBack');
+  assert.equal(kept.inert, false);
+  const q = { size: 4, team: null, ws: null, party: null, partySize: 1, heard: 0, tries: 0, rejoin: 0 };
+  const searching = await draw(page, { queue: q });
+  assert.deepEqual([searching.rejoin, searching.inert, searching.queue], [null, true, true]);
+  // no time from the server yet: the bots line is empty, never NaN
+  assert.equal(await page.evaluate(() => document.querySelector('[data-until]').textContent), '');
+  assert.equal(await page.evaluate(() => document.querySelector('.queue-count').textContent), '1 of 4 players here');
+  await context.close();
+});
+
+test('while searching, a menu address shows the title under the sheet; otherwise its page', async () => {
+  const { page, context } = await standIn.open({ path: '/privacy' });
+  const pageShown = await draw(page);
+  assert.equal(pageShown.cards.length, 0);
+  const q = { size: 2, team: null, ws: null, party: null, partySize: 1, heard: 0, tries: 0, rejoin: 0 };
+  const under = await draw(page, { queue: q });
+  assert.equal(under.cards.length, 2);
+  assert.ok(under.queue);
+  await context.close();
+});
+
+test('play menu: the tutorial strip until the tutorial is done; the join field holds an invite code', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
+  const fresh = await draw(page, { ui: { panel: 'play' }, joinCode: 'QX7K' });
+  assert.ok(fresh.tut);
+  assert.equal(fresh.code, 'QX7K');
+  const prize = await page.evaluate(() => [document.querySelector('.play-tut-prize').textContent, document.querySelector('.play-tut-prize').title]);
+  assert.deepEqual(prize, ['+30', '+30 for finishing']);
+  await page.evaluate(() => localStorage.setItem('tw.tutDone', '1'));
+  const done = await draw(page, { ui: { panel: 'play' } });
+  assert.equal(done.tut, false);
+  // the title's Tutorial link stays
+  assert.deepEqual((await draw(page, { ui: {} })).links, ['Tutorial']);
+  await draw(page, { ui: { panel: 'play' } });
+  const field = await page.evaluate(() => {
+    const f = document.getElementById('code');
+    return [f.maxLength, f.getAttribute('autocapitalize'), f.spellcheck, f.placeholder];
+  });
+  assert.deepEqual(field, [6, 'characters', false, 'Room code']);
+  await context.close();
+});
+
+test('mode window: picking a mode updates in place; a size enables Find match; deselect clears it', async () => {
+  const { page, context } = await standIn.open({});
+  await draw(page, { ui: { panel: 'play' } });
+  await page.locator('[data-act="mpOpen"]').dispatchEvent('click');
+  await page.evaluate(() => (window.__win = document.querySelector('.mode-window')));
+  await page.locator('.mode.team').dispatchEvent('click');
+  const look = () => page.evaluate(() => ({
+    same: document.querySelector('.mode-window') === window.__win,
+    team: [document.querySelector('.mode.team').className, document.querySelector('.mode.team').dataset.act],
+    ffa: [document.querySelector('.mode.ffa').className, document.querySelector('.mode.ffa').dataset.act, document.querySelector('.mode.ffa').getAttribute('tabindex')],
+    sizes: [...document.querySelectorAll('.mode-sizes button')].map((b) => b.textContent + (b.getAttribute('aria-pressed') === 'true' ? '*' : '')),
+    go: document.querySelector('.mode-go')?.disabled ?? null,
+  }));
+  assert.deepEqual(await look(), {
+    same: true, team: ['mode team on', 'stay'], ffa: ['mode ffa off', 'mpMode', '0'], sizes: ['2v2', '3v3', '2v2v2'], go: true,
+  });
+  await page.locator('[data-act="mpPick"][data-n="2v2v2"]').dispatchEvent('click');
+  const picked = await look();
+  assert.deepEqual([picked.same, picked.sizes, picked.go], [true, ['2v2', '3v3', '2v2v2*'], false]);
+  // a tap on the sheet's free space clears the mode
+  await page.locator('.mode-window h2').dispatchEvent('click');
+  const cleared = await look();
+  assert.deepEqual([cleared.same, cleared.team[0], cleared.ffa[0], cleared.go], [true, 'mode team', 'mode ffa', null]);
+  await context.close();
+});
+
+test('Find match in a party: only the leader starts, the party must fit, the start goes over the friends socket', async () => {
+  const { page, context } = await standIn.open({});
+  const go = async (me, pick) => {
+    await page.evaluate(([me, pick]) => {
+      window.__social = [];
+      __tarn.social = {
+        me, ws: { readyState: 1, send: (s) => __social.push(JSON.parse(s)) },
+        party: { leader: 'u1', members: [{ uid: 'u1' }, { uid: 'u2' }, { uid: 'u3' }], queued: false },
+      };
+      __tarn.ui = { panel: 'play', mp: true, mpMode: pick.includes('v') ? 'team' : 'ffa', mpPick: pick };
+    }, [me, pick]);
+    await draw(page);
+    await page.locator('.mode-go').dispatchEvent('click');
+    return page.evaluate(() => [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue]);
+  };
+  const [sent1, note1] = await go('u2', '4');
+  assert.deepEqual([sent1, note1], [[], 'Your party leader picks the game in Multiplayer.']);
+  const [sent2, note2] = await go('u1', '2v2');
+  assert.deepEqual([sent2, note2], [[], 'Your party is too big for that. Pick another.']);
+  const [sent3, , queue3] = await go('u1', '3v3');
+  assert.deepEqual(sent3, [{ t: 'format', format: '3v3' }, { t: 'queue' }]);
+  assert.equal(queue3, null, 'the leader\'s search starts from the friends server');
+  await context.close();
+});
+
+test('starting a game is refused with the update note while an update is announced', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
+  await draw(page, { updateAt: Date.now() + 60000, ui: { panel: 'play' } });
+  for (const act of ['bots', 'create']) await page.locator(`[data-act="${act}"]`).dispatchEvent('click');
+  const r = await page.evaluate(() => [__tarn.room, [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent)]);
+  assert.equal(r[0], null);
+  assert.deepEqual(r[1], Array(2).fill('An update is about to go live. New games open again in a few minutes.'));
+  await context.close();
+});
