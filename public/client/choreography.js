@@ -749,9 +749,7 @@ const STEPS = {
       return;
     }
     extraTag(e.p, 'lost');
-    // the moon's drop is still being added to the effects library
-    const moonDrop = /** @type {any} */ (FX).moonDrop;
-    if (typeof moonDrop === 'function') await moonDrop(seatBox(e.p));
+    await FX.moonDrop(seatBox(e.p));
     sfx.shatter();
     await FX.shatter(card, seatBox(e.p), pileBox('discard'));
   },
