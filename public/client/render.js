@@ -8,6 +8,8 @@ import * as FX from '../fx-look.js';
 import { home } from './screens/title.js';
 import { lobby } from './screens/lobby.js';
 import { game, syncSpears } from './screens/table.js';
+import { tutMark } from './screens/tutorial.js';
+import { syncChat, placeRowBubbles } from './screens/chat.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
 
@@ -44,9 +46,9 @@ export const SCREENS = {
  * @type {{sync: Array<() => void>, place: Array<() => void>, tutorial: Array<() => void>}}
  */
 export const AFTER = {
-  sync: [syncSpears],
-  place: [],
-  tutorial: [],
+  sync: [syncSpears, syncChat],
+  place: [placeRowBubbles],
+  tutorial: [tutMark],
 };
 
 // ── render() ───────────────────────────────────────────────────────────────
@@ -275,7 +277,7 @@ function looseQueues() {
  *   1. index the old children: kept nodes skipped, keyed ones by key, the rest queued by kind
  *   2. each new child takes the old node of its key, or (unkeyed) the first old one of its kind
  *   3. a dialog taken keeps its content, only its deadline follows; an element taken gets the
- *      new attributes and is morphed in turn; a text taken gets the new text
+ *      new attributes and is morphed in turn (skipped when equal); a text taken gets the new text
  *   4. a new child that took nothing goes in itself; each result is put at its position
  *   5. old nodes not taken go; kept nodes stay, after the patched children
  */
@@ -309,8 +311,11 @@ export function morph(parent, next) {
       keepDialog(old, n);
       result = old;
     } else if (old && old.nodeType === 1) {
-      syncAttrs(old, n);
-      morph(old, n);
+      // an equal subtree needs nothing, unless a dialog in it is still to be settled
+      if (!old.isEqualNode(n) || n.querySelector('.overlay') != null) {
+        syncAttrs(old, n);
+        morph(old, n);
+      }
       result = old;
     } else if (old) {
       if (old.nodeValue !== n.nodeValue) old.nodeValue = n.nodeValue;
