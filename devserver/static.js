@@ -69,6 +69,9 @@ export async function serveStatic(ctx, req, res) {
     return;
   }
   const host = hostHeaders(ctx, pathname);
+  // a fixed allowed origin is sent only to that origin, as the stand-in's API answers CORS
+  const allowed = host['access-control-allow-origin'];
+  if (allowed && allowed !== '*' && allowed !== req.headers.origin) delete host['access-control-allow-origin'];
   const page = async (r, name, edit) => {
     const text = edit((await readFile(path.join(ctx.root, name))).toString('utf8'));
     r.writeHead(200, { ...host, 'content-type': TYPES['.html'], 'cache-control': 'no-store', 'content-length': Buffer.byteLength(text) });

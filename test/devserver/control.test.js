@@ -109,17 +109,17 @@ test('a control call is answered only when its Host names this machine', async (
 });
 
 test('the control log is a ring: the newest frames, counted from the last reset', async () => {
-  // 320 frames of 60,000 characters pass the ring's 16 MiB of text; four
-  // sockets send them in turn, each below the per-second frame cap
-  const socks = [1, 2, 3, 4].map(() => openSocket(s.port, '/ws/RING01'));
-  await Promise.all(socks.map((c) => c.opened));
+  // 320 frames of 60,000 characters pass the ring's 16 MiB of text; one
+  // socket sends them in order, paced below the per-second frame cap
+  const c = openSocket(s.port, '/ws/RING01');
+  await c.opened;
+  const socks = [c];
   const big = 'x'.repeat(60000);
   const sent = 320;
   for (let i = 0; i < sent; i++) {
-    const c = socks[Math.floor(i / 80)];
+    if (i > 0 && i % 80 === 0) await new Promise((r) => setTimeout(r, 1100));
     await new Promise((r) => c.ws.send(`${i} ${big}`, r));
   }
-  const c = socks[3];
   c.send('last');
   const log = async (since) => JSON.parse((await request(port(), { path: `/__ctl/log${since == null ? '' : '?since=' + since}`, headers: { ...HEADER, host: local() } })).text);
   let all;

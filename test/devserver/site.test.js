@@ -85,11 +85,14 @@ test('what the stand-in serves carries the host headers; its policy lets the pag
     ['/app.js', 'no-cache', null],
   ];
   for (const [p, cache, cors] of cases) {
-    const res = await get(p);
+    const res = await get(p, { headers: { origin: 'tarn://app' } });
     assert.equal(res.status, 200, p);
     assert.equal(res.headers.get('cache-control'), cache, p);
     assert.equal(res.headers.get('access-control-allow-origin'), cors, p);
   }
+  // the desktop page's origin only: another origin is not told it
+  const other = await get('/changes.json', { headers: { origin: 'https://evil.example' } });
+  assert.equal(other.headers.get('access-control-allow-origin'), null);
 });
 
 test('/downloads.json answers the count, its text, nothing or an error as set', async () => {
