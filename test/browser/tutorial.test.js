@@ -1,0 +1,112 @@
+// The tutorial in the page: a guest takes the whole lesson by clicking only
+// what glows (or Next), and reaches the reward box; the gate refuses the rest.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+
+async function begin(page) {
+  await page.click('[data-act="tutorial"]');
+  await page.waitForSelector('#tut .tut-invite');
+  await page.click('#tut [data-act="tutStart"]');
+  await page.waitForSelector('#tut .tut-guide');
+}
+
+test('a guest takes the whole lesson clicking only the glowing control, to the reward box', { timeout: 300_000 }, async () => {
+  const { page, errors } = await standIn.open({ reducedMotion: true });
+  await begin(page);
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('tut-on')), true);
+  const end = Date.now() + 240_000;
+  const said = [];
+  for (;;) {
+    assert.ok(Date.now() < end, `stuck after: ${said.slice(-3).join(' | ')}`);
+    if (await page.$('#tut .tut-ready')) break;
+    const line = await page.evaluate(() => document.querySelector('#tut .tut-text')?.textContent ?? '');
+    if (line && said.at(-1) !== line) said.push(line);
+    const next = await page.$('#tut [data-act="tutNext"]');
+    if (next) {
+      await next.click({ timeout: 2000 }).catch(() => {});
+      await page.waitForTimeout(50);
+      continue;
+    }
+    const glow = await page.$('#app .tut-glow');
+    if (glow) {
+      await glow.click({ timeout: 2000 }).catch(() => {});
+      await page.waitForTimeout(50);
+      continue;
+    }
+    await page.waitForTimeout(100);
+  }
+  const fin = await page.evaluate(() => ({
+    title: document.querySelector('#tut .tut-ready h2').textContent,
+    box: document.querySelector('#tut .tut-reward')?.className ?? null,
+    note: document.querySelector('#tut .tut-reward small')?.textContent ?? null,
+    signIn: document.querySelector('#tut .tut-reward [data-act="signIn"]') != null,
+    done: localStorage.getItem('tw.tutDone'),
+    results: document.querySelector('#app .sheet.results') != null,
+    winner: __tarn.latest.winner,
+    hp: __tarn.latest.players[0].hp,
+  }));
+  assert.deepEqual(fin, {
+    title: 'You’re ready!',
+    box: 'tut-reward guest',
+    note: 'Sign in to collect them',
+    signIn: true,
+    done: '1',
+    results: false,
+    winner: 0,
+    hp: 2,
+  });
+  assert.ok(said.length >= 30, `${said.length} guide lines seen`);
+  // Main screen leaves the lesson and clears the layer
+  await page.click('#tut [data-act="leave"]');
+  await until(() => page.evaluate(() => __tarn.tut === null && document.getElementById('tut').innerHTML === ''));
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('tut-on')), false);
+  assert.deepEqual(errors, []);
+});
+
+test('the gate: only the asked move and looking around pass; Skip asks first', async () => {
+  const { page } = await standIn.open({ reducedMotion: true, storage: { 'tw.lang': 'th' } });
+  await begin(page);
+  // a Next-only step: the game's buttons stay quiet
+  const gate = await page.evaluate(async () => {
+    const { tutAllows } = await import('/client/screens/tutorial.js');
+    const el = (act, data = {}) => {
+      const b = document.createElement('button');
+      b.dataset.act = act;
+      for (const [k, v] of Object.entries(data)) b.dataset[k] = v;
+      return b;
+    };
+    return {
+      step: __tarn.tut.step.say,
+      draw: tutAllows(el('draw')),
+      end: tutAllows(el('end')),
+      settings: tutAllows(el('settings')),
+      zoom: tutAllows(el('zoom')),
+      panel: tutAllows(el('panel', { p: 'log' })),
+      unknown: tutAllows(el('buy')),
+      wait: document.documentElement.classList.contains('tut-wait'),
+    };
+  });
+  assert.deepEqual(gate, { step: 'welcome', draw: false, end: false, settings: true, zoom: true, panel: true, unknown: false, wait: true });
+  // the guide speaks Thai
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'th');
+  const line = await page.textContent('#tut .tut-text');
+  const { TUT } = await import('../../public/tutorial.js');
+  assert.equal(line, TUT.th.welcome);
+  // Skip opens the question; Keep playing closes it
+  await page.click('#tut [data-act="tutSkip"]');
+  await page.waitForSelector('#tut .tut-skip');
+  assert.equal(await page.textContent('#tut .tut-skip h2'), TUT.th.skipTitle);
+  await page.click('#tut .tut-skip [data-act="tutStay"]');
+  assert.equal(await page.$('#tut .tut-skip'), null);
+  // a click on Draw during the Next-only step sends nothing
+  await page.evaluate(() => document.querySelector('#app [data-act="draw"]')?.click());
+  assert.equal(await page.evaluate(() => __tarn.sent), false);
+  // skipping for real leaves and stores no finish
+  await page.click('#tut [data-act="tutSkip"]');
+  await page.click('#tut .tut-skip [data-act="leave"]');
+  await until(() => page.evaluate(() => __tarn.tut === null));
+  assert.equal(await page.evaluate(() => localStorage.getItem('tw.tutDone')), null);
+});
