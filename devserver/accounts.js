@@ -5,7 +5,7 @@
 import { sendJson, readBody, parseObject, serveOps } from './http.js';
 import { CARDS, deckProblem } from '../public/game/engine.js';
 import {
-  COSMETICS, NAME_PRICE, SHOWCASE_SIZE, forSale, canEquip, cleanEmotes, cleanPhrases,
+  COSMETICS, NAME_PRICE, SHOWCASE_SIZE, forSale, canEquip, cleanEmotes, cleanPhrases, questRewards,
 } from '../public/game/cosmetics.js';
 import { DAILY, thaiDay, thisWeek } from '../public/game/quests.js';
 
@@ -14,7 +14,9 @@ export const DESKTOP_ORIGINS = ['tarn://app', 'http://app'];
 
 export const START_COINS = 100;
 export const CARD_PRICE = 300;
-export const SLOT_PRICE = 150;
+export const SLOT_STEP = 100;
+/** The next deck slot costs 100 crystals per slot owned beyond the first. */
+export const slotPrice = (slots) => SLOT_STEP * (slots - 1);
 export const SLOTS_MAX = 10;
 export const TUTORIAL_REWARD = 50;
 const DECK_NAME_MAX = 24;
@@ -141,6 +143,22 @@ export function createAccounts(ctx) {
     }
   }
 
+  /**
+   * A finished game counted for the week: only the step the player is on
+   * moves, by its own statistic; a step met moves on with the rest dropped.
+   * Quest-reward cosmetics whose goal is now met are granted.
+   */
+  function countGame(a, stats, { counts = true } = {}) {
+    if (counts && !questsOff && stats && typeof stats === 'object') {
+      const week = thisWeek();
+      freshTrack(a, week);
+      const cur = week.steps[a.track.step];
+      const n = cur && Object.hasOwn(stats, cur.stat) ? Number(stats[cur.stat]) || 0 : 0;
+      if (n > 0) addStat(a, cur.stat, n);
+    }
+    for (const id of questRewards(a)) if (!a.owned.includes(id)) a.owned.push(id);
+  }
+
   const ROUTES = {
     me: { method: 'GET', run: (a) => [200, record(a, true)] },
     quests: { method: 'GET', run: (a) => [200, quests(a)] },
@@ -220,8 +238,9 @@ export function createAccounts(ctx) {
       method: 'POST',
       run(a) {
         if (a.slots >= SLOTS_MAX) return [409, { error: 'max' }];
-        if (a.coins < SLOT_PRICE) return [402, { error: 'coins' }];
-        a.coins -= SLOT_PRICE;
+        const price = slotPrice(a.slots);
+        if (a.coins < price) return [402, { error: 'coins' }];
+        a.coins -= price;
         a.slots += 1;
         return [200, record(a)];
       },
@@ -424,5 +443,5 @@ export function createAccounts(ctx) {
     return serveOps(req, res, OPS, url.pathname.slice('/__ctl/accounts/'.length));
   }
 
-  return { serve, serveControl, byAccess, reset };
+  return { serve, serveControl, byAccess, reset, countGame };
 }

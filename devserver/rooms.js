@@ -5,6 +5,7 @@ import { WebSocketServer } from 'ws';
 import { act, TEAM_FORMATS } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
 import { achievedIds } from '../public/game/achievements.js';
+import { gameStats } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule } from './games.js';
 import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
@@ -217,6 +218,8 @@ export function createRooms(ctx) {
         a.earned += earned;
         a.games += 1;
         if (won) a.wins += 1;
+        // the week counts multiplayer and bots games, never private rooms
+        ctx.accounts?.countGame?.(a, gameStats(s, pid, { won, match: room.match }), { counts: Boolean(room.match || room.solo) });
         paid.set(seat, { earned, daily: 0 });
       }
       sendMsg(c, { t: 'reward', coins: a.coins, ...paid.get(seat) });

@@ -14,7 +14,10 @@ import { initMusic } from './client/music.js';
 import { animate, lastHitOut, effects } from './client/choreography.js';
 import { startInput } from './client/input.js';
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
-import { startQueueWatch } from './client/screens/title.js';
+import { startQueueWatch, setTitleParts } from './client/screens/title.js';
+import { loadQuests, questsReady, dailyButton, dailyChip, dailyModal, startQuests } from './client/account/quests.js';
+import { loadChanges, renderSignIn, whatsNewButton } from './client/account/whatsnew.js';
+import { startDecks } from './client/account/decks.js';
 
 initCore();
 mountRoots();
@@ -24,10 +27,14 @@ startInput();
 startTimers();
 startQueueWatch();
 initMusic();
+startQuests();
+startDecks();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });
 setHooks({ animate, lastHitOut, effects });
+setHooks({ loadQuests, loadChanges, renderSignIn });
+setTitleParts({ dailyButton, dailyChip, dailyWindow: dailyModal, whatsNewButton, questsReady });
 
 // The boot runs last.
 boot();

@@ -182,7 +182,7 @@ export const S = {
   /** @type {string|null} */ buyArm: null,
   buying: false,
   /** @type {Rec|null} */ deckEdit: null,
-  deckSaving: false,
+  /** @type {{slot: number, what: 'main'|'fav'}|null} */ deckSaving: null, // a deck choice on its way (account/decks.js)
   /** @type {Rec|null} */ profileEdit: null,
   /** @type {Rec|null} */ showcaseEdit: null,
   /** @type {Rec|null} */ avatarPick: null,

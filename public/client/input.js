@@ -16,6 +16,10 @@ import { ACTS as TITLE_ACTS } from './screens/title.js';
 import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
 import { ACTS as TABLE_ACTS } from './screens/table.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
+import { ACTS as SHOP_ACTS } from './account/shop.js';
+import { ACTS as DECKS_ACTS } from './account/decks.js';
+import { ACTS as QUESTS_ACTS } from './account/quests.js';
+import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
 
 export { guestName };
 
@@ -259,6 +263,10 @@ const TABLES = () => [
   ['lobby', LOBBY_ACTS],
   ['table', TABLE_ACTS],
   ['desktop', DESKTOP_ACTS],
+  ['shop', SHOP_ACTS],
+  ['decks', DECKS_ACTS],
+  ['quests', QUESTS_ACTS],
+  ['whatsnew', WHATSNEW_ACTS],
 ];
 
 /** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */

@@ -9,6 +9,9 @@ import { socialSend } from './protocol.js';
 import { readLogin } from './auth.js';
 import { icon, scatter } from './faces.js';
 import { LEGAL, CONTACT, UPDATED } from '../legal.js';
+import { shopSheet } from './account/shop.js';
+import { decksSheet, deckEditor } from './account/decks.js';
+import { questsPage } from './account/quests.js';
 
 export { PAGES, routePage };
 
@@ -107,11 +110,11 @@ export const PAGE_VIEWS = {
   privacy: { draw: legalPage, open: true },
   terms: { draw: legalPage, open: true },
   inventory: { draw: () => '' }, // the inventory draws itself into its own root
-  // shop: { draw: shopPage },
-  // decks: { draw: () => (S.deckEdit ? deckEditor() : deckList()) },
+  shop: { draw: () => shopSheet() },
+  decks: { draw: () => (S.deckEdit ? deckEditor() : decksSheet()) },
   // profile: { draw: profilePage },
   // friends: { draw: friendsPage },
-  // quests: { draw: questsPage },
+  quests: { draw: () => questsPage() },
 };
 
 /** The HTML of a menu page (drawn by the title screen while no search runs). */

@@ -4,7 +4,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { startStandIn } from '../../devserver/server.js';
-import { CARD_PRICE, SLOT_PRICE, START_COINS, TUTORIAL_REWARD } from '../../devserver/accounts.js';
+import { CARD_PRICE, START_COINS, TUTORIAL_REWARD } from '../../devserver/accounts.js';
 import { defaultDeck } from '../../public/game/engine.js';
 import { accessToken } from './client.js';
 
@@ -90,8 +90,10 @@ test('buy: price, coins, owned; buy-slot', async () => {
   assert.equal((await call('buy', { item: '__proto__', price: 0 })).body.error, 'item');
   const slot = (await call('buy-slot', {})).body;
   assert.equal(slot.slots, 2);
-  assert.equal(slot.coins, 270 - SLOT_PRICE);
-  assert.equal((await call('buy-slot', {})).body.error, 'coins');
+  assert.equal(slot.coins, 270, 'the second slot is free');
+  const third = (await call('buy-slot', {})).body;
+  assert.deepEqual([third.slots, third.coins], [3, 170], 'the third costs 100');
+  assert.equal((await call('buy-slot', {})).body.error, 'coins', 'the fourth costs 200');
 });
 
 test('equip: slots and items, and taking a back off', async () => {

@@ -1,0 +1,187 @@
+// The Shop page against the stand-in's account routes, signed in through its
+// sign-in service: offers and the sale badge, the two-tap purchase on the
+// fake clock, a changed price reloading the account, and the owned states.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+const EMAIL = 'shop@test';
+
+/** A page signed in through the stand-in, the account set to `fields`, on `/shop`. */
+async function signedIn(fields = {}, opts = {}) {
+  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
+  const p = await standIn.open(opts);
+  await p.page.evaluate(async () => {
+    const m = await import('/client/auth.js');
+    m.startSignIn((await m.config()).url, 'google');
+  });
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
+  await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
+  await p.page.evaluate(async () => {
+    await (await import('/client/api.js')).loadMe();
+    __tarn.dailyAsk = null;
+    (await import('/client/routes.js')).go('shop');
+  });
+  await p.page.waitForSelector('.shop-sheet');
+  return p;
+}
+
+const buyCalls = (page) => {
+  const calls = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/api/buy')) calls.push({ method: r.method(), body: JSON.parse(r.postData() ?? 'null') });
+  });
+  return calls;
+};
+
+test('shop: tabs, the featured weekly offer with its tag, the sale badge and short prices', async () => {
+  const { page, context } = await signedIn({ coins: 100 });
+  try {
+    const tabs = await page.$$eval('.shop-tab', (els) => els.map((e) => e.textContent));
+    assert.deepEqual(tabs, ['Cards', 'Avatars', 'Emotes & chats', 'Card backs']);
+    // no card is on offer: the first card not owned is featured
+    assert.equal(await page.textContent('.shop-top h3'), 'Lightning Javelin');
+    assert.match(await page.textContent('.shop-top .type-line'), /^Offensive · Max 4$/);
+    await page.click('.shop-tab[data-tab="back"]');
+    // the featured item of a tab stays for the visit: pin it to see both places an offer shows
+    const feature = async (key) => {
+      await page.evaluate(async (key) => {
+        __tarn.ui.shopTops = { ...__tarn.ui.shopTops, back: key };
+        (await import('/client/render.js')).render();
+      }, key);
+    };
+    await feature('back.ocean');
+    // the stand-in's weekly sale: 480, was 600
+    assert.match(await page.textContent('.shop-top'), /^Weekly offer · 20% off · \d+ (days?|hours?) left/);
+    assert.equal(await page.textContent('.shop-top .shop-top-buy s.was'), '600', 'the old price struck through');
+    assert.equal(await page.textContent('.shop-top .shop-top-buy .price'), '480');
+    assert.equal(await page.textContent('.shop-top .shop-short'), '380 more crystals to go');
+    assert.equal(await page.locator('.shop-tile .shop-sale').count(), 0);
+    await feature('back.red');
+    assert.equal(await page.textContent('.shop-tile[data-key="back.ocean"] .shop-sale'), '−20%');
+    assert.equal(await page.textContent('.shop-top .shop-short'), '350 more crystals to go');
+    // every other back costs more than 100: tiles are short and say how many are missing
+    const tile = page.locator('.shop-tile[data-key="back.brown"]');
+    assert.equal(await tile.getAttribute('class'), 'shop-tile short');
+    assert.equal(await tile.locator('button.shop-tile-buy').getAttribute('title'), '350 more crystals to go');
+    assert.equal(await tile.locator('button.shop-tile-buy').isDisabled(), true);
+    await page.click('.shop-tab[data-tab="emote"]');
+    assert.equal(await page.locator('.shop-section').textContent(), 'Quick chats');
+    assert.match(await page.textContent('.shop-more'), /More items are coming soon\./);
+  } finally {
+    await context.close();
+  }
+});
+
+test('offer tag: hours and days left, and the sale badge percent', async () => {
+  const { page, context } = await signedIn();
+  try {
+    const out = await page.evaluate(async () => {
+      const { shopTag, salePercent } = await import('/client/account/shop.js');
+      const now = Date.UTC(2026, 0, 1);
+      const tag = (o) => new DOMParser().parseFromString(shopTag(o, now), 'text/html').body.textContent;
+      return {
+        halfHour: tag({ kind: 'today', off: 10, ends: now + 30 * 60000 }),
+        fiftyHours: tag({ kind: 'weekly', off: 20, ends: now + 50 * 3600000 }),
+        oneDay: tag({ kind: 'weekly', off: 5, ends: now + 24 * 3600000 }),
+        noEnd: tag({ kind: 'weekly', off: 5 }),
+        none: tag({ price: 10 }),
+        badge: salePercent({ price: 80, was: 100 }),
+        noSale: salePercent({ price: 80 }),
+      };
+    });
+    assert.deepEqual(out, {
+      halfHour: 'Today’s offer · 10% off · 1 hour left',
+      fiftyHours: 'Weekly offer · 20% off · 3 days left',
+      oneDay: 'Weekly offer · 5% off · 24 hours left',
+      noEnd: 'Weekly offer · 5% off',
+      none: '',
+      badge: 20,
+      noSale: null,
+    });
+  } finally {
+    await context.close();
+  }
+});
+
+test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once at the shown price', async () => {
+  const { page, context } = await signedIn({ coins: 500 }, { clock: true });
+  const calls = buyCalls(page);
+  try {
+    const buy = page.locator('.shop-top button[data-act="buy"]');
+    assert.equal(await buy.getAttribute('data-item'), 'javelin');
+    await buy.click();
+    assert.match(await buy.textContent(), /Tap again to buy · 300/);
+    assert.match(await page.textContent('.shop-top .buy-left'), /You’ll have 200 left/);
+    await page.clock.runFor(2600);
+    await until(async () => !(await buy.getAttribute('class')).includes('armed'));
+    await buy.click();
+    assert.match(await buy.getAttribute('class'), /armed/, 'the late tap arms again');
+    await page.clock.runFor(2600);
+    await until(async () => !(await buy.getAttribute('class')).includes('armed'));
+    assert.equal(calls.length, 0);
+
+    await buy.click();
+    await page.clock.runFor(1000);
+    await buy.click();
+    await until(() => page.evaluate(() => __tarn.me.owned.includes('javelin')));
+    assert.deepEqual(calls, [{ method: 'POST', body: { item: 'javelin', price: 300 } }]);
+    assert.equal(await page.evaluate(() => __tarn.me.coins), 200);
+    assert.equal(await page.textContent('#toast'), 'Bought!');
+    assert.equal(await page.textContent('.shop-top .owned-note'), 'Owned');
+  } finally {
+    await context.close();
+  }
+});
+
+test('a changed price charges nothing, says so and reloads the account and the quests', async () => {
+  const { page, context } = await signedIn({ coins: 500 });
+  try {
+    await standIn.ctl('accounts/price', { item: 'javelin', price: 250 });
+    const gets = [];
+    page.on('request', (r) => {
+      if (/\/api\/(me|quests)$/.test(r.url())) gets.push(r.url().split('/api/')[1]);
+    });
+    const buy = page.locator('.shop-top button[data-act="buy"]');
+    await buy.click();
+    await buy.click();
+    await until(async () => (await page.textContent('#toast')) === 'The price just changed. Please check it and try again.');
+    await until(() => gets.includes('me') && gets.includes('quests'));
+    await until(async () => (await buy.getAttribute('data-price')) === '250');
+    assert.equal(await page.evaluate(() => __tarn.me.coins), 500);
+    assert.deepEqual(await page.evaluate(() => __tarn.me.owned), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('owned items: Inventory for an emote, Equip and Unequip for a back, Owned for a quick chat', async () => {
+  const { page, context } = await signedIn({ coins: 0, owned: ['emote.sigma', 'back.red', 'phrase.boo'] });
+  try {
+    const open = async (key) => {
+      await page.evaluate((key) => {
+        __tarn.ui.shopItem = key;
+      }, key);
+      await page.evaluate(async () => (await import('/client/render.js')).render());
+      return page.locator('.shop-detail .shop-actions');
+    };
+    assert.equal(await (await open('emote.sigma')).textContent(), 'Inventory');
+    assert.equal(await (await open('phrase.boo')).textContent(), 'Owned');
+    const row = await open('back.red');
+    assert.equal(await row.textContent(), 'Equip');
+    await row.locator('button').click();
+    await until(() => page.evaluate(() => __tarn.me.equipped.back === 'back.red'));
+    await until(async () => (await row.textContent()) === 'Unequip');
+    // a hostile item name from the network never opens a sheet
+    await page.evaluate(async () => {
+      const { ACTS } = await import('/client/account/shop.js');
+      const el = document.createElement('button');
+      el.dataset.item = '__proto__';
+      ACTS.shopOpen(el);
+    });
+    assert.notEqual(await page.evaluate(() => __tarn.ui.shopItem), '__proto__');
+  } finally {
+    await context.close();
+  }
+});
