@@ -20,7 +20,8 @@
 #define TW_FALLBACK_HOST "fallback.tarnwick.com"
 #define TW_HTTPS "https://"
 #define TW_WSS "wss://"
-#define TW_SIGN_IN_DOMAIN "tarnwick-signin.com"
+// The hosted sign-in service (Supabase) gives each project a host under its shared domain.
+#define TW_SIGN_IN_DOMAIN "supabase.co"
 #define TW_SIGN_IN_SOURCE "https://*." TW_SIGN_IN_DOMAIN
 #endif
 

@@ -29,9 +29,10 @@ fw::Decision navigation_policy(fw::App& app, const fw::Url& u) {
     if (is_web(u)) app.open_url(u.text);
     return fw::Decision::refuse;
   }
-  if (u.scheme == "blob" || u.scheme == "data" || u.scheme == "about" || u.scheme == b.local_scheme)
-    return fw::Decision::allow;
-  if (is_web(u) && u.host == b.local_host) return fw::Decision::allow;
+  if (u.scheme == "blob" || u.scheme == "data" || u.scheme == "about") return fw::Decision::allow;
+  // The local origin exactly: a network address whose host merely reads "app"
+  // (http://app/, https://app:444/) is someone else's page.
+  if (u.scheme == b.local_scheme && u.host == b.local_host) return fw::Decision::allow;
   if (is_web(u) && u.host.ends_with(suffix)) return fw::Decision::allow;
   if (is_web(u) && u.host == COMMUNITY_HOST)
     for (std::string_view p : COMMUNITY_PATHS)

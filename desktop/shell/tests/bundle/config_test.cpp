@@ -36,7 +36,7 @@ TEST(Config, PolicyHasTheTenDirectivesInOrder) {
             "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; "
             "img-src 'self' data:; media-src 'self'; connect-src 'self' ipc: http://ipc.localhost "
             "https://tarnwick.com wss://tarnwick.com https://fallback.tarnwick.com wss://fallback.tarnwick.com "
-            "https://*.tarnwick-signin.com; base-uri 'none'; form-action 'self'; object-src 'none'");
+            "https://*.supabase.co; base-uri 'none'; form-action 'self'; object-src 'none'");
   EXPECT_EQ(config::UPDATE_ENDPOINTS[0], "https://tarnwick.com/app/latest.json");
   EXPECT_EQ(config::UPDATE_ENDPOINTS[1], "https://fallback.tarnwick.com/app/latest.json");
 #endif

@@ -42,9 +42,10 @@ TEST(NavigationPolicy, TakesTheFirstMatchingRow) {
       {"tarn://app/shop?x#y", fw::Decision::allow, Effect::none},
       // a "%" that starts no escape is kept by the web view; the address is still parsed
       {"tarn://app/shop?off=50%", fw::Decision::allow, Effect::none},
-      // 4: the local host over http(s), port ignored
-      {"http://app/", fw::Decision::allow, Effect::none},
-      {"https://app:444/x", fw::Decision::allow, Effect::none},
+      // 4: the local origin only, scheme and host: a web host named like it is another site
+      {"http://app/", fw::Decision::refuse, Effect::browser},
+      {"https://app:444/x", fw::Decision::refuse, Effect::browser},
+      {"tarn://elsewhere/index.html", fw::Decision::refuse, Effect::none},
       // 5: pages of the sign-in service's hosts
       {"https://proj" + d + "/auth/v1/callback", fw::Decision::allow, Effect::none},
       {"https://PROJ" + d + ":9000/", fw::Decision::allow, Effect::none},
