@@ -15,6 +15,7 @@ import { animate, lastHitOut, effects } from './client/choreography.js';
 import { startInput } from './client/input.js';
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
 import { startQueueWatch, setTitleParts } from './client/screens/title.js';
+import { startDesktop, updateForced } from './client/desktop.js';
 import { loadQuests, questsReady, dailyButton, dailyChip, dailyModal, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn, whatsNewButton } from './client/account/whatsnew.js';
 import { startDecks } from './client/account/decks.js';
@@ -33,8 +34,12 @@ startDecks();
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });
 setHooks({ animate, lastHitOut, effects });
+setHooks({ updateForced });
 setHooks({ loadQuests, loadChanges, renderSignIn });
 setTitleParts({ dailyButton, dailyChip, dailyWindow: dailyModal, whatsNewButton, questsReady });
+
+// The desktop build's close hook, and its launch-time update check before the boot.
+startDesktop();
 
 // The boot runs last.
 boot();
