@@ -9,7 +9,6 @@ export const UNWIRED = [
   'renderInvites',
   'renderInv',
   'renderNameAsk',
-  'updateForced',
   'codeTag',
   'loadedTag',
 ];
