@@ -103,15 +103,15 @@ export function dailyBody() {
   let foot;
   if (d.today) {
     foot =
-      `<button class="btn wide" disabled>${tickImg}${esc(t('alreadyClaimed'))}</button>` +
+      `<button class="btn wide daily-go" disabled>${tickImg}${esc(t('alreadyClaimed'))}</button>` +
       `<p class="muted small">${esc(t(d.day < 7 ? 'backTomorrow' : 'backNewRun'))}</p>`;
   } else {
     const pay = d.ladder[d.day - 1] ?? 0;
     foot =
-      `<button class="btn primary wide" data-act="dailyClaim"${S.claiming ? ' disabled' : ''}>` +
+      `<button class="btn primary wide daily-go" data-act="dailyClaim"${S.claiming ? ' disabled' : ''}>` +
       `${esc(t('claimReward'))} · ${crystal()}${esc(pay)}</button>`;
   }
-  return `<ol class="daily-days">${tiles}</ol><div class="daily-foot">${foot}</div>`;
+  return `<ol class="days">${tiles}</ol><div class="daily-foot">${foot}</div>`;
 }
 
 /** The daily window (on the title screen while asked for). */
@@ -259,11 +259,11 @@ export function achCard(a) {
   }
   const pct = Math.round(Math.min(1, a.n / a.goal) * 100);
   return (
-    `<li class="ach-card${a.done ? ' done' : ''}" data-id="${esc(a.id)}">` +
-    `<img class="ach-pic" src="${achPic(a.id)}" alt="">${reward}` +
-    `<b>${esc(a.name)}</b><span class="muted small">${esc(a.how)}</span>` +
-    `<span class="bar"><i style="width:${pct}%"></i></span>` +
-    `<span class="small ach-n">${a.done ? '✓' : `${num(a.n)} / ${num(a.goal)}`}</span></li>`
+    `<li class="ach ach-card${a.done ? ' done' : ''}" data-id="${esc(a.id)}">` +
+    `<img class="ach-icon" src="${achPic(a.id)}" alt="">${reward}` +
+    `<b>${esc(a.name)}</b><span class="ach-how">${esc(a.how)}</span>` +
+    `<span class="ach-bar"><i><u style="width:${pct}%"></u></i>` +
+    `<span class="ach-n">${a.done ? '✓' : `${num(a.n)} / ${num(a.goal)}`}</span></span></li>`
   );
 }
 
@@ -286,7 +286,7 @@ export function questsPage() {
   const ready = questsReady();
   const onAch = S.ui.qtab === 'ach';
   const tab = (v, label, extra) =>
-    `<button class="q-tab${(v === 'ach') === onAch ? ' on' : ''}" data-act="questTab" data-tab="${v}" aria-pressed="${(v === 'ach') === onAch}">` +
+    `<button class="${(v === 'ach') === onAch ? 'on' : ''}" data-act="questTab" data-tab="${v}" aria-pressed="${(v === 'ach') === onAch}">` +
     `${esc(label)}${extra}</button>`;
   const tabs =
     tab('track', t('weeklyTrack'), ready > 0 ? `<span class="count-badge">${ready}</span>` : '') +
@@ -298,7 +298,7 @@ export function questsPage() {
   return (
     '<div class="overlay page-view"><div class="sheet quests-page">' +
     pageHead(t('quests'), '', ['quests']) +
-    `<div class="quests-body"><nav class="q-tabs">${tabs}</nav>${body}</div>` +
+    `<div class="quest-panel"><nav class="quest-tabs">${tabs}</nav>${body}</div>` +
     '</div></div>'
   );
 }

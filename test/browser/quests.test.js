@@ -1,0 +1,208 @@
+// Daily rewards, the weekly track and achievements against the stand-in,
+// signed in through its sign-in service: the daily window by itself and its
+// claim, the tiles' states, the snake rows at 600 px, the reset texts, a
+// claim of every finished step, and the achievements' order.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+const EMAIL = 'quests@test';
+
+async function signedIn(fields = {}, opts = {}) {
+  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
+  const p = await standIn.open(opts);
+  await p.page.evaluate(async () => {
+    const m = await import('/client/auth.js');
+    m.startSignIn((await m.config()).url, 'google');
+  });
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null && window.__tarn.quests != null).catch(() => false), 60000);
+  if (Object.keys(fields).length) {
+    await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
+    await p.page.evaluate(async () => (await import('/client/api.js')).loadMe());
+  }
+  return p;
+}
+
+/** Replaces the quest record with `q` and redraws. */
+const withQuests = (page, q) =>
+  page.evaluate(async (q) => {
+    __tarn.quests = q;
+    (await import('/client/render.js')).render();
+  }, q);
+
+const LADDER = [10, 15, 20, 25, 30, 40, 75];
+
+test('the daily window opens by itself, shows the ladder, and a claim pays once with an empty POST', async () => {
+  const { page, context } = await signedIn();
+  const posts = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/api/daily')) posts.push([r.method(), r.postData()]);
+  });
+  try {
+    await page.waitForSelector('.daily-ask[role="dialog"]');
+    assert.equal(await page.getAttribute('.daily-ask', 'aria-label'), 'Daily rewards');
+    const tiles = await page.$$eval('.daily-ask .day', (els) => els.map((e) => [e.className, e.getAttribute('aria-label')]));
+    assert.deepEqual(tiles[0], ['day now', 'Day 1: 10']);
+    assert.deepEqual(tiles[6], ['day later big', 'Day 7: 75']);
+    assert.match(await page.textContent('[data-act="dailyClaim"]'), /^Claim reward · 10$/);
+    assert.equal(await page.getAttribute('.daily-btn', 'aria-label'), 'Daily rewards (1)');
+    assert.equal(await page.locator('.daily-btn .dot-badge').count(), 1);
+    const before = await page.evaluate(() => __tarn.me.coins);
+    await page.click('[data-act="dailyClaim"]');
+    await until(() => page.evaluate(() => __tarn.dailyAsk == null && __tarn.quests.daily.today === true));
+    assert.deepEqual(posts, [['POST', '{}']]);
+    assert.equal(await page.evaluate(() => __tarn.me.coins), before + 10);
+    assert.equal(await page.getAttribute('.daily-btn', 'aria-label'), 'Daily rewards');
+    assert.equal(await page.locator('.daily-btn .dot-badge').count(), 0);
+    // opened again: claimed, with the line for tomorrow
+    await page.click('.daily-btn');
+    assert.match(await page.textContent('.daily-ask'), /Already claimed.*Come back tomorrow for your next reward/);
+    assert.equal(await page.getAttribute('.daily-ask .day', 'aria-label'), 'Day 1: 10 ✓');
+  } finally {
+    await context.close();
+  }
+});
+
+test('daily tiles: got, lost, now, later; day 7 claimed reads a new week', async () => {
+  const { page, context } = await signedIn();
+  try {
+    const track = { steps: [], step: 0, n: 0, ends: Date.now() + 3600000 };
+    await withQuests(page, { daily: { today: false, day: 3, days: 1, ladder: LADDER }, track });
+    await page.evaluate(async () => (await import('/client/account/quests.js')).ACTS.dailyOpen());
+    const states = await page.$$eval('.daily-ask .day', (els) => els.map((e) => e.className.replace('day ', '')));
+    assert.deepEqual(states, ['got', 'lost', 'now', 'later', 'later', 'later', 'later big']);
+    assert.match(await page.textContent('[data-act="dailyClaim"]'), /· 20$/);
+    await withQuests(page, { daily: { today: true, day: 7, days: 127, ladder: LADDER }, track });
+    assert.match(await page.textContent('.daily-ask'), /Come back tomorrow to start a new week of rewards/);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the track at 600 px: 3 columns in snake rows with bends; steps done, ready, now and locked', async () => {
+  const { page, context } = await signedIn();
+  try {
+    await page.setViewportSize({ width: 600, height: 800 });
+    const fresh = await page.evaluate(() => __tarn.quests.track);
+    const steps = fresh.steps.map((s, i) => ({ ...s, claimed: i < 2 }));
+    await withQuests(page, { ...(await page.evaluate(() => __tarn.quests)), track: { ...fresh, steps, step: 4, n: 1 } });
+    await page.evaluate(async () => {
+      __tarn.dailyAsk = null;
+      (await import('/client/routes.js')).go('quests');
+    });
+    await page.waitForSelector('.track');
+    const rows = await page.$$eval('.step-row', (els) => els.map((r) => [...r.querySelectorAll('.step')].map((e) => Number(e.dataset.i))));
+    assert.deepEqual(rows, [[0, 1, 2], [5, 4, 3], [6, 7, 8], [11, 10, 9]]);
+    const bends = await page.$$eval('.step-turn', (els) => els.map((e) => e.className));
+    assert.deepEqual(bends, ['step-turn at-end on', 'step-turn at-start', 'step-turn at-end']);
+    const kinds = await page.$$eval('.step', (els) => els.sort((a, b) => a.dataset.i - b.dataset.i).map((e) => e.className));
+    assert.deepEqual(kinds.slice(0, 6), ['step done', 'step done', 'step ready', 'step ready', 'step now', 'step locked']);
+    assert.equal(kinds[11], 'step locked big');
+    assert.match(await page.textContent('.track-head'), /Step 5 of 12/);
+    // two finished, unclaimed steps: the badge counts 2, and one tap claims both
+    assert.equal(await page.textContent('.quest-tabs .count-badge'), '2');
+    // at 900 px the board has 4 columns
+    await page.setViewportSize({ width: 900, height: 800 });
+    await until(() => page.evaluate(() => document.querySelectorAll('.step-row').length === 3));
+  } finally {
+    await context.close();
+  }
+});
+
+test('a quest claim takes every finished step at once, from the stand-in', async () => {
+  const { page, context } = await signedIn();
+  try {
+    const { steps } = await page.evaluate(() => __tarn.quests.track);
+    // the first steps of every week: 2 games, then 1 win
+    await standIn.ctl('accounts/stat', { email: EMAIL, stat: steps[0].stat, n: steps[0].at });
+    await standIn.ctl('accounts/stat', { email: EMAIL, stat: steps[1].stat, n: steps[1].at });
+    await page.evaluate(async () => {
+      __tarn.dailyAsk = null;
+      await (await import('/client/account/quests.js')).loadQuests();
+      (await import('/client/routes.js')).go('quests');
+    });
+    await page.waitForSelector('.step.ready');
+    assert.equal(await page.locator('.step.ready').count(), 2);
+    const before = await page.evaluate(() => __tarn.me.coins);
+    await page.click('.step.ready[data-i="1"] button');
+    await until(() => page.evaluate(() => __tarn.quests.track.steps[1].claimed === true));
+    assert.equal(await page.locator('.step.done').count(), 2);
+    assert.equal(await page.evaluate(() => __tarn.me.coins), before + steps[0].pay + steps[1].pay);
+  } finally {
+    await context.close();
+  }
+});
+
+test('reset texts, a step name for an unknown statistic, all done, and quests off', async () => {
+  const { page, context } = await signedIn();
+  try {
+    const out = await page.evaluate(async () => {
+      const q = await import('/client/account/quests.js');
+      const now = Date.UTC(2026, 0, 1);
+      return {
+        hourHalf: q.resetsText(now + 90 * 60000, now),
+        dayTwelve: q.resetsText(now + 86400000 + 12 * 60000, now),
+        past: q.resetsText(now - 5, now),
+        unknown: q.stepName({ stat: 'constructor', at: 3 }, 4, 12),
+        known: q.stepName({ stat: 'games', at: 3 }),
+      };
+    });
+    assert.deepEqual(out, {
+      hourHalf: 'Resets in 2h',
+      dayTwelve: 'Resets in 1d 1h',
+      past: 'Resets in 0h',
+      unknown: 'Step 5 of 12',
+      known: 'Play 3 games',
+    });
+    const track = await page.evaluate(() => __tarn.quests.track);
+    await withQuests(page, {
+      ...(await page.evaluate(() => __tarn.quests)),
+      track: { ...track, step: 12, steps: track.steps.map((s, i) => ({ ...s, claimed: i % 2 === 0 })) },
+    });
+    await page.evaluate(async () => {
+      __tarn.dailyAsk = null;
+      (await import('/client/routes.js')).go('quests');
+    });
+    assert.match(await page.textContent('.track-head'), /All done this week/);
+    const kinds = await page.$$eval('.step', (els) => [...new Set(els.map((e) => e.className.split(' ')[1]))].sort());
+    assert.deepEqual(kinds, ['done', 'ready']);
+    assert.equal(/undefined/.test(await page.textContent('.track')), false);
+
+    await standIn.ctl('accounts/quests', { off: true });
+    await page.evaluate(async () => {
+      __tarn.quests = null;
+      await (await import('/client/account/quests.js')).loadQuests();
+      (await import('/client/render.js')).render();
+    });
+    assert.match(await page.textContent('.quests-page'), /Accounts are unavailable right now\. You can still play\./);
+    await page.evaluate(async () => (await import('/client/routes.js')).go(''));
+    assert.equal(await page.locator('.daily-btn').count(), 0);
+  } finally {
+    await context.close();
+  }
+});
+
+test('achievements: done first, then by progress, ties in table order; numbers grouped', async () => {
+  const { page, context } = await signedIn({ games: 10, wins: 25, earned: 500, tutorial: true });
+  try {
+    await page.evaluate(async () => {
+      __tarn.dailyAsk = null;
+      (await import('/client/routes.js')).go('quests');
+    });
+    await page.click('[data-act="questTab"][data-tab="ach"]');
+    await page.waitForSelector('.ach-grid');
+    const ids = await page.$$eval('.ach-card', (els) => els.map((e) => e.dataset.id));
+    // done: ready, firstWin, champion (table order); then fortune 500/1000, legend 25/100,
+    // regular 10/50, veteran 10/200; then no progress: firstBuy, collector in table order
+    assert.deepEqual(ids, ['ready', 'firstWin', 'champion', 'fortune', 'legend', 'regular', 'veteran', 'firstBuy', 'collector']);
+    assert.equal(await page.textContent('.ach-card[data-id="legend"] .ach-n'), '25 / 100');
+    assert.equal(await page.textContent('.ach-card[data-id="fortune"] .ach-n'), '500 / 1,000');
+    assert.equal(await page.textContent('.ach-card[data-id="champion"] .ach-n'), '✓');
+    assert.match(await page.textContent('.achs h3'), /3 of 9/);
+    const rows = await page.evaluate(async () => (await import('/client/account/quests.js')).achievements({ earned: 1234 }));
+    assert.equal(rows.find((a) => a.id === 'fortune').n, 1234);
+  } finally {
+    await context.close();
+  }
+});
