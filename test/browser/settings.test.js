@@ -1,0 +1,268 @@
+// The Settings sheet against the stand-in: the gear opens it in its own
+// root, sliders in steps of 5 that store and unmute, the effects level and
+// the shake switch, the language switch kept over a reload, the handbook
+// with its enlarged card, coupons (the rewards' notes 350 ms apart on the
+// fake clock, the errors, the gems flying into the balance) and the service
+// worker registered only by the web build.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+const EMAIL = 'settings@test';
+
+async function signedIn(fields = {}, opts = {}) {
+  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
+  const p = await standIn.open(opts);
+  await p.page.evaluate(async () => {
+    const m = await import('/client/auth.js');
+    m.startSignIn((await m.config()).url, 'google');
+  });
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 15000);
+  await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
+  await p.page.evaluate(async () => {
+    await (await import('/client/api.js')).loadMe();
+    __tarn.dailyAsk = null;
+  });
+  return p;
+}
+
+async function openSettings(page) {
+  await page.evaluate(async () => (await import('/client/input.js')).actOf('settings')(document.body, new Event('click')));
+  await page.waitForSelector('#settings .set-sheet');
+}
+
+/** Sets a slider as a drag would: input events, then change when let go. */
+async function drag(page, kind, value, letGo = true) {
+  await page.evaluate(
+    ([kind, value, letGo]) => {
+      const el = document.querySelector(`#settings input[data-vol="${kind}"]`);
+      el.value = String(value);
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+      if (letGo) el.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    [kind, value, letGo],
+  );
+}
+
+test('settings: the gear opens the sheet in its own root; sliders step by 5, store, show % and unmute', async () => {
+  const { page, context, errors } = await standIn.open({ storage: { muted: '1' } });
+  try {
+    await page.click('[data-act="settings"]');
+    await page.waitForSelector('#settings .set-sheet[role="dialog"]');
+    assert.equal(await page.locator('#app .set-sheet').count(), 0, 'not inside #app');
+    const steps = await page.$$eval('#settings input[type="range"]', (els) => els.map((e) => [e.dataset.vol, e.step, e.min, e.max]));
+    assert.deepEqual(steps, [['music', '5', '0', '100'], ['sfx', '5', '0', '100']]);
+
+    // a sample sound plays only when the sound-effects slider is let go
+    await page.evaluate(async () => {
+      const { sfx } = await import('/client/sound.js');
+      window.__plays = 0;
+      sfx.play = () => (window.__plays += 1);
+    });
+    await drag(page, 'music', 0);
+    assert.equal(await page.evaluate(() => __tarn.muted), true, '0 keeps the mute');
+    await drag(page, 'music', 5);
+    assert.deepEqual(await page.evaluate(() => [__tarn.musicVol, __tarn.muted, localStorage.getItem('musicVol'), localStorage.getItem('muted')]), [5, false, '5', '0']);
+    assert.equal(await page.textContent('#settings input[data-vol="music"] + output'), '5%');
+    await drag(page, 'sfx', 40, false);
+    assert.equal(await page.evaluate(() => window.__plays), 0);
+    await drag(page, 'sfx', 40, true);
+    assert.equal(await page.evaluate(() => window.__plays), 1);
+    assert.equal(await page.evaluate(() => localStorage.getItem('sfxVol')), '40');
+
+    // the sheet is still the same element: a slider mid-drag survives game redraws
+    const same = await page.evaluate(async () => {
+      const el = document.querySelector('#settings input[data-vol="sfx"]');
+      (await import('/client/hooks.js')).hooks.render();
+      return document.querySelector('#settings input[data-vol="sfx"]') === el;
+    });
+    assert.equal(same, true);
+
+    await page.click('#settings .set-close');
+    assert.equal(await page.evaluate(() => document.getElementById('settings').innerHTML), '');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('settings: effects levels, shake disabled and off below performance, language kept over a reload', async () => {
+  const { page, context, errors } = await standIn.open({ storage: { shake: 'on' } });
+  try {
+    await openSettings(page);
+    await page.click('#settings [data-act="fxLevel"][data-level="potato"]');
+    assert.equal(await page.getAttribute('#settings [data-level="potato"]', 'aria-pressed'), 'true');
+    const sw = page.locator('#settings [data-act="shake"]');
+    assert.equal(await sw.isDisabled(), true);
+    assert.equal(await sw.getAttribute('aria-checked'), 'false', 'shows off although stored on');
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('fxLevel'), document.documentElement.classList.contains('potato')]), ['potato', true]);
+
+    await page.click('#settings [data-act="fxLevel"][data-level="performance"]');
+    assert.equal(await sw.getAttribute('aria-checked'), 'true');
+    await sw.click();
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('shake'), __tarn.shakeOn]), ['off', false]);
+
+    await page.click('#settings [data-act="lang"][data-l="th"]');
+    assert.equal(await page.textContent('#settings h2'), 'ตั้งค่า');
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('tut') !== null);
+    await openSettings(page);
+    assert.equal(await page.textContent('#settings h2'), 'ตั้งค่า');
+    assert.equal(await page.getAttribute('#settings [data-act="lang"][data-l="th"]', 'aria-pressed'), 'true');
+    // a guest's coupon row has no field
+    assert.equal(await page.locator('#settings #coupon').count(), 0);
+    assert.equal(await page.locator('#settings .coupon-guest').count(), 1);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('settings: the handbook replaces the sheet; Escape closes the enlarged card, the handbook, then Settings', async () => {
+  const { page, context, errors } = await standIn.open();
+  try {
+    await openSettings(page);
+    await page.click('#settings [data-act="bookOpen"]');
+    await page.waitForSelector('#settings .book');
+    assert.equal(await page.locator('#settings .set-sheet').count(), 0);
+    await page.locator('#settings [data-act="bookZoom"]').first().click();
+    await page.waitForSelector('#settings .book-zoom');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('#settings .book-zoom').count(), 0);
+    assert.equal(await page.locator('#settings .book').count(), 1);
+    // a click on an enlarged card removes only the card
+    await page.locator('#settings [data-act="bookZoom"]').nth(1).click();
+    await page.click('#settings .book-zoom');
+    assert.equal(await page.locator('#settings .book-zoom').count(), 0);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#settings .set-sheet');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.getElementById('settings').innerHTML), '');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+/** Types a code and submits the coupon form. */
+async function redeemCode(page, code) {
+  await page.fill('#settings #coupon', code);
+  await page.click('#settings .coupon-row button[type="submit"]');
+}
+
+const noteTexts = (page) => page.$$eval('#notes .note', (els) => els.map((e) => [e.textContent, e.classList.contains('bad')]));
+
+test('coupons: a reward of crystals and two items gives three notes 350 ms apart, closes Settings and flies 8 gems', async () => {
+  await standIn.ctl('accounts/coupon', { code: 'TRIO', crystals: 100, items: ['phrase.lucky', 'phrase.meow'] });
+  const { page, context, errors } = await signedIn({ coins: 30 }, { clock: true });
+  try {
+    await openSettings(page);
+    // watch the gems as they are added: they leave when they land
+    await page.evaluate(() => {
+      window.__gems = 0;
+      new MutationObserver((list) => {
+        for (const m of list) for (const n of m.addedNodes) if (n.classList?.contains('fly-crystal')) window.__gems += 1;
+      }).observe(document.body, { childList: true });
+    });
+    await redeemCode(page, '  trio ');
+    await page.waitForSelector('#notes .note');
+    assert.deepEqual(await noteTexts(page), [['+100 crystals', false]]);
+    assert.equal(await page.evaluate(() => __tarn.me.coins), 130);
+    assert.equal(await page.evaluate(() => __tarn.settingsOpen), false);
+    await page.clock.runFor(340);
+    assert.equal((await noteTexts(page)).length, 1);
+    await page.clock.runFor(20);
+    assert.equal((await noteTexts(page)).length, 2);
+    await page.clock.runFor(350);
+    const texts = (await noteTexts(page)).map(([s]) => s);
+    assert.equal(texts.length, 3);
+    assert.match(texts[1], /^New quick chat: /);
+    assert.match(texts[2], /^New quick chat: /);
+    assert.equal(await page.evaluate(() => window.__gems), 8);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('coupons: WELCOME pays once; errors keep the code, leave the balance and replace the last notes', async () => {
+  const { page, context, errors } = await signedIn({ coins: 0 });
+  try {
+    await openSettings(page);
+    await redeemCode(page, 'WELCOME');
+    await until(() => page.evaluate(() => __tarn.me.coins === 50));
+    assert.deepEqual(await noteTexts(page), [['+50 crystals', false]]);
+    await page.evaluate(() => (document.getElementById('notes').innerHTML = ''));
+
+    await openSettings(page);
+    assert.equal(await page.inputValue('#settings #coupon'), '', 'the code is cleared after a success');
+    const cases = [
+      ['WELCOME', 'You’ve already used this code.'],
+      ['OLDNEWS', 'This code has expired.'],
+      ['GONE', 'This code has run out.'],
+      ['NOPE', 'That code isn’t valid.'],
+      // the fifth try within the window is one too many
+      ['NOPE', 'Too many tries. Wait a minute and try again.'],
+    ];
+    for (const [code, text] of cases) {
+      await redeemCode(page, code);
+      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]]));
+      assert.equal(await page.inputValue('#settings #coupon'), code, 'kept to be fixed');
+      assert.equal(await page.evaluate(() => __tarn.me.coins), 50);
+      assert.equal(await page.evaluate(() => __tarn.settingsOpen), true);
+    }
+    // a blank code sends nothing
+    let calls = 0;
+    page.on('request', (r) => r.url().endsWith('/api/redeem') && (calls += 1));
+    await redeemCode(page, '   ');
+    await page.waitForTimeout(200);
+    assert.equal(calls, 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('crystal fly-in: into a temporary pill when no balance is visible; effects off shows the new amount at once', async () => {
+  const { page, context } = await standIn.open({ storage: { fxLevel: 'off' } });
+  try {
+    const seen = await page.evaluate(async () => {
+      const { flyCrystals } = await import('/client/account/settings.js');
+      flyCrystals(null, 10, 2010);
+      const pill = document.querySelector('.fly-balance');
+      return [pill?.textContent, document.querySelectorAll('.fly-crystal').length];
+    });
+    assert.deepEqual(seen, ['2010', 0]);
+    await page.waitForSelector('.fly-balance', { state: 'detached', timeout: 5000 });
+    const n = await page.evaluate(async () => {
+      __tarn.fxOn = true;
+      const { flyCrystals, gemCount } = await import('/client/account/settings.js');
+      flyCrystals(null, 0, 2000);
+      return [document.querySelectorAll('.fly-crystal').length, gemCount(0, 100), gemCount(0, 2000), gemCount(0, 600)];
+    });
+    assert.deepEqual(n, [18, 8, 18, 12]);
+    await page.waitForFunction(() => document.querySelector('.fly-balance')?.textContent === '2000', null, { timeout: 10000 });
+  } finally {
+    await context.close();
+  }
+});
+
+test('service worker: the web build registers /sw.js, the desktop build does not', async () => {
+  for (const [desktop, want] of [[false, 1], [true, 0]]) {
+    const { page, context } = await standIn.open({ desktop });
+    try {
+      const n = await page.evaluate(async (want) => {
+        for (let i = 0; i < 40; i++) {
+          const regs = await navigator.serviceWorker.getRegistrations();
+          if (regs.length >= want && want > 0) return regs.length;
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        return (await navigator.serviceWorker.getRegistrations()).length;
+      }, want);
+      assert.equal(n, want, desktop ? 'desktop build' : 'web build');
+    } finally {
+      await context.close();
+    }
+  }
+});
