@@ -19,6 +19,7 @@ import { startDesktop, updateForced } from './client/desktop.js';
 import { loadQuests, questsReady, dailyButton, dailyChip, dailyModal, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn, whatsNewButton } from './client/account/whatsnew.js';
 import { startDecks } from './client/account/decks.js';
+import { startSettings } from './client/account/settings.js';
 
 initCore();
 mountRoots();
@@ -30,6 +31,7 @@ startQueueWatch();
 initMusic();
 startQuests();
 startDecks();
+startSettings();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });

@@ -1,6 +1,6 @@
 // @ts-check
 // The boot proper and the kept room's rejoin offer.
-import { S, store, serverUrl, roomCode, routePage } from './core.js';
+import { S, store, serverUrl, roomCode, routePage, IS_APP } from './core.js';
 import { hooks } from './hooks.js';
 import { connect } from './room.js';
 import { keepRoom } from './moves.js';
@@ -9,6 +9,16 @@ import { loadMe } from './api.js';
 import { pageTitle, setTitle } from './routes.js';
 
 export { keepRoom };
+
+/** Registers /sw.js in a browser on the game's own origin, never in the desktop build; a failure is ignored. */
+export function registerWorker() {
+  const nav = globalThis.navigator;
+  if (IS_APP || !nav?.serviceWorker || !/^https?:$/.test(globalThis.location?.protocol ?? '')) return false;
+  try {
+    Promise.resolve(nav.serviceWorker.register('/sw.js')).catch(() => {});
+  } catch {}
+  return true;
+}
 
 /**
  * Runs last, once: finish a sign-in (then load the account), fetch the
@@ -23,6 +33,7 @@ export function boot() {
   try {
     Promise.resolve(hooks.loadChanges()).catch(() => {});
   } catch {}
+  registerWorker(); // the web build's offline shell; a failure is ignored
   const page = routePage();
   if (page) setTitle(pageTitle(page));
   hooks.render();

@@ -20,6 +20,7 @@ import { ACTS as SHOP_ACTS } from './account/shop.js';
 import { ACTS as DECKS_ACTS } from './account/decks.js';
 import { ACTS as QUESTS_ACTS } from './account/quests.js';
 import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
+import { ACTS as SETTINGS_ACTS } from './account/settings.js';
 
 export { guestName };
 
@@ -267,6 +268,7 @@ const TABLES = () => [
   ['decks', DECKS_ACTS],
   ['quests', QUESTS_ACTS],
   ['whatsnew', WHATSNEW_ACTS],
+  ['settings', SETTINGS_ACTS],
 ];
 
 /** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
