@@ -1,0 +1,126 @@
+// @ts-check
+// Names and the account: the name to show, the showcase of a card, the
+// rename check of the profile editor (fee, counter, Save) and its save, and
+// deleting the account. The editor's markup is the inventory root's.
+import { S, t, esc } from '../core.js';
+import { hooks } from '../hooks.js';
+import { ROOTS } from '../roots.js';
+import { toast } from '../notices.js';
+import { socialSend } from '../protocol.js';
+import { setName, deleteAccount as postDelete } from '../api.js';
+import { signOut } from '../auth.js';
+import { CARDS } from '../../game/engine.js';
+import { NAME_PRICE } from '../../game/cosmetics.js';
+
+/** The longest name, in characters (code points, not UTF-16 units). */
+export const NAME_MAX = 16;
+
+/** A typed name with control characters (U+0000..U+001F, U+007F) removed, trimmed. */
+export function cleanName(v) {
+  // eslint-disable-next-line no-control-regex
+  return String(v ?? '').replace(/[\u0000-\u001f\u007f]/g, '').trim();
+}
+
+/** A name's length as the player sees it: code points, so an emoji or a Thai mark counts once each. */
+export const nameLength = (v) => [...String(v ?? '')].length;
+
+/** The name to show for this player. */
+export function accountName() {
+  return S.me?.name || S.name || 'Player';
+}
+
+/** The showcase card keys of a player card or an account record, known cards only. */
+export function showcaseOf(c) {
+  const list = Array.isArray(c?.equipped?.showcase) ? c.equipped.showcase : Array.isArray(c?.showcase) ? c.showcase : [];
+  return list.filter((k) => typeof k === 'string' && Object.hasOwn(CARDS, k));
+}
+
+const crystal = () => '<img class="ico crystal" src="currency/crystal.webp" alt="" aria-hidden="true">';
+
+/**
+ * The editor's rename check, in place (no redraw): the fee line, the
+ * counter and Save. Runs after each draw of the editor and on each keystroke.
+ * Answers {fresh, free, short} for the typed name.
+ */
+export function nameState(root = ROOTS.emotes) {
+  const a = S.avatarPick;
+  if (!a || !root) return null;
+  const field = /** @type {HTMLInputElement|null} */ (root.querySelector('#epname'));
+  const typed = field ? field.value : a.name;
+  const name = cleanName(typed);
+  const current = S.me?.name || '';
+  const fresh = Boolean(a.naming) && name !== '' && name !== current;
+  const free = Boolean(S.me?.freeRename);
+  const coins = Number(S.me?.coins) || 0;
+  const short = fresh && !free && coins < NAME_PRICE;
+  const fee = root.querySelector('.ep-fee');
+  if (fee) {
+    if (short) fee.textContent = t('needCoins', NAME_PRICE);
+    else {
+      const price = free ? `<s>${crystal()}${NAME_PRICE}</s> <b>0</b>` : `${crystal()}${NAME_PRICE}`;
+      const tail = free ? esc(t('firstFree')) : esc(t('balanceLabel', coins));
+      fee.innerHTML = `${esc(t('costLabel'))} ${price} · ${tail}`;
+    }
+    fee.classList.toggle('bad', short);
+  }
+  const count = root.querySelector('.ep-count');
+  if (count) count.textContent = `${nameLength(typed)}/${NAME_MAX}`;
+  const save = /** @type {HTMLButtonElement|null} */ (root.querySelector('[data-act="profileSave"]'));
+  if (save) {
+    save.textContent = t('saveBtn') + (fresh ? ` · ${free ? 0 : NAME_PRICE}` : '');
+    save.disabled = short || (Boolean(a.naming) && name === '');
+  }
+  return { fresh, free, short };
+}
+
+/**
+ * The editor's Save: a new name first (its errors say why and stop), then
+ * a changed avatar; friends are told, the editor closes. `equipAvatar` saves
+ * the avatar (the editor's own), answering whether it went through.
+ */
+export async function saveProfile(equipAvatar, redraw) {
+  const a = S.avatarPick;
+  if (!a || !S.me || S.saving) return;
+  S.saving = true;
+  try {
+    if (a.naming) {
+      const field = /** @type {HTMLInputElement|null} */ (ROOTS.emotes?.querySelector('#epname'));
+      if (field) a.name = field.value;
+      const name = cleanName(a.name);
+      if (nameLength(name) > NAME_MAX) return;
+      if (name && name !== S.me.name) {
+        const ans = await setName(name);
+        if (!ans || ans.error) {
+          const e = ans?.error;
+          toast(e === 'coins' ? t('notEnough') : e === 'unavailable' ? t('accountDown') : t('needName'));
+          return;
+        }
+        toast(t('nameSaved'));
+      }
+    }
+    const current = typeof S.me?.equipped?.avatar === 'string' ? S.me.equipped.avatar : null;
+    if (a.id !== current && !(await equipAvatar(a.id))) return;
+    socialSend({ t: 'changed' });
+    S.avatarPick = null;
+    redraw();
+    hooks.render();
+  } finally {
+    S.saving = false;
+  }
+}
+
+/** The delete form's submit: only the exact word DELETE removes the account. */
+export async function deleteAccount(word) {
+  if (word !== 'DELETE' || !S.me) return false;
+  const ans = await postDelete();
+  if (!ans || ans.error) {
+    toast(t('accountDown'));
+    return false;
+  }
+  signOut();
+  S.profileEdit = null;
+  S.ui = {};
+  toast(t('deleted'));
+  hooks.render();
+  return true;
+}
