@@ -9,9 +9,9 @@ import { pageSuite, until } from './harness.js';
 const standIn = pageSuite();
 const EMAIL = 'decks@test';
 
-async function signedIn(fields = {}) {
+async function signedIn(fields = {}, opts = {}) {
   await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open();
+  const p = await standIn.open(opts);
   await p.page.evaluate(async () => {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
@@ -38,8 +38,10 @@ async function editorWith(page, cards) {
 }
 
 test('slot prices: free with 1 slot, 200 with 3, no slot tile with 10; a purchase takes two taps', async () => {
-  const { page, context } = await signedIn({ coins: 150, slots: 3 });
+  // the fake clock: the arm's 2500 ms pass only when the test says so
+  const { page, context } = await signedIn({ coins: 150, slots: 3 }, { clock: true });
   try {
+    await page.clock.pauseAt(Date.now() + 1000);
     const price = () => page.evaluate(() => document.querySelector('[data-act="buySlot"]')?.dataset.price ?? null);
     assert.equal(await price(), '200');
     const tile = page.locator('[data-act="buySlot"]');

@@ -109,6 +109,8 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
   const { page, context } = await signedIn({ coins: 500 }, { clock: true });
   const calls = buyCalls(page);
   try {
+    // paused: only runFor moves the page's timers, however slow the machine is
+    await page.clock.pauseAt(Date.now() + 1000);
     const buy = page.locator('.shop-top button[data-act="buy"]');
     assert.equal(await buy.getAttribute('data-item'), 'javelin');
     await buy.click();
