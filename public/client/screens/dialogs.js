@@ -28,6 +28,24 @@ export function face(k, cls = '', decor = false) {
   return `<img class="${esc(cls)}" src="cards/big/${esc(k)}.webp" alt="${alt}"${decor ? ' aria-hidden="true"' : ''}>`;
 }
 
+/**
+ * Pieces of other screens drawn in the dialogs: the card face and the tapped
+ * seat's player card (by default the printed picture and a small stats card).
+ * app.js may set richer ones.
+ */
+export const TABLE_PARTS = {
+  cardFace: (k, cls = '', decor = false) => face(k, cls, decor),
+  playerCard: (pid) => playerPanel(pid),
+};
+
+/** @param {Partial<typeof TABLE_PARTS>} parts */
+export function setTableParts(parts) {
+  for (const k of Object.keys(parts)) {
+    if (!Object.hasOwn(TABLE_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setTableParts: ${k}`);
+  }
+  Object.assign(TABLE_PARTS, parts);
+}
+
 export function closeHint() {
   return `<p class="close-hint">${esc(t('tapClose'))}</p>`;
 }
@@ -101,7 +119,7 @@ export function cardSheet(g, myTurn) {
   return (
     '<div class="overlay" data-act="close">' +
     `<div class="sheet" role="dialog" aria-label="${esc(cardName(key))}">` +
-    face(key, 'sheet-card') +
+    TABLE_PARTS.cardFace(key, 'sheet-card') +
     `<div class="sheet-actions">${btns}</div>` +
     whyLine +
     full +
@@ -150,9 +168,8 @@ export function stealSheet(g) {
 
 // ── Player card, zoomed card ───────────────────────────────────────────────
 
-/** The public card of the tapped seat. */
-export function playerPanel() {
-  const pid = S.seatCard;
+/** The public card of the tapped seat: a small stats card. */
+export function playerPanel(pid = S.seatCard) {
   const I = pid != null ? S.msg?.table?.[pid] : null;
   if (!I) return '';
   const c = I.card ?? {};
@@ -170,7 +187,7 @@ export function playerPanel() {
 export function zoomView() {
   const k = S.ui.zoom;
   if (typeof k !== 'string') return '';
-  return `<div class="overlay" data-act="close">${face(k, 'zoom')}${closeHint()}</div>`;
+  return `<div class="overlay" data-act="close">${TABLE_PARTS.cardFace(k, 'zoom')}${closeHint()}</div>`;
 }
 
 // ── The answer prompt ──────────────────────────────────────────────────────

@@ -18,7 +18,7 @@ import {
   discardPanel,
   cardSheet,
   stealSheet,
-  playerPanel,
+  TABLE_PARTS,
   zoomView,
   prompt,
   shedSheet,
@@ -455,7 +455,7 @@ function dialogs(g, m, myTurn) {
   if (discardShown(g)) out += discardPanel(g);
   if (S.ui.sel != null && !S.ui.mode) out += cardSheet(g, myTurn);
   if (S.ui.mode === 'zone') out += stealSheet(g);
-  if (S.ui.panel === 'player') out += playerPanel();
+  if (S.ui.panel === 'player') out += TABLE_PARTS.playerCard(S.seatCard);
   if (S.ui.zoom != null) out += zoomView();
   if (pd && !pd.pick && !pd.shed && free) out += prompt(g, m);
   if (pd && pd.shed && free) out += shedSheet(mine(g));
