@@ -395,7 +395,7 @@ test('the title screen\'s Quit asks first; Stay, Escape and a click beside the s
     count: 1,
   });
   const ways = [
-    ['Stay', () => page.click('#quit-ask [data-quit="stay"]')],
+    ['Stay', () => press(page, '#quit-ask [data-quit="stay"]')],
     ['Escape', () => page.keyboard.press('Escape')],
     ['beside', () => page.mouse.click(3, 3)],
   ];
@@ -405,7 +405,7 @@ test('the title screen\'s Quit asks first; Stay, Escape and a click beside the s
     assert.equal(await sheet(page), null, name);
   }
   await page.evaluate(() => window.__tarnClose(true));
-  await page.click('#quit-ask [data-quit="go"]');
+  await press(page, '#quit-ask [data-quit="go"]');
   assert.equal(await quits(page), 1);
 });
 
@@ -425,7 +425,7 @@ test('in a running match a close request shows the leave sheet, once however oft
     count: 1,
   });
   assert.equal(await quits(page), 0);
-  await page.click('#quit-ask [data-quit="go"]');
+  await press(page, '#quit-ask [data-quit="go"]');
   assert.equal(await quits(page), 1);
 });
 
