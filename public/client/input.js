@@ -15,6 +15,7 @@ import { ACTS as ROUTE_ACTS, PAGES, go } from './routes.js';
 import { ACTS as TITLE_ACTS } from './screens/title.js';
 import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
 import { ACTS as TABLE_ACTS } from './screens/table.js';
+import { ACTS as TUT_ACTS, tutAllows, renderTut } from './screens/tutorial.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
 import { ACTS as SHOP_ACTS } from './account/shop.js';
 import { ACTS as DECKS_ACTS } from './account/decks.js';
@@ -23,10 +24,6 @@ import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
 import { ACTS as SETTINGS_ACTS } from './account/settings.js';
 
 export { guestName };
-
-// The tutorial gate: outside the tutorial every action passes.
-// The tutorial module replaces this default with its own rule.
-const tutAllows = (/** @type {Element} */ _el) => true;
 
 /** @typedef {(el: HTMLElement, e: Event) => any} Handler */
 
@@ -85,7 +82,7 @@ export function leave() {
   clearTimeout(leaveTimer);
   S.tut = null;
   dropQueue();
-  if (ROOTS.tut) ROOTS.tut.innerHTML = '';
+  renderTut();
   globalThis.history.replaceState(null, '', globalThis.location.pathname);
   hooks.render();
 }
@@ -263,6 +260,7 @@ const TABLES = () => [
   ['title', TITLE_ACTS],
   ['lobby', LOBBY_ACTS],
   ['table', TABLE_ACTS],
+  ['tutorial', TUT_ACTS],
   ['desktop', DESKTOP_ACTS],
   ['shop', SHOP_ACTS],
   ['decks', DECKS_ACTS],
