@@ -17,6 +17,8 @@ import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
 import { ACTS as TABLE_ACTS } from './screens/table.js';
 import { ACTS as TUT_ACTS, tutAllows, renderTut } from './screens/tutorial.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
+import { ACTS as CARDS_ACTS } from './screens/cards.js';
+import { ACTS as CHAT_ACTS } from './screens/chat.js';
 import { ACTS as SHOP_ACTS } from './account/shop.js';
 import { ACTS as DECKS_ACTS } from './account/decks.js';
 import { ACTS as QUESTS_ACTS } from './account/quests.js';
@@ -262,6 +264,8 @@ const TABLES = () => [
   ['table', TABLE_ACTS],
   ['tutorial', TUT_ACTS],
   ['desktop', DESKTOP_ACTS],
+  ['cards', CARDS_ACTS],
+  ['chat', CHAT_ACTS],
   ['shop', SHOP_ACTS],
   ['decks', DECKS_ACTS],
   ['quests', QUESTS_ACTS],

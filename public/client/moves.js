@@ -8,6 +8,7 @@ import { hooks } from './hooks.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-look.js';
 import { CARDS } from '../game/engine.js';
+import { chatItem } from '../game/cosmetics.js';
 import { logLine } from '../i18n.js';
 
 export const LOCK_MS = 4000;
@@ -145,9 +146,11 @@ const ON = {
   },
   chat(m) {
     const key = isIndex(m.pid) ? m.pid : isIndex(m.seat) ? 's' + m.seat : null;
-    if (key == null) return;
-    S.bubbles[key] = { m: m.m, e: m.e, p: m.p, until: Date.now() + BUBBLE_MS };
-    if (m.e != null || m.m >= 100) sfx.emote();
+    // only what a bubble can draw: an unknown id must never reach render()
+    const what = chatItem(m);
+    if (key == null || what == null) return;
+    S.bubbles[key] = { ...what, until: Date.now() + BUBBLE_MS };
+    if (what.e != null || what.m >= 100) sfx.emote();
     else sfx.chat();
     hooks.showBubble(key);
   },

@@ -66,6 +66,24 @@ function ownedSet(owned) {
   return set;
 }
 
+/**
+ * What a chat message may carry, or null: a free quick chat `m` 0–7, a free
+ * emote `m` 100–107, or an emote `e` / quick chat `p` of the catalogue of that
+ * type (and, when `owned` is given, one the sender owns).
+ */
+export function chatItem(m, owned) {
+  if (!m || typeof m !== 'object') return null;
+  const n = m.m;
+  if (Number.isInteger(n)) {
+    const ok = (n >= 0 && n < FREE_PHRASES.length) || (n >= 100 && n < 100 + FREE_EMOTES.length);
+    return ok ? { m: n } : null;
+  }
+  const mine = (id) => owned === undefined || ownedSet(owned).has(id);
+  if (itemOf(m.e)?.type === 'emote' && mine(m.e)) return { e: m.e };
+  if (itemOf(m.p)?.type === 'phrase' && mine(m.p)) return { p: m.p };
+  return null;
+}
+
 export function forSale(id) {
   const it = itemOf(id);
   return it != null && it.quest == null;

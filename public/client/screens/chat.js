@@ -1,0 +1,280 @@
+// In-game chat: the chat menu in its own root (game updates never rebuild
+// it), the bubbles placed straight onto seats and results rows, and the chips
+// at the screen edge for a sender scrolled out of view.
+import { S, t, esc, own } from '../core.js';
+import { send } from '../protocol.js';
+import { hooks } from '../hooks.js';
+import { rootOnUse } from '../roots.js';
+import { toast } from '../notices.js';
+import { nameOf, inbox } from '../moves.js';
+import { COSMETICS, FREE_EMOTES, FREE_PHRASES, emoteArt, cleanPhrases } from '../../game/cosmetics.js';
+
+export const BUBBLE_MS = 3000;
+export const SEND_LOCK_MS = 3000;
+const FREE_EMOTE_BASE = 100; // `m` of a free emote: 100 plus its index
+const WIDE_PX = 981; // from this width the menu sits beside the results card
+
+// ── What a bubble may hold ─────────────────────────────────────────────────
+
+/** An item of `type` in the catalogue, by own key only. */
+function itemOf(id, type) {
+  const it = typeof id === 'string' ? own(COSMETICS, id) : null;
+  return it && it.type === type ? it : null;
+}
+
+function itemName(it) {
+  return own(it.name, S.lang) ?? it.name.en;
+}
+
+/** The inside of a chat bubble. */
+export function bubbleHtml(b) {
+  if (!b) return '';
+  const phrase = itemOf(b.p, 'phrase');
+  if (phrase) return esc(itemName(phrase));
+  if (itemOf(b.e, 'emote')) return `<img class="bubble-emote" src="${esc(emoteArt(b.e))}" alt="">`;
+  const m = b.m;
+  if (!Number.isInteger(m)) return '';
+  if (m >= FREE_EMOTE_BASE) {
+    const e = FREE_EMOTES[m - FREE_EMOTE_BASE];
+    return e ? `<img class="bubble-emote" src="${esc(emoteArt(e))}" alt="">` : '';
+  }
+  const phrases = t('phrases');
+  return Array.isArray(phrases) && m >= 0 && m < phrases.length ? esc(phrases[m]) : '';
+}
+
+// ── The chat menu ──────────────────────────────────────────────────────────
+
+/** A free emote's label: its id with blanks for underscores; an item's name. */
+export function emoteName(id) {
+  const it = itemOf(id, 'emote');
+  return it ? itemName(it) : String(id).replace(/_/g, ' ');
+}
+
+/** The emotes in the chat menu: the account's equipped list, else the free ones. */
+export function chatEmotes() {
+  const list = S.me?.equipped?.emotes;
+  return Array.isArray(list) && list.length ? list : FREE_EMOTES;
+}
+
+/** The quick chats in the chat menu: the account's cleaned list, else the free ones. */
+export function chatPhrases() {
+  const list = S.me?.equipped?.phrases;
+  return S.me ? cleanPhrases(Array.isArray(list) && list.length ? list : null, S.me.owned) : FREE_PHRASES;
+}
+
+function menuHtml() {
+  const emotes = chatEmotes()
+    .map((id) => {
+      const free = FREE_EMOTES.indexOf(id);
+      const arg = free >= 0 ? `data-m="${FREE_EMOTE_BASE + free}"` : `data-e="${esc(id)}"`;
+      const label = esc(emoteName(id));
+      return `<button role="menuitem" ${arg} aria-label="${label}" title="${label}"><img src="${esc(emoteArt(id))}" alt=""></button>`;
+    })
+    .join('');
+  const edit = S.me ? `<button class="chat-edit" role="menuitem" data-emotes="1">${esc(t('myEmotes'))}</button>` : '';
+  const phrases = t('phrases');
+  const lines = chatPhrases()
+    .map((id) => {
+      const free = FREE_PHRASES.indexOf(id);
+      if (free >= 0) return `<button role="menuitem" data-m="${free}">${esc(phrases?.[free] ?? '')}</button>`;
+      const it = itemOf(id, 'phrase');
+      return it ? `<button role="menuitem" data-p="${esc(id)}">${esc(itemName(it))}</button>` : '';
+    })
+    .join('');
+  return `<div class="chat-side"><div class="chat-emotes">${emotes}</div>${edit}</div><div class="chat-phrases">${lines}</div>`;
+}
+
+let builtFor = null; // what the menu's content was drawn from
+
+function contentKey() {
+  return JSON.stringify([S.lang, Boolean(S.me), S.me?.equipped?.emotes ?? null, S.me?.equipped?.phrases ?? null, S.me?.owned ?? null]);
+}
+
+/** Sends the chat message a menu button names, unless the last one is still showing. */
+function onMenuClick(e) {
+  const b = e.target?.closest?.('button');
+  if (!b) return;
+  if (b.dataset.emotes != null) {
+    S.chatOpen = false;
+    syncChat();
+    hooks.invOpen();
+    return;
+  }
+  let msg = null;
+  if (b.dataset.e != null) msg = { t: 'chat', e: b.dataset.e };
+  else if (b.dataset.p != null) msg = { t: 'chat', p: b.dataset.p };
+  else if (b.dataset.m != null) msg = { t: 'chat', m: +b.dataset.m };
+  if (!msg) return;
+  if (Date.now() < S.chatUntil) {
+    toast(t('chatFast'));
+    return;
+  }
+  S.chatUntil = Date.now() + SEND_LOCK_MS;
+  S.chatOpen = false;
+  syncChat();
+  send(msg);
+}
+
+/** Creates the chat menu on first use and keeps it in step with S. */
+export function syncChat() {
+  const doc = globalThis.document;
+  if (!doc) return;
+  let box = doc.getElementById('chatbox');
+  if (!box) {
+    box = rootOnUse('chatbox');
+    box.className = 'pop';
+    box.setAttribute('role', 'menu');
+    box.addEventListener('click', onMenuClick);
+    builtFor = null;
+  }
+  const key = contentKey();
+  if (key !== builtFor) {
+    box.innerHTML = menuHtml();
+    builtFor = key;
+  }
+  const app = doc.getElementById('app');
+  const results = app?.querySelector('.results');
+  const button = results ? results.querySelector('[data-act="chat"]') : app?.querySelector('.table [data-act="chat"], [data-act="chat"]');
+  const shown = Boolean(S.chatOpen && app?.querySelector('.table, .results'));
+  for (const b of doc.querySelectorAll('[data-act="chat"]')) b.setAttribute('aria-expanded', String(shown && b === button));
+  box.classList.toggle('open', shown);
+  box.hidden = !shown;
+  if (!shown) {
+    doc.body.classList.remove('chat-beside');
+    return;
+  }
+  const wide = globalThis.innerWidth >= WIDE_PX;
+  if (results && wide) {
+    const r = results.getBoundingClientRect();
+    box.classList.add('on-results');
+    doc.body.classList.add('chat-beside');
+    Object.assign(box.style, {
+      left: `${Math.round(r.right + 24)}px`,
+      top: `${Math.round(r.top)}px`,
+      width: `${Math.round(r.width)}px`,
+      height: `${Math.round(r.height)}px`,
+      maxHeight: '',
+    });
+    return;
+  }
+  box.classList.remove('on-results');
+  doc.body.classList.remove('chat-beside');
+  const top = Math.round((button?.getBoundingClientRect().bottom ?? 0) + 6);
+  Object.assign(box.style, { left: '', width: '', height: '', top: `${top}px`, maxHeight: `${globalThis.innerHeight - top - 10}px` });
+}
+
+// ── Bubbles ────────────────────────────────────────────────────────────────
+
+const later = (ms, f) => setTimeout(f, ms);
+
+function resultsCard() {
+  return globalThis.document?.querySelector('#app .results') ?? null;
+}
+
+/** Removes `el` after the bubble's life if `pid`'s bubble is still `b`. */
+function expire(el, pid, b) {
+  later(Math.max(0, b.until - Date.now()), () => {
+    if (S.bubbles[pid] === b || !S.bubbles[pid] || S.bubbles[pid].until <= Date.now()) el.remove();
+  });
+}
+
+// A state still waiting in the inbox that ends the game: the bubble waits for the results.
+const queuedWinner = () => inbox.some((m) => m?.game?.winner != null);
+
+/** Shows player `pid`'s current bubble on the results row or the seat. */
+export function showBubble(pid) {
+  const doc = globalThis.document;
+  const b = S.bubbles[pid];
+  if (!doc || !b || typeof pid !== 'number' || b.until <= Date.now()) return;
+  const card = resultsCard();
+  const row = card?.querySelector(`.results-list li[data-pid="${pid}"]`);
+  if (card && row) {
+    card.querySelector(`.row-bubble[data-pid="${pid}"]`)?.remove();
+    const chip = doc.createElement('span');
+    chip.className = 'row-bubble';
+    chip.dataset.pid = String(pid);
+    chip.innerHTML = bubbleHtml(b);
+    card.appendChild(chip);
+    placeRowBubble(chip, row, card);
+    expire(chip, pid, b);
+    return;
+  }
+  const seat = doc.querySelector(`#app .seat[data-pid="${pid}"]`);
+  const g = S.msg?.game;
+  if (!seat || S.lastHit || (g && g.winner != null) || queuedWinner()) return;
+  seat.querySelector('.bubble')?.remove();
+  const el = doc.createElement('span');
+  el.className = 'bubble';
+  el.innerHTML = bubbleHtml(b);
+  seat.appendChild(el);
+  edgeChip(seat, pid, b);
+  expire(el, pid, b);
+}
+
+/** A chip at the screen edge while the sender's seat is out of view. */
+export function edgeChip(seat, pid, b) {
+  const doc = globalThis.document;
+  doc.querySelector(`.edge-chip[data-pid="${pid}"]`)?.remove();
+  const r = seat.getBoundingClientRect();
+  const W = globalThis.innerWidth;
+  const H = globalThis.innerHeight;
+  const visibleW = Math.min(r.right, W) - Math.max(r.left, 0);
+  if (visibleW >= r.width / 2 && r.bottom > 0 && r.top < H) return null;
+  const left = r.left + r.width / 2 < W / 2;
+  const chip = doc.createElement('div');
+  chip.className = `edge-chip ${left ? 'left' : 'right'}`;
+  chip.dataset.pid = String(pid);
+  chip.innerHTML = `<i>${left ? '‹' : '›'}</i><b>${esc(nameOf(pid))}</b>${bubbleHtml(b)}`;
+  chip.style.top = `${Math.round(Math.min(H - 90, Math.max(76, r.top + 6)))}px`;
+  doc.body.appendChild(chip);
+  later(BUBBLE_MS, () => chip.remove());
+  return chip;
+}
+
+/** Places a row bubble over its results row, relative to the card; hidden while the row is scrolled away. */
+export function placeRowBubble(chip, row, box) {
+  const list = row.closest('.results-list') ?? row.parentElement;
+  const av = row.querySelector('.av') ?? row;
+  const name = row.querySelector('span') ?? row;
+  const a = av.getBoundingClientRect();
+  const n = name.getBoundingClientRect();
+  const l = list.getBoundingClientRect();
+  const hidden = a.bottom < l.top + 4 || a.top > l.bottom - 4;
+  chip.hidden = hidden;
+  if (hidden) return;
+  const c = box.getBoundingClientRect();
+  const x = Math.min((a.left + n.right) / 2, a.right + 120);
+  chip.style.left = `${Math.round(x - c.left + box.scrollLeft)}px`;
+  chip.style.top = `${Math.round(a.top + 4 - c.top + box.scrollTop)}px`;
+}
+
+/** Places every row bubble again: after each render and on results scrolls. */
+export function placeRowBubbles() {
+  const card = resultsCard();
+  if (!card) return;
+  for (const chip of card.querySelectorAll('.row-bubble')) {
+    const row = card.querySelector(`.results-list li[data-pid="${chip.dataset.pid}"]`);
+    if (row) placeRowBubble(chip, row, card);
+    else chip.remove();
+  }
+}
+
+/** The page-long scroll listener that keeps row bubbles on their rows. */
+export function startChat() {
+  globalThis.addEventListener?.(
+    'scroll',
+    (e) => {
+      if (e.target instanceof Element && e.target.matches('.results-list')) placeRowBubbles();
+    },
+    { capture: true, passive: true },
+  );
+}
+
+// ── Actions ────────────────────────────────────────────────────────────────
+
+export const ACTS = {
+  chat() {
+    S.chatOpen = !S.chatOpen;
+    syncChat();
+  },
+};

@@ -1,0 +1,225 @@
+// Card faces in both languages, the handbook, and the inventory against the
+// stand-in's account routes: what it shows, the order it saves in, and a
+// failed save putting the old emotes back.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { CARDS, EVENTS } from '../../public/game/engine.js';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+const EMAIL = 'inv@test';
+const DOWN = 'Accounts are unavailable right now. You can still play.';
+
+/** Draws card faces in `lang` into a probe and reads their texts. */
+function faces(page, lang, keys) {
+  return page.evaluate(
+    async ({ lang, keys }) => {
+      const { cardFace } = await import('/client/screens/cards.js');
+      __tarn.lang = lang;
+      const out = {};
+      for (const k of keys) {
+        const box = document.createElement('div');
+        box.innerHTML = cardFace(k, 'zoom');
+        const el = box.firstElementChild;
+        out[k] = {
+          tag: el.tagName,
+          label: el.getAttribute('aria-label'),
+          types: [...el.querySelectorAll('.cf-type')].map((x) => x.textContent),
+          name: el.querySelector('.cf-name')?.textContent ?? null,
+          fit: el.querySelector('.cf-name')?.style.getPropertyValue('--fit') ?? null,
+          nul: el.querySelector('.cf-null')?.textContent ?? null,
+          story: el.querySelector('.cf-story')?.textContent ?? null,
+          rule: el.querySelector('.cf-rule')?.textContent ?? null,
+        };
+      }
+      __tarn.lang = 'en';
+      return out;
+    },
+    { lang, keys },
+  );
+}
+
+test('card faces: captions, names and rules in English and Thai, Snipe on two sides, the Null Event twice', async () => {
+  const { page, errors, context } = await standIn.open();
+  const en = await faces(page, 'en', ['fireball', 'snipe', 'barrier', 'heal', 'null', 'moonfall']);
+  assert.deepEqual(en.fireball.types, ['Offensive']);
+  assert.equal(en.fireball.name, 'Fireball');
+  assert.equal(en.fireball.fit, '1.00');
+  assert.equal(en.fireball.rule, 'Deal 1 damage to the target');
+  assert.match(en.fireball.story, /^Story : A common magic/);
+  assert.deepEqual(en.snipe.types, ['Offensive', 'Defensive']);
+  assert.deepEqual(en.barrier.types, ['Defensive']);
+  assert.deepEqual(en.heal.types, ['Utility']);
+  assert.deepEqual(en.moonfall.types, ['– Event –']);
+  assert.equal(en.null.nul, `[${en.null.rule}]`, 'the Null Event shows its rules bracketed too');
+  assert.equal(en.fireball.nul, null);
+
+  const th = await faces(page, 'th', ['fireball', 'null']);
+  assert.equal(th.fireball.name, 'ลูกไฟ');
+  assert.equal(th.fireball.label, 'Fireball', 'the label keeps the table name');
+  assert.match(th.fireball.rule, /[\u0E00-\u0E7F]/);
+  assert.match(th.fireball.story, /^เรื่องราว : /);
+  assert.equal(th.null.nul, `[${th.null.rule}]`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the handbook: its sections, every card once in its group, and Tutorial only outside a room', async () => {
+  const { page, context } = await standIn.open();
+  const read = (room) =>
+    page.evaluate(async (room) => {
+      const { handbook } = await import('/client/screens/cards.js');
+      __tarn.room = room;
+      const box = document.createElement('div');
+      box.innerHTML = handbook();
+      __tarn.room = null;
+      return {
+        dialog: box.querySelector('.book').getAttribute('aria-label'),
+        sections: box.querySelectorAll('.book > section').length,
+        groups: [...box.querySelectorAll('.book h4')].map((h) => [h.textContent, h.nextElementSibling.querySelectorAll('.card-btn').length]),
+        keys: [...box.querySelectorAll('.card-btn')].map((b) => b.dataset.key),
+        tutorial: box.querySelector('[data-act="tutorial"]') != null,
+        sections0: (await import('/i18n.js')).STR.en.howSections.length,
+      };
+    }, room);
+  const out = await read(null);
+  assert.equal(out.dialog, 'How to play');
+  assert.equal(out.sections, out.sections0 + 1, 'one section per entry, then All cards');
+  const count = (type) => Object.values(CARDS).filter((c) => c.type === type).length;
+  assert.deepEqual(out.groups, [
+    ['Offensive', count('off')],
+    ['Defensive', count('def')],
+    ['Utility', count('util')],
+    ['Events', Object.keys(EVENTS).length],
+  ]);
+  assert.deepEqual([...out.keys].sort(), [...Object.keys(CARDS), ...Object.keys(EVENTS)].sort());
+  assert.equal(out.tutorial, true);
+  assert.equal((await read('ABCD')).tutorial, false);
+  await context.close();
+});
+
+/** Signs in through the stand-in's sign-in service and waits for the account. */
+async function signedIn(owned = []) {
+  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
+  const p = await standIn.open();
+  await p.page.evaluate(async () => {
+    const m = await import('/client/auth.js');
+    m.startSignIn((await m.config()).url, 'google');
+  });
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 15000);
+  await standIn.ctl('accounts/set', { email: EMAIL, owned });
+  await p.page.evaluate(async () => (await import('/client/api.js')).loadMe());
+  await until(() => p.page.evaluate((n) => window.__tarn.me.owned.length === n, owned.length));
+  return p;
+}
+
+/** The equip calls the page makes, in order: [slot, item]. */
+function equipCalls(page) {
+  const calls = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/api/equip') && r.method() === 'POST') {
+      const b = JSON.parse(r.postData());
+      calls.push([b.slot, b.item]);
+    }
+  });
+  return calls;
+}
+
+const inChat = (page, cls = '') =>
+  page.evaluate((cls) => [...document.querySelectorAll(`#emotes-screen .emote-slots${cls} .emote-tile`)].map((b) => b.dataset.id), cls);
+const tap = (page, sel) => page.locator(sel).first().click();
+
+test('the inventory page: an empty list shows the free emotes, and closing unchanged saves nothing', async () => {
+  const { page, errors, context } = await signedIn();
+  const calls = equipCalls(page);
+  await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
+  await page.waitForSelector('#emotes-screen .emote-sheet');
+  assert.deepEqual(await inChat(page), ['little_laugh', 'love', 'sus', 'crying', 'angry', 'freeze', 'thumb_up', 'thumb_down']);
+  const page0 = await page.evaluate(() => ({
+    back: document.querySelector('#emotes-screen [data-act="pageBack"]') != null,
+    done: document.querySelector('#emotes-screen [data-act="invClose"]') != null,
+    title: document.querySelector('#emotes-screen h2').textContent,
+  }));
+  assert.deepEqual(page0, { back: true, done: false, title: 'Inventory' });
+  await tap(page, '#emotes-screen [data-act="pageBack"]');
+  await until(() => page.evaluate(() => window.__tarn.inv === null && document.querySelector('#emotes-screen').childElementCount === 0));
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(calls, [], 'nothing changed: no save, and never an empty list');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the inventory saves emotes, then quick chats, then the card back; limits are refused with their notes', async () => {
+  const owned = ['emote.dinosaur', 'phrase.lucky', 'back.green'];
+  const { page, errors, context } = await signedIn(owned);
+  const calls = equipCalls(page);
+  await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
+  await page.waitForSelector('#emotes-screen .emote-sheet');
+
+  // the chat is full: a ninth emote is refused
+  await tap(page, '#emotes-screen .emote-all [data-id="emote.dinosaur"]');
+  await until(() => page.evaluate(() => document.querySelector('#toast')?.textContent.includes('Your chat is full')));
+  // take one out, then put the owned one in
+  await tap(page, '#emotes-screen .emote-slots [data-id="love"]');
+  await tap(page, '#emotes-screen .emote-all [data-id="emote.dinosaur"]');
+  const want = ['little_laugh', 'sus', 'crying', 'angry', 'freeze', 'thumb_up', 'thumb_down', 'emote.dinosaur'];
+  assert.deepEqual(await inChat(page), want);
+
+  await tap(page, '#emotes-screen [data-act="invTab"][data-tab="phrases"]');
+  // an owned quick chat joins the default list by itself; take a free one out
+  await tap(page, '#emotes-screen .emote-slots [data-id="q7"]');
+  await tap(page, '#emotes-screen [data-act="invTab"][data-tab="backs"]');
+  await tap(page, '#emotes-screen [data-act="backPick"][data-id="back.green"]');
+
+  await tap(page, '#emotes-screen [data-act="pageBack"]');
+  await until(() => calls.length === 3, 10000);
+  assert.deepEqual(calls, [
+    ['emotes', want],
+    ['phrases', ['q0', 'q1', 'q2', 'q3', 'q4', 'q5', 'q6', 'phrase.lucky']],
+    ['back', 'back.green'],
+  ]);
+  const { account } = await standIn.ctl('accounts/get', { email: EMAIL });
+  assert.deepEqual(account.equipped.emotes, want);
+  assert.equal(account.equipped.back, 'back.green');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a failed emote save puts the old emotes back, shows the toast and saves nothing else', async () => {
+  const { page, context } = await signedIn(['emote.dinosaur', 'back.green']);
+  const calls = equipCalls(page);
+  await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
+  await page.waitForSelector('#emotes-screen .emote-sheet');
+  await tap(page, '#emotes-screen .emote-slots [data-id="love"]');
+  await tap(page, '#emotes-screen [data-act="invTab"][data-tab="backs"]');
+  await tap(page, '#emotes-screen [data-act="backPick"][data-id="back.green"]');
+  // the last emote can never be taken out: checked on the way
+  await standIn.ctl('fail', { path: '/api/equip' });
+  await tap(page, '#emotes-screen [data-act="pageBack"]');
+  await until(() => page.evaluate((t) => document.querySelector('#toast')?.textContent.includes(t), DOWN), 10000);
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(calls.length, 1, 'the back is not saved after a failed emote save');
+  assert.deepEqual(await page.evaluate(() => window.__tarn.me.equipped.emotes), []);
+  await context.close();
+});
+
+test('inside a room the inventory is a dialog with Done, and the last emote stays', async () => {
+  const { page, context } = await signedIn();
+  await page.evaluate(async () => {
+    __tarn.room = 'ABCD';
+    (await import('/client/screens/cards.js')).openInv(null);
+  });
+  const shape = await page.evaluate(() => ({
+    dialog: document.querySelector('#emotes-screen .emote-sheet').getAttribute('role'),
+    done: document.querySelector('#emotes-screen [data-act="invClose"].btn') != null,
+    more: document.querySelector('#emotes-screen [data-act="invShop"]') != null,
+  }));
+  assert.deepEqual(shape, { dialog: 'dialog', done: true, more: false });
+  for (const id of ['love', 'sus', 'crying', 'angry', 'freeze', 'thumb_up', 'thumb_down']) {
+    await tap(page, `#emotes-screen .emote-slots [data-id="${id}"]`);
+  }
+  await tap(page, '#emotes-screen .emote-slots [data-id="little_laugh"]');
+  await until(() => page.evaluate(() => document.querySelector('#toast')?.textContent.includes('Keep at least one emote')));
+  assert.deepEqual(await inChat(page), ['little_laugh']);
+  await context.close();
+});

@@ -1,0 +1,176 @@
+// In-game chat in the page: the menu for a guest, one message per 3 s,
+// bubbles replaced and expired, hostile chats dropped with the state queue
+// still flowing, and the menu beside the results card from 981 px.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { view } from '../../public/game/engine.js';
+import { table as position } from '../engine/helper.js';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+
+function room(s, me = 0) {
+  const g = view(s, me);
+  g.logTotal = s.log.length;
+  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
+  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: true, deadline: null, match: null };
+}
+
+/** Draws `m` as the applied state; messages sent are recorded in `window.__sent`. */
+async function show(page, m) {
+  await page.evaluate(async (m) => {
+    const { render } = await import('/client/render.js');
+    window.__sent = [];
+    const ws = { readyState: 1, send: (x) => window.__sent.push(JSON.parse(x)), close() {} };
+    Object.assign(__tarn, { room: 'ABCD', ws, msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null, awardsAt: null, reward: null });
+    render();
+  }, m);
+}
+
+// The installed clock flows with real time; stop it so only runFor moves it.
+const freeze = async (page) => page.clock.pauseAt(await page.evaluate(() => Date.now() + 3000));
+
+const receive = (page, m) =>
+  page.evaluate(async (m) => {
+    (await import('/client/moves.js')).onMessage(m);
+  }, m);
+
+test('a guest’s chat menu: the eight free emotes and quick chats, no My emotes, toggled by the chat button', async () => {
+  const { page, errors, context } = await standIn.open();
+  await show(page, room(position({ n: 3 })));
+  await page.click('#app [data-act="chat"]');
+  const menu = await page.evaluate(() => {
+    const box = document.getElementById('chatbox');
+    return {
+      shown: !box.hidden && box.classList.contains('open'),
+      role: box.getAttribute('role'),
+      emotes: [...box.querySelectorAll('.chat-emotes [data-m]')].map((b) => +b.dataset.m),
+      phrases: [...box.querySelectorAll('.chat-phrases [data-m]')].map((b) => b.textContent),
+      edit: box.querySelector('[data-emotes]') != null,
+      expanded: document.querySelector('#app [data-act="chat"]').getAttribute('aria-expanded'),
+    };
+  });
+  assert.deepEqual(menu, {
+    shown: true,
+    role: 'menu',
+    emotes: [100, 101, 102, 103, 104, 105, 106, 107],
+    phrases: ['Nice!', 'Oops', 'Sorry!', 'Why me?!', 'Revenge is coming', 'GG', 'Hurry up', 'Thinking…'],
+    edit: false,
+    expanded: 'true',
+  });
+  await page.click('#app [data-act="chat"]');
+  assert.equal(await page.evaluate(() => document.getElementById('chatbox').hidden), true);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('one message per 3 s: a second tap within the lock gives the toast and sends nothing', async () => {
+  const { page, context } = await standIn.open({ clock: true });
+  await freeze(page);
+  await show(page, room(position({ n: 2 })));
+  await page.click('#app [data-act="chat"]');
+  await page.click('#chatbox [data-m="5"]');
+  await page.click('#app [data-act="chat"]');
+  await page.click('#chatbox [data-m="101"]');
+  const toast = await page.evaluate(() => document.getElementById('toast')?.textContent);
+  assert.equal(toast, 'You sent a message too fast. Wait for the last one to disappear.');
+  await page.clock.runFor(3001);
+  await page.click('#chatbox [data-m="101"]');
+  assert.deepEqual(await page.evaluate(() => window.__sent), [
+    { t: 'chat', m: 5 },
+    { t: 'chat', m: 101 },
+  ]);
+  await context.close();
+});
+
+test('a second bubble replaces the first, and only its own timer removes it', async () => {
+  const { page, context } = await standIn.open({ clock: true });
+  await freeze(page);
+  await show(page, room(position({ n: 3 })));
+  const bubble = () => page.evaluate(() => document.querySelector('#app .seat[data-pid="1"] .bubble')?.textContent ?? null);
+  await receive(page, { t: 'chat', pid: 1, m: 2 });
+  assert.equal(await bubble(), 'Sorry!');
+  await page.clock.runFor(1000);
+  await receive(page, { t: 'chat', pid: 1, m: 3 });
+  assert.equal(await bubble(), 'Why me?!');
+  assert.equal(await page.evaluate(() => document.querySelectorAll('#app .seat[data-pid="1"] .bubble').length), 1);
+  await page.clock.runFor(2100); // the first one's 3 s are over
+  assert.equal(await bubble(), 'Why me?!');
+  await page.clock.runFor(1000);
+  assert.equal(await bubble(), null);
+  await context.close();
+});
+
+test('hostile chats are dropped and the state queue keeps flowing', async () => {
+  const { page, errors, context } = await standIn.open();
+  const s = position({ n: 3 });
+  await show(page, room(s));
+  const hostile = [
+    { e: '__proto__' },
+    { e: 'constructor' },
+    { p: 'toString' },
+    { e: 'emote.nothing' },
+    { p: '<img src=x onerror="window.__pwned=1">' },
+    { m: 1e308 },
+    { m: 99 },
+    { m: '3' },
+    { m: -1 },
+    { e: 'phrase.lucky' },
+    {},
+  ];
+  for (const h of hostile) await receive(page, { t: 'chat', pid: 1, ...h });
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.__tarn.bubbles)), []);
+  // the next state is still applied and drawn
+  s.players[2].hp -= 1;
+  const next = room(s);
+  next.game.logTotal += 1;
+  await receive(page, next);
+  await until(() => page.evaluate((hp) => window.__tarn.msg?.game.players[2].hp === hp, s.players[2].hp));
+  await receive(page, { t: 'chat', pid: 2, e: 'emote.dinosaur' });
+  assert.ok(await page.evaluate(() => document.querySelector('#app .seat[data-pid="2"] .bubble img.bubble-emote') != null));
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('with the results up the menu sits beside the card from 981 px, under the chat button at 980 px', async () => {
+  const { page, context } = await standIn.open();
+  const s = position({ n: 3 });
+  s.players[1].out = true;
+  s.players[1].hp = 0;
+  s.players[2].out = true;
+  s.players[2].hp = 0;
+  s.winner = 0;
+  const place = async (width) => {
+    await page.setViewportSize({ width, height: 800 });
+    await show(page, room(s));
+    await page.evaluate(async () => {
+      // the card's entrance moves it: measure once it has arrived
+      const moving = document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity);
+      await Promise.all(moving.map((a) => a.finished.catch(() => {})));
+      window.__tarn.chatOpen = true;
+      (await import('/client/screens/chat.js')).syncChat();
+      await Promise.all(document.getElementById('chatbox').getAnimations().map((a) => a.finished.catch(() => {})));
+    });
+    return page.evaluate(() => {
+      const box = document.getElementById('chatbox').getBoundingClientRect();
+      const card = document.querySelector('#app .results').getBoundingClientRect();
+      const btn = document.querySelector('#app .results [data-act="chat"]').getBoundingClientRect();
+      return {
+        beside: document.getElementById('chatbox').classList.contains('on-results'),
+        body: document.body.classList.contains('chat-beside'),
+        left: Math.round(box.left - card.right),
+        top: Math.round(box.top - btn.bottom),
+      };
+    });
+  };
+  // narrow first: leaving the wide layout slides the card back over a transition
+  const narrow = await place(980);
+  assert.equal(narrow.beside, false);
+  assert.equal(narrow.body, false);
+  assert.equal(narrow.top, 6);
+  const wide = await place(981);
+  assert.equal(wide.beside, true);
+  assert.equal(wide.body, true);
+  await context.close();
+});
