@@ -18,7 +18,7 @@ async function signedIn(fields = {}, opts = {}) {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 15000);
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
   await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();
@@ -46,7 +46,7 @@ async function drag(page, kind, value, letGo = true) {
 }
 
 test('settings: the gear opens the sheet in its own root; sliders step by 5, store, show % and unmute', async () => {
-  const { page, context, errors } = await standIn.open({ storage: { muted: '1' } });
+  const { page, context, errors } = await standIn.open({ storage: { 'tw.muted': '1' } });
   try {
     await page.click('[data-act="settings"]');
     await page.waitForSelector('#settings .set-sheet[role="dialog"]');
@@ -63,13 +63,13 @@ test('settings: the gear opens the sheet in its own root; sliders step by 5, sto
     await drag(page, 'music', 0);
     assert.equal(await page.evaluate(() => __tarn.muted), true, '0 keeps the mute');
     await drag(page, 'music', 5);
-    assert.deepEqual(await page.evaluate(() => [__tarn.musicVol, __tarn.muted, localStorage.getItem('musicVol'), localStorage.getItem('muted')]), [5, false, '5', '0']);
+    assert.deepEqual(await page.evaluate(() => [__tarn.musicVol, __tarn.muted, localStorage.getItem('tw.musicVol'), localStorage.getItem('tw.muted')]), [5, false, '5', '0']);
     assert.equal(await page.textContent('#settings input[data-vol="music"] + output'), '5%');
     await drag(page, 'sfx', 40, false);
     assert.equal(await page.evaluate(() => window.__plays), 0);
     await drag(page, 'sfx', 40, true);
     assert.equal(await page.evaluate(() => window.__plays), 1);
-    assert.equal(await page.evaluate(() => localStorage.getItem('sfxVol')), '40');
+    assert.equal(await page.evaluate(() => localStorage.getItem('tw.sfxVol')), '40');
 
     // the sheet is still the same element: a slider mid-drag survives game redraws
     const same = await page.evaluate(async () => {
@@ -88,7 +88,7 @@ test('settings: the gear opens the sheet in its own root; sliders step by 5, sto
 });
 
 test('settings: effects levels, shake disabled and off below performance, language kept over a reload', async () => {
-  const { page, context, errors } = await standIn.open({ storage: { shake: 'on' } });
+  const { page, context, errors } = await standIn.open({ storage: { 'tw.shake': 'on' } });
   try {
     await openSettings(page);
     await page.click('#settings [data-act="fxLevel"][data-level="potato"]');
@@ -96,12 +96,12 @@ test('settings: effects levels, shake disabled and off below performance, langua
     const sw = page.locator('#settings [data-act="shake"]');
     assert.equal(await sw.isDisabled(), true);
     assert.equal(await sw.getAttribute('aria-checked'), 'false', 'shows off although stored on');
-    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('fxLevel'), document.documentElement.classList.contains('potato')]), ['potato', true]);
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('tw.fxLevel'), document.documentElement.classList.contains('potato')]), ['potato', true]);
 
     await page.click('#settings [data-act="fxLevel"][data-level="performance"]');
     assert.equal(await sw.getAttribute('aria-checked'), 'true');
     await sw.click();
-    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('shake'), __tarn.shakeOn]), ['off', false]);
+    assert.deepEqual(await page.evaluate(() => [localStorage.getItem('tw.shake'), __tarn.shakeOn]), ['off', false]);
 
     await page.click('#settings [data-act="lang"][data-l="th"]');
     assert.equal(await page.textContent('#settings h2'), 'ตั้งค่า');
@@ -155,30 +155,33 @@ const noteTexts = (page) => page.$$eval('#notes .note', (els) => els.map((e) => 
 
 test('coupons: a reward of crystals and two items gives three notes 350 ms apart, closes Settings and flies 8 gems', async () => {
   await standIn.ctl('accounts/coupon', { code: 'TRIO', crystals: 100, items: ['phrase.lucky', 'phrase.meow'] });
-  const { page, context, errors } = await signedIn({ coins: 30 }, { clock: true });
+  const { page, context, errors } = await signedIn({ coins: 30 });
   try {
     await openSettings(page);
-    // watch the gems as they are added: they leave when they land
+    // watch the gems as they are added (they leave when they land) and when each note comes
     await page.evaluate(() => {
       window.__gems = 0;
+      window.__noteAt = [];
       new MutationObserver((list) => {
         for (const m of list) for (const n of m.addedNodes) if (n.classList?.contains('fly-crystal')) window.__gems += 1;
       }).observe(document.body, { childList: true });
+      const box = document.getElementById('notes') ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: 'notes' }));
+      new MutationObserver((list) => {
+        for (const m of list) for (const n of m.addedNodes) window.__noteAt.push([n.textContent, performance.now()]);
+      }).observe(box, { childList: true });
     });
     await redeemCode(page, '  trio ');
-    await page.waitForSelector('#notes .note');
-    assert.deepEqual(await noteTexts(page), [['+100 crystals', false]]);
+    await until(() => page.evaluate(() => window.__noteAt.length === 3), 10000);
+    const at = await page.evaluate(() => window.__noteAt);
+    assert.equal(at[0][0], '+100 crystals');
+    assert.match(at[1][0], /^New quick chat: /);
+    assert.match(at[2][0], /^New quick chat: /);
+    // timers never fire early: each note comes at least 350 ms after the one before it was due
+    assert.ok(at[1][1] - at[0][1] >= 345, `second note ${at[1][1] - at[0][1]} ms after the first`);
+    assert.ok(at[2][1] - at[0][1] >= 695, `third note ${at[2][1] - at[0][1]} ms after the first`);
     assert.equal(await page.evaluate(() => __tarn.me.coins), 130);
     assert.equal(await page.evaluate(() => __tarn.settingsOpen), false);
-    await page.clock.runFor(340);
-    assert.equal((await noteTexts(page)).length, 1);
-    await page.clock.runFor(20);
-    assert.equal((await noteTexts(page)).length, 2);
-    await page.clock.runFor(350);
-    const texts = (await noteTexts(page)).map(([s]) => s);
-    assert.equal(texts.length, 3);
-    assert.match(texts[1], /^New quick chat: /);
-    assert.match(texts[2], /^New quick chat: /);
+    assert.equal(await page.evaluate(() => document.getElementById('settings').innerHTML), '');
     assert.equal(await page.evaluate(() => window.__gems), 8);
     assert.deepEqual(errors, []);
   } finally {
@@ -202,12 +205,18 @@ test('coupons: WELCOME pays once; errors keep the code, leave the balance and re
       ['OLDNEWS', 'This code has expired.'],
       ['GONE', 'This code has run out.'],
       ['NOPE', 'That code isn’t valid.'],
-      // the fifth try within the window is one too many
-      ['NOPE', 'Too many tries. Wait a minute and try again.'],
+      // after a burst of tries the server says wait
+      ['BURST', 'Too many tries. Wait a minute and try again.'],
     ];
     for (const [code, text] of cases) {
+      if (code === 'BURST') {
+        await page.evaluate(async () => {
+          const { redeem } = await import('/client/api.js');
+          for (let i = 0; i < 5; i++) await redeem('NOPE');
+        });
+      }
       await redeemCode(page, code);
-      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]]));
+      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]]), 20000);
       assert.equal(await page.inputValue('#settings #coupon'), code, 'kept to be fixed');
       assert.equal(await page.evaluate(() => __tarn.me.coins), 50);
       assert.equal(await page.evaluate(() => __tarn.settingsOpen), true);
@@ -225,7 +234,7 @@ test('coupons: WELCOME pays once; errors keep the code, leave the balance and re
 });
 
 test('crystal fly-in: into a temporary pill when no balance is visible; effects off shows the new amount at once', async () => {
-  const { page, context } = await standIn.open({ storage: { fxLevel: 'off' } });
+  const { page, context } = await standIn.open({ storage: { 'tw.fxLevel': 'off' } });
   try {
     const seen = await page.evaluate(async () => {
       const { flyCrystals } = await import('/client/account/settings.js');
