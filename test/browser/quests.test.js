@@ -92,7 +92,17 @@ test('the track at 600 px: 3 columns in snake rows with bends; steps done, ready
       (await import('/client/routes.js')).go('quests');
     });
     await page.waitForSelector('.track');
-    const rows = await page.$$eval('.step-row', (els) => els.map((r) => [...r.querySelectorAll('.step')].map((e) => Number(e.dataset.i))));
+    // the board is one grid: tiles and road pieces row by row, a bend closing each row
+    const rowsOf = () =>
+      page.$eval('.track', (ol) => {
+        const rows = [[]];
+        for (const el of ol.children) {
+          if (el.classList.contains('step-turn')) rows.push([]);
+          else if (el.classList.contains('step')) rows[rows.length - 1].push(Number(el.dataset.i));
+        }
+        return rows;
+      });
+    const rows = await rowsOf();
     assert.deepEqual(rows, [[0, 1, 2], [5, 4, 3], [6, 7, 8], [11, 10, 9]]);
     const bends = await page.$$eval('.step-turn', (els) => els.map((e) => e.className));
     assert.deepEqual(bends, ['step-turn at-end on', 'step-turn at-start', 'step-turn at-end']);
@@ -104,7 +114,8 @@ test('the track at 600 px: 3 columns in snake rows with bends; steps done, ready
     assert.equal(await page.textContent('.quest-tabs .count-badge'), '2');
     // at 900 px the board has 4 columns
     await page.setViewportSize({ width: 900, height: 800 });
-    await until(() => page.evaluate(() => document.querySelectorAll('.step-row').length === 3));
+    await until(async () => JSON.stringify(await rowsOf()) === '[[0,1,2,3],[7,6,5,4],[8,9,10,11]]');
+    assert.equal(await page.getAttribute('.track', 'style'), '--cols:4');
   } finally {
     await context.close();
   }

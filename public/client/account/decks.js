@@ -126,9 +126,7 @@ function slotTile() {
 export function decksSheet() {
   const slots = slotsOf();
   const order = Array.from({ length: slots }, (_, i) => i).sort((a, b) => deckRank(a) - deckRank(b) || a - b);
-  const pill =
-    `<span class="pill slots-pill"><span class="wide-only">${esc(t('slotsOf', slots))}</span>` +
-    `<span class="narrow-only"><img class="ico" src="cards/back.webp" alt="" aria-hidden="true">${slots} / ${SLOTS_MAX}</span></span>`;
+  const pill = `<span class="pill slots-pill">${esc(t('slotsOf', slots))}</span>`;
   return (
     '<div class="overlay page-view"><div class="sheet decks-sheet">' +
     pageHead(t('decks'), pill + coinsPill(), ['decks']) +

@@ -155,7 +155,7 @@ export function trackCols(width = globalThis.innerWidth) {
 
 function stepTile(s, i, last) {
   const at = stepAt();
-  const pay = `<span class="pay">${crystal()}${esc(s.pay)}</span>`;
+  const pay = `<span class="step-pay">${crystal('ico')}${esc(s.pay)}</span>`;
   const name = `<span class="step-name">${esc(stepName(s, i, last + 1))}</span>`;
   const big = i === last ? ' big' : '';
   if (i < at && s.claimed) {
@@ -164,7 +164,7 @@ function stepTile(s, i, last) {
   if (i < at) {
     return (
       `<li class="step ready${big}" data-i="${i}"><button class="btn primary" data-act="questClaim" data-step="${i}"${S.claiming ? ' disabled' : ''}>` +
-      `${name}<span>${esc(t('claimN', ''))}${crystal()}${esc(s.pay)}</span></button></li>`
+      `${name}<span class="step-claim">${esc(t('claimN', ''))}${crystal('ico')}${esc(s.pay)}</span></button></li>`
     );
   }
   if (i === at) {
@@ -172,7 +172,7 @@ function stepTile(s, i, last) {
     const pct = Math.min(100, Math.round((n / s.at) * 100));
     return (
       `<li class="step now${big}" data-i="${i}" aria-current="step">${name}` +
-      `<span class="bar"><i style="width:${pct}%"></i></span><span class="small">${n}/${esc(s.at)}</span>${pay}</li>`
+      `<span class="q-bar"><i style="--p:${pct / 100}"></i></span><span class="step-n">${n}/${esc(s.at)}</span>${pay}</li>`
     );
   }
   return `<li class="step locked${big}" data-i="${i}">${name}${pay}</li>`;
@@ -208,15 +208,15 @@ export function trackBoard() {
     const rowLast = Math.max(...idx);
     const bend =
       rowLast < last
-        ? `<div class="step-turn ${r % 2 ? 'at-start' : 'at-end'}${rowLast < at ? ' on' : ''}" aria-hidden="true"></div>`
+        ? `<li class="step-turn ${r % 2 ? 'at-start' : 'at-end'}${rowLast < at ? ' on' : ''}" aria-hidden="true"></li>`
         : '';
-    rows += `<ol class="step-row${r % 2 ? ' rev' : ''}" style="--cols:${cols}">${row}</ol>${bend}`;
+    rows += row + bend;
   });
   return (
-    '<section class="track">' +
+    '<section class="track-wrap">' +
     `<header class="track-head"><h3>${esc(t('weeklyTrack'))}</h3><span class="muted">${esc(head)}</span>` +
     `<span class="pill resets">${esc(resetsText(ends))}</span></header>` +
-    `<div class="track-board cols-${cols}">${rows}</div>` +
+    `<ol class="track" style="--cols:${cols}">${rows}</ol>` +
     `<p class="muted small">${esc(t('questsNote'))}</p></section>`
   );
 }

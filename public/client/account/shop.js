@@ -20,7 +20,9 @@ const TAB_LABEL = { card: 'shopCards', avatar: 'shopAvatars', emote: 'shopEmotes
 const PITCH = { avatar: 'avatarPitch', emote: 'emotePitch', phrase: 'phrasePitch', back: 'backPitch' };
 const EQUIPPABLE = ['avatar', 'back'];
 
-export const crystal = (cls = 'ico crystal') => `<img class="${cls}" src="currency/crystal.webp" alt="" aria-hidden="true">`;
+// sized in the markup as well: a control the style does not size must not grow to the picture's size
+export const crystal = (cls = 'ico crystal') =>
+  `<img class="${cls}" src="currency/crystal.webp" width="18" height="18" alt="" aria-hidden="true">`;
 const tick = () => '<img class="ico tick" src="ui/icons/tick.webp" alt="" aria-hidden="true">';
 
 /** `card`, or the cosmetic's type; null for a key that is neither. */
