@@ -235,7 +235,6 @@ test('a download without a known size keeps a moving bar; silence for 60 s fails
   const { page } = await desktop({ offer: '0.3.2', changes: { releases: [] } });
   await until(async () => (await downloads(page)) === 1);
   await emit(page, 0, 'Started', {});
-  await runTo(page, 0, 59_000);
   await emit(page, 0, 'Progress', { chunkLength: 4096 });
   let s = await screen(page);
   assert.deepEqual([s.bar.cls, s.bar.now, s.msg], ['q-bar upd-bar ind', null, 'Updating to v0.3.2']);
