@@ -9,7 +9,7 @@ import { toast } from '../notices.js';
 import { pageHead } from '../routes.js';
 import { armed, PICKS, INPUTS, dropdown } from '../input.js';
 import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
-import { crystal, armFill, slotPrice, coinsPill } from './shop.js';
+import { crystal, armFill, slotPrice } from './shop.js';
 import { CARD_TEXT } from '../../cardtext.js';
 import {
   CARDS, DECK_LIMITS, DECK_MIN, DECK_MAX, DECK_MIN_DAMAGE, deckProblem, defaultDeck, deckSize,
@@ -129,7 +129,7 @@ export function decksSheet() {
   const pill = `<span class="pill slots-pill">${esc(t('slotsOf', slots))}</span>`;
   return (
     '<div class="overlay page-view"><div class="sheet decks-sheet">' +
-    pageHead(t('decks'), pill + coinsPill(), ['decks']) +
+    pageHead(t('decks'), pill, ['decks']) +
     `<div class="decks-panel"><ul class="deck-tiles">${order.map(deckTile).join('')}${slots < SLOTS_MAX ? slotTile() : ''}</ul></div>` +
     '</div></div>'
   );
