@@ -53,6 +53,38 @@ export async function resolveAsset(root, pathname) {
   return null;
 }
 
+/** @type {Map<string, {mtime: bigint, size: bigint, codeTag: unknown, etag: string}>} */
+const tags = new Map();
+
+const hashTag = (body, codeTag) =>
+  '"' + createHash('sha1').update(body).update(String(codeTag)).digest('base64url').slice(0, 22) + '"';
+
+/**
+ * A file's ETag, hashed once per content: kept by path and checked against the
+ * file's mtime and size, so a revalidation costs a stat, not a read and a hash.
+ * Returns the body too when it had to be read. `ctx.noTagCache` turns the
+ * cache off (for measuring).
+ * @returns {Promise<{body: Buffer | null, etag: string}>}
+ */
+async function fileTag(ctx, file) {
+  if (ctx.noTagCache) {
+    const body = await readFile(file);
+    return { body, etag: hashTag(body, ctx.codeTag) };
+  }
+  // stat before reading: a write that lands during the read changes the mtime,
+  // so the next request misses instead of keeping a tag for mixed content
+  const st = await stat(file, { bigint: true });
+  const hit = tags.get(file);
+  if (hit && hit.mtime === st.mtimeNs && hit.size === st.size && hit.codeTag === ctx.codeTag) {
+    return { body: null, etag: hit.etag };
+  }
+  const body = await readFile(file);
+  const etag = hashTag(body, ctx.codeTag);
+  if (BigInt(body.length) === st.size) tags.set(file, { mtime: st.mtimeNs, size: st.size, codeTag: ctx.codeTag, etag });
+  else tags.delete(file);
+  return { body, etag };
+}
+
 export async function serveStatic(ctx, req, res) {
   if (req.method !== 'GET' && req.method !== 'HEAD') {
     res.writeHead(405, { allow: 'GET, HEAD' });
@@ -91,9 +123,10 @@ export async function serveStatic(ctx, req, res) {
       return;
     }
   }
-  const body = await readFile(file);
-  const etag =
-    '"' + createHash('sha1').update(body).update(String(ctx.codeTag)).digest('base64url').slice(0, 22) + '"';
+  let body = null;
+  let etag;
+  if (status === 404) body = await readFile(file);
+  else ({ body, etag } = await fileTag(ctx, file));
   const headers = {
     'cache-control': 'no-cache',
     ...host,
@@ -113,6 +146,7 @@ export async function serveStatic(ctx, req, res) {
     res.end();
     return;
   }
+  body ??= await readFile(file);
   headers['content-length'] = body.length;
   res.writeHead(200, headers);
   res.end(req.method === 'HEAD' ? undefined : body);
