@@ -119,7 +119,7 @@ test('catalogue order and prices follow the shop listing', () => {
   const names = [
     ['phrase.not_again', 'Not again…', 'อีกแล้วเหรอ…'],
     ['phrase.remember', 'I’ll remember that', 'จำไว้เลย'],
-    ['phrase.whos_next', '..guess who’s out next? You?', '..ทายสิใครจะเป็นรายต่อไป? เธอไง?'],
+    ['phrase.whos_next', '..guess who’s out next? You?', '…ทายสิใครจะเป็นรายต่อไป? เธอไง?'],
     ['emote.smile_teeth', 'Big grin', 'ยิ้มเห็นฟัน'],
     ['avatar.timekeeper', 'Time Keeper', 'ผู้รักษาเวลา'],
   ];
