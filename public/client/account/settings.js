@@ -38,9 +38,9 @@ function slider(kind, label, value) {
 function fxRow() {
   const names = t('fxLevels') ?? {};
   const b = (l) =>
-    `<button class="btn small${S.fxLevel === l ? ' on' : ''}" data-act="fxLevel" data-level="${l}" aria-pressed="${S.fxLevel === l}">` +
+    `<button class="${S.fxLevel === l ? 'on' : ''}" data-act="fxLevel" data-level="${l}" aria-pressed="${S.fxLevel === l}">` +
     `${esc(own(names, l) ?? l)}</button>`;
-  return `<div class="set-row"><span>${esc(t('setFx'))}</span><span class="fx-levels row">${b('off')}${b('potato')}${b('performance')}</span></div>`;
+  return `<div class="set-row"><span>${esc(t('setFx'))}</span><span class="fx-levels lang" role="group" aria-label="${esc(t('setFx'))}">${b('off')}${b('potato')}${b('performance')}</span></div>`;
 }
 
 function shakeRow() {
