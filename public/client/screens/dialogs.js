@@ -10,6 +10,7 @@ import { CARDS } from '../../game/engine.js';
 import * as FXL from '../../fx-look.js';
 import { mine, cardKey, targets } from '../targeting.js';
 import { backOf, teamName } from './table.js';
+import { cardFace } from './cards.js';
 
 const FX = /** @type {any} */ (FXL);
 const card = (k) => `cards/${k}.webp`;
@@ -34,7 +35,7 @@ export function face(k, cls = '', decor = false) {
  * app.js may set richer ones.
  */
 export const TABLE_PARTS = {
-  cardFace: (k, cls = '', decor = false) => face(k, cls, decor),
+  cardFace: (k, cls = '', decor = false) => cardFace(k, cls, decor),
   playerCard: (pid) => playerPanel(pid),
 };
 

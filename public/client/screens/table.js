@@ -10,9 +10,10 @@ import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { cardName } from '../../i18n.js';
 import { HAND_MAX, CARDS, EVENTS, rivals } from '../../game/engine.js';
-import { COSMETICS, cosmeticArt, emoteArt, FREE_EMOTES } from '../../game/cosmetics.js';
+import { COSMETICS, cosmeticArt } from '../../game/cosmetics.js';
 import * as FXL from '../../fx-look.js';
 import { mine, cardKey, targets, canSnipe, snipeTargets } from '../targeting.js';
+import { bubbleHtml } from './chat.js';
 import {
   discardShown,
   discardPanel,
@@ -128,24 +129,6 @@ export function banner(g) {
     `<div class="banner" role="status"><span>${esc(text)}</span>` +
     `<button class="btn ghost small" data-act="cancel">${esc(t('cancel'))}</button></div>`
   );
-}
-
-/** A chat bubble's inside: an owned quick chat, an owned or free emote, or a free quick chat. */
-export function bubbleBody(b) {
-  if (typeof b.p === 'string') {
-    const it = own(COSMETICS, b.p);
-    return it ? esc(own(it.name, S.lang) ?? it.name.en) : '';
-  }
-  if (typeof b.e === 'string') {
-    return own(COSMETICS, b.e) ? `<img class="bubble-emote" src="${esc(emoteArt(b.e))}" alt="">` : '';
-  }
-  const m = Number(b.m);
-  if (Number.isInteger(m) && m >= 100) {
-    const e = FREE_EMOTES[m - 100];
-    return e ? `<img class="bubble-emote" src="${esc(emoteArt(e))}" alt="">` : '';
-  }
-  const phrases = t('phrases');
-  return Number.isInteger(m) && Array.isArray(phrases) && m >= 0 && m < phrases.length ? esc(phrases[m]) : '';
 }
 
 /** A seat's hand and field face up (the tutorial's open-handed bot). */
@@ -266,7 +249,7 @@ export function seat(g, p, valid, isMe) {
     ? `<span class="taunt-badge" role="img" aria-label="${esc(t('taunting'))}" title="${esc(t('taunting'))}">!</span>`
     : '';
   const b = S.bubbles[p];
-  const bubble = b && b.until > Date.now() && g.winner == null ? `<span class="bubble settled">${bubbleBody(b)}</span>` : '';
+  const bubble = b && b.until > Date.now() && g.winner == null ? `<span class="bubble settled">${bubbleHtml(b)}</span>` : '';
   const cells = P.void && typeof FX.voidCells === 'function' ? FX.voidCells() : '';
   return (
     `<${tag} class="${cls.join(' ')}"${attrs}>` +
