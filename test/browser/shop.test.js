@@ -138,8 +138,9 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
 });
 
 test('a changed price charges nothing, says so and reloads the account and the quests', async () => {
-  const { page, context } = await signedIn({ coins: 500 });
+  const { page, context } = await signedIn({ coins: 500 }, { clock: true });
   try {
+    await page.clock.pauseAt(Date.now() + 1000); // the two taps stay within the arm on a slow machine
     await standIn.ctl('accounts/price', { item: 'javelin', price: 250 });
     const gets = [];
     page.on('request', (r) => {
