@@ -153,7 +153,9 @@ test('a purchase stays armed 2500 ms; arming anew restarts the one timer', async
 });
 
 test('a click whose pointer-down disarms a purchase still acts: the armed look goes in place', async () => {
-  const { page, context } = await standIn.open({});
+  // a paused clock: the arm's own 2500 ms can never be what drops it here
+  const { page, context } = await standIn.open({ clock: true });
+  await page.clock.pauseAt(Date.now() + 1000);
   await page.evaluate(async () => {
     const { arm } = await import('/client/input.js');
     const { render } = await import('/client/render.js');
