@@ -174,3 +174,28 @@ test('with the results up the menu sits beside the card from 981 px, under the c
   assert.equal(wide.body, true);
   await context.close();
 });
+
+test('between two pages in one room: a quick chat sent by one shows as a bubble on its seat in the other', async () => {
+  const a = await standIn.open();
+  const b = await standIn.open();
+  const join = (page) => page.evaluate(async () => (await import('/client/input.js')).enter(false, 'CHATTY'));
+  await join(a.page);
+  await until(() => a.page.evaluate(() => window.__tarn.msg?.host === true), 20000);
+  await join(b.page);
+  await until(() => a.page.evaluate(() => (window.__tarn.msg?.seats ?? []).filter((s) => s?.name).length === 2), 20000);
+  await a.page.evaluate(async () => (await import('/client/input.js')).actOf('start')());
+  const inGame = (page) => until(() => page.evaluate(() => document.querySelector('#app .seat[data-pid]') != null), 30000);
+  await inGame(a.page);
+  await inGame(b.page);
+  const me = await a.page.evaluate(() => window.__tarn.msg.game.me);
+  await a.page.click('#app [data-act="chat"]');
+  await a.page.click('#chatbox [data-m="5"]');
+  const text = await until(
+    () => b.page.evaluate((pid) => document.querySelector(`#app .seat[data-pid="${pid}"] .bubble`)?.textContent, me),
+    15000,
+  );
+  assert.equal(text, 'GG');
+  assert.deepEqual([...a.errors, ...b.errors], []);
+  await a.context.close();
+  await b.context.close();
+});
