@@ -216,7 +216,9 @@ test('coupons: WELCOME pays once; errors keep the code, leave the balance and re
         });
       }
       await redeemCode(page, code);
-      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]]), 20000);
+      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]]), 20000).catch(async (e) => {
+        throw new Error(`${code}: ${JSON.stringify(await noteTexts(page))} (${e.message})`);
+      });
       assert.equal(await page.inputValue('#settings #coupon'), code, 'kept to be fixed');
       assert.equal(await page.evaluate(() => __tarn.me.coins), 50);
       assert.equal(await page.evaluate(() => __tarn.settingsOpen), true);
