@@ -76,6 +76,8 @@ const SHOTS = [
     signedIn: true,
     ready: '.play-screen',
     go: async ({ page }) => {
+      // the daily window opens by itself for a new account: close it first
+      await tap(page, '.daily-x[data-act="dailyNo"]');
       await tap(page, '[data-act="panel"][data-p="play"]');
     },
   },
