@@ -120,6 +120,7 @@ export function syncChat() {
   const doc = globalThis.document;
   if (!doc) return;
   let box = doc.getElementById('chatbox');
+  if (!box && !S.chatOpen) return; // made on first use: when the menu first opens
   if (!box) {
     box = rootOnUse('chatbox');
     box.className = 'pop';
