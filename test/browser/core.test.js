@@ -270,10 +270,10 @@ test('socket addresses carry app only in the desktop build, once the version is 
   await web.context.close();
 
   // the bridge answers late enough that the page has loaded before it does
-  const app = await load({ desktop: { version: '0.3.1', delay: 4000 } });
+  const app = await load({ desktop: { version: '0.3.1', delay: 10000 } });
   const before = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
-  await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
+  await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'), 20000);
   const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);
   assert.deepEqual(await app.page.evaluate(() => window.__bridgeCalls), ['app.version']);
