@@ -28,7 +28,7 @@ const CSP = [
   "font-src 'self'",
   "img-src 'self' data:",
   "media-src 'self'",
-  "connect-src 'self' https://*.tarnwick-signin.com",
+  "connect-src 'self' https://*.supabase.co",
   "frame-ancestors 'none'",
   "base-uri 'none'",
   "form-action 'self'",
@@ -72,7 +72,7 @@ test('what the stand-in serves carries the host headers; its policy lets the pag
   const signin = new URL(s.signinUrl).origin;
   for (const p of ['/', '/welcome', '/tester', '/nope', '/app.js', '/cards/fireball.webp']) {
     const res = await get(p);
-    assert.equal(res.headers.get('content-security-policy'), CSP.replace('tarnwick-signin.com', `tarnwick-signin.com ${signin}`), p);
+    assert.equal(res.headers.get('content-security-policy'), CSP.replace('supabase.co', `supabase.co ${signin}`), p);
     assert.equal(res.headers.get('x-content-type-options'), 'nosniff', p);
     assert.equal(res.headers.get('x-frame-options'), 'DENY', p);
     assert.equal(res.headers.get('permissions-policy'), 'camera=(), microphone=(), geolocation=()', p);
