@@ -420,7 +420,8 @@ test('chat bubbles by player or seat, and the reward kept with the balance set',
   for (const msg of [
     { t: 'chat', pid: 1, m: 3 },
     { t: 'chat', seat: 0, m: 103 },
-    { t: 'chat', pid: 2, e: 'emote-x' },
+    { t: 'chat', pid: 2, e: 'emote.dinosaur' },
+    { t: 'chat', pid: 0, e: 'emote-x' }, // not in the catalogue: dropped
     { t: 'chat', m: 4 }, // neither player nor seat: nowhere to show it
     { t: 'chat', pid: -1, m: 1 },
     { t: 'reward', coins: 50, earned: 0, daily: 0, cut: 'repeat' },
@@ -429,7 +430,7 @@ test('chat bubbles by player or seat, and the reward kept with the balance set',
   const r = await page.evaluate(() => ({ bubbles: __tarn.bubbles, coins: __tarn.me.coins, reward: __tarn.reward }));
   assert.deepEqual(await calls(page), ['bubble:1', 'bubble:"s0"', 'bubble:2', 'loadQuests', 'render']);
   assert.deepEqual(Object.keys(r.bubbles).sort(), ['1', '2', 's0']);
-  assert.deepEqual([r.bubbles[1].m, r.bubbles.s0.m, r.bubbles[2].e], [3, 103, 'emote-x']);
+  assert.deepEqual([r.bubbles[1].m, r.bubbles.s0.m, r.bubbles[2].e], [3, 103, 'emote.dinosaur']);
   for (const b of Object.values(r.bubbles)) assert.ok(b.until >= t0 + 3000 && b.until < t0 + 3000 + 10000);
   assert.equal(r.coins, 50);
   assert.deepEqual(r.reward, { earned: 0, daily: 0, cut: 'repeat' });
