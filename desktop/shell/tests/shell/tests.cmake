@@ -20,7 +20,7 @@ target_compile_definitions(tarn_shell_window_tests PRIVATE
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
   TW_PUBLIC_DIR="${TW_WEB_ROOT}")
 add_dependencies(tarn_shell_window_tests tarnwick_test)
-gtest_discover_tests(tarn_shell_window_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 40 LABELS window)
+gtest_discover_tests(tarn_shell_window_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 90 LABELS window)
 
 add_executable(tarn_shell_update_tests ${CMAKE_CURRENT_LIST_DIR}/update_window_test.cpp)
 target_link_libraries(tarn_shell_update_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json
@@ -29,4 +29,4 @@ target_compile_definitions(tarn_shell_update_tests PRIVATE
   TW_PROGRAM="$<TARGET_FILE:tarnwick_test>"
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(tarn_shell_update_tests tarnwick_test)
-gtest_discover_tests(tarn_shell_update_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 40 LABELS window)
+gtest_discover_tests(tarn_shell_update_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 90 LABELS window)

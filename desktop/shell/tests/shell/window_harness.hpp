@@ -180,8 +180,10 @@ class Program {
     return nullptr;
   }
 
-  // Waits for the page at exactly `uri` to finish loading.
-  bool wait_loaded(const std::string& uri, std::chrono::milliseconds limit = 10s) {
+  // Waits for the page at exactly `uri` to finish loading. The game page loads
+  // some forty modules and draws its title screen: on a busy machine with
+  // several windows at once that takes well over ten seconds.
+  bool wait_loaded(const std::string& uri, std::chrono::milliseconds limit = 40s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       json i = info();
