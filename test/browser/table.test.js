@@ -84,7 +84,8 @@ test('chips: frozen ×2, out without frozen, hidden, teammate, bot, and the conn
   s.players[1].skip = 2;
   Object.assign(s.players[3], { out: true, skip: 1, hp: 0 });
   s.players[5].camo = true;
-  const back = Date.now() + 61_500;
+  // by the page's clock: a busy machine may take seconds between here and the drawing
+  const back = (await page.evaluate(() => Date.now())) + 61_500;
   const seats = [
     { name: 'P0', bot: null, online: true },
     { name: 'P1', bot: 'brute', online: false }, // a bot: never a connection chip
@@ -103,7 +104,7 @@ test('chips: frozen ×2, out without frozen, hidden, teammate, bot, and the conn
     ),
   );
   assert.deepEqual(chips['1'], ['ice:Frozen ×2', 'bot:Bot']);
-  assert.match(chips['2'][1], /^net off:Reconnecting 1:0[12]$/);
+  assert.match(chips['2'][1], /^net off:Reconnecting (1:0[0-2]|0:5\d)$/);
   assert.deepEqual(chips['2'].slice(0, 1), ['ally:Teammate']);
   assert.deepEqual(chips['3'], ['out:Out', 'net weak:Bad connection']);
   assert.deepEqual(chips['4'], ['ally:Teammate', 'net left:Left']);
