@@ -141,6 +141,8 @@ test('a changed art file shows on the load after next', async () => {
   await page.evaluate(async (url) => {
     await fetch(url);
     const c = await caches.open('tw-files-1');
+    // the worker saves its copy behind the answer: let it land first
+    while (!(await c.match(url))) await new Promise((r) => setTimeout(r, 20));
     // stand for an older copy of the file
     await c.put(url, new Response('old', { status: 200, headers: { 'content-type': 'image/webp' } }));
   }, url);
