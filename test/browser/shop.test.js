@@ -110,7 +110,7 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
   const calls = buyCalls(page);
   try {
     // paused: only runFor moves the page's timers, however slow the machine is
-    await page.clock.pauseAt(Date.now() + 1000);
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000);
     const buy = page.locator('.shop-top button[data-act="buy"]');
     assert.equal(await buy.getAttribute('data-item'), 'javelin');
     await buy.click();
@@ -140,7 +140,7 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
 test('a changed price charges nothing, says so and reloads the account and the quests', async () => {
   const { page, context } = await signedIn({ coins: 500 }, { clock: true });
   try {
-    await page.clock.pauseAt(Date.now() + 1000); // the two taps stay within the arm on a slow machine
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000); // the two taps stay within the arm on a slow machine
     await standIn.ctl('accounts/price', { item: 'javelin', price: 250 });
     const gets = [];
     page.on('request', (r) => {
