@@ -220,15 +220,18 @@ export async function redeemCoupon() {
     const rw = typeof id === 'string' ? rewardOf(id) : null;
     if (rw) texts.push(t('gotItem', rw[0], rw[1]));
   }
-  texts.forEach((text, i) => {
-    if (i === 0) note(text, 'good');
-    else noteTimers.push(setTimeout(() => note(text, 'good'), i * NOTE_GAP_MS));
-  });
   S.settingsOpen = false;
   S.bookOpen = false;
   renderSettings();
   hooks.render();
   if (typeof got.crystals === 'number' && got.crystals > 0) flyCrystals(from, was, now);
+  // after the redraws, and each from the one before: never closer than the gap
+  const next = (i) => {
+    if (i >= texts.length) return;
+    note(texts[i], 'good');
+    noteTimers.push(setTimeout(() => next(i + 1), NOTE_GAP_MS));
+  };
+  next(0);
 }
 
 // ── Crystal fly-in ─────────────────────────────────────────────────────────
