@@ -158,14 +158,20 @@ test('a changed art file shows on the load after next', async () => {
 test('activation drops caches of other names and takes over open pages', async () => {
   const context = await suite.browser.newContext();
   const page = await context.newPage();
-  await page.goto(suite.url);
+  // a page that does not boot the game, which registers the worker by itself
+  await page.goto(suite.url + '__ctl/blank');
   await page.evaluate(async () => {
     await (await caches.open('tw-files-0')).put('/old', new Response('old'));
     await (await caches.open('other')).put('/x', new Response('x'));
   });
   const after = await page.evaluate(async () => {
     await navigator.serviceWorker.register('/sw.js');
-    await navigator.serviceWorker.ready;
+    const reg = await navigator.serviceWorker.ready;
+    // ready may come while the worker still activates: its clean-up ends with `activated`
+    const w = reg.active;
+    if (w.state !== 'activated') {
+      await new Promise((r) => w.addEventListener('statechange', () => w.state === 'activated' && r()));
+    }
     if (!navigator.serviceWorker.controller) {
       await new Promise((r) => navigator.serviceWorker.addEventListener('controllerchange', r, { once: true }));
     }
