@@ -253,6 +253,10 @@ test('a whole game against bots, played through the socket to its end', async ()
     window.__moves = 0;
     window.__toasts = [];
     setHooks({
+      // the state queue alone: no table is drawn, so nothing is animated
+      animate: () => Promise.resolve(),
+      lastHitOut: () => Promise.resolve(),
+      effects: () => {},
       toast: (m) => __toasts.push(m),
       render: () =>
         setTimeout(() => {
