@@ -46,7 +46,7 @@ async function timed(call, { lead = 0, quick = false, slow = 0 } = {}) {
     await run;
     const ms = performance.now() - t;
     await sleep(1300);
-    return { hits, ms, left: leftover(), alive: alive() };
+    return { hits, ms, left: await settled(), alive: alive() };
   }, { call, lead, quick, slow });
 }
 
@@ -230,8 +230,7 @@ test('the vine grows on the table side of the seat, never higher than 205 px', a
       out.push({ seat: p.x, cx: Number(pit.getAttribute('cx')), cy: Number(pit.getAttribute('cy')) });
       await run;
     }
-    await sleep(400);
-    return { out, left: leftover() };
+    return { out, left: await settled() };
   });
   // Seat 2 is in the right half: the vine comes up on its left; seat 1 in the left half: on its right.
   assert.ok(r.out[0].cx < r.out[0].seat);

@@ -100,7 +100,8 @@ export async function launchBrowser(extraArgs = []) {
  * - `storage`: items to preset (keys as written, e.g. `tw.lang`), or `'throw'`
  *   for storage whose every access throws
  * - `reducedMotion`: true to ask for reduced motion
- * - `desktop`: emulate the desktop build: `{version = '0.3.1', delay = 0}`
+ * - `desktop`: emulate the desktop build: `{version = '0.3.1', delay = 0}`; a delay
+ *   of `'held'` answers the version only once the test calls `__releaseVersion()`
  * - `noRandomUUID`: remove crypto.randomUUID before the page runs
  * - `init`: a further init script (a function) run before the page's scripts
  * - `spySockets`: record every WebSocket made (`__dials`: url, clock time) and its close codes
@@ -143,7 +144,11 @@ export async function openPage(browser, standIn, opts = {}) {
           invoke(cmd, args) {
             window.__bridgeCalls.push(cmd);
             if (cmd !== 'app.version') return Promise.reject(new Error('not allowed'));
-            return new Promise((resolve) => setTimeout(() => resolve(version), delay));
+            return new Promise((resolve) => {
+              if (delay !== 'held') return setTimeout(() => resolve(version), delay);
+              const was = window.__releaseVersion;
+              window.__releaseVersion = () => (was?.(), resolve(version));
+            });
           },
         };
       },
@@ -219,8 +224,8 @@ export function dial(page, room) {
   }, room);
 }
 
-/** Polls `fn` until it returns a truthy value (or throws after `ms`). */
-export async function until(fn, ms = 5000, step = 25) {
+/** Polls `fn` until it returns a truthy value (or throws after `ms`: generous, a loaded CI machine is slow). */
+export async function until(fn, ms = 15000, step = 25) {
   const end = Date.now() + ms;
   for (;;) {
     const v = await fn();

@@ -97,4 +97,12 @@ window.alive = () => rec.pieces.filter((p) => p.died == null).length;
 
 window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/** What is left once the layers empty, or after `ms` (a busy machine runs late timers). */
+window.settled = async (ms = 5000) => {
+  const end = performance.now() + ms;
+  const empty = (l) => !l.fx && !l.spot && !l.frames;
+  while (!empty(leftover()) && performance.now() < end) await sleep(50);
+  return leftover();
+};
+
 window.ready = true;
