@@ -59,6 +59,8 @@ const OPS = {
   },
   // the matchmaking pools: who waits in each format and when bots fill
   pools: (ctx) => ({ pools: ctx.queue.pools() }),
+  // the friends service: puppet players and what they do (see social.js)
+  social: (ctx, b) => ctx.social.control(String(b.op), b),
   tag: (ctx) => {
     ctx.codeTag += 1;
     return { tag: ctx.codeTag };

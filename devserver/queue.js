@@ -76,15 +76,25 @@ export function createQueue(ctx, { matched }) {
     const pool = pools.get(format);
     const shape = formatShape(format);
     for (const e of pool.entries) {
-      send(e.conn, { t: 'queue', waiting: Math.min(waiting(pool), shape.size), size: shape.size, until: pool.until ?? undefined });
+      for (const c of e.conns ?? [e.conn]) send(c, { t: 'queue', waiting: Math.min(waiting(pool), shape.size), size: shape.size, until: pool.until ?? undefined });
     }
   }
 
   function drop(conn) {
     const pool = conn.format ? pools.get(conn.format) : null;
     if (!pool) return;
-    const i = pool.entries.findIndex((e) => e.conn === conn);
+    const i = pool.entries.findIndex((e) => e.conn === conn || e.conns?.includes(conn));
     if (i < 0) return;
+    const e = pool.entries[i];
+    if (e.conns?.length > 1) {
+      // one member of a gathering party left: the others keep its place
+      const k = e.conns.indexOf(conn);
+      e.conns.splice(k, 1);
+      e.members.splice(k, 1);
+      e.conn = e.conns[0];
+      tell(conn.format);
+      return;
+    }
     pool.entries.splice(i, 1);
     if (!pool.entries.length) {
       clearTimeout(pool.timer);
@@ -104,14 +114,16 @@ export function createQueue(ctx, { matched }) {
   function makeMatch(format, bots) {
     const pool = pools.get(format);
     const shape = formatShape(format);
-    const places = placeEntries(format, pool.entries);
-    const placed = pool.entries.filter((_, i) => places[i] >= 0);
+    // a party still gathering its members waits, without holding a place
+    const ready = pool.entries.filter((e) => !e.conns || e.members.length >= e.size);
+    const places = placeEntries(format, ready);
+    const placed = ready.filter((_, i) => places[i] >= 0);
     if (!placed.length) return;
     const seated = placed.reduce((n, e) => n + e.size, 0);
     if (!bots && seated < shape.size) return;
     const seats = Array.from({ length: shape.size }, () => null);
     placed.forEach((e) => {
-      const at = places[pool.entries.indexOf(e)];
+      const at = places[ready.indexOf(e)];
       e.members.forEach((token, k) => (seats[at + k] = { token }));
     });
     pool.entries = pool.entries.filter((e) => !placed.includes(e));
@@ -123,8 +135,11 @@ export function createQueue(ctx, { matched }) {
     while (ctx.rooms.exists(code));
     matched(code, { size: shape.size, team: shape.team, seats });
     for (const e of placed) {
-      send(e.conn, { t: 'matched', room: code });
-      e.conn.format = null;
+      for (const c of e.conns ?? [e.conn]) {
+        send(c, { t: 'matched', room: code });
+        c.format = null;
+      }
+      if (e.conns) ctx.social?.partyMatched(e.party);
     }
     if (pool.entries.length) arm(format);
     tell(format);
@@ -162,6 +177,26 @@ export function createQueue(ctx, { matched }) {
       return;
     }
     const pool = pools.get(conn.format);
+    // a searching party of the friends service: each member's page joins, and they gather into one entry
+    if (party != null && ctx.social?.partySize(party) === size) {
+      let e = pool.entries.find((x) => x.conns && x.party === party);
+      if (!e) pool.entries.push((e = { conn, conns: [], token: m.token, party, size, members: [] }));
+      const k = e.members.indexOf(m.token);
+      if (k >= 0) {
+        if (e.conns[k] !== conn) try { e.conns[k].ws.close(1000, 'replaced'); } catch {}
+        e.conns[k] = conn;
+      } else if (e.members.length < size) {
+        e.members.push(m.token);
+        e.conns.push(conn);
+      } else return send(conn, { t: 'queueError' });
+      e.conn = e.conns[0];
+      conn.joined = true;
+      const format = conn.format;
+      arm(format);
+      if (pool.entries.reduce((n, x) => n + (x.conns ? x.members.length : x.size), 0) >= formatShape(format).size) makeMatch(format, false);
+      else tell(format);
+      return;
+    }
     // a player back after a drop keeps the place the pool still holds
     const again = pool.entries.find((e) => e.token === m.token);
     // stand-in party members are the leader's code and numbered companions

@@ -9,6 +9,7 @@ import { createRooms } from './rooms.js';
 import { createQueue } from './queue.js';
 import { createSignIn, listenSignIn } from './signin.js';
 import { createAccounts, DESKTOP_ORIGINS } from './accounts.js';
+import { createSocial } from './social.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const PUBLIC_DIR = path.resolve(HERE, '..', 'public');
@@ -26,6 +27,7 @@ const DEFAULTS = {
   downloads: 0, // the installer's download count that /downloads.json answers (null leaves `n` out)
   downloadsStatus: 200, // its status; another one answers an error
   testerCode: 'stand-in-tester', // the one tester code /tester/<code> accepts
+  inviteMs: 60000, // how long a party or room invite lasts
 };
 
 /**
@@ -56,6 +58,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
     reset() {
       ctx.rooms.reset();
       ctx.queue.reset();
+      ctx.social.reset();
       ctx.log.length = 0;
       ctx.notice.updateAt = null;
       ctx.silent = false;
@@ -72,6 +75,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
   // The sign-in service listens on a port of its own: the page reaches it across origins.
   ctx.signin = createSignIn({ key: () => ctx.config.anonKey, isPageOrigin: (o) => isPageOrigin(ctx, o) });
   ctx.accounts = createAccounts(ctx);
+  ctx.social = createSocial(ctx);
 
   function upgrade(req, socket, head) {
     if (socket.destroyed) return;
@@ -90,7 +94,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       held.push([req, socket, head]);
       return;
     }
-    if (!ctx.rooms.upgrade(req, socket, head, url) && !ctx.queue.upgrade(req, socket, head, url)) {
+    if (!ctx.rooms.upgrade(req, socket, head, url) && !ctx.queue.upgrade(req, socket, head, url) && !ctx.social.upgrade(req, socket, head, url)) {
       socket.end('HTTP/1.1 404 Not Found\r\n\r\n');
     }
   }
@@ -128,6 +132,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
         signin.close();
         ctx.rooms.close();
         ctx.queue.close();
+        ctx.social.close();
         for (const [, socket] of held.splice(0)) socket.destroy();
         server.closeAllConnections?.();
         server.close(() => resolve());
