@@ -65,6 +65,8 @@ const OPS = {
     ctx.codeTag += 1;
     return { tag: ctx.codeTag };
   },
+  // the desktop update on offer: version, tampered build, stalled download (see update.js)
+  update: (ctx, b) => ctx.update.control(b),
   fail: (ctx, b) => {
     ctx.failNext.add(String(b.path));
   },

@@ -1,5 +1,6 @@
 // The local stand-in for the game server and the web host, on loopback.
 import http from 'node:http';
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serveStatic } from './static.js';
@@ -10,6 +11,7 @@ import { createQueue } from './queue.js';
 import { createSignIn, listenSignIn } from './signin.js';
 import { createAccounts, DESKTOP_ORIGINS } from './accounts.js';
 import { createSocial } from './social.js';
+import { createUpdates } from './update.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const PUBLIC_DIR = path.resolve(HERE, '..', 'public');
@@ -34,7 +36,15 @@ const DEFAULTS = {
  * Starts the stand-in on 127.0.0.1. `port` 0 picks a free one.
  * @returns {Promise<{port:number, url:string, ctx:object, close:() => Promise<void>}>}
  */
-export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, signinPort = 0 } = {}) {
+export async function startStandIn({
+  port = 0,
+  root = PUBLIC_DIR,
+  config = {},
+  signinPort = 0,
+  updatePayload = null, // the desktop build offered for update (a Buffer), or
+  updatePayloadFile = null, // a file holding it; else a small script
+  updateKeyFile = null, // where the update key's public key file is written
+} = {}) {
   const held = [];
   const ctx = {
     root: path.resolve(root),
@@ -68,6 +78,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       ctx.setHold(false);
       ctx.signin.reset();
       ctx.accounts.reset();
+      ctx.update.reset();
     },
   };
   ctx.rooms = createRooms(ctx);
@@ -76,6 +87,9 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
   ctx.signin = createSignIn({ key: () => ctx.config.anonKey, isPageOrigin: (o) => isPageOrigin(ctx, o) });
   ctx.accounts = createAccounts(ctx);
   ctx.social = createSocial(ctx);
+  // the desktop program's update manifest and build, signed with a key made now
+  ctx.update = createUpdates(ctx, { payload: updatePayload ?? (updatePayloadFile ? await readFile(updatePayloadFile) : null) });
+  if (updateKeyFile) await writeFile(updateKeyFile, ctx.update.publicKeyFile);
 
   function upgrade(req, socket, head) {
     if (socket.destroyed) return;
@@ -106,6 +120,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
       if (url.pathname.startsWith('/__ctl/accounts/')) return await ctx.accounts.serveControl(req, res, url);
       if (url.pathname.startsWith('/__ctl/')) return await serveControl(ctx, req, res, url);
       if (await ctx.accounts.serve(req, res, url)) return;
+      if (ctx.update.serve(req, res, url)) return;
       if (await serveApi(ctx, req, res, url.pathname)) return;
       await serveStatic(ctx, req, res);
     } catch {
@@ -133,6 +148,7 @@ export async function startStandIn({ port = 0, root = PUBLIC_DIR, config = {}, s
         ctx.rooms.close();
         ctx.queue.close();
         ctx.social.close();
+        ctx.update.close();
         for (const [, socket] of held.splice(0)) socket.destroy();
         server.closeAllConnections?.();
         server.close(() => resolve());
