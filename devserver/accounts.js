@@ -51,7 +51,7 @@ function cleanName(v) {
 }
 
 export function createAccounts(ctx) {
-  /** @type {Map<string, object>} by user id */
+  /** @type {Map<string, Record<string, any>>} by user id */
   const accounts = new Map();
   const prices = new Map(); // item → price set by a control (a changed offer)
   let coupons = defaultCoupons();

@@ -259,14 +259,14 @@ export async function listenSignIn(service, port = 0) {
   });
   await new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', resolve);
+    server.listen(port, '127.0.0.1', () => resolve(undefined));
   });
-  const actual = server.address().port;
+  const actual = /** @type {import('node:net').AddressInfo} */ (server.address()).port;
   return {
     port: actual,
     url: `http://127.0.0.1:${actual}`,
     close: () =>
-      new Promise((resolve) => {
+      new Promise((/** @type {(v?: unknown) => void} */ resolve) => {
         server.closeAllConnections?.();
         server.close(() => resolve());
       }),

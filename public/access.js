@@ -66,7 +66,7 @@
   function showView() {
     var view = document.body.getAttribute('data-view');
     if (VIEWS.indexOf(view) < 0) view = 'neutral';
-    var parts = document.querySelectorAll('main [data-view]');
+    var parts = /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('main [data-view]'));
     for (var i = 0; i < parts.length; i++) parts[i].hidden = parts[i].getAttribute('data-view') !== view;
   }
 

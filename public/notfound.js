@@ -22,7 +22,7 @@ if (read('tw.lang') === 'th') {
 }
 
 const card = document.getElementById('card');
-const front = document.getElementById('front');
+const front = /** @type {HTMLImageElement} */ (document.getElementById('front'));
 let shown = '';
 
 function pickFront() {
@@ -32,7 +32,8 @@ function pickFront() {
 }
 
 pickFront();
-let swap = 0;
+/** @type {ReturnType<typeof setTimeout>|undefined} */
+let swap;
 card.addEventListener('click', () => {
   const up = card.classList.toggle('flipped');
   clearTimeout(swap);

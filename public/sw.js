@@ -2,6 +2,12 @@
 // sound answer from the cache and refresh behind; everything else is network
 // first, the saved copy only for a dropped connection. The game server's paths
 // are never touched.
+// The page's type library has no worker scope: these few names are declared here.
+/** @typedef {Event & { waitUntil(p: Promise<unknown>): void }} ExtendableEvent */
+/** @typedef {ExtendableEvent & { request: Request, respondWith(r: Promise<Response>|Response): void }} FetchEvent */
+/** @type {any} */
+const scope = self;
+
 const CACHE = 'tw-files-1';
 const SERVER = /^\/(api|ws|queue|social|seated)\b/;
 const ART = /^\/(cards|cosmetics|emotes|currency|audio|icons|fonts)\//;
@@ -15,19 +21,20 @@ function handles(request) {
   return !SERVER.test(url.pathname);
 }
 
-self.addEventListener('install', () => {
-  self.skipWaiting();
+scope.addEventListener('install', () => {
+  scope.skipWaiting();
 });
 
-self.addEventListener('activate', (event) => {
+scope.addEventListener('activate', (/** @type {ExtendableEvent} */ event) => {
   event.waitUntil(
     (async () => {
       for (const name of await caches.keys()) if (name !== CACHE) await caches.delete(name);
-      await self.clients.claim();
+      await scope.clients.claim();
     })(),
   );
 });
 
+/** @param {FetchEvent} event */
 async function answer(event) {
   const request = event.request;
   let cache = null;
@@ -58,7 +65,7 @@ async function answer(event) {
   }
 }
 
-self.addEventListener('fetch', (event) => {
+scope.addEventListener('fetch', (/** @type {FetchEvent} */ event) => {
   if (!handles(event.request)) return;
   event.respondWith(answer(event));
 });

@@ -93,7 +93,7 @@
   }
 
   function link(id, href) {
-    var a = document.getElementById(id);
+    var a = /** @type {HTMLAnchorElement} */ (document.getElementById(id));
     if (!href) return false;
     a.href = href;
     a.hidden = false;
@@ -113,7 +113,7 @@
     apply(chooseLang());
 
     if (!ITCH) document.getElementById('dl').hidden = true;
-    else document.getElementById('dlbtn').href = ITCH;
+    else /** @type {HTMLAnchorElement} */ (document.getElementById('dlbtn')).href = ITCH;
     var social = [link('discord', DISCORD), link('support', SUPPORT)];
     document.getElementById('social').hidden = !(social[0] || social[1]);
 

@@ -20,7 +20,7 @@ function distinctCount(list, keep) {
 
 const PAID = new Set(PAID_CARDS);
 
-// [id, progress(account record), goal, icon]
+/** [id, progress(account record), goal, icon] @type {[string, (me: any) => number, number, string][]} */
 export const ACHIEVEMENTS = [
   ['ready', me => (me.tutorial ? 1 : 0), 1, 'star'],
   ['firstWin', me => me.wins, 1, 'trophy'],

@@ -144,6 +144,9 @@
  * @property {PlayerView[]} players
  * @property {Object|null} pending
  * @property {Object[]} log
+ * @property {number} [logTotal]  entries written so far (set by the server beside a log tail)
+ * @property {Record<number, {hand: string[], field: string|null}>} [shown]  the tutorial's open hand
+ * @property {number[]} [humans]  seats a person plays (a bot's view: No Mercy aims at them)
  */
 
 // ── Tables ──────────────────────────────────────────────────────────────────
@@ -310,6 +313,8 @@ export function shuffle(s, a) {
 
 /**
  * A new game whose first turn has begun.
+ * @param {{ names?: string[], seed?: number, deck?: Record<string, number>|null, random?: (() => number)|null,
+ *   teams?: number[]|null }} [o]
  * @returns {GameState}
  */
 export function newGame({ names, seed = Date.now(), deck = null, random = null, teams = null } = {}) {
@@ -743,7 +748,7 @@ export const CARD_RULES = {
     problem: (s, p, m, T) => (reachable(p, m, T) ? null : 'pick a player to shout at'),
     step(s, o) {
       if (s.players[o.to].out) return;
-      s.taunt = o.to;
+      s.taunt = /** @type {number} */ (o.to);
       s.tauntBy = o.caster;
       say(s, { k: 'taunt', p: o.to, from: o.caster });
     },
@@ -999,7 +1004,7 @@ const STEPS = {
     if (P.field != null) P.fieldTurns++;
   },
   phase(s, o) {
-    s.phase = o.to;
+    s.phase = /** @type {GameState['phase']} */ (o.to);
   },
   next(s) {
     const P = s.players[s.turn];
@@ -1082,7 +1087,7 @@ const STEPS = {
       }
     }
     if (o.card != null && keyOf(s, o.card) === 'javelin' && !o.second) {
-      s.javelins.push({ to: o.to, caster: o.caster, card: o.card });
+      s.javelins.push({ to: /** @type {number} */ (o.to), caster: o.caster, card: o.card });
     }
     if (o.freeze) {
       T.skip += s.event === 'coldwave' ? 2 : 1;
@@ -1427,6 +1432,7 @@ export function awards(s) {
   const t = { damage: new Map(), wall: new Map(), thief: new Map(), healer: new Map(), frozen: new Map(), firstOut: null };
   for (const e of s.log) if (own(TALLY, e.k)) TALLY[e.k](t, e);
   const W = s.winner != null ? s.players[s.winner] : null;
+  /** @type {[string, {p: number, n: number}|null][]} */
   const cands = [
     ['survivor', W && !W.out && W.hp === 1 ? { p: W.i, n: 1 } : null],
     ['damage', top(t.damage, 3)],

@@ -59,7 +59,10 @@ function fromDeck(s, k) {
   return s.deck.splice(at, 1)[0];
 }
 
-/** Ends at least one turn (as if drawn), up to 20, until `until(s)` holds or a prompt opens. */
+/**
+ * Ends at least one turn (as if drawn), up to 20, until `until(s)` holds or a prompt opens.
+ * @param {(s: any) => boolean} [until]
+ */
 export function endTurns(s, until = () => false) {
   for (let k = 0; k < 20 && s.pending == null; k++) {
     s.acted = 'draw';

@@ -46,6 +46,11 @@ function cardType(key) {
   return typeof key === 'string' && Object.hasOwn(CARDS, key) ? CARDS[key].type : null;
 }
 
+/**
+ * @param {any} s  the finished game
+ * @param {number} pid  the seat counted
+ * @param {{ won?: boolean, match?: boolean }} [o]
+ */
 export function gameStats(s, pid, { won, match } = {}) {
   const win = won ? 1 : 0;
   const out = {

@@ -66,7 +66,7 @@ group('Cold Wave', [
     assert.equal(kinds(s, 'eventHit').length, 0, 'no eventHit');
   }],
   ['two skips instead of one', () => {
-    for (const [event, want] of [['coldwave', 2], [null, 1]]) {
+    for (const [event, want] of /** @type {[string|null, number][]} */ ([['coldwave', 2], [null, 1]])) {
       const s = table();
       s.event = event;
       play(s, 0, give(s, 0, 'coldsnap'), 1);
@@ -621,7 +621,7 @@ group('Ensnare, Freeze charm, Mirror chains and the thief\'s Barrier', [
     assert.equal(s.players[1].hp, 9);
   }],
   ['the thief\'s Barrier against an Ensnare', () => {
-    for (const [zone, use, hp] of [['field', true, 10], ['field', false, 7], ['hand', true, 10], ['hand', false, 9]]) {
+    for (const [zone, use, hp] of /** @type {[string, boolean, number][]} */ ([['field', true, 10], ['field', false, 7], ['hand', true, 10], ['hand', false, 9]])) {
       const s = table();
       give(s, 0, 'barrier', 'field');
       give(s, 1, 'ensnare', zone);
@@ -765,12 +765,13 @@ group('Deck rules and hostile input', [
   ['hostile moves', () => {
     const s = table();
     const fb = give(s, 0, 'fireball');
-    assert.equal(act(s, 0, 'nonsense'), 'bad move');
+    const hostile = (m) => /** @type {any} */ (m);
+    assert.equal(act(s, 0, hostile('nonsense')), 'bad move');
     assert.equal(act(s, 0, null), 'bad move');
     for (const to of ['constructor', '__proto__', 1.5, {}, [1]]) {
-      assert.equal(act(s, 0, { type: 'play', id: fb, to }), 'bad move', `to ${JSON.stringify(to)}`);
+      assert.equal(act(s, 0, hostile({ type: 'play', id: fb, to })), 'bad move', `to ${JSON.stringify(to)}`);
     }
-    assert.equal(act(s, 0, { type: 'play', id: 'constructor', to: 1 }), 'bad move');
+    assert.equal(act(s, 0, hostile({ type: 'play', id: 'constructor', to: 1 })), 'bad move');
     assert.equal(act(s, 0, { type: 'play', id: fb, to: 99 }), 'pick an opponent');
     assert.equal(act(s, 0, { type: 'constructor' }), 'unknown action');
     assert.equal(act(s, 0, { type: '__proto__' }), 'unknown action');
@@ -926,7 +927,7 @@ group('Cards, events and turns', [
     play(s, 0, give(s, 0, 'coldsnap'), 1);
     ok(s, 1, { type: 'respond', use: true }, 'block');
     endTurns(s, x => x.turn === 1);
-    assert.equal(view(s, 1).players[1].field.canDiscard, true);
+    assert.equal(/** @type {any} */ (view(s, 1).players[1].field).canDiscard, true);
     ok(s, 1, { type: 'discard', id: fc }, 'discard');
   }],
   ['Reckless draw', () => {

@@ -253,7 +253,7 @@ export function placeRowBubble(chip, row, box) {
 export function placeRowBubbles() {
   const card = resultsCard();
   if (!card) return;
-  for (const chip of card.querySelectorAll('.row-bubble')) {
+  for (const chip of /** @type {NodeListOf<HTMLElement>} */ (card.querySelectorAll('.row-bubble'))) {
     const row = card.querySelector(`.results-list li[data-pid="${chip.dataset.pid}"]`);
     if (row) placeRowBubble(chip, row, card);
     else chip.remove();

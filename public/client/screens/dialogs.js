@@ -173,6 +173,7 @@ export function stealSheet(g) {
 export function playerPanel(pid = S.seatCard) {
   const I = pid != null ? S.msg?.table?.[pid] : null;
   if (!I) return '';
+  /** @type {{ avatar?: string, games?: number, wins?: number }} */
   const c = I.card ?? {};
   const stat = (label, v) => `<div class="stat"><b>${esc(Number(v) || 0)}</b><span>${esc(label)}</span></div>`;
   return (
