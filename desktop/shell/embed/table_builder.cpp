@@ -112,6 +112,64 @@ std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, i
   return out;
 }
 
+namespace {
+
+// Writes bits least significant first, as the format reads them.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void put(std::uint32_t value, int bits) {
+    for (int i = 0; i < bits; ++i) {
+      if (used_ == 0) out_.push_back(0);
+      out_.back() = static_cast<std::uint8_t>(out_.back() | ((value >> i) & 1u) << used_);
+      used_ = (used_ + 1) % 8;
+    }
+  }
+  // The rest of the byte stays zero, as the format requires of padding.
+  void align() { used_ = 0; }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  int used_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> brotli_store(std::span<const std::uint8_t> bytes, std::size_t max_block) {
+  static_assert(BROTLI_WINDOW_BITS >= 18 && BROTLI_WINDOW_BITS <= 24, "the 4-bit window header");
+  if (max_block == 0 || max_block > MAX_META_BLOCK) throw std::invalid_argument("meta-block size out of range");
+  std::vector<std::uint8_t> out;
+  out.reserve(bytes.size() + 8 + 4 * (bytes.size() / max_block));
+  BitWriter bits(out);
+  bits.put(1, 1);
+  bits.put(BROTLI_WINDOW_BITS - 17, 3);
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t len = std::min(max_block, bytes.size() - at);
+    const auto mlen = static_cast<std::uint32_t>(len - 1);
+    // The fewest nibbles: the format rejects a leading zero nibble beyond four.
+    const int nibbles = mlen < (1u << 16) ? 4 : mlen < (1u << 20) ? 5 : 6;
+    bits.put(0, 1);  // ISLAST: an uncompressed meta-block is never the last
+    bits.put(static_cast<std::uint32_t>(nibbles - 4), 2);
+    bits.put(mlen, nibbles * 4);
+    bits.put(1, 1);  // ISUNCOMPRESSED
+    bits.align();
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+               bytes.begin() + static_cast<std::ptrdiff_t>(at + len));
+    at += len;
+  }
+  bits.put(1, 1);  // ISLAST
+  bits.put(1, 1);  // ISLASTEMPTY
+  return out;
+}
+
+std::vector<std::uint8_t> table_stream(std::span<const std::uint8_t> bytes, int quality, double min_saving) {
+  std::vector<std::uint8_t> packed = brotli_compress(bytes, quality);
+  if (bytes.empty()) return packed;
+  const double saved = static_cast<double>(bytes.size()) - static_cast<double>(packed.size());
+  if (saved >= min_saving * static_cast<double>(bytes.size())) return packed;
+  return brotli_store(bytes);
+}
+
 const bundle::AssetTable& BuiltTable::view() {
   entry_views_.clear();
   for (const Entry& e : entries) entry_views_.push_back({e.key, e.offset, e.length});
@@ -124,7 +182,7 @@ const bundle::AssetTable& BuiltTable::view() {
   return view_;
 }
 
-bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality) {
+bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving) {
   if (sodium_init() < 0) return bundle::Error{"libsodium failed to start"};
   BuiltTable t;
   std::vector<std::string> keys;
@@ -144,7 +202,7 @@ bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality) 
         // An exception leaving a thread would end the generator without a message.
         try {
           for (std::size_t i; !failed && (i = next++) < files.size();)
-            streams[i] = brotli_compress(files[i].bytes, quality);
+            streams[i] = table_stream(files[i].bytes, quality, min_saving);
         } catch (...) {
           failed = true;
         }

@@ -1,9 +1,13 @@
 #pragma once
 // Builds the asset table from a web root: one Brotli stream per file (window
 // 2^22), a hash-and-displace perfect hash over the keys, the global script
-// hashes and the per-page inline-script hashes.
+// hashes and the per-page inline-script hashes. A file that compression
+// barely shrinks (media already compressed) is stored in uncompressed
+// meta-blocks: still a Brotli stream, but the reader copies it out.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,10 @@ namespace tw::embed {
 
 inline constexpr int BROTLI_WINDOW_BITS = 22;
 inline constexpr std::uint32_t KEYS_PER_PAIR = 5;
+// Compression has to save this share of a file to be worth its decode.
+inline constexpr double MIN_SAVING = 0.10;
+// The format's largest meta-block.
+inline constexpr std::size_t MAX_META_BLOCK = std::size_t{1} << 24;
 
 struct PerfectHash {
   std::uint64_t seed = 0;
@@ -26,6 +34,15 @@ struct PerfectHash {
 bundle::Result<PerfectHash> build_perfect_hash(const std::vector<std::string>& keys, std::uint64_t first_seed);
 
 std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, int quality);
+
+// A Brotli stream holding `bytes` as they are: the window header, uncompressed
+// meta-blocks of at most `max_block` bytes (1 to MAX_META_BLOCK), then an
+// empty last meta-block.
+std::vector<std::uint8_t> brotli_store(std::span<const std::uint8_t> bytes, std::size_t max_block = MAX_META_BLOCK);
+
+// The stream the table keeps for `bytes`: compressed, unless that saves less
+// than `min_saving` of the file's size; then stored.
+std::vector<std::uint8_t> table_stream(std::span<const std::uint8_t> bytes, int quality, double min_saving);
 
 // A table built in memory. Move-only: its view points into its own buffers.
 class BuiltTable {
@@ -59,7 +76,7 @@ class BuiltTable {
 
  private:
   BuiltTable() = default;
-  friend bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality);
+  friend bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving);
 
   bundle::AssetTable view_;
   std::vector<bundle::AssetEntry> entry_views_;
@@ -68,6 +85,7 @@ class BuiltTable {
   std::vector<bundle::PageScripts> page_views_;
 };
 
-bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality);
+// `min_saving` as for table_stream; minus infinity compresses every file.
+bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving = MIN_SAVING);
 
 }  // namespace tw::embed

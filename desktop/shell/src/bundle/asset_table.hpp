@@ -43,7 +43,8 @@ const AssetEntry* find_entry(const AssetTable& table, std::string_view key);
 std::optional<std::span<const std::uint8_t>> stored_stream(const AssetTable& table, std::string_view key);
 
 // The decoded file in a new buffer; nothing when the key is not stored or its
-// stream does not decode to its end. Decodes anew on every call.
+// stream does not decode to its end. Decodes anew on every call; a stream of
+// uncompressed meta-blocks is copied out without the decoder.
 std::optional<Bytes> get(const AssetTable& table, std::string_view key);
 
 // The global script hashes followed by the page's own inline-script hashes.
@@ -52,5 +53,11 @@ std::vector<std::string_view> script_hashes(const AssetTable& table, std::string
 // A whole Brotli stream into a new buffer; nothing on an error, a cut
 // stream or bytes after its end.
 std::optional<Bytes> brotli_decode(std::span<const std::uint8_t> stream);
+
+// The content of a stream made only of uncompressed meta-blocks and an empty
+// last one, copied into a new buffer. Nothing for any other stream, valid or
+// not: the decoder is the judge of those. What this returns is what
+// brotli_decode would.
+std::optional<Bytes> copy_uncompressed(std::span<const std::uint8_t> stream);
 
 }  // namespace tw::bundle

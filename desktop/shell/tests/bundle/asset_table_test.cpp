@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -167,6 +168,159 @@ TEST(BrotliDecode, LargeAndEmptyFilesRoundTrip) {
   auto empty = brotli_decode(embed::brotli_compress({}, 11));
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->size(), 0u);
+}
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> out(n);
+  for (auto& b : out) b = static_cast<std::uint8_t>(rng());
+  return out;
+}
+
+bool same(const Bytes& got, std::span<const std::uint8_t> want) {
+  return got.size() == want.size() && std::equal(want.begin(), want.end(), got.data());
+}
+
+// What the decoder makes of `stream` and what the copy makes of it: the copy
+// either declines or agrees, and it declines whatever the decoder refuses.
+void expect_copy_agrees(std::span<const std::uint8_t> stream, const std::string& what) {
+  auto copied = copy_uncompressed(stream);
+  if (!copied) return;
+  auto decoded = brotli_decode(stream);
+  ASSERT_TRUE(decoded.has_value()) << what << ": copied a stream the decoder refuses";
+  EXPECT_TRUE(same(*copied, decoded->span())) << what;
+}
+
+TEST(StoredStream, TheDecoderAndTheCopyReadEveryLengthAndBlockSize) {
+  struct Row {
+    std::size_t size;
+    std::size_t max_block;
+  } rows[] = {
+      {0, embed::MAX_META_BLOCK},       {1, embed::MAX_META_BLOCK},       {65536, embed::MAX_META_BLOCK},
+      {65537, embed::MAX_META_BLOCK},   {1 << 20, embed::MAX_META_BLOCK}, {(1 << 20) + 1, embed::MAX_META_BLOCK},
+      {(1 << 24) + 3, embed::MAX_META_BLOCK},  // two blocks, the first of the largest size
+      {10, 1},                          {1000, 7},                        {200000, 65536},
+  };
+  for (const Row& r : rows) {
+    const std::string what = std::to_string(r.size) + " bytes in blocks of " + std::to_string(r.max_block);
+    auto file = random_bytes(r.size, static_cast<unsigned>(r.size));
+    auto stream = embed::brotli_store(file, r.max_block);
+    EXPECT_EQ(stream[0] & 0x0F, 0x0B) << what;  // a window of 22 bits, like every stream of the table
+    const std::size_t blocks = (r.size + r.max_block - 1) / r.max_block;
+    EXPECT_LE(stream.size(), r.size + 1 + 4 * blocks) << what;
+    auto decoded = brotli_decode(stream);
+    ASSERT_TRUE(decoded.has_value()) << what;
+    EXPECT_TRUE(same(*decoded, file)) << what;
+    auto copied = copy_uncompressed(stream);
+    ASSERT_TRUE(copied.has_value()) << what;
+    EXPECT_TRUE(same(*copied, file)) << what;
+  }
+  EXPECT_THROW(embed::brotli_store(random_bytes(4, 1), 0), std::invalid_argument);
+  EXPECT_THROW(embed::brotli_store(random_bytes(4, 1), embed::MAX_META_BLOCK + 1), std::invalid_argument);
+}
+
+TEST(StoredStream, TheCopyNeverAcceptsWhatTheDecoderRefuses) {
+  for (auto [size, block] : {std::pair<std::size_t, std::size_t>{0, 1}, {5, 5}, {300, 100}, {70000, 65536 + 17}}) {
+    const auto stream = embed::brotli_store(random_bytes(size, 9), block);
+    const std::string what = std::to_string(size) + "/" + std::to_string(block);
+    for (std::size_t keep = 0; keep < stream.size(); ++keep) {
+      EXPECT_FALSE(copy_uncompressed({stream.data(), keep}).has_value()) << what << " cut to " << keep;
+    }
+    auto longer = stream;
+    longer.push_back(0);
+    EXPECT_FALSE(copy_uncompressed(longer).has_value()) << what;
+    EXPECT_FALSE(brotli_decode(longer).has_value()) << what;
+    // Every single bit flipped in the first and last 40 bytes (the headers, the
+    // padding, the closing block and some content).
+    std::size_t flips = 0, agreed = 0;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      if (i >= 40 && i + 40 < stream.size()) continue;
+      for (int bit = 0; bit < 8; ++bit) {
+        auto bent = stream;
+        bent[i] ^= static_cast<std::uint8_t>(1u << bit);
+        ++flips;
+        if (copy_uncompressed(bent)) ++agreed;
+        expect_copy_agrees(bent, what + " byte " + std::to_string(i) + " bit " + std::to_string(bit));
+      }
+    }
+    if (size > 0) {
+      EXPECT_GT(agreed, 0u) << what << ": a flipped content bit is still a stream to copy";
+    }
+    EXPECT_LT(agreed, flips) << what;
+  }
+}
+
+TEST(StoredStream, TheCopyDeclinesOtherStreamsAndTheTableStillReadsThem) {
+  const std::string text(20000, 'a');
+  const std::span<const std::uint8_t> text_bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const auto packed = embed::brotli_compress(text_bytes, 5);
+  EXPECT_FALSE(copy_uncompressed(packed).has_value());
+  // A metadata block before the end (MNIBBLES = 3) and the large-window header.
+  const std::vector<std::uint8_t> metadata{0x0B | 0x60, 0x00, 0x03};
+  const std::vector<std::uint8_t> large_window{0x11, 0x00};
+  for (const auto* s : {&metadata, &large_window}) {
+    EXPECT_FALSE(copy_uncompressed(*s).has_value());
+    expect_copy_agrees(*s, "hand-made");
+  }
+  // The encoder's own output for what it cannot shrink may be in the same form.
+  expect_copy_agrees(embed::brotli_compress(random_bytes(50000, 4), 11), "encoder on noise");
+}
+
+TEST(StoredStream, FilesThatBarelyShrinkAreStoredAndTheRestCompressed) {
+  const auto noise = random_bytes(100000, 5);
+  std::vector<std::uint8_t> text;
+  for (int i = 0; text.size() < 100000; ++i) {
+    const std::string line = "line " + std::to_string(i % 97) + " of the text\n";
+    text.insert(text.end(), line.begin(), line.end());
+  }
+  // Ninety per cent noise and ten per cent text: saves a little under a tenth.
+  std::vector<std::uint8_t> mixed(noise.begin(), noise.begin() + 90000);
+  mixed.insert(mixed.end(), text.begin(), text.begin() + 10000);
+  for (double min_saving : {embed::MIN_SAVING, -std::numeric_limits<double>::infinity()}) {
+    auto table = embed::build_table({{"/noise.webp", {}, noise}, {"/text.js", {}, text}, {"/mixed.bin", {}, mixed},
+                                     {"/empty.png", {}, {}}},
+                                    5, min_saving);
+    ASSERT_TRUE(table.ok()) << table.error().message;
+    const AssetTable& t = table->view();
+    const bool storing = min_saving > 0;
+    for (const char* key : {"/noise.webp", "/mixed.bin"}) {
+      auto stream = stored_stream(t, key);
+      ASSERT_TRUE(stream.has_value());
+      auto decoded = brotli_decode(*stream);
+      ASSERT_TRUE(decoded.has_value());
+      if (storing) {
+        EXPECT_TRUE(copy_uncompressed(*stream).has_value()) << key;
+        EXPECT_LE(stream->size(), decoded->size() + 5) << key;
+      } else if (std::string_view(key) == "/mixed.bin") {
+        EXPECT_FALSE(copy_uncompressed(*stream).has_value()) << key;
+        EXPECT_GT(stream->size() * 10, decoded->size() * 9) << key << ": the case saves under a tenth";
+      }
+    }
+    EXPECT_FALSE(copy_uncompressed(*stored_stream(t, "/text.js")).has_value());
+    EXPECT_TRUE(same(*get(t, "/noise.webp"), noise));
+    EXPECT_TRUE(same(*get(t, "/mixed.bin"), mixed));
+    EXPECT_TRUE(same(*get(t, "/text.js"), text));
+    EXPECT_EQ(get(t, "/empty.png")->size(), 0u);
+    expect_window_22(t);
+  }
+}
+
+// The real web root: whatever compression would barely shrink is copied out, not decoded.
+TEST(StoredStream, TheWebRootDecodesOnlyWhereCompressionSavesATenth) {
+  const AssetTable& t = embedded_assets();
+  std::size_t copied = 0;
+  for (const AssetEntry& e : t.entries) {
+    auto stream = *stored_stream(t, e.key);
+    auto file = get(t, e.key);
+    ASSERT_TRUE(file.has_value()) << e.key;
+    if (copy_uncompressed(stream)) {
+      ++copied;
+    } else {
+      EXPECT_LE(static_cast<double>(stream.size()), (1 - embed::MIN_SAVING) * static_cast<double>(file->size()))
+          << e.key << " is decoded for a saving under a tenth";
+    }
+  }
+  EXPECT_GT(copied, 0u);
 }
 
 TEST(InlineScripts, OnlyScriptElementsWithoutSrcAndOfAScriptType) {

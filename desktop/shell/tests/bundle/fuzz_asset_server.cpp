@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> stream(table.blob + e.offset, table.blob + e.offset + e.length);
     stream.resize(stream.size() * data[1] / 255);
     for (std::size_t i = 2; i + 1 < size && !stream.empty(); i += 2) stream[data[i] % stream.size()] ^= data[i + 1];
-    (void)brotli_decode(stream);
+    auto decoded = brotli_decode(stream);
+    // The copy without the decoder reads only what the decoder reads, the same way.
+    if (auto copied = copy_uncompressed(stream)) check(decoded && copied->text() == decoded->text());
   }
   return 0;
 }
