@@ -234,3 +234,66 @@ export async function until(fn, ms = 15000, step = 25) {
     await new Promise((r) => setTimeout(r, step));
   }
 }
+
+const AXE_SOURCE = path.join(REPO, 'node_modules', 'axe-core', 'axe.min.js');
+let axeText = null;
+
+/**
+ * Runs axe-core over the page (or the part `include` names) and returns its
+ * violations of impact serious or critical as short rows: rule, impact, the
+ * first targets and axe's summary of the first one. `allow` lists known
+ * findings to leave out, each `{rule, selector}`: a node of that rule on an
+ * element matching the selector does not count.
+ */
+export async function axeCheck(page, { include = null, allow = [] } = {}) {
+  if (axeText == null) axeText = (await import('node:fs/promises')).readFile(AXE_SOURCE, 'utf8');
+  const src = await axeText;
+  // evaluated through the debugger, so the page's script policy does not apply
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(src);
+  const found = await page.evaluate(
+    async ({ include, allow }) => {
+      const r = await window.axe.run(include ? { include: [include] } : document, { resultTypes: ['violations'], elementRef: true });
+      const allowed = (rule, n) =>
+        allow.some((a) => a.rule === rule && n.element instanceof Element && n.element.matches(a.selector));
+      return r.violations.map((v) => ({
+        rule: v.id,
+        impact: v.impact,
+        nodes: v.nodes
+          .filter((n) => (n.impact === 'serious' || n.impact === 'critical') && !allowed(v.id, n))
+          .map((n) => ({ target: n.target.join(' '), why: n.failureSummary })),
+      }));
+    },
+    { include, allow: allow.map(({ rule, selector }) => ({ rule, selector })) },
+  );
+  return found
+    .filter((v) => v.nodes.length)
+    .map((v) => ({ rule: v.rule, impact: v.impact, count: v.nodes.length, targets: v.nodes.slice(0, 4).map((n) => n.target), why: v.nodes[0].why }));
+}
+
+/**
+ * Records what went wrong on the wire for a page: requests that failed and
+ * answers with a status of 400 or more. `expect(fn)` lets a step name the
+ * ones it causes on purpose (`fn(url, status)` true to let it pass).
+ */
+export function watchNetwork(page) {
+  const bad = [];
+  const allowed = [];
+  page.on('requestfailed', (r) => {
+    const why = r.failure()?.errorText ?? 'failed';
+    // a navigation away cancels what the old page still had on its way
+    if (why === 'net::ERR_ABORTED') return;
+    bad.push(`${r.method()} ${r.url()}: ${why}`);
+  });
+  page.on('response', (res) => {
+    const status = res.status();
+    if (status < 400) return;
+    if (allowed.some((fn) => fn(res.url(), status))) return;
+    bad.push(`${res.request().method()} ${res.url()}: ${status}`);
+  });
+  return {
+    bad,
+    expect(fn) {
+      allowed.push(fn);
+    },
+  };
+}

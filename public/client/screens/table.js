@@ -139,11 +139,11 @@ export function openZones({ hand, field }) {
   const f = typeof field === 'string' ? field : null;
   const fieldLabel = `${t('field')}: ${f ? cardName(f) : 0}`;
   const fieldEl = f
-    ? `<span class="field-back set open" style="background-image:url(${esc(card(f))})" title="${esc(cardName(f))}" aria-label="${esc(fieldLabel)}"></span>`
-    : `<span class="field-back" aria-label="${esc(fieldLabel)}"></span>`;
+    ? `<span class="field-back set open" style="background-image:url(${esc(card(f))})" title="${esc(cardName(f))}" role="img" aria-label="${esc(fieldLabel)}"></span>`
+    : `<span class="field-back" role="img" aria-label="${esc(fieldLabel)}"></span>`;
   return (
     '<div class="zones open">' +
-    `<span class="backs" title="${esc(t('hand'))}" aria-label="${esc(handLabel)}">${cards || '<em>0</em>'}</span>` +
+    `<span class="backs" title="${esc(t('hand'))}" role="img" aria-label="${esc(handLabel)}">${cards || '<em>0</em>'}</span>` +
     fieldEl +
     '</div>'
   );
@@ -157,7 +157,7 @@ function zones(g, P, valid) {
   const n = typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
   const handLabel = `${t('hand')}: ${t('cards', n)}`;
   const backs =
-    `<span class="backs" style="--card-back:url(${back})" title="${esc(t('hand'))}" aria-label="${esc(handLabel)}">` +
+    `<span class="backs" style="--card-back:url(${back})" title="${esc(t('hand'))}" role="img" aria-label="${esc(handLabel)}">` +
     (n > 0 ? '<i></i>'.repeat(n) : '<em>0</em>') +
     '</span>';
   let field;
@@ -167,11 +167,11 @@ function zones(g, P, valid) {
     const zoom = valid ? '' : ` data-act="zoom" data-key="${esc(f.key)}" role="button" tabindex="0"`;
     field =
       `<span class="field-back set open" style="background-image:url(${esc(card(f.key))})" title="${name}" ` +
-      `aria-label="${esc(t('field'))}: ${name}"${zoom}></span>`;
+      `aria-label="${esc(t('field'))}: ${name}"${zoom || ' role="img"'}></span>`;
   } else if (f != null && f !== false) {
-    field = `<span class="field-back set" style="--card-back:url(${back})" aria-label="${esc(t('field'))}: 1"></span>`;
+    field = `<span class="field-back set" style="--card-back:url(${back})" role="img" aria-label="${esc(t('field'))}: 1"></span>`;
   } else {
-    field = `<span class="field-back" aria-label="${esc(t('field'))}: 0"></span>`;
+    field = `<span class="field-back" role="img" aria-label="${esc(t('field'))}: 0"></span>`;
   }
   return `<div class="zones">${backs}${field}</div>`;
 }

@@ -1,0 +1,126 @@
+// Accessibility of every screen a player reaches, checked by axe-core in the
+// page, in English and in Thai: the title and Play menu as a guest, the sign-in
+// choice, the first-name window, the daily window, the lobby, the table with an
+// answer prompt open, the results and every menu page. No violation of impact
+// serious or critical may remain.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { view } from '../../public/game/engine.js';
+import { table as position, play } from '../engine/helper.js';
+import { pageSuite, axeCheck, watchNetwork, until } from './harness.js';
+
+const standIn = pageSuite();
+
+// Findings the screens' own markup calls for, each with its reason.
+const ALLOWED = [
+  {
+    rule: 'label-content-name-mismatch',
+    selector: '.mode-window .mode[role="button"]',
+    reason:
+      'a closed mode card is labelled by its title alone; its line under the title is a tagline, ' +
+      'and the label is the first words of what the card shows, so speech input still finds it',
+  },
+];
+
+const MENU_PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
+
+/** A room message for seat `me` of engine state `s`, as the game server sends it. */
+function roomState(s, me) {
+  const g = view(s, me);
+  g.logTotal = s.log.length;
+  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true, away: false, host: P.i === 0, card: null }));
+  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: me === 0, deadline: null, match: null, deck: null };
+}
+
+/** The page's menu page at its own address, drawn. */
+async function goPage(page, name) {
+  await page.goto(`${standIn.url}${name}`);
+  await page.waitForFunction(() => document.getElementById('tut') !== null, null, { timeout: 60_000 });
+  await page.waitForSelector('.overlay.page-view .sheet, #emotes-screen .overlay', { timeout: 60_000 });
+}
+
+for (const lang of ['en', 'th']) {
+  test(`axe finds nothing serious on any screen (${lang})`, { timeout: 600_000 }, async () => {
+    const email = `a11y-${lang}@test`;
+    const { page, errors } = await standIn.open({ reducedMotion: true, storage: { 'tw.lang': lang } });
+    const net = watchNetwork(page);
+    const found = {};
+    const check = async (screen, include) => {
+      const v = await axeCheck(page, { include, allow: ALLOWED });
+      if (v.length) found[screen] = v;
+      if (process.env.A11Y_LOG) console.log(screen, Date.now(), JSON.stringify(v));
+    };
+    // a Thai page says so to screen readers and to the browser's fonts
+    assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+
+    await page.waitForSelector('.title .title-main');
+    await check('title (guest)');
+    await page.click('[data-act="panel"][data-p="play"]');
+    await page.waitForSelector('.play-screen');
+    await check('play menu');
+    await page.click('[data-act="mpOpen"]');
+    await page.waitForSelector('.mode-window');
+    await page.click('.mode.ffa');
+    await page.waitForSelector('.mode-choose');
+    await check('mode window');
+    await page.click('.overlay.mode-overlay', { position: { x: 4, y: 4 } });
+    await page.waitForSelector('.mode-window', { state: 'detached' });
+    await page.click('.play-screen [data-act="close"]');
+    await page.waitForSelector('.play-screen', { state: 'detached' });
+
+    // sign in the way a player does: the corner button, then the provider tile
+    await standIn.ctl('auth/user', { email, provider: 'google' });
+    await page.click('.account [data-act="signIn"]');
+    await page.waitForSelector('.signin-tile.google');
+    await check('sign-in choice');
+    await page.click('.signin-tile.google');
+    await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60_000);
+    // a new account is asked for its name first
+    await page.waitForSelector('.sheet.name-ask');
+    await check('first-name window');
+    await page.fill('.sheet.name-ask input', lang === 'th' ? 'ต้นกล้า' : 'Rowan');
+    await page.click('.sheet.name-ask [type="submit"]');
+    await page.waitForSelector('.sheet.name-ask', { state: 'detached' });
+    // then the daily window of a new account
+    await page.waitForSelector('.daily-wrap');
+    await check('daily window');
+    await page.click('.daily-x[data-act="dailyNo"]');
+    await page.waitForSelector('.daily-wrap', { state: 'detached' });
+    await check('title (signed in)');
+
+    // a private room's lobby with a bot seated
+    await page.click('[data-act="panel"][data-p="play"]');
+    await page.click('.play-screen [data-act="create"]');
+    await page.waitForSelector('.room-top');
+    await page.click('[data-act="fill"]');
+    await page.waitForSelector('[data-act="start"]:not([disabled])');
+    await check('lobby');
+
+    // the table with an answer prompt open, then the results: states sent down the room socket
+    const room = await page.evaluate(() => __tarn.room);
+    await standIn.ctl('silent', { on: true });
+    const s = position({ n: 2, hands: { 0: ['iceblast'] }, fields: { 1: 'barrier' } });
+    play(s, 0, 'iceblast', { to: 1 });
+    await standIn.ctl('push', { room, msg: roomState(s, 1) });
+    await page.waitForSelector('.sheet.prompt [data-act="respond"]');
+    await check('table with a prompt');
+    s.pending = null;
+    s.players[0].hp = 0;
+    s.players[0].out = true;
+    s.winner = 1;
+    await standIn.ctl('push', { room, msg: roomState(s, 1) });
+    await page.waitForSelector('.sheet.results .results-actions');
+    await check('results');
+    await standIn.ctl('silent', { on: false });
+
+    for (const name of MENU_PAGES) {
+      await goPage(page, name);
+      await check(`${name} page`);
+    }
+    // the language holds on every page
+    assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+    assert.deepEqual(found, {}, JSON.stringify(found, null, 1));
+    assert.deepEqual(errors, []);
+    assert.deepEqual(net.bad, []);
+  });
+}

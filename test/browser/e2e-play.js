@@ -1,0 +1,180 @@
+// Playing a game the way a player does: each page looks at what it draws and
+// clicks one allowed move at a time (answer a prompt, play a card at a target,
+// draw, end the turn), until every page shows the results. Shared by the
+// end-to-end page tests.
+import assert from 'node:assert/strict';
+import { until } from './harness.js';
+
+/** What a page offers now, read from its markup. */
+export function look(page) {
+  return page.evaluate(() => {
+    const q = (s) => document.querySelector(s);
+    const on = (s) => {
+      const el = q(s);
+      return el != null && !el.disabled;
+    };
+    return {
+      results: q('.sheet.results') != null,
+      sending: q('.table.sending') != null,
+      prompt: q('.sheet.prompt') != null,
+      respond: q('.sheet.prompt [data-act="respond"]') != null,
+      shed: q('.shed [data-act="shed"]') != null,
+      pick: q('.sheet.wide [data-act="pick"]') != null,
+      steal: q('.steal-card') != null,
+      target: q('.seat.targetable') != null,
+      sheet: q('.sheet-actions [data-act="discard"]') != null,
+      play: on('.sheet-actions [data-act="play"]'),
+      place: on('.sheet-actions [data-act="place"]'),
+      discard: on('.sheet-actions [data-act="discard"]'),
+      draw: on('.actions [data-act="draw"]'),
+      end: on('.actions [data-act="end"]'),
+      hand: document.querySelectorAll('.hand .hand-card').length,
+      mine: q('.mine.on') != null,
+      closeable: q('.overlay[data-act="close"]') != null,
+    };
+  });
+}
+
+/**
+ * One player at one page: `step()` takes at most one move from what the page
+ * shows and says which (or `results`, `wait`).
+ */
+export function player(page, name = 'page') {
+  // a control may be redrawn away under the pointer as a state lands: the next look tries again
+  const tap = (sel, opts = {}) =>
+    page.click(sel, { timeout: 3000, ...opts }).then(
+      () => true,
+      () => false,
+    );
+  const closeSheet = async () => {
+    if (!(await tap('.overlay[data-act="close"]', { position: { x: 4, y: 4 } }))) await page.keyboard.press('Escape');
+  };
+  let cardAt = 0; // the hand card to look at next, so one that cannot be played is not opened forever
+  const me = {
+    name,
+    page,
+    counts: { draw: 0, play: 0, place: 0, end: 0, discard: 0, respond: 0, shed: 0, pick: 0, target: 0 },
+    done: false,
+    async step() {
+      const v = await look(page);
+      const c = me.counts;
+      if (v.results) {
+        me.done = true;
+        return 'results';
+      }
+      if (v.sending) return 'wait';
+      if (v.prompt) {
+        if (!v.respond) return 'wait';
+        // use the answer when there is one, else pass
+        const use = (await page.$('.sheet.prompt [data-act="respond"][data-use="1"]')) ? '1' : '0';
+        if (await tap(`.sheet.prompt [data-act="respond"][data-use="${use}"]`)) c.respond++;
+        return 'respond';
+      }
+      if (v.shed) return (await tap('.shed [data-act="shed"]')) && c.shed++, 'shed';
+      if (v.pick) return (await tap('.sheet.wide [data-act="pick"]')) && c.pick++, 'pick';
+      if (v.steal) return (await tap('.steal-card')) && c.target++, 'steal';
+      if (v.target) return (await tap('.seat.targetable')) && c.target++, 'target';
+      if (v.sheet) {
+        if (v.play) {
+          if (await tap('.sheet-actions [data-act="play"]')) c.play++;
+        } else if (v.place) {
+          if (await tap('.sheet-actions [data-act="place"]')) c.place++;
+        } else if (v.discard && !v.draw && !v.end) {
+          // a full hand of cards that cannot be played now: throw one away
+          if (await tap('.sheet-actions [data-act="discard"]')) c.discard++;
+        } else {
+          await closeSheet();
+          cardAt++;
+        }
+        return 'sheet';
+      }
+      if (v.mine && cardAt < v.hand) {
+        // my turn: look at each card in turn, play it when its sheet allows
+        await tap(`.hand .hand-card >> nth=${cardAt}`);
+        return 'card';
+      }
+      if (v.end) {
+        if (await tap('.actions [data-act="end"]')) c.end++;
+        cardAt = 0;
+        return 'end';
+      }
+      if (v.draw) {
+        if (await tap('.actions [data-act="draw"]')) c.draw++;
+        cardAt = 0;
+        return 'draw';
+      }
+      if (v.closeable) {
+        await closeSheet();
+        return 'close';
+      }
+      return 'wait';
+    },
+  };
+  return me;
+}
+
+/**
+ * Plays every page to its results, one look per page in turn. Fails with what
+ * each page did when `moves` moves or `ms` milliseconds pass first.
+ */
+export async function playToResults(pages, { moves = 1500, ms = 300_000 } = {}) {
+  const players = pages.map((p, i) => (typeof p.step === 'function' ? p : player(p, `page ${i}`)));
+  const end = Date.now() + ms;
+  let made = 0;
+  const report = () => players.map((p) => `${p.name}: ${p.done ? 'results ' : ''}${JSON.stringify(p.counts)}`).join('; ');
+  while (!players.every((p) => p.done)) {
+    assert.ok(Date.now() < end, `no results within ${ms} ms after ${made} moves: ${report()}`);
+    assert.ok(made < moves, `no results within ${moves} moves: ${report()}`);
+    let moved = false;
+    for (const p of players) {
+      if (p.done) continue;
+      const did = await p.step();
+      if (did !== 'wait' && did !== 'results') {
+        made++;
+        moved = true;
+      }
+    }
+    if (!moved) await new Promise((r) => setTimeout(r, 60));
+  }
+  return { moves: made, players };
+}
+
+/** Waits until the page's effect layers hold nothing: every effect has cleaned up after itself. */
+export async function effectsGone(page, ms = 30_000) {
+  await until(
+    () =>
+      page.evaluate(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0),
+    ms,
+  ).catch(async () => {
+    const left = await page.evaluate(() => ({
+      fx: document.getElementById('fx')?.innerHTML.slice(0, 300),
+      spot: document.getElementById('spot')?.innerHTML.slice(0, 300),
+    }));
+    assert.fail(`effect pieces left over: ${JSON.stringify(left)}`);
+  });
+}
+
+/**
+ * Signs the page in as a player does: the corner's Sign in, then the Google
+ * tile; the stand-in's sign-in service approves `email` and sends the page back.
+ */
+export async function signInByClicking(page, standIn, email) {
+  await standIn.ctl('auth/user', { email, provider: 'google' });
+  await page.click('.account [data-act="signIn"]');
+  await page.click('.signin-tile.google');
+  await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60_000);
+}
+
+/** A new account's first-name window: types `name` and saves it. */
+export async function enterName(page, name) {
+  await page.waitForSelector('.sheet.name-ask');
+  await page.fill('.sheet.name-ask input', name);
+  await page.click('.sheet.name-ask [type="submit"]');
+  await page.waitForSelector('.sheet.name-ask', { state: 'detached' });
+}
+
+/** Closes the daily-reward window a new account gets first. */
+export async function closeDaily(page) {
+  await page.click('.daily-x[data-act="dailyNo"]', { timeout: 30_000 });
+  await page.waitForSelector('.daily-wrap', { state: 'detached' });
+}
