@@ -167,6 +167,8 @@ export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}
   const open = S.ui.dd === id;
   const cur = opts.find((o) => o.on) ?? opts.find((o) => String(o.v) === String(value ?? '')) ?? opts[0];
   const seatAttr = seat != null ? ` data-seat="${esc(seat)}"` : '';
+  // the button's name carries the chosen option too, or a screen reader hears only the label
+  const named = label ? `${label}: ${cur?.label ?? ''}` : (cur?.label ?? '');
   let list = '';
   if (open) {
     list =
@@ -184,7 +186,7 @@ export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}
   return (
     `<div class="dd${open ? ' open' : ''}">` +
     `<button type="button" class="dd-btn" data-act="dd" data-id="${esc(id)}" aria-haspopup="listbox"` +
-    ` aria-expanded="${open}" aria-label="${esc(label)}"><span>${esc(cur?.label ?? '')}</span>` +
+    ` aria-expanded="${open}" aria-label="${esc(named)}"><span>${esc(cur?.label ?? '')}</span>` +
     '<span class="dd-chev" aria-hidden="true">▾</span></button>' +
     list +
     '</div>'
