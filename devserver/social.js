@@ -582,23 +582,31 @@ export function createSocial(ctx) {
       played(anyPlayer({ uid: b.a, email: b.aEmail }), anyPlayer({ uid: b.b, email: b.bEmail }), Number.isFinite(b.at) ? b.at : Date.now());
       flush();
     },
-    // a pair's streak as given: {a, b, days, last (a Thai day number; default yesterday), keptMonth?}
+    // a pair's streak as given: {a, b, days, last (a Thai day number) or daysAgo (default 1), keptMonth?}
     streak(b) {
       const a = anyPlayer({ uid: b.a, email: b.aEmail });
       const c = anyPlayer({ uid: b.b, email: b.bEmail });
       streaks.set(pairKey(a.uid, c.uid), {
         days: Number(b.days) || 0,
-        last: Number.isFinite(b.last) ? b.last : thaiDay() - 1,
+        last: Number.isFinite(b.last) ? b.last : thaiDay() - (Number(b.daysAgo) || 1),
         keptMonth: b.keptMonth ?? null,
       });
       flush();
     },
+    // every friends socket is closed with `code` (default 1000)
+    close: (b) => ({ closed: closeAll(Number(b.code) || 1000, String(b.reason || '')) }),
     // {uid}: the party a player is in, as the service holds it
     party(b) {
       const party = partyOf(anyPlayer(b));
       return party ? { id: party.id, leader: party.leader, members: party.members.slice(), queued: party.queued, format: party.format } : { id: null };
     },
   };
+
+  function closeAll(code, reason) {
+    let n = 0;
+    for (const c of conns) (c.ws.close(code, reason), n++);
+    return n;
+  }
 
   return {
     /** Takes an upgrade of `/social`; false for any other path. */
@@ -644,12 +652,6 @@ export function createSocial(ctx) {
     },
 
     conns: () => conns.size,
-
-    closeAll(code, reason) {
-      let n = 0;
-      for (const c of conns) (c.ws.close(code, reason), n++);
-      return n;
-    },
 
     reset() {
       for (const c of conns) c.ws.terminate();

@@ -22,6 +22,8 @@ import { loadQuests, questsReady, dailyButton, dailyChip, dailyModal, startQuest
 import { loadChanges, renderSignIn, whatsNewButton } from './client/account/whatsnew.js';
 import { startDecks } from './client/account/decks.js';
 import { startSettings } from './client/account/settings.js';
+import { connectSocial, syncStatus, startSocialWatch } from './client/social/friends.js';
+import { renderInvites, partyColumn } from './client/social/party.js';
 
 initCore();
 mountRoots();
@@ -37,11 +39,14 @@ startChat();
 startQuests();
 startDecks();
 startSettings();
+startSocialWatch();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });
 setHooks({ animate, lastHitOut, effects });
 setHooks({ updateForced });
+setHooks({ connectSocial, syncStatus, renderInvites });
+setTitleParts({ partyColumn });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
 setHooks({ loadQuests, loadChanges, renderSignIn });
 setTitleParts({ dailyButton, dailyChip, dailyWindow: dailyModal, whatsNewButton, questsReady });

@@ -24,6 +24,8 @@ import { ACTS as DECKS_ACTS } from './account/decks.js';
 import { ACTS as QUESTS_ACTS } from './account/quests.js';
 import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
 import { ACTS as SETTINGS_ACTS } from './account/settings.js';
+import { ACTS as FRIENDS_ACTS } from './social/friends.js';
+import { ACTS as PARTY_ACTS } from './social/party.js';
 
 export { guestName };
 
@@ -273,6 +275,8 @@ const TABLES = () => [
   ['quests', QUESTS_ACTS],
   ['whatsnew', WHATSNEW_ACTS],
   ['settings', SETTINGS_ACTS],
+  ['friends', FRIENDS_ACTS],
+  ['party', PARTY_ACTS],
 ];
 
 /** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
@@ -500,7 +504,7 @@ function onKey(e) {
 // ── Start ──────────────────────────────────────────────────────────────────
 
 // The overlay roots outside #app that carry named actions (no tutorial gate).
-const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'tut'];
+const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'invites', 'tut'];
 
 let started = false;
 

@@ -12,6 +12,7 @@ import { LEGAL, CONTACT, UPDATED } from '../legal.js';
 import { shopSheet } from './account/shop.js';
 import { decksSheet, deckEditor } from './account/decks.js';
 import { questsPage } from './account/quests.js';
+import { friendsSheet } from './social/friends.js';
 
 export { PAGES, routePage };
 
@@ -113,7 +114,7 @@ export const PAGE_VIEWS = {
   shop: { draw: () => shopSheet() },
   decks: { draw: () => (S.deckEdit ? deckEditor() : decksSheet()) },
   // profile: { draw: profilePage },
-  // friends: { draw: friendsPage },
+  friends: { draw: () => friendsSheet() },
   quests: { draw: () => questsPage() },
 };
 

@@ -1,9 +1,6 @@
 // The hooks that app.js does not wire yet. A screen's change that wires one
 // removes its name here; the list shrinks to empty.
 export const UNWIRED = [
-  'syncStatus',
-  'connectSocial',
-  'renderInvites',
   'renderNameAsk',
   'codeTag',
   'loadedTag',

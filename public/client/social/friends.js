@@ -1,0 +1,472 @@
+// @ts-check
+// The friends socket and the Friends page. The service owns every friendship
+// and party: the page keeps only the last snapshot and sends requests; the
+// next snapshot shows what came of them.
+import { S, t, esc, own, wsUrl } from '../core.js';
+import { hooks } from '../hooks.js';
+import { socialSend, onFrames, dispatch, CLOSE_UPDATE_REQUIRED } from '../protocol.js';
+import { loginToken } from '../auth.js';
+import { avatar } from '../faces.js';
+import { note } from '../notices.js';
+import { sfx } from '../sound.js';
+import { pageHead } from '../routes.js';
+import { FIRE_ICON } from '../screens/dialogs.js';
+import { FRIENDS_MAX, TEAM_FORMATS } from '../../game/engine.js';
+import { inParty, partyFaces, canInvite, PARTY_ON } from './party.js';
+
+export const SOCIAL_PING_MS = 15000;
+export const SOCIAL_SILENT_MS = 45000;
+export const SOCIAL_REDIAL_MS = 3000;
+export const FRIEND_CODE_RE = /^[A-Z0-9]{6}$/;
+export const FTABS = ['friends', 'requests', 'recent', 'add'];
+/** The friends list's order by status key. */
+export const STATUS_ORDER = { online: 0, party: 1, game: 2, offline: 3 };
+const SEEN_DAYS = 3;
+
+/** A list field of the snapshot, or an empty list when the server sent none. */
+export const list = (v) => (Array.isArray(v) ? v : []);
+
+// ── The connection ─────────────────────────────────────────────────────────
+
+/** Opens the friends socket when signed in and none is open. */
+export function connectSocial() {
+  if (!S.me || S.social?.ws) return;
+  const ws = new WebSocket(wsUrl('/social'));
+  S.social = { ...(S.social ?? {}), ws, heard: Date.now() };
+  ws.onopen = async () => {
+    const token = await loginToken();
+    if (S.social?.ws !== ws) return;
+    if (token) socialSend({ t: 'auth', token });
+    S.sentStatus = null;
+    syncStatus();
+  };
+  ws.onmessage = onFrames((m) => {
+    if (S.social?.ws !== ws) return;
+    S.social.heard = Date.now();
+    onSocial(m);
+  });
+  ws.onclose = (ev) => {
+    if (ev.code === CLOSE_UPDATE_REQUIRED) {
+      hooks.updateForced();
+      return;
+    }
+    // signed out (S.social null) or replaced by the silence rule: this socket is done
+    const soc = S.social;
+    if (!soc || soc.ws !== ws) return;
+    soc.ws = null;
+    setTimeout(() => connectSocial(), SOCIAL_REDIAL_MS);
+  };
+}
+
+/** The heartbeat's check: a silent socket is dropped and dialled again at once; an open one is pinged. */
+export function checkSocial(now = Date.now()) {
+  const soc = S.social;
+  const ws = soc?.ws;
+  if (!ws) return;
+  if (now - (soc.heard ?? 0) > SOCIAL_SILENT_MS) {
+    soc.ws = null; // taken out first, so its close does not redial too
+    try {
+      ws.close();
+    } catch {}
+    connectSocial();
+    return;
+  }
+  if (ws.readyState === 1) socialSend({ t: 'ping' });
+}
+
+let watching = false;
+
+/** The friends heartbeat, for the life of the page (app.js). */
+export function startSocialWatch() {
+  if (watching) return;
+  watching = true;
+  setInterval(() => checkSocial(), SOCIAL_PING_MS);
+}
+
+/** A game without a winner is on the table. */
+export function gameRunning() {
+  const g = S.msg?.game;
+  return S.room != null && g != null && g.winner == null;
+}
+
+/** What the player is doing as the service's status: `online`, or `game:` and the mode. */
+export function statusKey() {
+  if (!gameRunning()) return { key: 'online', state: 'online', mode: null };
+  const m = S.msg;
+  const mode = S.tut ? 'tutorial' : m?.solo || S.solo ? 'bots' : m?.team ? String(m.team) : String(m?.size ?? '');
+  return { key: 'game:' + mode, state: 'game', mode };
+}
+
+/** Tells the service what the player is doing, once per change. */
+export function syncStatus() {
+  const { key, state, mode } = statusKey();
+  if (key === S.sentStatus) return;
+  S.sentStatus = key;
+  socialSend({ t: 'status', state, mode });
+}
+
+// ── The service's messages ─────────────────────────────────────────────────
+
+const KEEP = new Set(['t', 'ws', 'heard', 'ready', '__proto__', 'constructor', 'prototype']);
+
+const ON_SOCIAL = {
+  social(m) {
+    const soc = S.social;
+    if (!soc) return;
+    const parties = new Set(list(soc.invites).map((i) => i?.party));
+    const rooms = new Set(list(soc.roomInvites).map((i) => i?.room));
+    for (const k of Object.keys(m)) if (!KEEP.has(k)) soc[k] = m[k];
+    if (!Object.hasOwn(m, 'roomInvites')) soc.roomInvites = [];
+    soc.ready = true;
+    const fresh =
+      list(soc.invites).some((i) => !parties.has(i?.party)) || list(soc.roomInvites).some((i) => !rooms.has(i?.room));
+    if (fresh) sfx.chat();
+    hooks.renderInvites();
+    if (!gameRunning()) hooks.render();
+  },
+  socialError(m) {
+    if (!S.social?.ready) return;
+    const words = t('socialErr');
+    note((typeof m.m === 'string' && words ? own(words, m.m) : null) ?? t('accountDown'), 'bad');
+  },
+  socialDone(m) {
+    note(t(m.m === 'kept' ? 'keepStreakDone' : m.m === 'added' ? 'friendAdded' : 'requestSent'));
+  },
+  friendCard(m) {
+    if (typeof m.name !== 'string' || !m.card || typeof m.card !== 'object') return;
+    S.friendCard = { name: m.name, card: m.card };
+    hooks.render();
+  },
+};
+
+/** The friends socket's message handler. */
+export function onSocial(m) {
+  if (Object.hasOwn(ON_SOCIAL, m?.t)) return dispatch(ON_SOCIAL, m);
+  return dispatch(PARTY_ON, m);
+}
+
+// ── Times and statuses ─────────────────────────────────────────────────────
+
+/** How long ago `at` was, capped at `limit` days ("30 min ago", "2 days ago"). */
+export function ago(at, limit = Infinity, now = Date.now()) {
+  const m = Math.round((now - (Number(at) || 0)) / 60000);
+  if (m < 60) return t('minsAgo', Math.max(1, m));
+  if (m < 1440) return t('hoursAgo', Math.round(m / 60));
+  return t('daysAgo', Math.min(Math.round(m / 1440), limit));
+}
+
+/** A friend's status key: game, party, online or offline. */
+export function friendKey(f) {
+  if (f?.state === 'game') return 'game';
+  if (f?.state === 'online') return f.party ? 'party' : 'online';
+  return 'offline';
+}
+
+/** The label of a status mode: bots, a team format, or a table size. */
+export function modeLabel(mode) {
+  if (mode === 'bots') return t('playBots');
+  if (typeof mode === 'string' && Object.hasOwn(TEAM_FORMATS, mode)) return `${t('teamTitle')} ${mode}`;
+  return t('ffaN', mode);
+}
+
+/** The friends in list order: by status, then by name. */
+export function sortFriends(friends) {
+  return list(friends)
+    .slice()
+    .sort(
+      (a, b) =>
+        STATUS_ORDER[friendKey(a)] - STATUS_ORDER[friendKey(b)] || String(a.name ?? '').localeCompare(String(b.name ?? '')),
+    );
+}
+
+function statusLine(f) {
+  const key = friendKey(f);
+  if (key === 'game') {
+    const mode = typeof f.mode === 'string' && f.mode ? f.mode : null;
+    const what = t(mode === 'tutorial' ? 'inTutorial' : 'inGame');
+    return mode && mode !== 'tutorial' ? `${what} · ${modeLabel(mode)}` : what;
+  }
+  if (key === 'party') {
+    const mine = list(inParty()?.members).some((p) => p?.uid === f.uid);
+    return t(mine ? 'inYourParty' : 'inParty');
+  }
+  if (key === 'offline') return `${t('offline')} · ${ago(f.seen ?? 0, SEEN_DAYS)}`;
+  return t('online');
+}
+
+// ── The friends button ─────────────────────────────────────────────────────
+
+/** Incoming requests and party invites waiting for the player. */
+export function waitingCount() {
+  return list(S.social?.incoming).length + list(S.social?.invites).length;
+}
+
+/** The title's friends button: the party's faces or the friends picture, and the waiting count. */
+export function friendsButton() {
+  const n = waitingCount();
+  const label = n > 0 ? `${t('friends')} (${n})` : t('friends');
+  const inside = inParty()
+    ? partyFaces()
+    : '<img class="friends-ico" src="ui/icons/friends.webp" width="22" height="22" alt="" aria-hidden="true">';
+  return (
+    `<button class="btn ghost small friends-btn" data-act="panel" data-p="friends" aria-label="${esc(label)}">` +
+    inside +
+    (n > 0 ? `<span class="count-badge" aria-hidden="true">${n}</span>` : '') +
+    '</button>'
+  );
+}
+
+// ── The Friends page ───────────────────────────────────────────────────────
+
+const face = (p, px) => avatar(String(p?.name ?? ''), px, typeof p?.avatar === 'string' ? p.avatar : undefined);
+const uidAttr = (p) => `data-uid="${esc(String(p?.uid ?? ''))}"`;
+const profileBtn = (p) => `<button class="btn small ghost" data-act="friendCard" ${uidAttr(p)}>${esc(t('profileBtn'))}</button>`;
+
+function streakMark(f) {
+  const st = f.streak;
+  if (!st || typeof st !== 'object' || !(Number(st.days) > 0)) return '';
+  const days = Math.floor(Number(st.days));
+  if (st.lost) {
+    const armed = S.ui.keepArm === f.uid;
+    return (
+      `<button class="btn small keep-btn${armed ? ' armed' : ''}" data-act="keepStreak" ${uidAttr(f)}>` +
+      `${armed ? '<span aria-hidden="true">✓</span>' : FIRE_ICON}<span>${days}</span> ${esc(t('keepStreak'))}</button>`
+    );
+  }
+  const title = t('streakTip', days) + (st.risk ? ` · ${t('streakRisk')}` : '');
+  return `<span class="streak${st.risk ? ' risk' : ''}" title="${esc(title)}">${FIRE_ICON}<span>${days}</span></span>`;
+}
+
+function friendRow(f) {
+  const key = friendKey(f);
+  const asking = f.streak?.lost && S.ui.keepArm === f.uid;
+  const line = asking ? t('keepStreakAsk', Math.floor(Number(f.streak.days)), String(f.name ?? '')) : statusLine(f);
+  const armed = S.ui.dropArm === f.uid;
+  return (
+    `<li class="friend-row st-${key}">` +
+    `<span class="face-ring st-${key}">${face(f, 40)}</span>` +
+    '<div class="friend-info">' +
+    `<div class="friend-name"><b>${esc(String(f.name ?? ''))}</b>${streakMark(f)}</div>` +
+    `<div class="friend-status small"><span class="dot st-${key}" aria-hidden="true"></span><span>${esc(line)}</span></div>` +
+    '</div><div class="friend-acts">' +
+    (canInvite(f) ? `<button class="btn small primary" data-act="friendInvite" ${uidAttr(f)}>${esc(t('invite'))}</button>` : '') +
+    profileBtn(f) +
+    `<button class="btn small ${armed ? 'danger' : 'ghost'}" data-act="friendDrop" ${uidAttr(f)}` +
+    ` aria-label="${esc(armed ? t('removeSure') : `${t('removeFriend')} ${f.name ?? ''}`)}">${esc(t(armed ? 'removeSure' : 'removeFriend'))}</button>` +
+    '</div></li>'
+  );
+}
+
+function friendsTab(soc) {
+  const friends = sortFriends(soc.friends);
+  if (!friends.length) {
+    return (
+      `<div class="friends-empty"><p class="muted">${esc(t('noFriends'))}</p>` +
+      `<button class="btn primary" data-act="friendTab" data-tab="add">${esc(t('addFriend'))}</button></div>`
+    );
+  }
+  return (
+    `<p class="small muted friend-count">${friends.length}/${FRIENDS_MAX}</p>` +
+    `<ul class="friend-list">${friends.map(friendRow).join('')}</ul>`
+  );
+}
+
+function personRow(p, line, acts) {
+  return (
+    `<li class="friend-row"><span class="face-ring">${face(p, 40)}</span>` +
+    `<div class="friend-info"><div class="friend-name"><b>${esc(String(p?.name ?? ''))}</b></div>` +
+    `<div class="friend-status small muted">${line}</div></div>` +
+    `<div class="friend-acts">${acts}</div></li>`
+  );
+}
+
+function requestsTab(soc) {
+  const inc = list(soc.incoming);
+  const out = list(soc.outgoing);
+  if (!inc.length && !out.length) return `<p class="muted friends-empty">${esc(t('noRequests'))}</p>`;
+  const drop = (p, label) => `<button class="btn small ghost" data-act="friendDrop" data-once="1" ${uidAttr(p)}>${esc(t(label))}</button>`;
+  let html = '';
+  if (inc.length) {
+    html +=
+      `<h4 class="friend-sub">${esc(t('toYou'))}</h4><ul class="friend-list">` +
+      inc
+        .map((p) =>
+          personRow(
+            p,
+            esc(t('wantsFriend')),
+            `<button class="btn small primary" data-act="friendAccept" ${uidAttr(p)}>${esc(t('accept'))}</button>` + drop(p, 'decline'),
+          ),
+        )
+        .join('') +
+      '</ul>';
+  }
+  if (out.length) {
+    html +=
+      `<h4 class="friend-sub">${esc(t('youSent'))}</h4><ul class="friend-list">` +
+      out.map((p) => personRow(p, esc(t('requestSentTo')), drop(p, 'cancel'))).join('') +
+      '</ul>';
+  }
+  return html;
+}
+
+function recentTab(soc) {
+  const recent = list(soc.recent);
+  if (!recent.length) return `<p class="muted friends-empty">${esc(t('noRecent'))}</p>`;
+  const slot = (p) => {
+    if (p.rel === 'friend') return `<span class="rel-tag small">✓ ${esc(t('friendsAlready'))}</span>`;
+    if (p.rel === 'sent') return `<span class="rel-tag small muted">${esc(t('requestSentTo'))}</span>`;
+    if (p.rel === 'got') return `<button class="btn small primary" data-act="friendAccept" ${uidAttr(p)}>${esc(t('accept'))}</button>`;
+    return `<button class="btn small primary" data-act="friendRequest" ${uidAttr(p)}>${esc(t('addFriend'))}</button>`;
+  };
+  return (
+    '<ul class="friend-list">' +
+    recent
+      .map((p) => personRow(p, esc(t('playedAgo', ago(p.at ?? 0))), profileBtn(p) + `<span class="rel-slot">${slot(p)}</span>`))
+      .join('') +
+    '</ul>'
+  );
+}
+
+function addTab(soc) {
+  const code = typeof soc.code === 'string' ? soc.code : '';
+  return (
+    '<div class="friend-add">' +
+    `<p class="small muted">${esc(t('yourCode'))}</p>` +
+    `<div class="code-box"><span class="friend-code">${esc(code)}</span>` +
+    `<button class="btn small" data-act="copyCode">${esc(t('copy'))}</button></div>` +
+    `<p class="small muted">${esc(t('codeHow'))}</p>` +
+    '<form class="friend-form" data-form="friend">' +
+    `<input id="friendcode" name="friendcode" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false"` +
+    ` aria-label="${esc(t('friendCodeHint'))}" placeholder="${esc(t('friendCodeHint'))}">` +
+    `<button class="btn primary" type="submit">${esc(t('addFriend'))}</button></form>` +
+    `<p class="small muted">${esc(t('addHow'))}</p>` +
+    '</div>'
+  );
+}
+
+const TAB_TITLE = { friends: 'friends', requests: 'requests', recent: 'recentPlayed', add: 'addFriend' };
+const TAB_DRAW = { friends: friendsTab, requests: requestsTab, recent: recentTab, add: addTab };
+
+/** The open tab: one of FTABS, anything else reads as `friends`. */
+export function friendTab() {
+  return FTABS.includes(/** @type {string} */ (S.ui.ftab)) ? /** @type {string} */ (S.ui.ftab) : 'friends';
+}
+
+/** The Friends page (the menu path `/friends`). */
+export function friendsSheet() {
+  const soc = S.social;
+  if (!soc?.ready) {
+    return (
+      `<div class="overlay page-view"><div class="sheet small friends-page">${pageHead(t('friends'))}` +
+      `<p class="muted">${esc(t('connecting'))}</p></div></div>`
+    );
+  }
+  const tab = friendTab();
+  const friends = list(soc.friends);
+  const inc = list(soc.incoming).length;
+  const tabBtn = (key, extra = '') =>
+    `<button class="ftab${tab === key ? ' on' : ''}" data-act="friendTab" data-tab="${key}" aria-pressed="${tab === key}">` +
+    `<span>${esc(t(TAB_TITLE[key]))}</span>${extra}</button>`;
+  const tabs =
+    `<nav class="ftabs" aria-label="${esc(t('friends'))}">` +
+    tabBtn('friends', friends.length ? `<span class="ftab-n">${friends.length}</span>` : '') +
+    tabBtn('requests', inc ? `<span class="count-badge">${inc}</span>` : '') +
+    tabBtn('recent') +
+    tabBtn('add') +
+    '</nav>';
+  const active = friends.filter((f) => f?.state && f.state !== 'offline').length;
+  const pill =
+    tab === 'friends'
+      ? `<span class="online-pill"><span class="dot st-online" aria-hidden="true"></span>${esc(active ? t('onlineN', active) : t('noneActive'))}</span>`
+      : '';
+  const card = friendCardView();
+  return (
+    '<div class="overlay page-view"><div class="sheet wide friends-page">' +
+    pageHead(t('friends')) +
+    '<div class="friends-body">' +
+    tabs +
+    `<section class="friends-panel"><header class="friends-panel-head"><h3>${esc(t(TAB_TITLE[tab]))}</h3>${pill}</header>` +
+    TAB_DRAW[tab](soc) +
+    '</section></div></div></div>' +
+    card
+  );
+}
+
+/** Another player's card over the page, closed by `friendCardClose` (and Escape). */
+export function friendCardView(fc = S.friendCard) {
+  if (!fc || typeof fc.card !== 'object' || fc.card == null) return '';
+  const c = fc.card;
+  return (
+    '<div class="overlay player-card" data-act="friendCardClose">' +
+    `<div class="sheet small friend-card" role="dialog" aria-label="${esc(t('playerCard'))}" data-act="stay">` +
+    `<div class="profile-top">${avatar(String(fc.name), 56, typeof c.avatar === 'string' ? c.avatar : undefined)}` +
+    `<h2 class="profile-name">${esc(String(fc.name))}</h2></div>` +
+    `<button class="btn small" data-act="friendCardClose">${esc(t('close'))}</button>` +
+    '</div></div>'
+  );
+}
+
+// ── Actions ────────────────────────────────────────────────────────────────
+
+const uidOf = (el) => (typeof el?.dataset?.uid === 'string' && el.dataset.uid ? el.dataset.uid : null);
+
+/** The second tap on the same friend does it; the first arms it. */
+function twoTaps(field, el, msg) {
+  const uid = uidOf(el);
+  if (uid == null) return;
+  if (S.ui[field] === uid) {
+    S.ui[field] = null;
+    socialSend({ t: msg, uid });
+  } else {
+    S.ui[field] = uid;
+  }
+  hooks.render();
+}
+
+export const ACTS = {
+  friendTab: (el) => {
+    const tab = el.dataset.tab;
+    S.ui.ftab = FTABS.includes(tab) ? tab : 'friends';
+    S.ui.dropArm = null;
+    S.ui.keepArm = null;
+    if (S.ui.ftab === 'recent') socialSend({ t: 'refresh' });
+    hooks.render();
+  },
+  friendAccept: (el) => {
+    const uid = uidOf(el);
+    if (uid != null) socialSend({ t: 'accept', uid });
+  },
+  friendRequest: (el) => {
+    const uid = uidOf(el);
+    if (uid != null) socialSend({ t: 'request', uid });
+  },
+  friendCard: (el) => {
+    const uid = uidOf(el);
+    if (uid == null) return;
+    S.ui.achOpen = false;
+    socialSend({ t: 'card', uid });
+  },
+  friendCardClose: () => {
+    S.friendCard = null;
+    hooks.render();
+  },
+  friendDrop: (el) => {
+    if (el.dataset.once) {
+      const uid = uidOf(el);
+      if (uid != null) socialSend({ t: 'drop', uid });
+      return;
+    }
+    twoTaps('dropArm', el, 'drop');
+  },
+  keepStreak: (el) => twoTaps('keepArm', el, 'keepStreak'),
+  copyCode: () => {
+    const code = S.social?.code;
+    if (typeof code !== 'string' || !code) return;
+    try {
+      globalThis.navigator.clipboard.writeText(code).then(
+        () => note(t('codeCopied')),
+        () => {},
+      );
+    } catch {}
+  },
+};
