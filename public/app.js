@@ -22,8 +22,14 @@ import { loadQuests, questsReady, dailyButton, dailyChip, dailyModal, startQuest
 import { loadChanges, renderSignIn, whatsNewButton } from './client/account/whatsnew.js';
 import { startDecks } from './client/account/decks.js';
 import { startSettings } from './client/account/settings.js';
+import { codeTag, loadedTag } from './client/social/update.js';
 import { connectSocial, syncStatus, startSocialWatch } from './client/social/friends.js';
 import { renderInvites, partyColumn } from './client/social/party.js';
+import { renderNameAsk } from './client/account/profile.js';
+import { startProfile } from './client/account/profilepage.js';
+import { playerCard } from './client/account/playercard.js';
+import { accountBar } from './client/account/corner.js';
+import { setTableParts } from './client/screens/dialogs.js';
 
 initCore();
 mountRoots();
@@ -40,16 +46,19 @@ startQuests();
 startDecks();
 startSettings();
 startSocialWatch();
+startProfile();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });
 setHooks({ animate, lastHitOut, effects });
 setHooks({ updateForced });
+setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, renderInvites });
 setTitleParts({ partyColumn });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
-setHooks({ loadQuests, loadChanges, renderSignIn });
-setTitleParts({ dailyButton, dailyChip, dailyWindow: dailyModal, whatsNewButton, questsReady });
+setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk });
+setTableParts({ playerCard });
+setTitleParts({ dailyButton, dailyChip, dailyWindow: dailyModal, whatsNewButton, questsReady, accountBar });
 
 // The desktop build's close hook, and its launch-time update check before the boot.
 startDesktop();

@@ -26,6 +26,9 @@ import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
 import { ACTS as SETTINGS_ACTS } from './account/settings.js';
 import { ACTS as FRIENDS_ACTS } from './social/friends.js';
 import { ACTS as PARTY_ACTS } from './social/party.js';
+import { ACTS as PROFILE_ACTS } from './account/profilepage.js';
+import { ACTS as PLAYERCARD_ACTS } from './account/playercard.js';
+import { ACTS as CORNER_ACTS } from './account/corner.js';
 
 export { guestName };
 
@@ -277,6 +280,9 @@ const TABLES = () => [
   ['settings', SETTINGS_ACTS],
   ['friends', FRIENDS_ACTS],
   ['party', PARTY_ACTS],
+  ['profile', PROFILE_ACTS],
+  ['playercard', PLAYERCARD_ACTS],
+  ['corner', CORNER_ACTS],
 ];
 
 /** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
@@ -387,7 +393,7 @@ function onSubmit(e) {
   const kind = form.dataset.form;
   const f = kind != null && kind !== 'join' ? own(FORMS, kind) : null;
   if (f) f(form, e);
-  else if (kind == null || kind === 'join') joinByCode(form.querySelector('#code')?.value);
+  else if (kind == null || kind === 'join') joinByCode(/** @type {HTMLInputElement|null} */ (form.querySelector('#code'))?.value);
 }
 
 /** Live inputs by field id. Other modules add theirs (the deck editor's search and name). */
@@ -455,7 +461,7 @@ function actOr(name, fallback) {
   }
 }
 
-/** The Escape chain: the first step whose test holds runs; [test, step]. */
+/** The Escape chain: the first step whose test holds runs; [test, step]. @type {[() => boolean, () => unknown][]} */
 const ESCAPES = [
   [() => S.friendCard != null, () => actOr('friendCardClose', () => (S.friendCard = null))],
   [() => S.ui.dd != null, () => ((S.ui.dd = null), hooks.render())],
@@ -469,6 +475,7 @@ const ESCAPES = [
   [() => S.avatarPick != null, () => actOr('avatarClose', () => (S.avatarPick = null))],
   [() => S.showcaseEdit != null, () => actOr('showcaseClose', () => (S.showcaseEdit = null))],
   [() => S.settingsOpen, () => escapeSettings()],
+  [() => S.ui.shopItem != null && S.room == null, () => actOr('shopBack', () => (S.ui.shopItem = null))],
   [
     () => S.room != null && S.msg?.game != null,
     () => {

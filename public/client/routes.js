@@ -13,6 +13,7 @@ import { shopSheet } from './account/shop.js';
 import { decksSheet, deckEditor } from './account/decks.js';
 import { questsPage } from './account/quests.js';
 import { friendsSheet } from './social/friends.js';
+import { profileSheet } from './account/profilepage.js';
 
 export { PAGES, routePage };
 
@@ -43,6 +44,7 @@ export function applyRoute() {
   const page = routePage();
   S.ui = {};
   S.profileEdit = null;
+  S.showcaseEdit = null;
   if (page !== 'decks') S.deckEdit = null;
   if (S.inv && page !== 'inventory') hooks.invClose(); // saves and closes
   if (S.avatarPick) {
@@ -113,7 +115,7 @@ export const PAGE_VIEWS = {
   inventory: { draw: () => '' }, // the inventory draws itself into its own root
   shop: { draw: () => shopSheet() },
   decks: { draw: () => (S.deckEdit ? deckEditor() : decksSheet()) },
-  // profile: { draw: profilePage },
+  profile: { draw: () => profileSheet() },
   friends: { draw: () => friendsSheet() },
   quests: { draw: () => questsPage() },
 };

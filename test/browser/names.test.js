@@ -21,6 +21,9 @@ async function signedIn(fields = {}) {
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();
     __tarn.dailyAsk = null;
+    // the account got its name behind the first load's back: no prompt
+    __tarn.nameAsk = null;
+    (await import('/client/account/profile.js')).renderNameAsk();
   });
   return p;
 }

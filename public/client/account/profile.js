@@ -1,7 +1,8 @@
 // @ts-check
 // Names and the account: the name to show, the showcase of a card, the
-// rename check of the profile editor (fee, counter, Save) and its save, and
-// deleting the account. The editor's markup is the inventory root's.
+// one-time name prompt (its own root), the rename check of the profile
+// editor (fee, counter, Save) and its save, and deleting the account. The
+// editor's markup is the inventory root's.
 import { S, t, esc } from '../core.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
@@ -9,6 +10,7 @@ import { toast } from '../notices.js';
 import { socialSend } from '../protocol.js';
 import { setName, deleteAccount as postDelete } from '../api.js';
 import { signOut } from '../auth.js';
+import { avatar } from '../faces.js';
 import { CARDS } from '../../game/engine.js';
 import { NAME_PRICE } from '../../game/cosmetics.js';
 
@@ -23,6 +25,15 @@ export function cleanName(v) {
 
 /** A name's length as the player sees it: code points, so an emoji or a Thai mark counts once each. */
 export const nameLength = (v) => [...String(v ?? '')].length;
+
+/**
+ * Keeps a name field at NAME_MAX code points. The field has no `maxlength`:
+ * that counts UTF-16 units, which would cut an emoji name at 8.
+ */
+export function clampName(el) {
+  if (!el || nameLength(el.value) <= NAME_MAX) return;
+  el.value = [...el.value].slice(0, NAME_MAX).join('');
+}
 
 /** The name to show for this player. */
 export function accountName() {
@@ -123,4 +134,100 @@ export async function deleteAccount(word) {
   toast(t('deleted'));
   hooks.render();
   return true;
+}
+
+// ── The name prompt ────────────────────────────────────────────────────────
+// Opened by the account load for an account without a name (api.js). It has
+// no close: the only way out is choosing a name.
+
+/** The equipped avatar of the account, or undefined. */
+const equippedAvatar = () => (typeof S.me?.equipped?.avatar === 'string' ? S.me.equipped.avatar : undefined);
+
+const askFace = (name) => avatar(name || 'Player', 84, equippedAvatar());
+
+/** Draws the name prompt into its root, or empties it (no prompt or no account). */
+export function renderNameAsk() {
+  const root = ROOTS.nameAsk;
+  if (!root) return;
+  const ask = S.nameAsk;
+  if (!ask || !S.me) {
+    if (root.innerHTML) root.innerHTML = '';
+    return;
+  }
+  const settled = root.childElementCount > 0 ? ' settled' : '';
+  const name = String(ask.name ?? '');
+  root.innerHTML =
+    `<div class="overlay name-ask-overlay${settled}">` +
+    '<form class="sheet name-ask" data-form="nameAsk" role="dialog" aria-modal="true" aria-labelledby="name-ask-title">' +
+    `<div class="name-ask-av">${askFace(name)}</div>` +
+    `<h2 id="name-ask-title">${esc(t('nameAskTitle'))}</h2>` +
+    `<label for="askname">${esc(t('nameAskQ'))}</label>` +
+    '<div class="name-ask-field">' +
+    `<input id="askname" name="askname" value="${esc(name)}" autocomplete="off" spellcheck="false" enterkeyhint="done">` +
+    `<span class="name-ask-count" aria-hidden="true">${nameLength(name)} / ${NAME_MAX}</span></div>` +
+    `<button class="btn primary" type="submit"${ask.saving ? ' disabled' : ''}>${esc(t('nameAskGo'))}</button>` +
+    '</form></div>';
+  if (ask.saving) return;
+  const field = /** @type {HTMLInputElement|null} */ (root.querySelector('#askname'));
+  if (field) {
+    field.focus();
+    const end = field.value.length;
+    field.setSelectionRange(end, end);
+  }
+}
+
+/** Typing: the kept name, the counter and (without an equipped avatar) the face, without a redraw. */
+function onAskInput(e) {
+  const el = e.target;
+  if (!S.nameAsk || !(el instanceof HTMLInputElement) || el.id !== 'askname') return;
+  if (!e.isComposing) clampName(el);
+  S.nameAsk.name = el.value;
+  const root = ROOTS.nameAsk;
+  const count = root?.querySelector('.name-ask-count');
+  if (count) count.textContent = `${nameLength(el.value)} / ${NAME_MAX}`;
+  const face = root?.querySelector('.name-ask-av');
+  if (face && !equippedAvatar()) face.innerHTML = askFace(el.value);
+}
+
+/** The prompt's submit: the cleaned name goes to the server; the answer becomes the account. */
+export async function submitNameAsk() {
+  const ask = S.nameAsk;
+  if (!ask || !S.me || ask.saving) return false;
+  const field = /** @type {HTMLInputElement|null} */ (ROOTS.nameAsk?.querySelector('#askname'));
+  if (field) ask.name = field.value;
+  const name = cleanName(ask.name);
+  if (!name || nameLength(name) > NAME_MAX) {
+    toast(t('needName'));
+    return false;
+  }
+  ask.saving = true;
+  renderNameAsk();
+  const ans = await setName(name);
+  if (!ans || ans.error) {
+    if (S.nameAsk === ask) ask.saving = false;
+    renderNameAsk();
+    toast(ans?.error === 'unavailable' ? t('accountDown') : t('needName'));
+    return false;
+  }
+  // setName made the answer the account: its name is now the stored player name
+  S.nameAsk = null;
+  renderNameAsk();
+  socialSend({ t: 'changed' });
+  toast(t('nameSaved'));
+  if (!S.room) hooks.render();
+  return true;
+}
+
+let asking = false;
+
+/** The prompt root's own listeners: its root lives outside #app (app.js, once). */
+export function startNameAsk() {
+  const root = ROOTS.nameAsk;
+  if (asking || !root) return;
+  asking = true;
+  root.addEventListener('input', onAskInput);
+  root.addEventListener('submit', (e) => {
+    e.preventDefault();
+    submitNameAsk().catch((err) => console.error(err));
+  });
 }

@@ -11,7 +11,7 @@ import { loginToken } from '../auth.js';
 import { equip, setName } from '../api.js';
 import { avatar, icon } from '../faces.js';
 import { go, pageHead } from '../routes.js';
-import { nameState, saveProfile as saveProfileWith } from '../account/profile.js';
+import { nameState, clampName, saveProfile as saveProfileWith } from '../account/profile.js';
 import { syncChat, emoteName } from './chat.js';
 import { CARD_TEXT } from '../../cardtext.js';
 import { cardName } from '../../i18n.js';
@@ -77,6 +77,7 @@ const SWALLOW_MS = 350;
 
 const tilt = { box: null, down: null, moved: false, draggedAt: 0, flatTimer: null };
 
+/** @returns {HTMLElement|null} */
 function tiltCard() {
   const root = globalThis.document?.documentElement;
   if (!INSPECT_TILT || !root || root.classList.contains('calm') || root.classList.contains('potato')) return null;
@@ -158,12 +159,12 @@ export function handbook() {
   const sections = (t('howSections') ?? [])
     .map(([head, lines]) => `<section><h3>${esc(head)}</h3><ul>${lines.map((l) => `<li>${esc(l)}</li>`).join('')}</ul></section>`)
     .join('');
-  const groups = [
+  const groups = /** @type {[string, string[]][]} */ ([
     ['howOff', Object.keys(CARDS).filter((k) => CARDS[k].type === 'off')],
     ['howDef', Object.keys(CARDS).filter((k) => CARDS[k].type === 'def')],
     ['howUtil', Object.keys(CARDS).filter((k) => CARDS[k].type === 'util')],
     ['howEvent', Object.keys(EVENTS)],
-  ]
+  ])
     .map(([key, keys]) => `<h4>${esc(t(key))}</h4><div class="grid">${keys.map(cardButton).join('')}</div>`)
     .join('');
   const tutorial = S.room ? '' : `<button class="btn ghost" data-act="tutorial">${esc(tt('tutorial'))}</button>`;
@@ -327,7 +328,7 @@ function avatarEditorHtml(settled) {
     `<div class="sheet emote-sheet avatar-sheet" role="dialog" aria-label="${esc(t('editProfile'))}" data-act="stay">` +
     `<h2>${esc(t('editProfile'))}</h2>` +
     `<div class="ep-name"><label for="epname">${esc(t('nameLabel'))}</label><div class="ep-row">` +
-    `<input id="epname" maxlength="${NAME_MAX}" value="${esc(a.name)}" spellcheck="false" autocomplete="off"${naming ? '' : ' readonly tabindex="-1"'}>` +
+    `<input id="epname" value="${esc(a.name)}" spellcheck="false" autocomplete="off"${naming ? '' : ' readonly tabindex="-1"'}>` +
     `${toggle}</div><div class="ep-help">${help}</div></div>` +
     `<h3>${esc(t('avatarLabel'))}</h3><div class="emote-all avatars">${tiles}${shop}</div>` +
     `<div class="emote-foot ep-foot"><button class="btn ghost" data-act="avatarClose">${esc(t('cancel'))}</button>` +
@@ -523,7 +524,7 @@ export const ACTS = {
     if (!S.avatarPick) return;
     S.avatarPick.naming = true;
     renderEmotes();
-    ROOTS.emotes?.querySelector('#epname')?.focus();
+    /** @type {HTMLElement|null|undefined} */ (ROOTS.emotes?.querySelector('#epname'))?.focus();
   },
   nameCancel() {
     if (!S.avatarPick) return;
@@ -539,6 +540,8 @@ export function startEmotes() {
   ROOTS.emotes?.addEventListener('input', (e) => {
     const el = e.target;
     if (S.avatarPick && el instanceof HTMLInputElement && el.id === 'epname') {
+      // at most NAME_MAX code points, counted here: maxlength counts UTF-16 units
+      if (!(/** @type {InputEvent} */ (e).isComposing)) clampName(el);
       S.avatarPick.name = el.value;
       nameState();
     }

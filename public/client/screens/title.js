@@ -109,9 +109,8 @@ export function home() {
     doodles(TITLE_STICKERS, 'on-title') +
     '<header class="title-top">' +
     `<div class="title-top-left">${TITLE_PARTS.dailyButton()}${TITLE_PARTS.whatsNewButton()}${community}</div>` +
-    `<div class="title-top-right">${topButtons()}</div>` +
+    `<div class="title-top-right">${topButtons()}${TITLE_PARTS.accountBar()}</div>` +
     '</header>' +
-    TITLE_PARTS.accountBar() +
     '<div class="title-main">' +
     rejoin +
     `<img class="title-logo" src="cards/logo.webp" width="277" height="206" alt="Tarn Wick">` +

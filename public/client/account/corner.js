@@ -1,0 +1,110 @@
+// @ts-check
+// The account corner of the title screen (friends, balance, the player's
+// face), the balance pill, and the support window. The support window lives
+// in its own root with its own listeners, so Escape and the backdrop close it
+// whatever else is open.
+import { S, t, esc } from '../core.js';
+import { avatar } from '../faces.js';
+import { rootOnUse } from '../roots.js';
+import { crystal } from './shop.js';
+import { accountName } from './profile.js';
+import { SUPPORT } from '../../legal.js';
+
+/**
+ * Pieces of other modules drawn in the corner: the friends button (the
+ * friends module sets it through app.js).
+ */
+export const CORNER_PARTS = {
+  friendsButton: () => '',
+};
+
+/** @param {Partial<typeof CORNER_PARTS>} parts */
+export function setCornerParts(parts) {
+  for (const k of Object.keys(parts)) {
+    if (!Object.hasOwn(CORNER_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setCornerParts: ${k}`);
+  }
+  Object.assign(CORNER_PARTS, parts);
+}
+
+/** Only a web address may become the support link. */
+const webLink = (link) => typeof link === 'string' && /^https?:\/\//i.test(link);
+
+/** The balance: the crystal and the amount; with a support link, a button that opens the support window. */
+export function coinsPill(n = S.me?.coins, link = SUPPORT) {
+  const amount = Number.isFinite(Number(n)) && Number(n) > 0 ? Math.floor(Number(n)) : 0;
+  const inner = `${crystal()}<span>${amount}</span>`;
+  if (!webLink(link)) return `<span class="pill coins-pill">${inner}</span>`;
+  const label = esc(t('supportCreator'));
+  return `<button class="coins-pill" data-act="support" title="${label}" aria-label="${amount} · ${label}">${inner}</button>`;
+}
+
+/** The small support button: a heart and "Support the creator"; nothing without a support link. */
+export function supportButton(link = SUPPORT) {
+  if (!webLink(link)) return '';
+  return `<button class="btn small support-btn" data-act="support"><span class="heart" aria-hidden="true">♥</span> ${esc(t('supportCreator'))}</button>`;
+}
+
+/** The title screen's account corner. */
+export function accountBar() {
+  if (S.me) {
+    const eq = typeof S.me.equipped?.avatar === 'string' ? S.me.equipped.avatar : undefined;
+    const label = esc(t('profile'));
+    return (
+      '<div class="account">' +
+      CORNER_PARTS.friendsButton() +
+      coinsPill(S.me.coins) +
+      `<button class="avatar-btn" data-act="panel" data-p="profile" title="${label}" aria-label="${label}">${avatar(accountName(), 40, eq)}</button>` +
+      '</div>'
+    );
+  }
+  if (S.accountDown) return `<div class="account"><p class="muted small account-down">${esc(t('accountDown'))}</p></div>`;
+  return `<div class="account"><button class="btn signin" data-act="signIn">${esc(t('signIn'))}</button></div>`;
+}
+
+// ── The support window ─────────────────────────────────────────────────────
+
+let closeSupport = null;
+
+/** Opens the support window; nothing without a support link or while it is open. Answers whether it opened. */
+export function openSupport(link = SUPPORT) {
+  if (!webLink(link) || closeSupport) return false;
+  const root = rootOnUse('support-ask');
+  root.innerHTML =
+    '<div class="overlay support-wrap">' +
+    '<div class="sheet support-sheet" role="dialog" aria-modal="true" aria-labelledby="support-title">' +
+    `<h2 id="support-title"><span class="heart" aria-hidden="true">♥</span> ${esc(t('supportTitle'))}</h2>` +
+    `<p>${esc(t('supportBody'))}</p>` +
+    `<a class="btn primary support-go" href="${esc(link)}" target="_blank" rel="noopener">${esc(t('supportGo'))}</a>` +
+    `<p class="muted small">${esc(t('supportNote'))}</p>` +
+    `<button class="btn ghost support-close">${esc(t('close'))}</button>` +
+    '</div></div>';
+  const onClick = (e) => {
+    const tg = e.target;
+    if (!(tg instanceof Element)) return;
+    if (tg.classList.contains('support-wrap') || tg.closest('.support-close')) close();
+  };
+  const onKey = (e) => {
+    if (e.key === 'Escape') close();
+  };
+  const close = () => {
+    root.removeEventListener('click', onClick);
+    globalThis.removeEventListener('keydown', onKey);
+    root.innerHTML = '';
+    closeSupport = null;
+  };
+  root.addEventListener('click', onClick);
+  globalThis.addEventListener('keydown', onKey);
+  closeSupport = close;
+  /** @type {HTMLElement|null} */ (root.querySelector('.support-go'))?.focus();
+  return true;
+}
+
+/** Whether the support window is open. */
+export const supportOpen = () => closeSupport != null;
+
+/** The named actions of this module (merged into ACT by input.js). */
+export const ACTS = {
+  support: () => {
+    openSupport();
+  },
+};
