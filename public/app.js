@@ -23,12 +23,12 @@ import { loadChanges, renderSignIn, whatsNewButton } from './client/account/what
 import { startDecks } from './client/account/decks.js';
 import { startSettings } from './client/account/settings.js';
 import { codeTag, loadedTag } from './client/social/update.js';
-import { connectSocial, syncStatus, startSocialWatch } from './client/social/friends.js';
+import { connectSocial, syncStatus, startSocialWatch, friendsButton } from './client/social/friends.js';
 import { renderInvites, partyColumn } from './client/social/party.js';
 import { renderNameAsk } from './client/account/profile.js';
 import { startProfile } from './client/account/profilepage.js';
 import { playerCard } from './client/account/playercard.js';
-import { accountBar } from './client/account/corner.js';
+import { accountBar, setCornerParts } from './client/account/corner.js';
 import { setTableParts } from './client/screens/dialogs.js';
 
 initCore();
@@ -58,6 +58,7 @@ setTitleParts({ partyColumn });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk });
 setTableParts({ playerCard });
+setCornerParts({ friendsButton });
 setTitleParts({ dailyButton, dailyChip, dailyWindow: dailyModal, whatsNewButton, questsReady, accountBar });
 
 // The desktop build's close hook, and its launch-time update check before the boot.
