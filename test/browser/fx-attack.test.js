@@ -1,39 +1,16 @@
 // Attack effects in their first looks (the page with `?first`): the impact moment and the resolve
 // of each, callbacks started early by their lead or awaited when slow, the
 // held rock and the stuck spear, the arrow volley, and pieces per level.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './harness.js';
-import { startPages } from './static-pages.js';
+import { fxSuite, within } from './static-pages.js';
 
-let pages;
-let browser;
-let page;
-const errors = [];
-
-before(async () => {
-  pages = await startPages();
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pages.url('/__test/fx.html?first'));
-  await page.waitForFunction(() => window.ready === true);
-});
-after(async () => {
-  await browser?.close();
-  await pages?.stop();
-});
-beforeEach(() => page.evaluate(() => window.reset()));
-
-// Upper bounds get wide extra room: a busy machine (dozens of browsers at
-// once) delays timers by seconds, but never hastens them; lower bounds are exact.
-const LATE = 2500;
-const within = (got, lo, hi, what) => assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
+const fx = fxSuite({ first: true });
 
 // Runs `call` (with FX, seat boxes a/b, and the callback cb) and notes when the
 // callback ran and when the promise settled.
 async function timed(call, { lead = 0, quick = false, slow = 0 } = {}) {
-  return page.evaluate(async ({ call, lead, quick, slow }) => {
+  return fx.page.evaluate(async ({ call, lead, quick, slow }) => {
     const t = performance.now();
     const hits = [];
     const cb = () => {
@@ -93,7 +70,7 @@ test('a callback returning a slow promise holds the resolve until it settles', a
 });
 
 test('ice with a standing Freeze charm rises halfway and resolves with the charm', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const p = seatBox(0);
     const t = performance.now();
     let charmDone = 0;
@@ -110,7 +87,7 @@ test('ice with a standing Freeze charm rises halfway and resolves with the charm
 });
 
 test('deep ice turns the cluster blue and throws dark chips', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     await FX.ice(seatBox(0), null, true);
     const filters = rec.anims.filter((a) => a.cls === 'fx crystal' && a.frames.some((f) => f.filter)).map((a) => a.frames.at(-1).filter);
     const chips = [...new Set(rec.anims.filter((a) => a.cls === 'fx ice-chip').map((a) => a.duration))];
@@ -122,7 +99,7 @@ test('deep ice turns the cluster blue and throws dark chips', async () => {
 });
 
 test('the held rock climbs, spins in real time, lands from where it is, and drop removes it unseen', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const a = seatBox(0);
     const b = seatBox(1);
     const none = FX.ricochetHold(a, null);
@@ -155,7 +132,7 @@ test('the held rock climbs, spins in real time, lands from where it is, and drop
 });
 
 test('stuck spear rides its seat and crackles; the second strike removes it at 370 ms, not before', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const p = seatBox(0);
     const spear = FX.stuckJavelin(p, 0, seat(0));
     const inFrame = !!spear.closest('.fx-frame');
@@ -175,7 +152,7 @@ test('stuck spear rides its seat and crackles; the second strike removes it at 3
     const onFx = loose.parentElement.id;
     loose.drop();
     await sleep(400);
-    return { inFrame, rect: [rect.width, rect.height], bits, at300, gone, onFx, left: leftover(), none: FX.stuckJavelin(null) };
+    return { inFrame, rect: [rect.width, rect.height], bits, at300, gone, onFx, left: await settled(), none: FX.stuckJavelin(null) };
   });
   assert.equal(r.inFrame, true);
   assert.ok(r.bits >= 1, 'crackle bits flash while it is stuck');
@@ -187,7 +164,7 @@ test('stuck spear rides its seat and crackles; the second strike removes it at 3
 });
 
 test('arrow rain: nine arrows 62 ms apart, the card breaks at 706 ms, resolving 250 ms later', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const t = performance.now();
     await FX.arrowRain('fireball', seatBox(0), place('[data-fx=discard]'));
     const ms = performance.now() - t;
@@ -196,7 +173,7 @@ test('arrow rain: nine arrows 62 ms apart, the card breaks at 706 ms, resolving 
     const crack = rec.pieces.find((x) => x.cls === 'fx crack');
     const sparks = rec.pieces.filter((x) => x.cls === 'fx spark arrow').length;
     await sleep(1200);
-    return { ms, flights, holds, crackAt: crack?.born, sparks, left: leftover() };
+    return { ms, flights, holds, crackAt: crack?.born, sparks, left: await settled() };
   });
   assert.deepEqual(r.flights, [0, 62, 124, 186, 248, 310, 372, 434, 496]);
   assert.deepEqual(r.holds.sort((a, b) => a - b), [260, 260, 260, 620, 620, 620, 620, 620, 620]);
@@ -220,7 +197,7 @@ test('bullet, shout and steal resolve on their beats', async () => {
 });
 
 test('the vine grows on the table side of the seat, never higher than 205 px', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = [];
     for (const i of [2, 1]) {
       reset();
@@ -240,7 +217,7 @@ test('the vine grows on the table side of the seat, never higher than 205 px', a
 });
 
 test('with animation frames stopped (a hidden page) the vine and the charm mist still end on time by their timers', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const raf = window.requestAnimationFrame;
     window.requestAnimationFrame = () => 0;
     try {
@@ -251,7 +228,7 @@ test('with animation frames stopped (a hidden page) the vine and the charm mist 
       await FX.charm(p, false);
       const charm = performance.now() - t - vine;
       await sleep(400);
-      return { vine, charm, left: leftover(), stage: !!document.querySelector('#fx .vines') };
+      return { vine, charm, left: await settled(), stage: !!document.querySelector('#fx .vines') };
     } finally {
       window.requestAnimationFrame = raf;
     }
@@ -263,7 +240,7 @@ test('with animation frames stopped (a hidden page) the vine and the charm mist 
 });
 
 test('potato level: fewer sparks, no scorch; shaking off leaves the table still', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = {};
     for (const lite of [false, true]) {
       reset();
@@ -284,7 +261,7 @@ test('potato level: fewer sparks, no scorch; shaking off leaves the table still'
 });
 
 test('attacks given no box resolve at once and draw nothing', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const b = seatBox(0);
     const calls = [];
     const cb = () => calls.push(1);
@@ -302,7 +279,7 @@ test('attacks given no box resolve at once and draw nothing', async () => {
 });
 
 test('pace 2.5: a meteor hits at 160 ms with its flight at 160 ms', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
     const t = performance.now();
     let hit = 0;
@@ -315,5 +292,5 @@ test('pace 2.5: a meteor hits at 160 ms with its flight at 160 ms', async () => 
 });
 
 test('no page errors', () => {
-  assert.deepEqual(errors, []);
+  assert.deepEqual(fx.errors, []);
 });

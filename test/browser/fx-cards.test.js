@@ -1,43 +1,20 @@
 // Card movement, healing and table effects in their first looks (the page with `?first`): the
 // keyframes and timings each effect asks for (read back from the animations),
 // piece counts at both levels, and nothing left behind.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './harness.js';
-import { startPages } from './static-pages.js';
+import { fxSuite, within } from './static-pages.js';
 
-let pages;
-let browser;
-let page;
-const errors = [];
-
-before(async () => {
-  pages = await startPages();
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pages.url('/__test/fx.html?first'));
-  await page.waitForFunction(() => window.ready === true);
-});
-after(async () => {
-  await browser?.close();
-  await pages?.stop();
-});
-beforeEach(() => page.evaluate(() => window.reset()));
-
-// Upper bounds get wide extra room: a busy machine (dozens of browsers at
-// once) delays timers by seconds, but never hastens them; lower bounds are exact.
-const LATE = 2500;
-const within = (got, lo, hi, what) => assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
+const fx = fxSuite({ first: true });
 
 test('fly and spinFly: keyframes, durations and turns', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const from = place('.hand-slot');
     const to = place('.center');
     const a = FX.fly('fireball', from, to, 170, 1.3);
     const b = FX.spinFly('fireball', to, place('[data-fx=discard]'), 320, 0.8, 2);
     await Promise.all([a, b]);
-    return { anims: rec.anims, kinds: kinds(), left: leftover() };
+    return { anims: rec.anims, kinds: kinds(), left: await settled() };
   });
   const [fly, spin] = r.anims;
   assert.equal(fly.duration, 170);
@@ -54,7 +31,7 @@ test('fly and spinFly: keyframes, durations and turns', async () => {
 });
 
 test('drawFly: a hidden card slides off in 520 ms; a card for this player reveals in 240 + 760 ms and lingers', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const deck = place('[data-fx=deck]');
     const hand = place('.hand-slot');
     let t = performance.now();
@@ -84,7 +61,7 @@ test('drawFly: a hidden card slides off in 520 ms; a card for this player reveal
     const other = rec.anims[1].frames.map((f) => [f.offset, f.opacity]);
     const big = Math.min(460, 0.4 * innerHeight, 0.6 * innerWidth) / FX.CARD_W;
     await sleep(300);
-    return { back, mine, wide, other, big, left: leftover() };
+    return { back, mine, wide, other, big, left: await settled() };
   });
   assert.deepEqual(r.back.anims, [520]);
   within(r.back.ms, 500, 900, 'hidden draw');
@@ -104,7 +81,7 @@ test('drawFly: a hidden card slides off in 520 ms; a card for this player reveal
 });
 
 test('slam: the thud callback runs once at the impact frame; burst and shake come with it', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const calls = [];
     const t = performance.now();
     const p = place('.center');
@@ -124,7 +101,7 @@ test('slam: the thud callback runs once at the impact frame; burst and shake com
 });
 
 test('shatter and form: pieces per level; shatter without a destination breaks in place', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = {};
     for (const lite of [false, true]) {
       reset();
@@ -140,7 +117,7 @@ test('shatter and form: pieces per level; shatter without a destination breaks i
       await FX.form('fireball', c, place('.hand-slot'));
       // The gold burst outlives the glide by a little; it removes itself.
       await sleep(300);
-      out[lite ? 'lite' : 'full'] = { ms, shatterKinds, ends, formKinds: kinds(), left: leftover(), alive: alive() };
+      out[lite ? 'lite' : 'full'] = { ms, shatterKinds, ends, formKinds: kinds(), left: await settled(), alive: alive() };
     }
     return out;
   });
@@ -160,7 +137,7 @@ test('shatter and form: pieces per level; shatter without a destination breaks i
 });
 
 test('heal: the orb or the gold pillar, eight risers, a burst at 180 ms, resolving after 950 ms', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = {};
     for (const blessed of [false, true]) {
       reset();
@@ -176,7 +153,7 @@ test('heal: the orb or the gold pillar, eight risers, a burst at 180 ms, resolvi
         main: rec.anims[0].duration,
       };
       await sleep(500);
-      out[blessed ? 'bless' : 'heal'].left = leftover();
+      out[blessed ? 'bless' : 'heal'].left = await settled();
     }
     return out;
   });
@@ -192,14 +169,14 @@ test('heal: the orb or the gold pillar, eight risers, a burst at 180 ms, resolvi
 });
 
 test('chrono: the hourglass always plays; three backs per box fly to the deck, missing boxes skipped', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const t = performance.now();
     await FX.chrono([seatBox(0), null, seatBox(1)], place('[data-fx=deck]'), place('.center'));
     const ms = performance.now() - t;
     const backs = rec.anims.filter((a) => a.cls === 'fx flyback').map((a) => a.delay);
     const full = kinds();
     await sleep(300);
-    const left = leftover();
+    const left = await settled();
     reset();
     await FX.chrono([seatBox(0)], null, null);
     return { ms, backs, full, left, bare: kinds(), hourglass: rec.anims[0].duration };
@@ -215,7 +192,7 @@ test('chrono: the hourglass always plays; three backs per box fly to the deck, m
 });
 
 test('camo, turnPop and riffle: the seat animations and the pieces per level', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const s = seat(0);
     const t = performance.now();
     await FX.camo(seatBox(0), s);
@@ -233,7 +210,7 @@ test('camo, turnPop and riffle: the seat animations and the pieces per level', a
       counts.push(rec.anims.map((a) => [a.duration, a.delay]));
     }
     await sleep(600);
-    return { camo, pop: [pop.duration, pop.frames.length, pop.easing], counts, left: leftover(), none: [FX.turnPop(null) === undefined, FX.riffle(null) === undefined] };
+    return { camo, pop: [pop.duration, pop.frames.length, pop.easing], counts, left: await settled(), none: [FX.turnPop(null) === undefined, FX.riffle(null) === undefined] };
   });
   within(r.camo.ms, 710, 1200, 'camo');
   assert.equal(r.camo.kinds['fx sprite'], 10);
@@ -246,7 +223,7 @@ test('camo, turnPop and riffle: the seat animations and the pieces per level', a
 });
 
 test('missing boxes: every card effect resolves at once and draws nothing', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const b = seatBox(0);
     const t = performance.now();
     await Promise.all([
@@ -261,7 +238,7 @@ test('missing boxes: every card effect resolves at once and draws nothing', asyn
 });
 
 test('pace 2.5 divides every paced duration of a card effect', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
     const t = performance.now();
     await FX.shatter('fireball', place('.center'), place('[data-fx=discard]'));
@@ -274,5 +251,5 @@ test('pace 2.5 divides every paced duration of a card effect', async () => {
 });
 
 test('no page errors', () => {
-  assert.deepEqual(errors, []);
+  assert.deepEqual(fx.errors, []);
 });

@@ -1,38 +1,15 @@
 // Defence effects in their first looks (the page with `?first`): which defence each key plays,
 // the honeycomb's cell timings, the charm's two endings, the mirror's early
 // resolve and the pieces each draws, with nothing left behind.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './harness.js';
-import { startPages } from './static-pages.js';
+import { fxSuite, within } from './static-pages.js';
 
-let pages;
-let browser;
-let page;
-const errors = [];
-
-before(async () => {
-  pages = await startPages();
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pages.url('/__test/fx.html?first'));
-  await page.waitForFunction(() => window.ready === true);
-});
-after(async () => {
-  await browser?.close();
-  await pages?.stop();
-});
-beforeEach(() => page.evaluate(() => window.reset()));
-
-// Upper bounds get wide extra room: a busy machine (dozens of browsers at
-// once) delays timers by seconds, but never hastens them; lower bounds are exact.
-const LATE = 2500;
-const within = (got, lo, hi, what) => assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
+const fx = fxSuite({ first: true });
 
 // What a honeycomb run asked of its cells: snap, ripple and break timings.
 async function honeycomb(call) {
-  return page.evaluate(async (call) => {
+  return fx.page.evaluate(async (call) => {
     const t = performance.now();
     let stageGone = null;
     const run = new Function('FX', 'p', `return ${call}`)(FX, seatBox(1));
@@ -53,7 +30,7 @@ async function honeycomb(call) {
     gone.disconnect();
     const specks = kinds()['fx speck'];
     await sleep(400);
-    return { ms, stageGone, cells, specks, left: leftover(), alive: alive() };
+    return { ms, stageGone, cells, specks, left: await settled(), alive: alive() };
   }, call);
 }
 
@@ -80,7 +57,7 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
   assert.ok(v.cells.every((c) => c.edge[1].delay === 530 && c.edge[1].last === null && Number(c.edge[1].lastOpacity) === 0), 'cells fade together where they are');
   const other = await honeycomb("FX.shield(p, 'somethingelse')");
   assert.ok(other.cells.some((c) => /translate/.test(c.edge[1].last)));
-  const picks = await page.evaluate(async () => {
+  const picks = await fx.page.evaluate(async () => {
     const out = {};
     for (const key of ['freezecharm', 'mirror', 'protection']) {
       reset();
@@ -90,7 +67,7 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
       await run;
     }
     await sleep(1300);
-    return { out, left: leftover() };
+    return { out, left: await settled() };
   });
   assert.ok(picks.out.freezecharm['fx sprite'] >= 2, 'mist and amulet');
   assert.equal(picks.out.mirror['fx sprite'], 1);
@@ -99,7 +76,7 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
 });
 
 test('the cell radius is 16% of the seat width, never below 28 px', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = [];
     for (const w of [120, 175, 300]) {
       reset();
@@ -119,7 +96,7 @@ test('the cell radius is 16% of the seat width, never below 28 px', async () => 
 });
 
 test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it away', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = {};
     for (const spent of [false, true]) {
       reset();
@@ -132,7 +109,7 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
         sparkles: rec.anims.filter((a) => a.duration === 900).map((a) => a.delay),
       };
       await sleep(500);
-      out[spent ? 'spent' : 'kept'].left = leftover();
+      out[spent ? 'spent' : 'kept'].left = await settled();
     }
     // A seat near the top hangs the amulet at 80 px from the top.
     reset();
@@ -154,7 +131,7 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
 });
 
 test('mirror resolves at 290 ms while it stands, flashes at 230 ms and shatters into 18 chips at 750 ms', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const t = performance.now();
     await FX.mirror(seatBox(0));
     const ms = performance.now() - t;
@@ -163,7 +140,7 @@ test('mirror resolves at 290 ms while it stands, flashes at 230 ms and shatters 
     await sleep(1000);
     const star = rec.pieces.filter((p) => p.cls === 'fx sprite')[1];
     const chip = rec.pieces.find((p) => p.cls === 'fx ice-chip');
-    return { ms, standing, chipsEarly, chips: kinds()['fx ice-chip'], starAt: star?.born, chipAt: chip?.born, left: leftover() };
+    return { ms, standing, chipsEarly, chips: kinds()['fx ice-chip'], starAt: star?.born, chipAt: chip?.born, left: await settled() };
   });
   within(r.ms, 280, 600, 'mirror resolve');
   assert.ok(r.standing >= 1, 'the mirror still stands when it resolves');
@@ -175,7 +152,7 @@ test('mirror resolves at 290 ms while it stands, flashes at 230 ms and shatters 
 });
 
 test('protection: the arch sits on the seat, 26 motes, resolving when the arch and every mote are done', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const p = seatBox(3);
     const t = performance.now();
     const run = FX.protection(p);
@@ -184,7 +161,7 @@ test('protection: the arch sits on the seat, 26 motes, resolving when the arch a
     const top = parseFloat(arch.style.top);
     const motes = rec.anims.filter((a) => a.cls === 'fx speck').map((a) => a.duration + a.delay);
     await run;
-    return { ms: performance.now() - t, size, top, p, longest: Math.max(...motes), arch: rec.anims[0].duration, left: leftover() };
+    return { ms: performance.now() - t, size, top, p, longest: Math.max(...motes), arch: rec.anims[0].duration, left: await settled() };
   });
   const want = Math.max(((r.p.w + 40) * 240) / 212, 240);
   assert.ok(Math.abs(r.size - want) < 0.01);
@@ -195,7 +172,7 @@ test('protection: the arch sits on the seat, 26 motes, resolving when the arch a
 });
 
 test('bonusChip: 8 white chips, 16 when the bar breaks; fire and forget', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const b = { x: 300, y: 300, w: 60, h: 8 };
     const v = FX.bonusChip(b, false);
     const small = document.querySelectorAll('#fx .spark').length;
@@ -203,7 +180,7 @@ test('bonusChip: 8 white chips, 16 when the bar breaks; fire and forget', async 
     FX.bonusChip(b, true);
     const broke = rec.anims.map((a) => a.duration);
     await sleep(900);
-    return { v: v === undefined, small, broke, left: leftover() };
+    return { v: v === undefined, small, broke, left: await settled() };
   });
   assert.equal(r.v, true);
   assert.equal(r.small, 8);
@@ -213,7 +190,7 @@ test('bonusChip: 8 white chips, 16 when the bar breaks; fire and forget', async 
 });
 
 test('defences given no box resolve at once and draw nothing', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const t = performance.now();
     await Promise.all(['barrier', 'voidshield', 'freezecharm', 'mirror', 'protection'].map((k) => FX.shield(null, k)));
     FX.bonusChip(null, true);
@@ -224,7 +201,7 @@ test('defences given no box resolve at once and draw nothing', async () => {
 });
 
 test('the Void Shield shimmer lights up in the page: one group per cell, running on its own clock', async () => {
-  const r = await page.evaluate(() => {
+  const r = await fx.page.evaluate(() => {
     const host = document.createElement('div');
     host.innerHTML = FX.voidCells();
     document.body.append(host);
@@ -237,5 +214,5 @@ test('the Void Shield shimmer lights up in the page: one group per cell, running
 });
 
 test('no page errors', () => {
-  assert.deepEqual(errors, []);
+  assert.deepEqual(fx.errors, []);
 });

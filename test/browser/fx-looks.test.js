@@ -1,42 +1,21 @@
 // The second looks as the client plays them (the namespace with the look
 // switch): impact and resolve moments, what the potato level trims, the
 // families that stay in their first look, and the added decorations.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './harness.js';
-import { startPages } from './static-pages.js';
+import { fxSuite, within } from './static-pages.js';
 
-let pages;
-let browser;
-let page;
-const errors = [];
-
-before(async () => {
-  pages = await startPages();
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pages.url('/__test/fx.html'));
-  await page.waitForFunction(() => window.ready === true);
-  // A first run warms the page up, so the first measured effect is not the slow one.
-  await page.evaluate(() => FX.meteor(seatBox(0), null));
+// A first run warms the page up, so the first measured effect is not the slow one.
+const fx = fxSuite({
+  warm: () => FX.meteor(seatBox(0), null),
+  beforeEach: () => {
+    window.reset();
+    delete FX.settings.look;
+  },
 });
-after(async () => {
-  await browser?.close();
-  await pages?.stop();
-});
-beforeEach(() => page.evaluate(() => {
-  window.reset();
-  delete FX.settings.look;
-}));
-
-// Upper bounds get wide extra room: a busy machine (dozens of browsers at
-// once) delays timers by seconds, but never hastens them; lower bounds are exact.
-const LATE = 2500;
-const within = (got, lo, hi, what) => assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
 
 async function timed(call, { lite = false, look } = {}) {
-  return page.evaluate(async ({ call, lite, look }) => {
+  return fx.page.evaluate(async ({ call, lite, look }) => {
     reset();
     FX.settings.lite = lite;
     if (look) FX.settings.look = look;
@@ -48,7 +27,7 @@ async function timed(call, { lite = false, look } = {}) {
     await sleep(1200);
     const widths = {};
     for (const p of rec.pieces) widths[`${p.cls} ${p.w}`] = (widths[`${p.cls} ${p.w}`] || 0) + 1;
-    return { hits, ms, kinds: kinds(), widths, anims: rec.anims.map((a) => ({ cls: a.cls, duration: a.duration, delay: a.delay, at: a.at })), left: leftover(), alive: alive() };
+    return { hits, ms, kinds: kinds(), widths, anims: rec.anims.map((a) => ({ cls: a.cls, duration: a.duration, delay: a.delay, at: a.at })), left: await settled(), alive: alive() };
   }, { call, lite, look });
 }
 
@@ -112,7 +91,7 @@ test('look A leaves out the smoke, look C adds embers', async () => {
 });
 
 test('the held rock and the charm-block ice stay in their first look', async () => {
-  const held = await page.evaluate(async () => {
+  const held = await fx.page.evaluate(async () => {
     const h = FX.ricochetHold(seatBox(0), seatBox(1));
     await sleep(500);
     await h.land(null);
@@ -120,7 +99,7 @@ test('the held rock and the charm-block ice stay in their first look', async () 
     return { kinds: kinds(), widths: rec.pieces.map((p) => p.w) };
   });
   assert.deepEqual(held.kinds, { 'fx sprite': 2, 'fx ring': 1, 'fx spark': 12 }, 'rock, star and the plain burst; no petals or ink ring');
-  const charmIce = await page.evaluate(async () => {
+  const charmIce = await fx.page.evaluate(async () => {
     reset();
     const p = seatBox(0);
     await FX.ice(p, Object.assign(() => FX.charm(p), { lead: 420 }), false, 'coldsnap');
@@ -131,7 +110,7 @@ test('the held rock and the charm-block ice stay in their first look', async () 
 });
 
 test('shield: Void Shield keeps the fading honeycomb, the Barrier is drawn as a sticker', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = {};
     for (const key of ['voidshield', 'barrier']) {
       reset();
@@ -172,7 +151,7 @@ test('form: no kind adds nothing; each kind adds its decoration when the card fl
     ['reckless', 'fx sprite 120px', 1],
   ];
   for (const [kind, piece, n] of cases) {
-    const r = await page.evaluate(async (kind) => {
+    const r = await fx.page.evaluate(async (kind) => {
       reset();
       await FX.form('fireball', place('.center'), place('.hand-slot'), kind);
       await sleep(500);
@@ -216,7 +195,7 @@ test('spellstrike at the potato level: no scorch and no twinkles', async () => {
 });
 
 test('bullet: speed lines follow 30 ms late, two at the potato level', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const out = [];
     for (const lite of [false, true]) {
       reset();
@@ -234,5 +213,5 @@ test('bullet: speed lines follow 30 ms late, two at the potato level', async () 
 });
 
 test('no page errors', () => {
-  assert.deepEqual(errors, []);
+  assert.deepEqual(fx.errors, []);
 });

@@ -1,38 +1,20 @@
 // The effects runtime in the browser: the paced player and its timer, trails,
 // seat frames, shakes, and the shared impact parts at each level.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './harness.js';
-import { startPages } from './static-pages.js';
+import { fxSuite } from './static-pages.js';
 
-let pages;
-let browser;
-let page;
-const errors = [];
-
-before(async () => {
-  pages = await startPages();
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pages.url('/__test/fx.html'));
-  await page.waitForFunction(() => window.ready === true);
-});
-after(async () => {
-  await browser?.close();
-  await pages?.stop();
-});
-beforeEach(() => page.evaluate(() => window.reset()));
+const fx = fxSuite();
 
 const near = (got, want, slack, what) =>
   assert.ok(Math.abs(got - want) <= slack, `${what}: ${got} should be within ${slack} of ${want}`);
 
 test('the page loads the effects namespace without errors', () => {
-  assert.deepEqual(errors, []);
+  assert.deepEqual(fx.errors, []);
 });
 
 test('box measures centre and size; a missing element gives null', async () => {
-  const r = await page.evaluate(() => [seatBox(0), FX.box(null), FX.box(document.querySelector('.nothing'))]);
+  const r = await fx.page.evaluate(() => [seatBox(0), FX.box(null), FX.box(document.querySelector('.nothing'))]);
   assert.deepEqual(r[0], { x: 190, y: 168, w: 220, h: 96 });
   assert.equal(r[1], null);
   assert.equal(r[2], null);
@@ -45,7 +27,7 @@ test('play divides duration and delay by the pace read at its start', async () =
     { pace: 0.65, duration: 400, delay: 0, want: 400 / 0.65, wantDelay: 0 },
   ];
   for (const c of cases) {
-    const r = await page.evaluate(async (c) => {
+    const r = await fx.page.evaluate(async (c) => {
       reset();
       FX.settings.pace = c.pace;
       const el = FX.add('ring', FX.at({ x: 100, y: 100 }));
@@ -64,7 +46,7 @@ test('play divides duration and delay by the pace read at its start', async () =
 });
 
 test('a stalled animation resolves by the timer, (duration + delay + 40) / pace, and is removed', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
     const el = FX.add('ring', FX.at({ x: 100, y: 100 }));
     const t = performance.now();
@@ -79,7 +61,7 @@ test('a stalled animation resolves by the timer, (duration + delay + 40) / pace,
 });
 
 test('play with keep leaves the element; a cancelled animation counts as finished', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const a = FX.add('ring', FX.at({ x: 100, y: 100 }));
     await FX.play(a, [{ opacity: 1 }, { opacity: 0.5 }], { duration: 60 }, true);
     const kept = a.isConnected;
@@ -97,7 +79,7 @@ test('play with keep leaves the element; a cancelled animation counts as finishe
 });
 
 test('play never rejects: a missing element or bad keyframes resolve', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     await FX.play(null, [], { duration: 100 });
     const el = FX.add('ring', FX.at({ x: 1, y: 1 }));
     await FX.play(el, [{ opacity: 1, offset: 0.8 }, { opacity: 0, offset: 0.2 }], { duration: 100 });
@@ -107,7 +89,7 @@ test('play never rejects: a missing element or bad keyframes resolve', async () 
 });
 
 test('trail: three copies under a whole or sprite piece, 0.32/0.22/0.12, lagging 70 ms each; none when lite', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     FX.settings.trail = true;
     const el = FX.card('fireball', { x: 300, y: 300 });
     const done = FX.play(el, [{ transform: 'translate(0px, 0px)' }, { transform: 'translate(200px, 0px)' }], { duration: 300, delay: 10 });
@@ -143,32 +125,50 @@ test('trail: three copies under a whole or sprite piece, 0.32/0.22/0.12, lagging
 });
 
 test('wait is paced; armGuard starts a leading guard early, at once when the lead exceeds the flight', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
+    // Timers fire in the order they fall due however busy the machine is: markers
+    // set beside a wait or a guard tell when it ran without a margin on the clock.
+    let fired = new Set();
+    const mark = (ms) => {
+      const into = fired;
+      setTimeout(() => into.add(ms), ms);
+    };
     FX.settings.pace = 2;
     let t = performance.now();
-    await FX.wait(300);
+    const paced = FX.wait(300);
+    mark(250);
+    await paced;
     const waited = performance.now() - t;
+    const pacedBefore = !fired.has(250);
     FX.settings.pace = 1;
+    fired = new Set();
     const calls = [];
-    const guard = Object.assign(() => { calls.push(performance.now() - t); return 'stood'; }, { lead: 230 });
+    const guard = Object.assign(() => { calls.push([...fired]); return 'stood'; }, { lead: 230 });
+    mark(100);
     t = performance.now();
     const armed = FX.armGuard(guard, 400);
+    mark(240);
     const v = await armed;
-    const late = Object.assign(() => { calls.push(performance.now() - t); }, { lead: 900 });
-    t = performance.now();
-    await FX.armGuard(late, 400);
-    return { waited, calls, v, none: FX.armGuard(() => 1, 400), zero: FX.armGuard(Object.assign(() => 1, { lead: 0 }), 400) };
+    const early = performance.now() - t;
+    fired = new Set();
+    const late = Object.assign(() => { calls.push([...fired]); }, { lead: 900 });
+    const armedLate = FX.armGuard(late, 400);
+    mark(1);
+    await armedLate;
+    return { waited, pacedBefore, early, calls, v, none: FX.armGuard(() => 1, 400), zero: FX.armGuard(Object.assign(() => 1, { lead: 0 }), 400) };
   });
-  assert.ok(r.waited >= 148 && r.waited < 400, `waited ${r.waited}`);
-  assert.ok(r.calls[0] >= 165 && r.calls[0] < 400, `guard at ${r.calls[0]} (170 expected)`);
+  assert.ok(r.waited >= 148, `waited ${r.waited}`);
+  assert.ok(r.pacedBefore, 'at pace 2 a wait of 300 ends before a 250 ms timer');
+  assert.ok(r.early >= 165, `guard at ${r.early} (170 expected)`);
+  assert.deepEqual(r.calls[0], [100], 'the guard runs at 170 ms: after the 100 ms mark, before the 240 ms one');
   assert.equal(r.v, 'stood');
-  assert.ok(r.calls[1] < 60, `an over-long lead starts at once (${r.calls[1]})`);
+  assert.deepEqual(r.calls[1], [], 'an over-long lead starts at once, before a 1 ms timer set after it');
   assert.equal(r.none, null);
   assert.equal(r.zero, null);
 });
 
 test('shakes move the app root in real time, and do nothing while shaking is off', async () => {
-  const r = await page.evaluate(() => {
+  const r = await fx.page.evaluate(() => {
     const app = document.getElementById('app');
     FX.settings.pace = 2.5;
     const a = FX.shakeTable(8, 300);
@@ -191,7 +191,7 @@ test('shakes move the app root in real time, and do nothing while shaking is off
 });
 
 test('pin keeps one layer per seat, frames map the viewport, empty frames go at the next pin', async () => {
-  const r = await page.evaluate(() => {
+  const r = await fx.page.evaluate(() => {
     const s = seat(1);
     s.style.transform = 'scale(1.5)';
     s.style.transformOrigin = '0 0';
@@ -220,7 +220,7 @@ test('pin keeps one layer per seat, frames map the viewport, empty frames go at 
 
 // Piece counts of the shared parts at the two playing levels.
 test('pop, burst, scar and spray: pieces per level, timings, all removed', async () => {
-  const counts = await page.evaluate(async () => {
+  const counts = await fx.page.evaluate(async () => {
     const out = {};
     for (const lite of [false, true]) {
       reset();
@@ -229,7 +229,7 @@ test('pop, burst, scar and spray: pieces per level, timings, all removed', async
       await Promise.all([FX.pop(p, 'fire'), FX.burst(p, 'fire', 12, 70), FX.scar(p, 70), FX.spray(p, 'clod', 12, 80, 46, 480), FX.spray(p, 'dust', 5, 80, 20, 300)]);
       const kinds = {};
       for (const x of rec.pieces) kinds[x.cls] = (kinds[x.cls] || 0) + 1;
-      out[lite ? 'lite' : 'full'] = { kinds, alive: rec.pieces.filter((x) => x.died == null).length, left: leftover().fx, anims: rec.anims.map((a) => [a.cls, a.duration, a.easing]) };
+      out[lite ? 'lite' : 'full'] = { kinds, alive: rec.pieces.filter((x) => x.died == null).length, left: (await settled()).fx, anims: rec.anims.map((a) => [a.cls, a.duration, a.easing]) };
     }
     return out;
   });
@@ -248,7 +248,7 @@ test('pop, burst, scar and spray: pieces per level, timings, all removed', async
 });
 
 test('impact parts given no box draw nothing and resolve at once', async () => {
-  const r = await page.evaluate(async () => {
+  const r = await fx.page.evaluate(async () => {
     const t = performance.now();
     await Promise.all([FX.pop(null, 'fire'), FX.burst(null, 'ice'), FX.scar(null, 60), FX.spray(null, 'leaf', 5, 10, 10, 100)]);
     return { ms: performance.now() - t, n: rec.pieces.length };
@@ -258,7 +258,7 @@ test('impact parts given no box draw nothing and resolve at once', async () => {
 });
 
 test('card pictures go through style properties; unknown keys show the back', async () => {
-  const r = await page.evaluate(() => {
+  const r = await fx.page.evaluate(() => {
     const a = FX.card('fireball', { x: 10, y: 10 });
     const b = FX.card('"><img src=x onerror=alert(1)>', { x: 10, y: 10 });
     FX.settings.back = 'cosmetics/back.red.webp';

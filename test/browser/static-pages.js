@@ -1,11 +1,13 @@
 // A tiny static server for pages that test the client's modules alone:
 // `/` serves `public/`, `/__test/` serves `test/pages/`. Shared by the effects
-// tests (fx*.test.js, fx-attack*.test.js): `const pages = await startPages()`,
-// then open `pages.url('/__test/fx.html')`, and `await pages.stop()` at the end.
+// tests: `fxSuite()` opens the effects page once per file; `startPages()` alone
+// serves it for other uses (`pages.url('/__test/fx.html')`, `pages.stop()`).
 import http from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { REPO } from './harness.js';
+import assert from 'node:assert/strict';
+import { before, after, beforeEach } from 'node:test';
+import { REPO, launchBrowser } from './harness.js';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -60,4 +62,39 @@ export async function startPages() {
     url: (p) => base + p,
     stop: () => new Promise((r) => server.close(() => r())),
   };
+}
+
+/**
+ * The effects test page in one browser for a whole file: `?first` for the first looks,
+ * `warm` run once after loading. Each test starts from a reset page (and `beforeEach` when given).
+ * The returned object's `page` and `errors` are filled before the first test.
+ */
+export function fxSuite({ first = false, warm = null, beforeEach: each = null } = {}) {
+  const suite = { page: null, errors: [] };
+  let pages;
+  let browser;
+  before(async () => {
+    pages = await startPages();
+    browser = await launchBrowser();
+    suite.page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    suite.page.on('pageerror', (e) => suite.errors.push(String(e)));
+    await suite.page.goto(pages.url(first ? '/__test/fx.html?first' : '/__test/fx.html'));
+    await suite.page.waitForFunction(() => window.ready === true);
+    if (warm) await suite.page.evaluate(warm);
+  });
+  after(async () => {
+    await browser?.close();
+    await pages?.stop();
+  });
+  beforeEach(() => suite.page.evaluate(each ?? (() => window.reset())));
+  return suite;
+}
+
+// Upper bounds get wide extra room: a busy machine (dozens of browsers at
+// once) delays timers by seconds, but never hastens them; lower bounds are exact.
+export const LATE = 2500;
+
+/** Asserts `lo <= got <= hi + LATE`. */
+export function within(got, lo, hi, what) {
+  assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
 }
