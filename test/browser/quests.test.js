@@ -17,10 +17,15 @@ async function signedIn(fields = {}, opts = {}) {
     m.startSignIn((await m.config()).url, 'google');
   });
   await until(() => p.page.evaluate(() => window.__tarn?.me != null && window.__tarn.quests != null).catch(() => false), 60000);
-  if (Object.keys(fields).length) {
-    await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
-    await p.page.evaluate(async () => (await import('/client/api.js')).loadMe());
-  }
+  await standIn.ctl('accounts/set', { email: EMAIL, name: 'Quester', ...fields });
+  await p.page.evaluate(async (reload) => {
+    // a reload also fetches the quests again, which would land over a test's own record
+    if (reload) await (await import('/client/api.js')).loadMe();
+    else __tarn.me.name = 'Quester';
+    // named by the control: the name prompt of a new account is not wanted here
+    __tarn.nameAsk = null;
+    (await import('/client/hooks.js')).hooks.renderNameAsk();
+  }, Object.keys(fields).length > 0);
   return p;
 }
 
@@ -213,6 +218,92 @@ test('achievements: done first, then by progress, ties in table order; numbers g
     assert.match(await page.textContent('.achs h3'), /3 of 9/);
     const rows = await page.evaluate(async () => (await import('/client/account/quests.js')).achievements({ earned: 1234 }));
     assert.equal(rows.find((a) => a.id === 'fortune').n, 1234);
+  } finally {
+    await context.close();
+  }
+});
+
+/** Records every gem that starts flying: where it starts (its middle), from now on. */
+const watchGems = (page) =>
+  page.evaluate(() => {
+    window.__gems = [];
+    new MutationObserver((recs) => {
+      for (const r of recs) {
+        for (const n of r.addedNodes) {
+          if (n instanceof HTMLElement && n.classList.contains('fly-crystal')) {
+            window.__gems.push({ x: parseFloat(n.style.left) + 13, y: parseFloat(n.style.top) + 13 });
+          }
+        }
+      }
+    }).observe(document.body, { childList: true });
+  });
+
+const boxOf = (page, sel) =>
+  page.$eval(sel, (el) => {
+    const r = el.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  });
+
+// a pressed button sits a few pixels lower, and a window may still be settling
+const inside = (g, b, slack = 8) =>
+  g.x >= b.left - slack && g.x <= b.right + slack && g.y >= b.top - slack && g.y <= b.bottom + slack;
+
+test('crystals fly from the tapped claim into the balance: daily and quest claims; a failed claim flies none', async () => {
+  const { page, context } = await signedIn();
+  try {
+    await page.evaluate(() => (__tarn.fxOn = true));
+    await page.waitForSelector('[data-act="dailyClaim"]');
+    // the window's entrance moves the button: measure once it stands still
+    let from = null;
+    await until(async () => {
+      const b = await boxOf(page, '[data-act="dailyClaim"]');
+      const still = from && JSON.stringify(b) === JSON.stringify(from);
+      from = b;
+      return still;
+    }, 15000, 100);
+    const before = await page.evaluate(() => __tarn.me.coins);
+    await watchGems(page);
+    await page.click('[data-act="dailyClaim"]');
+    await until(() => page.evaluate(() => window.__gems.length > 0));
+    const gems = await page.evaluate(() => window.__gems);
+    // 10 crystals: the fewest gems, 8, each starting on the claim button
+    assert.equal(gems.length, 8);
+    for (const g of gems) assert.ok(inside(g, from), JSON.stringify([g, from]));
+    // the balance pill ends on the new amount once the gems land
+    await until(() => page.evaluate((n) => document.querySelector('.coins-pill, .fly-balance')?.textContent.includes(String(n)), before + 10));
+    await until(() => page.evaluate(() => document.querySelectorAll('.fly-crystal').length === 0));
+
+    // a quest claim flies from the step's button
+    const { steps } = await page.evaluate(() => __tarn.quests.track);
+    await standIn.ctl('accounts/stat', { email: EMAIL, stat: steps[0].stat, n: steps[0].at });
+    await page.evaluate(async () => {
+      await (await import('/client/account/quests.js')).loadQuests();
+      (await import('/client/routes.js')).go('quests');
+    });
+    await page.waitForSelector('.step.ready button');
+    const stepAt = await boxOf(page, '.step.ready button');
+    await watchGems(page);
+    await page.click('.step.ready button');
+    await until(() => page.evaluate(() => window.__gems.length > 0));
+    const g = (await page.evaluate(() => window.__gems))[0];
+    assert.ok(inside(g, stepAt), JSON.stringify([g, stepAt]));
+    // not from the middle of the screen, where gems start when there is no control
+    const mid = await page.evaluate(() => ({ x: innerWidth / 2, y: innerHeight / 2 }));
+    assert.ok(!inside(mid, stepAt, 0), 'the step button lies off the middle of the screen');
+
+    // a refused claim: the bad note, and nothing flies
+    await until(() => page.evaluate(() => document.querySelectorAll('.fly-crystal').length === 0));
+    await page.evaluate(async () => {
+      __tarn.quests = { ...__tarn.quests, daily: { ...__tarn.quests.daily, today: false } };
+      (await import('/client/routes.js')).go('');
+      (await import('/client/account/quests.js')).ACTS.dailyOpen();
+    });
+    await standIn.ctl('fail', { path: '/api/daily' });
+    await watchGems(page);
+    await page.click('[data-act="dailyClaim"]');
+    await until(() => page.evaluate(() => /Accounts are unavailable/.test(document.body.textContent)));
+    await until(() => page.evaluate(() => __tarn.quests.daily.today === true && !__tarn.claiming));
+    assert.deepEqual(await page.evaluate(() => window.__gems), []);
   } finally {
     await context.close();
   }

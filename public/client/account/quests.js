@@ -9,6 +9,7 @@ import { getQuests, claimDaily, claimQuest } from '../api.js';
 import { note } from '../notices.js';
 import { pageHead, go } from '../routes.js';
 import { crystal } from './shop.js';
+import { flyCrystals } from './settings.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { COSMETICS } from '../../game/cosmetics.js';
 
@@ -39,10 +40,20 @@ export function questsReady() {
   return steps().filter((s, i) => i < at && !s.claimed).length;
 }
 
-/** Claims `daily` or `quest` with an empty body; `el` is the tapped control. */
+/**
+ * Claims `daily` or `quest` with an empty body; `el` is the tapped control,
+ * from which the crystals fly.
+ * @param {string} path
+ * @param {object} [body]
+ * @param {Element|null} [el]
+ */
 export async function claim(path, body = {}, el = null) {
   if (S.claiming) return;
   S.claiming = true;
+  // noted now: the redraw below may replace the control, and the daily window closes
+  const r = el?.getBoundingClientRect?.();
+  const from = r && r.width ? { left: r.left, top: r.top, width: r.width, height: r.height } : null;
+  const was = Number(S.me?.coins) || 0;
   hooks.render();
   const ans = await (path === 'daily' ? claimDaily() : claimQuest()); // each POSTs `body`, the empty object
   S.claiming = false;
@@ -55,6 +66,8 @@ export async function claim(path, body = {}, el = null) {
   if (ans.quests && typeof ans.quests === 'object') S.quests = ans.quests;
   if (path === 'daily') S.dailyAsk = null;
   hooks.render();
+  // claimDaily/claimQuest already made the answer's coins the balance
+  if (ans.paid) flyCrystals(from, was, Number(S.me?.coins) || 0);
 }
 
 /** The time left before the week resets: "Resets in 1d 1h", or "Resets in 2h". */
