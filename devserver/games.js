@@ -1,15 +1,28 @@
 // Games of a room on the real rules engine: a crypto random source, per-seat
 // views with log tails, deadlines with time-outs, and bots.
-import { randomBytes } from 'node:crypto';
+import { randomFillSync } from 'node:crypto';
 import { newGame, act, view, TEAM_FORMATS } from '../public/game/engine.js';
 import { botAction, botSnipe, STYLES } from '../public/game/bot.js';
 
 export { STYLES };
 
+// Random bytes come from the operating system a pool at a time: a shuffle
+// draws dozens of numbers, and one call per draw cost more than the game.
+// Every byte is used once.
+const POOL_BYTES = 8 * 1024;
+const pool = Buffer.allocUnsafe(POOL_BYTES);
+let poolAt = POOL_BYTES;
+
 /** A number in [0, 1) from the operating system's random source (53 bits). */
 export function cryptoRandom() {
-  const b = randomBytes(8);
-  return (b.readUInt32BE(0) * 2 ** 21 + (b.readUInt32BE(4) >>> 11)) / 2 ** 53;
+  if (poolAt + 8 > POOL_BYTES) {
+    randomFillSync(pool);
+    poolAt = 0;
+  }
+  const hi = pool.readUInt32BE(poolAt);
+  const lo = pool.readUInt32BE(poolAt + 4);
+  poolAt += 8;
+  return (hi * 2 ** 21 + (lo >>> 11)) / 2 ** 53;
 }
 
 export const TAIL_MIN = 60; // a state carries at least this many of the last log entries
@@ -46,19 +59,59 @@ export function pidOf(room, seat) {
   return i < 0 ? null : i;
 }
 
-/** The seat's view with `logTotal` and the log since the previous state sent to that connection. */
+/**
+ * The seat's view with `logTotal` and the log since the previous state sent to
+ * that connection, never fewer than the last TAIL_MIN entries (the table's log
+ * list shows what a state carries). Only the tail is viewed: the whole log is
+ * read once, when a finished game's awards are counted.
+ */
 export function gameFor(room, conn) {
   const s = room.game;
   const pid = pidOf(room, conn.seat);
   if (!s || pid == null) return null;
-  const v = view(s, pid);
   const total = s.log.length;
   const since = conn.gameNo === room.gameNo && conn.sentTotal != null ? conn.sentTotal : 0;
-  v.log = v.log.slice(Math.max(0, Math.min(since, total - TAIL_MIN)));
+  const from = Math.max(0, Math.min(since, total - TAIL_MIN));
+  let v;
+  if (s.winner != null) {
+    v = view(s, pid);
+    v.log = v.log.slice(from);
+  } else {
+    v = view({ ...s, log: s.log.slice(from) }, pid);
+  }
   v.logTotal = total;
   conn.gameNo = room.gameNo;
   conn.sentTotal = total;
   return v;
+}
+
+/** A bot's view: bots never read the log, so none is copied for them. */
+function botView(s, p) {
+  return view({ ...s, log: [] }, p);
+}
+
+// Log entries never change once written: each is turned into text once and
+// the text is shared by every state that carries it.
+const entryTexts = new WeakMap();
+
+function entryText(e) {
+  let t = entryTexts.get(e);
+  if (t === undefined) {
+    t = JSON.stringify(e);
+    entryTexts.set(e, t);
+  }
+  return t;
+}
+
+/** A `state` message as text: JSON.stringify's result, with each log entry's text made once. */
+export function stateText(state) {
+  const { game, ...rest } = state;
+  if (!game) return JSON.stringify(state);
+  const { log, ...fields } = game;
+  const head = JSON.stringify(fields);
+  const gameText = `${head.slice(0, -1)}${head.length > 2 ? ',' : ''}"log":[${log.map(entryText).join(',')}]}`;
+  const tail = JSON.stringify(rest);
+  return `{${tail.slice(1, -1)}${tail.length > 2 ? ',' : ''}"game":${gameText}}`;
 }
 
 /** Who must move now: the prompted player, else the player on turn. */
@@ -71,10 +124,13 @@ function spanOf(cfg, s) {
   return cfg.turnMs;
 }
 
-function turnKey(s) {
-  let n = 0;
-  for (const e of s.log) if (e.k === 'turn') n++;
-  return 'turn#' + n;
+/** The running turn's key: its count of `turn` entries, read from the entries not yet counted. */
+function turnKey(room, s) {
+  let c = room.turnCount;
+  // a move that fails is rolled back to where it began, never below what was counted
+  if (!c || c.game !== s || c.upTo > s.log.length) c = room.turnCount = { game: s, upTo: 0, n: 0 };
+  for (; c.upTo < s.log.length; c.upTo++) if (s.log[c.upTo].k === 'turn') c.n++;
+  return 'turn#' + c.n;
 }
 
 /**
@@ -91,7 +147,7 @@ export function schedule(room, cfg, onChange) {
     room.span = null;
     return;
   }
-  const key = s.pending ? s.pending : turnKey(s);
+  const key = s.pending ? s.pending : turnKey(room, s);
   if (key !== room.deadlineKey) {
     const span = spanOf(cfg, s);
     room.deadlineKey = key;
@@ -162,7 +218,7 @@ export function botSnipes(room) {
     if (s.pending || s.winner != null) break;
     let m = null;
     try {
-      m = botSnipe(view(s, i), botStyle(room, i), randomOf(s));
+      m = botSnipe(botView(s, i), botStyle(room, i), randomOf(s));
     } catch {}
     if (m && act(s, i, m) == null) fired = true;
   }
@@ -194,7 +250,7 @@ export function botMove(room, p, style) {
   if (!s || s.winner != null) return;
   let a = null;
   try {
-    a = botAction(view(s, p), style, randomOf(s));
+    a = botAction(botView(s, p), style, randomOf(s));
   } catch {}
   const err = a ? act(s, p, a) : 'no move';
   if (err) fallback(room, p);

@@ -7,7 +7,7 @@ import { BOT_NAMES } from '../public/game/bot.js';
 import { achievedIds } from '../public/game/achievements.js';
 import { gameStats } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
-import { STYLES, startGame, running, pidOf, gameFor, schedule } from './games.js';
+import { STYLES, startGame, running, pidOf, gameFor, schedule, stateText } from './games.js';
 import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
 import { defaultDeck } from '../public/game/engine.js';
 
@@ -127,7 +127,8 @@ export function createRooms(ctx) {
   }
 
   function online(room, s) {
-    return [...room.conns].some((c) => c.seat != null && room.seats[c.seat] === s);
+    for (const c of room.conns) if (c.seat != null && room.seats[c.seat] === s) return true;
+    return false;
   }
 
   function seatInfo(room, s) {
@@ -170,9 +171,15 @@ export function createRooms(ctx) {
     return true;
   }
 
+  function sendState(room, conn) {
+    if (ctx.silent || conn.ws.readyState !== conn.ws.OPEN) return false;
+    conn.ws.send(stateText(stateFor(room, conn)));
+    return true;
+  }
+
   function broadcast(room) {
     if (ctx.silent) return; // a silent line sends nothing, so later states carry the missed entries
-    for (const c of room.conns) if (reseat(room, c) != null) sendMsg(c, stateFor(room, c));
+    for (const c of room.conns) if (reseat(room, c) != null) sendState(room, c);
   }
 
   function error(conn, text) {
@@ -289,7 +296,7 @@ export function createRooms(ctx) {
       if (err) {
         // still answered with the whole table, as a watcher without a seat
         error(conn, err);
-        return sendMsg(conn, stateFor(room, conn));
+        return sendState(room, conn);
       }
       // a player back from a drop plays again: no bot move for them is left waiting
       if (running(room)) schedule(room, ctx.config, changed);
