@@ -78,6 +78,10 @@ test('profile page: the e-mail line, else the provider line', async () => {
     await page.waitForSelector('#app .profile-page');
     const info = await page.$$eval('.me-info li', (li) => li.map((l) => l.textContent.trim()));
     assert.match(info[1], /^Signed in with\s*Discord$/);
+    // Sign out: back on the title screen, signed out
+    await page.click('.profile-actions [data-act="signOut"]');
+    await until(() => page.evaluate(() => __tarn.me == null && location.pathname === '/'));
+    await page.waitForSelector('.title-top .account [data-act="signIn"]');
   } finally {
     await context.close();
   }
@@ -279,6 +283,12 @@ test('name prompt: a first sign-in asks; control characters go, empty is refused
     await page.fill('#askname', 'A\tB ');
     assert.equal(await text(page, '.name-ask-count'), '4 / 16');
     assert.equal(await page.evaluate(() => document.getElementById('askname').__kept), true);
+    // the server fails once: the prompt stays, says why and takes the name again
+    await standIn.ctl('fail', { path: '/api/name' });
+    await page.click('#name-ask button[type="submit"]');
+    await page.waitForFunction(() => document.getElementById('toast')?.textContent === 'Accounts are unavailable right now. You can still play.');
+    await until(() => page.evaluate(() => __tarn.nameAsk?.saving === false && !document.querySelector('#name-ask button[type="submit"]').disabled));
+    assert.equal(await page.inputValue('#askname'), 'A\tB ');
     await page.click('#name-ask button[type="submit"]');
     await until(() => page.evaluate(() => __tarn.nameAsk == null));
     await page.waitForFunction(() => document.getElementById('toast')?.textContent === 'Name saved');
@@ -290,7 +300,7 @@ test('name prompt: a first sign-in asks; control characters go, empty is refused
       root: document.getElementById('name-ask').innerHTML,
     }));
     assert.deepEqual(after, { me: 'AB', name: 'AB', stored: 'AB', from: 'account', root: '' });
-    assert.equal(posts, 1);
+    assert.equal(posts, 2);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
