@@ -17,9 +17,12 @@ async function signedIn(fields = {}, opts = {}) {
     m.startSignIn((await m.config()).url, 'google');
   });
   await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
+  await standIn.ctl('accounts/set', { email: EMAIL, name: 'Shopper', ...fields });
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();
+    // named by the control: the name prompt of a new account is not wanted here
+    __tarn.nameAsk = null;
+    (await import('/client/hooks.js')).hooks.renderNameAsk();
     __tarn.dailyAsk = null;
     (await import('/client/routes.js')).go('shop');
   });
@@ -184,6 +187,36 @@ test('owned items: Inventory for an emote, Equip and Unequip for a back, Owned f
       ACTS.shopOpen(el);
     });
     assert.notEqual(await page.evaluate(() => __tarn.ui.shopItem), '__proto__');
+  } finally {
+    await context.close();
+  }
+});
+
+test('Escape closes the detail sheet; with its purchase armed the first Escape disarms, the second closes', async () => {
+  const { page, context } = await signedIn({ coins: 500 }, { clock: true });
+  const calls = buyCalls(page);
+  try {
+    // paused: the arm cannot run out while the keys are pressed
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000);
+    const sheet = page.locator('.shop-detail');
+    await page.click('.shop-tile[data-key="protection"] .shop-frame');
+    await sheet.waitFor();
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    assert.equal(await page.evaluate(() => [__tarn.ui.shopItem, location.pathname].join()), ',/shop', 'the page stays');
+    assert.equal(await page.locator('.shop-sheet').count(), 1);
+
+    await page.click('.shop-tile[data-key="protection"] .shop-frame');
+    await sheet.waitFor();
+    await sheet.locator('button[data-act="buy"]').click();
+    await until(() => page.evaluate(() => __tarn.buyArm != null));
+    await page.keyboard.press('Escape');
+    await until(() => page.evaluate(() => __tarn.buyArm == null));
+    assert.equal(await sheet.count(), 1, 'the first Escape only disarms');
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({ state: 'detached' });
+    assert.deepEqual(calls, []);
+    assert.equal(await page.evaluate(() => __tarn.me.coins), 500);
   } finally {
     await context.close();
   }
