@@ -7,6 +7,7 @@ import { keepRoom } from './moves.js';
 import { finishSignIn } from './auth.js';
 import { loadMe } from './api.js';
 import { pageTitle, setTitle } from './routes.js';
+import { startUpdate } from './social/update.js';
 
 export { keepRoom };
 
@@ -25,6 +26,8 @@ export function registerWorker() {
  * release notes, draw, join the room in the address, else ask about a kept one.
  */
 export function boot() {
+  // the deploy notice: the stored one drawn at once, then asked and polled
+  startUpdate();
   finishSignIn()
     .catch(() => {})
     .then(() => loadMe())

@@ -1,0 +1,235 @@
+// The deploy notice against the stand-in: the countdown bar, the refusal of
+// new games, the bar going when the notice is cleared or ten minutes are
+// over, and the one reload into new code (none while the code tag cannot be read).
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { cp, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { launchBrowser, openPage, until, REPO } from './harness.js';
+import { startStandIn } from '../../devserver/server.js';
+
+// The stand-in serves a copy of the web root taken once for this file: the
+// code tag must change only when a test bumps it, never because a file of
+// the working copy was saved meanwhile.
+let dir = null;
+let server = null;
+let browser = null;
+before(async () => {
+  dir = await mkdtemp(path.join(os.tmpdir(), 'tw-deploy-'));
+  await cp(path.join(REPO, 'public'), dir, { recursive: true });
+  server = await startStandIn({ root: dir });
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (dir) await rm(dir, { recursive: true, force: true });
+});
+beforeEach(() => server.ctx.reset());
+
+const standIn = {
+  get port() {
+    return server.port;
+  },
+  get url() {
+    return server.url;
+  },
+  async ctl(name, body) {
+    const res = await fetch(`${server.ctx.base}/__ctl/${name}`, {
+      method: 'POST',
+      headers: { 'x-tarn-control': '1' },
+      body: JSON.stringify(body),
+    });
+    if (!res.ok) throw new Error(`control ${name}: ${res.status}`);
+    return res.json();
+  },
+  open: (opts) => openPage(browser, standIn, opts),
+};
+
+const REFUSAL = 'An update is about to go live. New games open again in a few minutes.';
+
+/** The bar's two texts, the body class and how many bars there are. */
+const bar = (page) =>
+  page.evaluate(() => {
+    const bars = document.querySelectorAll('#update-bar .update-bar');
+    const b = bars[0];
+    return {
+      n: bars.length,
+      head: b?.querySelector('b')?.textContent ?? null,
+      line: b?.querySelector('span')?.textContent ?? null,
+      role: b?.getAttribute('role') ?? null,
+      cls: document.body.classList.contains('has-update'),
+    };
+  });
+
+const redraw = (page) => page.evaluate(async () => (await import('/client/social/update.js')).renderUpdate());
+
+/** Counts this tab's page loads in session storage (reloads keep it). */
+function countLoads() {
+  const n = Number(sessionStorage.getItem('test.loads') || 0) + 1;
+  sessionStorage.setItem('test.loads', String(n));
+}
+const loads = (page) => page.evaluate(() => Number(sessionStorage.getItem('test.loads')));
+
+/**
+ * A page on the fake clock, paused `ahead` ms before the notice's time `at`
+ * (a time far enough ahead of now that the page has loaded by then).
+ */
+async function openBefore(at, ahead, opts = {}) {
+  const p = await standIn.open({ clock: true, init: countLoads, ...opts });
+  await p.page.clock.pauseAt(at - ahead);
+  await redraw(p.page);
+  return p;
+}
+
+test('a notice 90 s ahead shows "Update in 1:30", counts down in the same bar and refuses new games', async () => {
+  const at = Date.now() + 300_000;
+  await standIn.ctl('notice', { updateAt: at });
+  const { page, context, errors } = await openBefore(at, 90_000);
+  await until(async () => (await bar(page)).head === 'Update in 1:30');
+  assert.deepEqual(await bar(page), {
+    n: 1,
+    head: 'Update in 1:30',
+    line: 'Finish your game. New games are paused until it’s done.',
+    role: 'status',
+    cls: true,
+  });
+  assert.equal(await page.evaluate(() => localStorage.getItem('tw.updateAt')), String(at));
+  // from here the polls go unanswered, so only the bar's own 1 s timer redraws it
+  await page.route('**/api/notice', () => {});
+  // the element stays: only its texts change, so the entrance does not replay
+  await page.evaluate(() => (document.querySelector('.update-bar').dataset.mark = '1'));
+  await page.clock.runFor(1000);
+  assert.equal((await bar(page)).head, 'Update in 1:29');
+  await page.clock.runFor(60_000);
+  assert.equal((await bar(page)).head, 'Update in 0:29');
+  assert.equal(await page.evaluate(() => document.querySelector('.update-bar').dataset.mark), '1');
+
+  // the four new-game actions of the menus stop with the note and open nothing
+  const refused = await page.evaluate(async () => {
+    const { ACT } = await import('/client/input.js');
+    __tarn.ui = { mpMode: 'ffa', mpPick: '4' };
+    for (const name of ['bots', 'create', 'mpGo', 'start']) ACT[name]?.(document.body, new Event('click'));
+    return {
+      notes: [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent),
+      room: __tarn.room,
+      queue: __tarn.queue,
+      ws: __tarn.ws,
+    };
+  });
+  assert.deepEqual(refused, { notes: Array(4).fill(REFUSAL), room: null, queue: null, ws: null });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the server refusing a game with "update coming" shows the same note and nothing else', async () => {
+  const { page, context } = await standIn.open({});
+  await page.evaluate(async () => {
+    const { onMessage } = await import('/client/moves.js');
+    onMessage({ t: 'error', m: 'update coming' });
+  });
+  await until(() => page.evaluate(() => document.querySelectorAll('#notes .note.bad').length === 1));
+  assert.equal(await page.evaluate(() => document.querySelector('#notes .note.bad').textContent), REFUSAL);
+  assert.equal(await page.evaluate(() => document.getElementById('toast')?.textContent ?? ''), '');
+  await context.close();
+});
+
+test('eleven minutes after the time the bar is gone and games open, though the server still reports the notice', async () => {
+  const at = Date.now() - 11 * 60_000;
+  await standIn.ctl('notice', { updateAt: at });
+  const { page, context } = await standIn.open({ storage: { 'tw.updateAt': String(at) } });
+  await until(() => page.evaluate(() => localStorage.getItem('tw.updateAt') !== null && __tarn.updateAt != null));
+  assert.deepEqual(await bar(page), { n: 0, head: null, line: null, role: null, cls: false });
+  assert.equal(await page.evaluate(async () => (await import('/client/social/update.js')).updating()), false);
+  await context.close();
+});
+
+test('a stored notice shows at once; an answer of null removes the bar and empties the stored time', async () => {
+  const at = Date.now() + 300_000;
+  await standIn.ctl('notice', { updateAt: at });
+  const { page, context } = await openBefore(at, 120_000);
+  await until(async () => (await bar(page)).head === 'Update in 2:00');
+
+  // a new page of the same browser shows the stored notice before the server answers
+  const second = await context.newPage();
+  await second.route('**/api/notice', () => {}); // never answered
+  await second.goto(standIn.url);
+  await until(async () => (await bar(second)).n === 1);
+  assert.match((await bar(second)).head, /^Update in \d+:\d\d$/);
+  await second.close();
+
+  await standIn.ctl('notice', { updateAt: null });
+  await page.clock.runFor(30_000); // the next poll
+  await until(async () => (await bar(page)).n === 0);
+  assert.equal((await bar(page)).cls, false);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tw.updateAt')), '');
+  assert.equal(await page.evaluate(() => __tarn.updateAt), null);
+  await context.close();
+});
+
+test('at the time the page waits for new code, reloads once when the tag changes and then shows "Finishing the update…"', async () => {
+  const at = Date.now() + 300_000;
+  await standIn.ctl('notice', { updateAt: at });
+  const { page, context } = await openBefore(at, 2000);
+  // a poll's answer may have moved the 1 s redraws off the whole second: one more covers that
+  await page.clock.runFor(3000);
+  await until(async () => (await bar(page)).head === 'Updating…');
+  assert.equal((await bar(page)).line, 'The game reloads by itself in a moment. Your game carries on.');
+  // the same code: compared every 5 s, nothing reloads
+  await page.clock.runFor(11_000);
+  assert.equal(await loads(page), 1);
+
+  await standIn.ctl('tag', {});
+  const reloaded = page.waitForEvent('load', { timeout: 120_000 });
+  await page.clock.runFor(6000);
+  await reloaded;
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  assert.equal(await loads(page), 2);
+  assert.equal(await page.evaluate(() => sessionStorage.getItem('tw.updatedFor')), String(at));
+  await until(async () => (await bar(page)).head === 'Finishing the update…');
+  assert.equal((await bar(page)).line, 'New games open again in a moment.');
+
+  // the new code's tag differs from nothing now, and this tab reloads no more for this update
+  await standIn.ctl('tag', {});
+  await page.clock.runFor(30_000);
+  assert.equal(await loads(page), 2);
+  assert.equal((await bar(page)).head, 'Finishing the update…');
+
+  // the server clears the notice: the bar goes at the next question, within 5 s
+  await standIn.ctl('notice', { updateAt: null });
+  await page.clock.runFor(6000);
+  await until(async () => (await bar(page)).n === 0);
+  await context.close();
+});
+
+test('a code-tag request that fails or is not answered OK never reloads; the first good comparison does', async () => {
+  const at = Date.now() + 300_000;
+  await standIn.ctl('notice', { updateAt: at });
+  const { page, context } = await openBefore(at, 1000);
+  const heads = [];
+  let mode = 'fail';
+  await context.route('**/style.css', (route) => {
+    if (route.request().method() !== 'HEAD') return route.continue();
+    heads.push(mode);
+    if (mode === 'fail') return route.abort('connectionfailed');
+    if (mode === 'missing') return route.fulfill({ status: 404, body: '' });
+    return route.continue();
+  });
+  await standIn.ctl('tag', {}); // new code is served: only the comparison stands between it and a reload
+  for (const m of ['fail', 'missing']) {
+    mode = m;
+    const before = heads.length;
+    await page.clock.runFor(6000);
+    await until(() => heads.length > before);
+    // wait for that comparison to settle before the next step
+    await page.clock.runFor(1000);
+    assert.equal(await loads(page), 1, `no reload when the HEAD request is ${m}`);
+  }
+  mode = 'ok';
+  const reloaded = page.waitForEvent('load', { timeout: 120_000 });
+  await page.clock.runFor(6000);
+  await reloaded;
+  assert.equal(await loads(page), 2);
+  await context.close();
+});
