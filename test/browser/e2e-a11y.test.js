@@ -8,19 +8,10 @@ import assert from 'node:assert/strict';
 import { view } from '../../public/game/engine.js';
 import { table as position, play } from '../engine/helper.js';
 import { pageSuite, axeCheck, watchNetwork, until } from './harness.js';
+import { ALLOWED } from './e2e-play.js';
 
 const standIn = pageSuite();
 
-// Findings the screens' own markup calls for, each with its reason.
-const ALLOWED = [
-  {
-    rule: 'label-content-name-mismatch',
-    selector: '.mode-window .mode[role="button"]',
-    reason:
-      'a closed mode card is labelled by its title alone; its line under the title is a tagline, ' +
-      'and the label is the first words of what the card shows, so speech input still finds it',
-  },
-];
 
 const MENU_PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
 
@@ -95,6 +86,9 @@ for (const lang of ['en', 'th']) {
     await page.click('[data-act="fill"]');
     await page.waitForSelector('[data-act="start"]:not([disabled])');
     await check('lobby');
+    // a list box is named by its label and the option it shows
+    const dd = await page.$eval('.dd-btn[data-id="bot1"]', (b) => [b.getAttribute('aria-label'), b.querySelector('span').textContent]);
+    assert.equal(dd[0], `${lang === 'th' ? 'บอท' : 'Bot'}: ${dd[1]}`);
 
     // the table with an answer prompt open, then the results: states sent down the room socket
     const room = await page.evaluate(() => __tarn.room);

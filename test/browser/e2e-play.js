@@ -178,3 +178,21 @@ export async function closeDaily(page) {
   await page.click('.daily-x[data-act="dailyNo"]', { timeout: 30_000 });
   await page.waitForSelector('.daily-wrap', { state: 'detached' });
 }
+
+// Findings the screens' own markup calls for, each with its reason.
+export const ALLOWED = [
+  {
+    rule: 'label-content-name-mismatch',
+    selector: '.mode-window .mode[role="button"]',
+    reason:
+      'a closed mode card is labelled by its title alone; its line under the title is a tagline, ' +
+      'and the label is the first words of what the card shows, so speech input still finds it',
+  },
+  {
+    rule: 'color-contrast',
+    selector: '.seat.is-out *, .seat.dim *',
+    reason:
+      'a knocked-out seat (and every other seat while one aims) fades to 0.4 and greyscale on purpose: ' +
+      'it is out of play, an inactive part of the table, and its player is named again in full on the results',
+  },
+];

@@ -1,0 +1,116 @@
+// The tutorial end to end for a signed-in player, only by clicking: from the
+// title screen's Tutorial button through every step (Next, or what glows) to
+// the finish screen, whose reward of 30 crystals the account gets once; a
+// second run finishes without a reward. Its screens are checked by axe too.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, watchNetwork, axeCheck, until } from './harness.js';
+import { effectsGone, signInByClicking, enterName, closeDaily, ALLOWED } from './e2e-play.js';
+
+const standIn = pageSuite();
+const EMAIL = 'pupil@test';
+
+const account = async () => (await standIn.ctl('accounts/get', { email: EMAIL })).account;
+
+/**
+ * Takes the lesson from the title screen: the invitation, then Next or the
+ * glowing control until the finish screen. Returns the axe findings of the
+ * invitation, a guide step and the finish screen, and how many steps it saw.
+ */
+async function takeLesson(page) {
+  const found = {};
+  const check = async (what) => {
+    const v = await axeCheck(page, { allow: ALLOWED });
+    if (v.length) found[what] = v;
+  };
+  await page.click('.title-links [data-act="tutorial"]');
+  await page.waitForSelector('#tut .tut-invite');
+  await check('invitation');
+  const invite = await page.evaluate(() => ({
+    prize: document.querySelector('#tut .tut-prize').textContent,
+    note: document.querySelector('#tut .tut-note').textContent,
+  }));
+  await page.click('#tut [data-act="tutStart"]');
+  await page.waitForSelector('#tut .tut-guide');
+  const t0 = Date.now();
+  const end = t0 + 480_000;
+  const said = [];
+  let clicks = 0;
+  for (;;) {
+    assert.ok(Date.now() < end, `the lesson did not finish; last lines: ${said.slice(-3).join(' | ')}`);
+    assert.ok(clicks < 400, `no finish after ${clicks} clicks; last lines: ${said.slice(-3).join(' | ')}`);
+    if (await page.$('#tut .tut-ready')) break;
+    const line = await page.evaluate(() => document.querySelector('#tut .tut-text')?.textContent ?? '');
+    if (line && said.at(-1) !== line) {
+      said.push(line);
+      if (process.env.E2E_LOG) console.log(Date.now() - t0, line);
+      if (said.length === 15) await check('guide with a prompt');
+    }
+    const next = await page.$('#tut [data-act="tutNext"]');
+    const glow = next ?? (await page.$('#app .tut-glow'));
+    if (glow && (await glow.evaluate((el) => el.classList.contains('close-hint')))) {
+      // "Click anywhere to close": the hint itself takes no clicks, the backdrop under it does
+      const box = await page.$eval('#app .overlay[data-act="close"]', (el) => el.getBoundingClientRect().toJSON()).catch(() => null);
+      if (box) await page.mouse.click(box.x + 8, box.y + box.height - 8);
+      clicks++;
+      await page.waitForTimeout(50);
+      continue;
+    }
+    if (glow) {
+      // a redraw may take it away under the pointer: the next look finds its successor
+      await glow.click({ timeout: 3000 }).catch(() => {});
+      clicks++;
+      await page.waitForTimeout(50);
+      continue;
+    }
+    await page.waitForTimeout(100);
+  }
+  await page.waitForSelector('#tut .tut-ready');
+  return { found, invite, said };
+}
+
+test('a signed-in player takes the tutorial from the title screen: +30 crystals once, nothing the second time', { timeout: 1_200_000 }, async () => {
+  const { page, errors } = await standIn.open({ reducedMotion: true });
+  const net = watchNetwork(page);
+  await page.waitForSelector('.title .title-main');
+  await signInByClicking(page, standIn, EMAIL);
+  await enterName(page, 'Pupil');
+  await closeDaily(page);
+  const before = (await account()).coins;
+  assert.equal((await account()).tutorial, false);
+
+  // first run: the reward is open and gets paid
+  const first = await takeLesson(page);
+  assert.deepEqual(first.invite, { prize: '+30 for finishing', note: 'For finishing it, the first time only' });
+  assert.ok(first.said.length >= 30, `${first.said.length} guide lines seen`);
+  await page.waitForSelector('#tut .tut-reward.added');
+  const box = await page.evaluate(() => ({
+    amount: document.querySelector('#tut .tut-reward b').textContent,
+    note: document.querySelector('#tut .tut-reward small').textContent,
+  }));
+  assert.deepEqual(box, { amount: '+30 crystals', note: 'Added to your crystals' });
+  const paid = await account();
+  assert.equal(paid.tutorial, true);
+  assert.equal(paid.coins, before + 30);
+  const finish1 = await axeCheck(page, { allow: ALLOWED });
+  if (finish1.length) first.found['finish screen'] = finish1;
+  // Main screen: the title again, its coin count up by 30
+  await page.click('#tut [data-act="leave"]');
+  await until(() => page.evaluate(() => document.getElementById('tut').innerHTML === '' && document.querySelector('.title .title-main') != null));
+  assert.match(await page.textContent('.account .coins-pill'), new RegExp(`\\b${before + 30}\\b`));
+
+  // second run: the invitation says it is collected, the finish has no reward box and pays nothing
+  const second = await takeLesson(page);
+  assert.deepEqual(second.invite, { prize: '✓ Reward collected', note: 'Play it again any time' });
+  // the finish screen settles without a reward box, whatever the page's timing
+  await page.waitForTimeout(1000);
+  assert.equal(await page.$('#tut .tut-reward'), null);
+  assert.equal((await account()).coins, before + 30);
+  await page.click('#tut [data-act="leave"]');
+  await until(() => page.evaluate(() => document.getElementById('tut').innerHTML === ''));
+
+  assert.deepEqual({ ...first.found, ...second.found }, {}, 'axe findings');
+  await effectsGone(page);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(net.bad, []);
+});
