@@ -1,33 +1,65 @@
 // Serving embedded files through the asset server against a bare Brotli
-// decode of the same stream into a buffer of the right size. The ratio is
-// what lookup, growth of the output buffer and the response cost.
+// decode of the same stream into a buffer of the right size (what lookup,
+// growth of the output buffer and the response cost) and against a plain
+// memory copy of the file into a new buffer (the least a request can cost).
+// The whole table is read once per iteration as built (media stored in
+// uncompressed meta-blocks) and as every file compressed, which this program
+// rebuilds from the embedded files at start.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bundle/asset_server.hpp"
 #include "bundle/embedded.hpp"
+#include "table_builder.hpp"
 
 namespace {
 
 using namespace tw::bundle;
+namespace embed = tw::embed;
+
+// The largest stored file whose key ends with `suffix`.
+std::string largest(std::string_view suffix, std::string fallback) {
+  std::uint64_t size = 0;
+  for (const AssetEntry& e : embedded_assets().entries)
+    if (e.key.ends_with(suffix) && e.length > size) {
+      size = e.length;
+      fallback = std::string(e.key);
+    }
+  return fallback;
+}
 
 // The composition root, the style sheet, the largest text module, the music
-// (the largest sound file) and a small icon.
+// (the largest sound file), the largest picture and a small icon.
 std::vector<std::string> files() {
-  std::string music = "/audio/music.m4a";
-  std::uint64_t largest = 0;
-  for (const AssetEntry& e : embedded_assets().entries)
-    if (e.key.ends_with(".m4a") && e.length > largest) {
-      largest = e.length;
-      music = std::string(e.key);
+  return {"/app.js", "/style.css", "/i18n.js", largest(".m4a", "/audio/music.m4a"), largest(".webp", "/og.webp"),
+          "/ui/icons/gear.webp"};
+}
+
+// The same files with every one of them compressed, as the table was built before.
+embed::BuiltTable& all_compressed() {
+  static embed::BuiltTable table = [] {
+    std::vector<embed::WebFile> files;
+    for (const AssetEntry& e : embedded_assets().entries) {
+      Bytes b = *get(embedded_assets(), e.key);
+      files.push_back({std::string(e.key), {}, std::vector<std::uint8_t>(b.data(), b.data() + b.size())});
     }
-  return {"/app.js", "/style.css", "/i18n.js", music, "/ui/icons/gear.webp"};
+    std::fprintf(stderr, "compressing %zu files at quality 11 for the all-compressed table...\n", files.size());
+    auto built = embed::build_table(std::move(files), 11, -std::numeric_limits<double>::infinity());
+    if (!built) {
+      std::fprintf(stderr, "%s\n", built.error().message.c_str());
+      std::exit(1);
+    }
+    return std::move(*built);
+  }();
+  return table;
 }
 
 const AssetServer& server() {
@@ -35,7 +67,12 @@ const AssetServer& server() {
   return s;
 }
 
-void serve(benchmark::State& state, const char* key) {
+const AssetServer& all_compressed_server() {
+  static const AssetServer s = std::move(*AssetServer::create(all_compressed().view(), default_server_options()));
+  return s;
+}
+
+void serve_from(benchmark::State& state, const AssetServer& server, const char* key) {
   const std::string url = "tarn://app" + std::string(key);
   if (!find_entry(embedded_assets(), key)) {
     state.SkipWithError("not in the web root");
@@ -43,12 +80,60 @@ void serve(benchmark::State& state, const char* key) {
   }
   std::size_t bytes = 0;
   for (auto _ : state) {
-    Response r = server().serve(url);
+    Response r = server.serve(url);
     bytes = r.body.size();
     benchmark::DoNotOptimize(r.body.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+void serve(benchmark::State& state, const char* key) { serve_from(state, server(), key); }
+
+void serve_all_compressed(benchmark::State& state, const char* key) {
+  serve_from(state, all_compressed_server(), key);
+}
+
+// The least a request can cost: the file copied into a new buffer.
+void memory_copy(benchmark::State& state, const char* key) {
+  auto file = get(embedded_assets(), key);
+  if (!file) {
+    state.SkipWithError("not in the web root");
+    return;
+  }
+  for (auto _ : state) {
+    auto* out = static_cast<std::uint8_t*>(std::malloc(file->size()));
+    std::memcpy(out, file->data(), file->size());
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+    std::free(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file->size()));
+}
+
+std::size_t stored_bytes(const AssetTable& table) {
+  std::size_t n = 0;
+  for (const AssetEntry& e : table.entries) n += e.length;
+  return n;
+}
+
+// Every file of a table read once.
+void whole_table(benchmark::State& state, const AssetTable& table) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const AssetEntry& e : table.entries) {
+      auto file = get(table, e.key);
+      if (!file) {
+        state.SkipWithError("a file did not decode");
+        return;
+      }
+      bytes += file->size();
+      benchmark::DoNotOptimize(file->data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["files"] = static_cast<double>(table.entries.size());
 }
 
 void lookup_and_get(benchmark::State& state, const char* key) {
@@ -82,7 +167,7 @@ void bare_decode(benchmark::State& state, const char* key) {
   state.counters["stream_bytes"] = static_cast<double>(stream->size());
 }
 
-// Keeps each benchmark's CPU time per iteration (the median when repeated)
+// Keeps each benchmark's CPU time per iteration in seconds (the median when repeated)
 // to print the ratios at the end. CPU time, since other work on the machine
 // stretches wall time unevenly.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -92,7 +177,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (median || (r.run_type == Run::RT_Iteration && !times.count(r.run_name.str())))
-        times[r.run_name.str()] = r.GetAdjustedCPUTime();
+        times[r.run_name.str()] = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -103,27 +188,51 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   static const std::vector<std::string> FILES = files();
+  benchmark::RegisterBenchmark("whole_table/as_built", [](benchmark::State& s) { whole_table(s, embedded_assets()); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("whole_table/all_compressed",
+                               [](benchmark::State& s) { whole_table(s, all_compressed().view()); })
+      ->Unit(benchmark::kMillisecond);
   for (const std::string& file : FILES) {
     const char* key = file.c_str();
     benchmark::RegisterBenchmark(("serve" + file).c_str(), serve, key);
+    benchmark::RegisterBenchmark(("serve_all_compressed" + file).c_str(), serve_all_compressed, key);
     benchmark::RegisterBenchmark(("get" + file).c_str(), lookup_and_get, key);
     benchmark::RegisterBenchmark(("bare_decode" + file).c_str(), bare_decode, key);
+    benchmark::RegisterBenchmark(("memory_copy" + file).c_str(), memory_copy, key);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
+  const auto time_of = [&](const std::string& name) {
+    auto it = reporter.times.find(name);
+    return it == reporter.times.end() ? -1.0 : it->second;
+  };
   std::printf("\nCPU time per request against the bare decode:  serve   get\n");
   for (const std::string& file : FILES) {
-    auto s = reporter.times.find("serve" + file);
-    auto g = reporter.times.find("get" + file);
-    auto b = reporter.times.find("bare_decode" + file);
-    if (s == reporter.times.end() || g == reporter.times.end() || b == reporter.times.end()) {
+    const double s = time_of("serve" + file), g = time_of("get" + file), b = time_of("bare_decode" + file);
+    if (s < 0 || g < 0 || b < 0) {
       std::printf("  %-40s not measured\n", file.c_str());
       continue;
     }
-    std::printf("  %-40s %.3f   %.3f\n", file.c_str(), s->second / b->second, g->second / b->second);
+    std::printf("  %-40s %.3f   %.3f\n", file.c_str(), s / b, g / b);
   }
+  std::printf("\nCPU time per request against a memory copy of the file:  serve   get   serve (all compressed)\n");
+  for (const std::string& file : FILES) {
+    const double s = time_of("serve" + file), g = time_of("get" + file), m = time_of("memory_copy" + file);
+    const double c = time_of("serve_all_compressed" + file);
+    if (s < 0 || g < 0 || m < 0 || c < 0) {
+      std::printf("  %-40s not measured\n", file.c_str());
+      continue;
+    }
+    std::printf("  %-40s %6.3f %6.3f %8.3f   (copy %.1f us)\n", file.c_str(), s / m, g / m, c / m, m * 1e6);
+  }
+  const double built = time_of("whole_table/as_built"), packed = time_of("whole_table/all_compressed");
+  if (built >= 0 && packed >= 0)
+    std::printf("\nwhole table read once (CPU): %.2f ms as built, %.2f ms with every file compressed "
+                "(streams: %zu bytes, %zu bytes)\n",
+                built * 1e3, packed * 1e3, stored_bytes(embedded_assets()), stored_bytes(all_compressed().view()));
   const AssetTable& t = embedded_assets();
   std::uint64_t stored = 0;
   for (const AssetEntry& e : t.entries) stored += e.length;
