@@ -33,9 +33,9 @@ const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
 /** Opens the Friends page and a tab. */
 async function friendsPage(page, tab = 'friends') {
   await page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
-  await page.waitForSelector('.friends-page .ftabs');
-  await page.click(`.ftab[data-tab="${tab}"]`);
-  await page.waitForSelector(`.ftab.on[data-tab="${tab}"]`);
+  await page.waitForSelector('.friends-sheet .friend-nav');
+  await page.click(`.friend-nav [data-tab="${tab}"]`);
+  await page.waitForSelector(`.friend-nav .on[data-tab="${tab}"]`);
 }
 
 /** The friends frames the stand-in received from the pages, parsed. */
@@ -79,7 +79,7 @@ test('add by code: trimmed and upper-cased; a short code sends nothing; the refu
     await page.fill('#friendcode', extra.code);
     await page.click('.friend-form button[type="submit"]');
     await until(async () => (await notes(page)).includes('Your friends list is full (50 friends).'));
-    await page.click('.ftab[data-tab="friends"]');
+    await page.click('.friend-nav [data-tab="friends"]');
     assert.equal(await page.textContent('.friend-count'), '50/50');
     assert.deepEqual(errors, []);
   } finally {
@@ -97,35 +97,35 @@ test('requests both ways between two pages, then presence: online, in game, offl
     await until(async () => (await notes(ann.page)).includes('Friend request sent'));
     // Bob's Requests tab counts it and lists it under "To you"
     await friendsPage(bob.page, 'requests');
-    await bob.page.waitForSelector('.ftab[data-tab="requests"] .count-badge');
-    assert.equal(await bob.page.textContent('.ftab[data-tab="requests"] .count-badge'), '1');
-    assert.match(await bob.page.textContent('.friends-panel'), /To you.*Ann.*Wants to be friends/s);
-    await ann.page.click('.ftab[data-tab="requests"]');
-    assert.match(await ann.page.textContent('.friends-panel'), /You sent.*Bob.*Request sent/s);
+    await bob.page.waitForSelector('.friend-nav [data-tab="requests"] .count-badge');
+    assert.equal(await bob.page.textContent('.friend-nav [data-tab="requests"] .count-badge'), '1');
+    assert.match(await bob.page.textContent('.friend-panel'), /To you.*Ann.*Wants to be friends/s);
+    await ann.page.click('.friend-nav [data-tab="requests"]');
+    assert.match(await ann.page.textContent('.friend-panel'), /You sent.*Bob.*Request sent/s);
     await bob.page.click('[data-act="friendAccept"]');
     await until(async () => (await notes(bob.page)).includes('You’re friends now!'));
-    await ann.page.click('.ftab[data-tab="friends"]');
-    await ann.page.waitForSelector('.friend-row.st-online');
-    assert.match(await ann.page.textContent('.friend-row'), /Bob.*Online/s);
-    assert.equal(await ann.page.textContent('.online-pill'), '1 online');
+    await ann.page.click('.friend-nav [data-tab="friends"]');
+    await ann.page.waitForSelector('.friend.online');
+    assert.match(await ann.page.textContent('.friend'), /Bob.*Online/s);
+    assert.equal(await ann.page.textContent('.friend-head .pill'), '1 online');
     // Bob in a bots game
     await bob.page.evaluate(async () => {
       Object.assign(__tarn, { room: 'BOTS1234', solo: true, msg: { size: 3, solo: true, game: { winner: null } } });
       (await import('/client/social/friends.js')).syncStatus();
     });
-    await ann.page.waitForSelector('.friend-row.st-game');
-    assert.match(await ann.page.textContent('.friend-row .friend-status'), /In game · Play vs bots/);
+    await ann.page.waitForSelector('.friend.game');
+    assert.match(await ann.page.textContent('.friend .status'), /In game · Play vs bots/);
     // Bob leaves: offline, seen a moment ago
     await bob.context.close();
-    await ann.page.waitForSelector('.friend-row.st-offline');
-    assert.match(await ann.page.textContent('.friend-row .friend-status'), /Offline · 1 min ago/);
-    assert.equal(await ann.page.textContent('.online-pill'), '0 Active');
+    await ann.page.waitForSelector('.friend.offline');
+    assert.match(await ann.page.textContent('.friend .status'), /Offline · 1 min ago/);
+    assert.equal(await ann.page.textContent('.friend-head .pill'), '0 Active');
     // remove takes two taps
     await ann.page.click('[data-act="friendDrop"]');
     assert.equal(await ann.page.textContent('[data-act="friendDrop"]'), 'Remove?');
     assert.deepEqual(await sent('drop'), []);
     await ann.page.click('[data-act="friendDrop"]');
-    await ann.page.waitForSelector('.friends-empty');
+    await ann.page.waitForSelector('.friend-empty');
     assert.deepEqual(ann.errors, []);
   } finally {
     await ann.context.close();
@@ -134,9 +134,11 @@ test('requests both ways between two pages, then presence: online, in game, offl
 });
 
 test('last seen and recent games read as how long ago; a lost streak is kept with two taps', async () => {
-  const { page, context, errors } = await signedIn('ann@test', 'Ann');
+  const { page, context, errors } = await signedIn('ann@test', 'Ann', { clock: true });
   try {
-    const now = Date.now();
+    // the page's clock stands still at `now`, so the times read exactly
+    const now = (await page.evaluate(() => Date.now())) + 5000;
+    await page.clock.pauseAt(now);
     const mk = async (name, seenAgo) => {
       const p = await social('player', { name, online: false, seen: now - seenAgo });
       await social('act', { uid: p.uid, msg: { t: 'add', code: (await social('who', { email: 'ann@test' })).code } });
@@ -148,25 +150,31 @@ test('last seen and recent games read as how long ago; a lost streak is kept wit
     await mk('Cc', 10 * 86400000);
     await until(() => page.evaluate(() => __tarn.social.friends.length === 3));
     await friendsPage(page);
-    const lines = await page.$$eval('.friend-row .friend-status', (els) => els.map((e) => e.textContent));
+    const lines = await page.$$eval('.friend .status', (els) => els.map((e) => e.textContent));
     assert.deepEqual(lines, ['Offline · 30 min ago', 'Offline · 2 days ago', 'Offline · 3 days ago']);
     // a game together: the recent tab says when
     await social('played', { aEmail: 'ann@test', b: a.uid, at: now - 2 * 3600000 });
-    await page.click('.ftab[data-tab="recent"]');
+    await page.click('.friend-nav [data-tab="recent"]');
     await page.waitForSelector('.friend-list');
-    assert.match(await page.textContent('.friends-panel'), /Aa.*Played 2 h ago.*✓ Friends/s);
+    assert.match(await page.textContent('.friend-panel'), /Aa.*Played 2 h ago.*✓ Friends/s);
     // a lost streak
     const me = await social('who', { email: 'ann@test' });
     await social('streak', { a: me.uid, b: a.uid, days: 5, daysAgo: 2 });
-    await page.click('.ftab[data-tab="friends"]');
-    await page.waitForSelector('.keep-btn');
-    await page.click('.keep-btn');
-    assert.match(await page.textContent('.friend-row:has(.keep-btn) .friend-status'), /Keep your 5-day streak with Aa\?/);
+    await page.click('.friend-nav [data-tab="friends"]');
+    await page.waitForSelector('.streak-keep');
+    await page.click('.streak-keep');
+    assert.match(await page.textContent('.friend:has(.streak-keep) .status'), /Keep your 5-day streak with Aa\?/);
     assert.deepEqual(await sent('keepStreak'), []);
-    await page.click('.keep-btn');
+    await page.click('.streak-keep');
     await until(async () => (await notes(page)).includes('Streak kept'));
     await page.waitForSelector('.streak.risk');
     assert.match(await page.getAttribute('.streak.risk', 'title'), /Played together 5 days in a row · Play together today/);
+    // a friend's card over the page; Escape closes it
+    await page.click(`[data-act="friendCard"][data-uid="${a.uid}"]`);
+    await page.waitForSelector('.player-card [role="dialog"]');
+    assert.equal(await page.textContent('.player-card .profile-name'), 'Aa');
+    await page.keyboard.press('Escape');
+    await until(async () => (await page.$('.player-card')) == null);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

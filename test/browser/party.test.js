@@ -42,7 +42,7 @@ const playScreen = (page, mp = null) =>
     (await import('/client/render.js')).render();
   }, mp);
 
-const memberRows = (page) => page.$$eval('.party-col .party-slot:not(.open)', (els) => els.map((e) => e.textContent));
+const memberRows = (page) => page.$$eval('.party-col .party-rows .party-row:not(.open)', (els) => els.map((e) => e.textContent));
 
 test('invite from the party panel, join from the card; a party of 3 is too big for 2v2; the leader’s search takes both pages into one room', async () => {
   const ann = await signedIn('ann@test', 'Ann');
@@ -56,21 +56,21 @@ test('invite from the party panel, join from the card; a party of 3 is too big f
     // alone: one row for Ann, two open seats, Bob offered
     await playScreen(ann.page);
     await ann.page.waitForSelector('.party-col [data-act="friendInvite"]');
-    assert.deepEqual(await memberRows(ann.page), ['AnnYou']);
-    assert.equal(await ann.page.$$eval('.party-col .party-slot.open', (els) => els.length), 2);
+    assert.deepEqual(await memberRows(ann.page), ['Ann You']);
+    assert.equal(await ann.page.$$eval('.party-col .party-rows .party-row.open', (els) => els.length), 2);
     assert.match(await ann.page.textContent('.party-col'), /Invite friends.*Bob.*Invite.*All friends ›/s);
     await tap(ann.page, '.party-col [data-act="friendInvite"]');
 
     // Bob's card: the sentence as its label, Join
-    await bob.page.waitForSelector('#invites .invite-card.party');
-    assert.equal(await bob.page.getAttribute('#invites .invite-card', 'role'), 'alertdialog');
-    assert.equal(await bob.page.getAttribute('#invites .invite-card', 'aria-label'), 'Ann invited you to their party');
-    assert.match(await bob.page.textContent('#invites .invite-card'), /Ann\s*invited you to their party/);
+    await bob.page.waitForSelector('#invites .invite.party');
+    assert.equal(await bob.page.getAttribute('#invites .invite', 'role'), 'alertdialog');
+    assert.equal(await bob.page.getAttribute('#invites .invite', 'aria-label'), 'Ann invited you to their party');
+    assert.match(await bob.page.textContent('#invites .invite'), /Ann\s*invited you to their party/);
     await tap(bob.page, '#invites [data-act="partyJoin"]');
-    assert.equal(await bob.page.$$eval('#invites .invite-card', (els) => els.length), 0, 'the card leaves at once');
+    assert.equal(await bob.page.$$eval('#invites .invite', (els) => els.length), 0, 'the card leaves at once');
 
     await until(async () => (await memberRows(ann.page)).length === 2);
-    assert.deepEqual(await memberRows(ann.page), ['AnnYou · Leader', 'Bob✕']);
+    assert.deepEqual(await memberRows(ann.page), ['Ann You · Leader', 'Bob✕']);
     assert.match(await ann.page.textContent('.party-col'), /You lead: pick a game in Multiplayer/);
     await playScreen(bob.page);
     await bob.page.waitForSelector('.party-col .party-hint');
@@ -86,8 +86,8 @@ test('invite from the party panel, join from the card; a party of 3 is too big f
     const invite = await until(async () => (await social('snapshot', { uid: pia.uid })).invites[0]);
     await social('act', { uid: pia.uid, msg: { t: 'join', party: invite.party } });
     await until(async () => (await memberRows(ann.page)).length === 3);
-    assert.equal(await ann.page.$('.party-col .party-slot.open'), null);
-    assert.equal(await ann.page.$('.party-col .invite-list'), null);
+    assert.equal(await ann.page.$('.party-col .party-rows .party-row.open'), null);
+    assert.equal(await ann.page.$('.party-col .party-invites'), null);
 
     // 2v2 cannot take three
     await playScreen(ann.page, { mode: 'team', pick: '2v2' });
@@ -101,7 +101,7 @@ test('invite from the party panel, join from the card; a party of 3 is too big f
     await tap(ann.page, `.party-col [data-act="partyKick"][data-uid="${pia.uid}"]`);
     await until(async () => (await memberRows(ann.page)).length === 2);
     await bob.page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
-    await bob.page.waitForSelector('.friends-page');
+    await bob.page.waitForSelector('.friends-sheet');
     await playScreen(ann.page, { mode: 'ffa', pick: '2' });
     await ann.page.waitForSelector('.mode-go:not([disabled])');
     await tap(ann.page, '.mode-go');
@@ -134,13 +134,13 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
     await until(() => ann.page.evaluate(() => __tarn.social.friends.length === 1));
     const asked = await social('act', { uid: pia.uid, msg: { t: 'roomInvite', uid: ann.me.uid, room: 'ROOM42' } });
     assert.deepEqual(asked.got, [], 'the invite was taken');
-    await ann.page.waitForSelector('#invites .invite-card.room', { state: 'attached' });
-    assert.equal(await ann.page.getAttribute('#invites .invite-card', 'aria-label'), 'Pia invited you to their room');
+    await ann.page.waitForSelector('#invites .invite.room', { state: 'attached' });
+    assert.equal(await ann.page.getAttribute('#invites .invite', 'aria-label'), 'Pia invited you to their room');
     // a game is running here
     await ann.page.evaluate(() => Object.assign(__tarn, { room: 'GAME01', msg: { size: 2, game: { winner: null } } }));
     await tap(ann.page, '#invites [data-act="roomJoin"]');
     await until(async () => (await notes(ann.page)).includes('Finish your game first, then join.'));
-    assert.equal(await ann.page.$$eval('#invites .invite-card', (els) => els.length), 0);
+    assert.equal(await ann.page.$$eval('#invites .invite', (els) => els.length), 0);
     assert.equal(await ann.page.evaluate(() => __tarn.room), 'GAME01');
     await until(async () => (await sent('roomIgnore')).some((m) => m.room === 'ROOM42'));
     await ann.page.evaluate(() => Object.assign(__tarn, { room: null, msg: null }));
@@ -156,9 +156,9 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
       (await import('/client/social/party.js')).renderInvites();
       return now;
     });
-    const cards = () => ann.page.$$eval('#invites .invite-card', (els) => els.map((e) => e.getAttribute('aria-label')));
+    const cards = () => ann.page.$$eval('#invites .invite', (els) => els.map((e) => e.getAttribute('aria-label')));
     assert.equal((await cards()).length, 2);
-    assert.match(await ann.page.getAttribute('#invites .invite-card:last-child .invite-bar', 'style'), /animation-duration:\s*20000ms/);
+    assert.match(await ann.page.getAttribute('#invites .invite:last-child .invite-time', 'style'), /animation-duration:\s*20000ms/);
     await ann.page.clock.runFor(10040);
     assert.equal((await cards()).length, 2, 'not before 50 ms after the end');
     await ann.page.clock.runFor(20);

@@ -11,6 +11,7 @@ import { note } from '../notices.js';
 import { sfx } from '../sound.js';
 import { pageHead } from '../routes.js';
 import { FIRE_ICON } from '../screens/dialogs.js';
+import { profileCard } from '../account/playercard.js';
 import { FRIENDS_MAX, TEAM_FORMATS } from '../../game/engine.js';
 import { inParty, partyFaces, canInvite, PARTY_ON } from './party.js';
 
@@ -229,8 +230,8 @@ function streakMark(f) {
   if (st.lost) {
     const armed = S.ui.keepArm === f.uid;
     return (
-      `<button class="btn small keep-btn${armed ? ' armed' : ''}" data-act="keepStreak" ${uidAttr(f)}>` +
-      `${armed ? '<span aria-hidden="true">✓</span>' : FIRE_ICON}<span>${days}</span> ${esc(t('keepStreak'))}</button>`
+      `<span class="streak lost${armed ? ' armed' : ''}"><button class="streak-keep" data-act="keepStreak" ${uidAttr(f)}>` +
+      `${armed ? '<span aria-hidden="true">✓</span>' : FIRE_ICON}<span>${days}</span> ${esc(t('keepStreak'))}</button></span>`
     );
   }
   const title = t('streakTip', days) + (st.risk ? ` · ${t('streakRisk')}` : '');
@@ -243,11 +244,11 @@ function friendRow(f) {
   const line = asking ? t('keepStreakAsk', Math.floor(Number(f.streak.days)), String(f.name ?? '')) : statusLine(f);
   const armed = S.ui.dropArm === f.uid;
   return (
-    `<li class="friend-row st-${key}">` +
-    `<span class="face-ring st-${key}">${face(f, 40)}</span>` +
-    '<div class="friend-info">' +
-    `<div class="friend-name"><b>${esc(String(f.name ?? ''))}</b>${streakMark(f)}</div>` +
-    `<div class="friend-status small"><span class="dot st-${key}" aria-hidden="true"></span><span>${esc(line)}</span></div>` +
+    `<li class="friend ${key}">` +
+    `<span class="face-ring ${key}">${face(f, 40)}</span>` +
+    '<div class="friend-who">' +
+    `<span class="friend-name">${esc(String(f.name ?? ''))} ${streakMark(f)}</span>` +
+    `<span class="status ${key}${asking ? ' ask' : ''}"><span class="dot" aria-hidden="true"></span><span>${esc(line)}</span></span>` +
     '</div><div class="friend-acts">' +
     (canInvite(f) ? `<button class="btn small primary" data-act="friendInvite" ${uidAttr(f)}>${esc(t('invite'))}</button>` : '') +
     profileBtn(f) +
@@ -261,21 +262,21 @@ function friendsTab(soc) {
   const friends = sortFriends(soc.friends);
   if (!friends.length) {
     return (
-      `<div class="friends-empty"><p class="muted">${esc(t('noFriends'))}</p>` +
+      `<div class="friend-empty"><p class="muted">${esc(t('noFriends'))}</p>` +
       `<button class="btn primary" data-act="friendTab" data-tab="add">${esc(t('addFriend'))}</button></div>`
     );
   }
   return (
-    `<p class="small muted friend-count">${friends.length}/${FRIENDS_MAX}</p>` +
+    `<p class="small friend-count">${friends.length}/${FRIENDS_MAX}</p>` +
     `<ul class="friend-list">${friends.map(friendRow).join('')}</ul>`
   );
 }
 
 function personRow(p, line, acts) {
   return (
-    `<li class="friend-row"><span class="face-ring">${face(p, 40)}</span>` +
-    `<div class="friend-info"><div class="friend-name"><b>${esc(String(p?.name ?? ''))}</b></div>` +
-    `<div class="friend-status small muted">${line}</div></div>` +
+    `<li class="friend"><span class="face-ring">${face(p, 40)}</span>` +
+    `<div class="friend-who"><span class="friend-name">${esc(String(p?.name ?? ''))}</span>` +
+    `<span class="status">${line}</span></div>` +
     `<div class="friend-acts">${acts}</div></li>`
   );
 }
@@ -283,7 +284,7 @@ function personRow(p, line, acts) {
 function requestsTab(soc) {
   const inc = list(soc.incoming);
   const out = list(soc.outgoing);
-  if (!inc.length && !out.length) return `<p class="muted friends-empty">${esc(t('noRequests'))}</p>`;
+  if (!inc.length && !out.length) return `<p class="muted friend-empty">${esc(t('noRequests'))}</p>`;
   const drop = (p, label) => `<button class="btn small ghost" data-act="friendDrop" data-once="1" ${uidAttr(p)}>${esc(t(label))}</button>`;
   let html = '';
   if (inc.length) {
@@ -311,15 +312,15 @@ function requestsTab(soc) {
 
 function recentTab(soc) {
   const recent = list(soc.recent);
-  if (!recent.length) return `<p class="muted friends-empty">${esc(t('noRecent'))}</p>`;
+  if (!recent.length) return `<p class="muted friend-empty">${esc(t('noRecent'))}</p>`;
   const slot = (p) => {
-    if (p.rel === 'friend') return `<span class="rel-tag small">✓ ${esc(t('friendsAlready'))}</span>`;
-    if (p.rel === 'sent') return `<span class="rel-tag small muted">${esc(t('requestSentTo'))}</span>`;
+    if (p.rel === 'friend') return `<span class="rel">✓ ${esc(t('friendsAlready'))}</span>`;
+    if (p.rel === 'sent') return `<span class="rel">${esc(t('requestSentTo'))}</span>`;
     if (p.rel === 'got') return `<button class="btn small primary" data-act="friendAccept" ${uidAttr(p)}>${esc(t('accept'))}</button>`;
     return `<button class="btn small primary" data-act="friendRequest" ${uidAttr(p)}>${esc(t('addFriend'))}</button>`;
   };
   return (
-    '<ul class="friend-list">' +
+    '<ul class="friend-list recent">' +
     recent
       .map((p) => personRow(p, esc(t('playedAgo', ago(p.at ?? 0))), profileBtn(p) + `<span class="rel-slot">${slot(p)}</span>`))
       .join('') +
@@ -331,10 +332,9 @@ function addTab(soc) {
   const code = typeof soc.code === 'string' ? soc.code : '';
   return (
     '<div class="friend-add">' +
-    `<p class="small muted">${esc(t('yourCode'))}</p>` +
-    `<div class="code-box"><span class="friend-code">${esc(code)}</span>` +
-    `<button class="btn small" data-act="copyCode">${esc(t('copy'))}</button></div>` +
-    `<p class="small muted">${esc(t('codeHow'))}</p>` +
+    `<div class="my-code"><span class="small muted">${esc(t('yourCode'))}</span><b class="friend-code">${esc(code)}</b>` +
+    `<button class="btn small" data-act="copyCode">${esc(t('copy'))}</button>` +
+    `<span class="small muted">${esc(t('codeHow'))}</span></div>` +
     '<form class="friend-form" data-form="friend">' +
     `<input id="friendcode" name="friendcode" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false"` +
     ` aria-label="${esc(t('friendCodeHint'))}" placeholder="${esc(t('friendCodeHint'))}">` +
@@ -357,7 +357,7 @@ export function friendsSheet() {
   const soc = S.social;
   if (!soc?.ready) {
     return (
-      `<div class="overlay page-view"><div class="sheet small friends-page">${pageHead(t('friends'))}` +
+      `<div class="overlay page-view"><div class="sheet small friends-sheet">${pageHead(t('friends'))}` +
       `<p class="muted">${esc(t('connecting'))}</p></div></div>`
     );
   }
@@ -365,11 +365,11 @@ export function friendsSheet() {
   const friends = list(soc.friends);
   const inc = list(soc.incoming).length;
   const tabBtn = (key, extra = '') =>
-    `<button class="ftab${tab === key ? ' on' : ''}" data-act="friendTab" data-tab="${key}" aria-pressed="${tab === key}">` +
+    `<button class="${tab === key ? 'on' : ''}" data-act="friendTab" data-tab="${key}" aria-pressed="${tab === key}">` +
     `<span>${esc(t(TAB_TITLE[key]))}</span>${extra}</button>`;
   const tabs =
-    `<nav class="ftabs" aria-label="${esc(t('friends'))}">` +
-    tabBtn('friends', friends.length ? `<span class="ftab-n">${friends.length}</span>` : '') +
+    `<nav class="friend-nav" aria-label="${esc(t('friends'))}">` +
+    tabBtn('friends', friends.length ? `<small>${friends.length}</small>` : '') +
     tabBtn('requests', inc ? `<span class="count-badge">${inc}</span>` : '') +
     tabBtn('recent') +
     tabBtn('add') +
@@ -377,15 +377,15 @@ export function friendsSheet() {
   const active = friends.filter((f) => f?.state && f.state !== 'offline').length;
   const pill =
     tab === 'friends'
-      ? `<span class="online-pill"><span class="dot st-online" aria-hidden="true"></span>${esc(active ? t('onlineN', active) : t('noneActive'))}</span>`
+      ? `<span class="pill status online"><span class="dot" aria-hidden="true"></span>${esc(active ? t('onlineN', active) : t('noneActive'))}</span>`
       : '';
   const card = friendCardView();
   return (
-    '<div class="overlay page-view"><div class="sheet wide friends-page">' +
+    '<div class="overlay page-view"><div class="sheet friends-sheet">' +
     pageHead(t('friends')) +
-    '<div class="friends-body">' +
+    '<div class="friends-d">' +
     tabs +
-    `<section class="friends-panel"><header class="friends-panel-head"><h3>${esc(t(TAB_TITLE[tab]))}</h3>${pill}</header>` +
+    `<section class="friend-panel"><header class="friend-head"><h3>${esc(t(TAB_TITLE[tab]))}</h3>${pill}</header>` +
     TAB_DRAW[tab](soc) +
     '</section></div></div></div>' +
     card
@@ -394,16 +394,8 @@ export function friendsSheet() {
 
 /** Another player's card over the page, closed by `friendCardClose` (and Escape). */
 export function friendCardView(fc = S.friendCard) {
-  if (!fc || typeof fc.card !== 'object' || fc.card == null) return '';
-  const c = fc.card;
-  return (
-    '<div class="overlay player-card" data-act="friendCardClose">' +
-    `<div class="sheet small friend-card" role="dialog" aria-label="${esc(t('playerCard'))}" data-act="stay">` +
-    `<div class="profile-top">${avatar(String(fc.name), 56, typeof c.avatar === 'string' ? c.avatar : undefined)}` +
-    `<h2 class="profile-name">${esc(String(fc.name))}</h2></div>` +
-    `<button class="btn small" data-act="friendCardClose">${esc(t('close'))}</button>` +
-    '</div></div>'
-  );
+  if (!fc || typeof fc.name !== 'string') return '';
+  return profileCard(fc.name, fc.card, 'friendCardClose');
 }
 
 // ── Actions ────────────────────────────────────────────────────────────────

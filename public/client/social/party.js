@@ -77,7 +77,7 @@ export function partyColumn() {
   for (let i = 0; i < PARTY_MAX; i++) {
     const m = members[i];
     if (!m) {
-      rows.push(`<li class="party-slot open"><span class="slot-plus" aria-hidden="true">+</span><span class="muted">${esc(t('openSlot'))}</span></li>`);
+      rows.push(`<li class="party-row open"><span class="slot-plus" aria-hidden="true">+</span><span class="party-who muted">${esc(t('openSlot'))}</span></li>`);
       continue;
     }
     const tags = [];
@@ -86,15 +86,15 @@ export function partyColumn() {
     const name = String(m.name ?? '');
     const kick =
       party && leads && !searching && m.uid !== me
-        ? `<button class="icon slot-kick" data-act="partyKick" data-uid="${esc(String(m.uid))}" aria-label="${esc(`${t('kick')} ${name}`)}">✕</button>`
+        ? `<button class="slot-kick" data-act="partyKick" data-uid="${esc(String(m.uid))}" aria-label="${esc(`${t('kick')} ${name}`)}">✕</button>`
         : '';
     rows.push(
-      `<li class="party-slot">${face(m, 36)}<div class="slot-who"><b>${esc(name)}</b>` +
-        (tags.length ? `<span class="small muted">${esc(tags.join(' · '))}</span>` : '') +
+      `<li class="party-row">${face(m, 36)}<div class="party-who"><b>${esc(name)}</b>` +
+        (tags.length ? ` <span class="small muted">${esc(tags.join(' · '))}</span>` : '') +
         `</div>${kick}</li>`,
     );
   }
-  let body = `<ul class="party-slots">${rows.join('')}</ul>`;
+  let body = `<ul class="party-rows">${rows.join('')}</ul>`;
   if (searching) {
     body +=
       `<div class="party-search" role="status"><span class="spinner" aria-hidden="true"></span><span>${esc(t('searching'))}</span>` +
@@ -108,14 +108,14 @@ export function partyColumn() {
     const items = offer
       .map(
         (f) =>
-          `<li class="invite-row">${face(f, 28)}<span class="invite-name">${esc(String(f.name ?? ''))}</span>` +
+          `<li class="party-row">${face(f, 28)}<span class="party-who">${esc(String(f.name ?? ''))}</span>` +
           `<button class="btn small primary" data-act="friendInvite" data-uid="${esc(String(f.uid))}">${esc(t('invite'))}</button></li>`,
       )
       .join('');
     body +=
       `<h4 class="party-sub">${esc(t('inviteFriends'))}</h4>` +
       (items
-        ? `<ul class="invite-list">${items}</ul>`
+        ? `<ul class="party-invites">${items}</ul>`
         : `<p class="small muted">${esc(t(friends.length ? 'noneOnline' : 'noFriendsYet'))}</p>`) +
       `<button class="btn ghost small all-friends" data-act="panel" data-p="friends">${esc(t('allFriends'))} ›</button>`;
   }
@@ -189,12 +189,12 @@ function inviteCard({ kind, key, i }, now) {
   const act = kind === 'room' ? 'roomJoin' : 'partyJoin';
   const no = kind === 'room' ? 'roomDecline' : 'partyDecline';
   return (
-    `<div class="invite-card ${kind}" role="alertdialog" aria-label="${esc(t(textKey, name))}" data-key="${esc(key)}">` +
+    `<div class="invite ${kind}" role="alertdialog" aria-label="${esc(t(textKey, name))}" data-key="${esc(key)}">` +
     face(i.from, 40) +
-    `<div class="invite-copy"><b>${esc(name)}</b><span class="small">${esc(String(t(textKey, '')).trim())}</span></div>` +
+    `<div class="invite-text"><b>${esc(name)}</b><span>${esc(String(t(textKey, '')).trim())}</span></div>` +
     `<button class="btn small primary" data-act="${act}" data-key="${esc(key)}">${esc(t('joinParty'))}</button>` +
     `<button class="icon invite-x" data-act="${no}" data-key="${esc(key)}" aria-label="${esc(t('decline'))}">✕</button>` +
-    `<span class="invite-bar" style="animation-duration:${left}ms" aria-hidden="true"></span>` +
+    `<span class="invite-time" style="animation-duration:${left}ms" aria-hidden="true"></span>` +
     '</div>'
   );
 }
