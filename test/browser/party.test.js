@@ -166,6 +166,16 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
     await ann.page.clock.runFor(10000);
     assert.deepEqual(await cards(), []);
     assert.ok((await ann.page.evaluate(() => Date.now())) - start >= 20050);
+
+    // searching with a party: the matchmaking sheet shows the members' faces
+    await ann.page.evaluate(async () => {
+      __tarn.social.party = { leader: __tarn.social.me, queued: true, members: [{ uid: __tarn.social.me, name: 'Ann' }, { uid: 'u2', name: 'Bob' }] };
+      __tarn.queue = { size: 2, team: null, ws: null, party: 'p1', partySize: 2, heard: Date.now(), tries: 0, rejoin: 0 };
+      (await import('/client/render.js')).render();
+    });
+    assert.equal(await ann.page.$$eval('.queue-party .party-faces .av', (els) => els.length), 2);
+    assert.match(await ann.page.textContent('.queue-party'), /Party of 2/);
+    await ann.page.evaluate(() => (__tarn.queue = null));
     assert.deepEqual(ann.errors, []);
   } finally {
     await ann.context.close();

@@ -13,6 +13,7 @@ import { toast, note, clock, updating, updateBlocked } from '../notices.js';
 import { enter } from '../input.js';
 import { TEAM_FORMATS, partyFits } from '../../game/engine.js';
 import { CONTACT } from '../../legal.js';
+import { partyFaces } from '../social/party.js';
 
 export { scatter, doodles, SCATTER } from '../faces.js';
 export { clock };
@@ -439,7 +440,7 @@ export function queueScreen() {
   if (!q) return '';
   const mode = q.team ? `<p class="queue-mode">${esc(t('teamTitle'))} · ${esc(q.team)}</p>` : '';
   const party =
-    q.party != null && q.partySize > 1 ? `<p class="queue-party">${esc(t('partyOf', q.partySize))}</p>` : '';
+    q.party != null && q.partySize > 1 ? `<p class="queue-party">${partyFaces()}${esc(t('partyOf', q.partySize))}</p>` : '';
   const waiting = typeof q.waiting === 'number' ? q.waiting : 1;
   const until = typeof q.until === 'number' && Number.isFinite(q.until) ? q.until : null;
   return (
