@@ -11,6 +11,7 @@ import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { closeHint } from '../screens/dialogs.js';
+import { cardFace } from '../screens/cards.js';
 import { achPic } from './quests.js';
 import { showcaseOf } from './profile.js';
 
@@ -52,8 +53,8 @@ export function statTiles(c) {
 export function miniCard(k) {
   const paid = own(CARDS, k)?.paid ? ' paid' : '';
   return (
-    `<button class="sc-mini sc-card${paid}" data-act="zoom" data-key="${esc(k)}" title="${esc(cardName(k))}">` +
-    `<img src="cards/${esc(k)}.webp" alt="${esc(cardName(k))}"></button>`
+    `<button class="sc-mini sc-card${paid}" data-act="zoom" data-key="${esc(k)}" title="${esc(cardName(k))}" aria-label="${esc(cardName(k))}">` +
+    `${cardFace(k, 'small', true)}</button>`
   );
 }
 

@@ -12,7 +12,7 @@ import { avatar, icon } from '../faces.js';
 import { FORMS } from '../input.js';
 import { go, pageHead } from '../routes.js';
 import { zoomView } from '../screens/dialogs.js';
-import { saveEquip } from '../screens/cards.js';
+import { saveEquip, cardFace } from '../screens/cards.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { PAID_CARDS } from '../../game/achievements.js';
@@ -92,8 +92,8 @@ function recordPanel(me) {
 /** A showcase card on the shelf: it enlarges on a tap; a paid card glows. */
 function shelfCard(k) {
   return (
-    `<button class="sc-card${isPaid(k) ? ' paid' : ''}" data-act="zoom" data-key="${esc(k)}" title="${esc(cardName(k))}">` +
-    `<img src="cards/${esc(k)}.webp" alt="${esc(cardName(k))}"></button>`
+    `<button class="sc-card${isPaid(k) ? ' paid' : ''}" data-act="zoom" data-key="${esc(k)}" title="${esc(cardName(k))}" aria-label="${esc(cardName(k))}">` +
+    `${cardFace(k, 'small', true)}</button>`
   );
 }
 
@@ -169,8 +169,8 @@ function slotsHtml(picks) {
     const k = picks[i];
     const face =
       k != null
-        ? `<button class="sc-card${isPaid(k) ? ' paid' : ''}" data-act="showcasePick" data-key="${esc(k)}" title="${esc(cardName(k))}">` +
-          `<img src="cards/${esc(k)}.webp" alt="${esc(cardName(k))}"></button>`
+        ? `<button class="sc-card${isPaid(k) ? ' paid' : ''}" data-act="showcasePick" data-key="${esc(k)}" title="${esc(cardName(k))}" aria-label="${esc(cardName(k))}">` +
+          `${cardFace(k, 'small', true)}</button>`
         : '<span class="sc-empty" aria-hidden="true">+</span>';
     out += `<div class="sc-slot"><span class="sc-num">${i + 1}</span>${face}</div>`;
   }
@@ -187,14 +187,14 @@ export function scPool(edit = S.showcaseEdit) {
       const name = cardName(k);
       if (isPaid(k) && !owns(k)) {
         return (
-          `<button class="sc-card locked" data-act="showcaseShop" data-key="${esc(k)}" title="${esc(t('cardLocked', name))}">` +
-          `<img src="cards/${esc(k)}.webp" alt="${esc(t('cardLocked', name))}"></button>`
+          `<button class="sc-card locked" data-act="showcaseShop" data-key="${esc(k)}" title="${esc(t('cardLocked', name))}" aria-label="${esc(t('cardLocked', name))}">` +
+          `${cardFace(k, 'small', true)}</button>`
         );
       }
       const on = picks.includes(k);
       return (
         `<button class="sc-card${on ? ' on' : ''}${isPaid(k) ? ' paid' : ''}" data-act="showcasePick" data-key="${esc(k)}"` +
-        ` aria-pressed="${on}" title="${esc(name)}"><img src="cards/${esc(k)}.webp" alt="${esc(name)}"></button>`
+        ` aria-pressed="${on}" title="${esc(name)}" aria-label="${esc(name)}">${cardFace(k, 'small', true)}</button>`
       );
     })
     .join('');
