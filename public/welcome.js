@@ -36,31 +36,9 @@
   var lang = 'en';
   var downloads = 0;
 
-  function stored() {
-    try {
-      return localStorage.getItem('lang');
-    } catch (e) {
-      return null;
-    }
-  }
-  function store(v) {
-    try {
-      localStorage.setItem('lang', v);
-    } catch (e) {}
-  }
-  function chooseLang() {
-    var q = null;
-    try {
-      q = new URLSearchParams(location.search).get('lang');
-    } catch (e) {}
-    if (q === 'th' || q === 'en') {
-      store(q);
-      return q;
-    }
-    var s = stored();
-    if (s === 'th' || s === 'en') return s;
-    return /^th/i.test(navigator.language || '') ? 'th' : 'en';
-  }
+  var pageLang = /** @type {any} */ (window).pageLang;
+  var store = pageLang.store;
+  var chooseLang = pageLang.choose;
 
   function drawCount() {
     var el = document.getElementById('count');
