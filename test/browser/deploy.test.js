@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { cp, mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, openPage, until, REPO } from './harness.js';
+import { launchBrowser, openPage, until, dial, REPO } from './harness.js';
 import { startStandIn } from '../../devserver/server.js';
 
 // The stand-in serves a copy of the web root taken once for this file: the
@@ -106,11 +106,13 @@ test('a notice 90 s ahead shows "Update in 1:30", counts down in the same bar an
   assert.equal((await bar(page)).head, 'Update in 0:29');
   assert.equal(await page.evaluate(() => document.querySelector('.update-bar').dataset.mark), '1');
 
-  // the four new-game actions of the menus stop with the note and open nothing
+  // the six actions that start a new game stop with the note and open nothing
   const refused = await page.evaluate(async () => {
     const { ACT } = await import('/client/input.js');
     __tarn.ui = { mpMode: 'ffa', mpPick: '4' };
-    for (const name of ['bots', 'create', 'mpGo', 'start']) ACT[name]?.(document.body, new Event('click'));
+    const el = document.createElement('button');
+    el.dataset.n = '4';
+    for (const name of ['bots', 'create', 'mpGo', 'requeue', 'start', 'rematch']) ACT[name](el, new Event('click'));
     return {
       notes: [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent),
       room: __tarn.room,
@@ -118,8 +120,35 @@ test('a notice 90 s ahead shows "Update in 1:30", counts down in the same bar an
       ws: __tarn.ws,
     };
   });
-  assert.deepEqual(refused, { notes: Array(4).fill(REFUSAL), room: null, queue: null, ws: null });
+  assert.deepEqual(refused, { notes: Array(6).fill(REFUSAL), room: null, queue: null, ws: null });
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('without a notice, Rematch is sent to the room and Play again leaves it and searches the same format', async () => {
+  const { page, context } = await standIn.open({});
+  await dial(page, 'DEPL01');
+  await until(() => page.evaluate(() => __tarn.ws?.readyState === 1));
+  await page.evaluate(async () => (await import('/client/input.js')).ACT.rematch(document.body, new Event('click')));
+  await until(async () => {
+    const { frames } = await standIn.ctl('log', {});
+    return frames.some((f) => f.room === 'DEPL01' && f.text.includes('"t":"rematch"'));
+  });
+  const q = await page.evaluate(async () => {
+    const { ACT } = await import('/client/input.js');
+    const el = document.createElement('button');
+    el.dataset.n = '9'; // not a queue format: nothing happens
+    ACT.requeue(el, new Event('click'));
+    const before = { room: __tarn.room, queue: __tarn.queue };
+    el.dataset.n = '3';
+    ACT.requeue(el, new Event('click'));
+    return { before, room: __tarn.room, size: __tarn.queue?.size, team: __tarn.queue?.team };
+  });
+  assert.deepEqual(q, { before: { room: 'DEPL01', queue: null }, room: null, size: 3, team: null });
+  await until(async () => {
+    const { frames } = await standIn.ctl('log', {});
+    return frames.some((f) => f.room === 'DEPL01' && f.text.includes('"t":"leave"'));
+  });
   await context.close();
 });
 

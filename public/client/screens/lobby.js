@@ -7,12 +7,13 @@ import { send, socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { toast, updating, updateBlocked } from '../notices.js';
-import { dropdown } from '../input.js';
-import { TEAM_FORMATS, CARDS, deckProblem, deckSize, defaultDeck } from '../../game/engine.js';
+import { dropdown, leave } from '../input.js';
+import { joinQueue } from './title.js';
+import { TEAM_NAMES } from './seats.js';
+import { TEAM_FORMATS, QUEUE_FORMATS, CARDS, deckProblem, deckSize, defaultDeck } from '../../game/engine.js';
 
 export const BOT_STYLES = ['brute', 'turtle', 'tarn', 'nomercy'];
 export const LEVELS = ['gentle', 'balanced', 'challenging'];
-const TEAM_NAMES = ['teamRed', 'teamBlue', 'teamGreen'];
 export const INVITE_MS = 60000;
 
 /**
@@ -297,6 +298,21 @@ export const ACTS = {
     if (updating()) return updateBlocked();
     S.ui = {};
     send({ t: 'start' });
+  },
+  rematch: () => {
+    if (updating()) return updateBlocked();
+    S.ui = {};
+    send({ t: 'rematch' });
+  },
+  // Play again after a matchmade game: this room is left and the same format searched again
+  requeue: (el) => {
+    if (updating()) return updateBlocked();
+    const team = el.dataset.team ?? null;
+    const format = team ?? String(el.dataset.n ?? '');
+    if (!QUEUE_FORMATS.includes(format)) return;
+    send({ t: 'leave' });
+    leave();
+    joinQueue(team ? own(TEAM_FORMATS, team).size : Number(format), team);
   },
   copy: async () => {
     try {
