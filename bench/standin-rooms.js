@@ -263,7 +263,11 @@ async function main() {
   } finally {
     child.kill();
   }
-  console.log(`rooms held at p99 under ${GOAL_MS} ms: ${held || 'none of the levels run'} (goal: the stand-in no longer saturating at about 50 busy rooms)`);
+  console.log(`rooms held at p99 under ${GOAL_MS} ms: ${held || 'none of the levels run'}`);
+  const [load] = os.loadavg();
+  if (load > os.cpus().length) {
+    console.log(`(the machine's load is ${load.toFixed(0)} on ${os.cpus().length} cpus: latencies here are mostly waiting for a cpu; the µs/state column is the stand-in's own cost)`);
+  }
 }
 
 if (isMainThread) await main();
