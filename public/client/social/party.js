@@ -77,7 +77,7 @@ export function partyColumn() {
   for (let i = 0; i < PARTY_MAX; i++) {
     const m = members[i];
     if (!m) {
-      rows.push(`<li class="party-row open"><span class="slot-plus" aria-hidden="true">+</span><span class="party-who muted">${esc(t('openSlot'))}</span></li>`);
+      rows.push(`<div class="party-row open"><span class="slot-plus" aria-hidden="true">+</span><span class="party-who muted">${esc(t('openSlot'))}</span></div>`);
       continue;
     }
     const tags = [];
@@ -89,12 +89,12 @@ export function partyColumn() {
         ? `<button class="slot-kick" data-act="partyKick" data-uid="${esc(String(m.uid))}" aria-label="${esc(`${t('kick')} ${name}`)}">✕</button>`
         : '';
     rows.push(
-      `<li class="party-row">${face(m, 36)}<div class="party-who"><b>${esc(name)}</b>` +
+      `<div class="party-row">${face(m, 36)}<div class="party-who"><b>${esc(name)}</b>` +
         (tags.length ? ` <span class="small muted">${esc(tags.join(' · '))}</span>` : '') +
-        `</div>${kick}</li>`,
+        `</div>${kick}</div>`,
     );
   }
-  let body = `<ul class="party-rows">${rows.join('')}</ul>`;
+  let body = `<div class="party-rows">${rows.join('')}</div>`;
   if (searching) {
     body +=
       `<div class="party-search" role="status"><span class="spinner" aria-hidden="true"></span><span>${esc(t('searching'))}</span>` +
@@ -108,14 +108,14 @@ export function partyColumn() {
     const items = offer
       .map(
         (f) =>
-          `<li class="party-row">${face(f, 28)}<span class="party-who">${esc(String(f.name ?? ''))}</span>` +
-          `<button class="btn small primary" data-act="friendInvite" data-uid="${esc(String(f.uid))}">${esc(t('invite'))}</button></li>`,
+          `<div class="party-row">${face(f, 28)}<span class="party-who">${esc(String(f.name ?? ''))}</span>` +
+          `<button class="btn small primary" data-act="friendInvite" data-uid="${esc(String(f.uid))}">${esc(t('invite'))}</button></div>`,
       )
       .join('');
     body +=
       `<h4 class="party-sub">${esc(t('inviteFriends'))}</h4>` +
       (items
-        ? `<ul class="party-invites">${items}</ul>`
+        ? `<div class="party-invites">${items}</div>`
         : `<p class="small muted">${esc(t(friends.length ? 'noneOnline' : 'noFriendsYet'))}</p>`) +
       `<button class="btn ghost small all-friends" data-act="panel" data-p="friends">${esc(t('allFriends'))} ›</button>`;
   }
