@@ -88,3 +88,23 @@ test('who may be invited: online, not a member, a free seat, leading or alone, n
   assert.equal(canInvite(on), false, 'only the leader invites');
   S.social = null;
 });
+
+test('the friends button: the waiting count in a badge and the label; the party’s faces inside a party', async () => {
+  const { friendsButton } = await import('../../public/client/social/friends.js');
+  const label = (html) => /aria-label="([^"]*)"/.exec(html)[1];
+  S.social = { me: 'me', incoming: [], invites: [], party: { leader: 'me', members: [{ uid: 'me', name: 'Me' }] } };
+  let html = friendsButton();
+  assert.equal(label(html), 'Friends');
+  assert.doesNotMatch(html, /count-badge/);
+  assert.match(html, /ui\/icons\/friends\.webp/);
+  S.social.incoming = [{ uid: 'a', name: 'A' }];
+  S.social.invites = [{ party: 'p', from: { name: 'B' }, until: Date.now() + 1000 }];
+  S.social.party.members.push({ uid: 'b', name: 'B' });
+  html = friendsButton();
+  assert.equal(label(html), 'Friends (2)');
+  assert.match(html, /<span class="count-badge"[^>]*>2<\/span>/);
+  assert.match(html, /class="party-faces"/);
+  assert.doesNotMatch(html, /friends\.webp/);
+  S.social = null;
+  assert.equal(label(friendsButton()), 'Friends', 'signed out: no count');
+});
