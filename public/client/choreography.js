@@ -13,7 +13,8 @@ import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
 import { nameOf } from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
-import { backOf, stuckSpears } from './screens/table.js';
+import { stuckSpears } from './screens/table.js';
+import { backOf } from './screens/seats.js';
 
 export { hideBanner };
 

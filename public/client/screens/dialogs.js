@@ -9,7 +9,7 @@ import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import * as FXL from '../../fx-look.js';
 import { mine, cardKey, targets } from '../targeting.js';
-import { backOf, teamName } from './table.js';
+import { backOf, teamName } from './seats.js';
 import { cardFace } from './cards.js';
 
 const FX = /** @type {any} */ (FXL);

@@ -10,10 +10,10 @@ import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { cardName } from '../../i18n.js';
 import { HAND_MAX, CARDS, EVENTS, rivals } from '../../game/engine.js';
-import { COSMETICS, cosmeticArt } from '../../game/cosmetics.js';
 import * as FXL from '../../fx-look.js';
 import { mine, cardKey, targets, canSnipe, snipeTargets } from '../targeting.js';
 import { bubbleHtml } from './chat.js';
+import { BACK, info, teamName, backOf } from './seats.js';
 import {
   discardShown,
   discardPanel,
@@ -26,14 +26,12 @@ import {
   winner,
 } from './dialogs.js';
 
-export { mine, nameOf };
+export { mine, nameOf, teamName, backOf };
 
 /** The effects library, read loosely: some drawings land later than the table. */
 const FX = /** @type {any} */ (FXL);
 
 export const PHASES = ['start', 'standby', 'main', 'damage', 'end'];
-const TEAM_NAMES = ['teamRed', 'teamBlue', 'teamGreen'];
-const BACK = 'cards/back.webp';
 
 const card = (k) => `cards/${k}.webp`;
 const pct = (n) => Math.round(n * 10000) / 100;
@@ -51,16 +49,6 @@ export function isMyTurn(g) {
   return g.turn === g.me && !g.pending && g.winner == null;
 }
 
-/** The name of a side in a team game. */
-export function teamName(team) {
-  return t(TEAM_NAMES[team] ?? 'teamRed');
-}
-
-/** The seat info of player `pid` in the applied room state. */
-function info(pid) {
-  return S.msg?.table?.[pid] ?? null;
-}
-
 /** The seats that are valid targets in the current mode. */
 export function validTargets(g) {
   if (S.ui.mode === 'target') return targets(g, cardKey(g, S.ui.sel));
@@ -74,11 +62,6 @@ export function hpTone(hp, maxHp) {
   return f > 0.6 ? 'ok' : f > 0.3 ? 'hurt' : 'crit';
 }
 
-/** The card back of a player: their equipped back when it is a back, else the plain one. */
-export function backOf(pid) {
-  const b = info(pid)?.card?.back;
-  return typeof b === 'string' && own(COSMETICS, b)?.type === 'back' ? cosmeticArt(b) : BACK;
-}
 
 // ── Status ─────────────────────────────────────────────────────────────────
 
