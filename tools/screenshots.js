@@ -25,7 +25,9 @@ const SIZES = [
   { width: 390, height: 844 },
 ];
 const LANGS = ['en', 'th'];
-const READY_MS = 4000;
+// generous: on a busy machine a page load alone can take many seconds
+const READY_MS = 15000;
+const SIGN_IN_MS = 60000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -173,7 +175,11 @@ function controller(origin) {
   };
 }
 
-/** Signs the page in through the stand-in's sign-in service; false when that is not possible yet. */
+/**
+ * Signs the page in through the stand-in's sign-in service and names the new
+ * account through its name prompt, as a player would; false when that fails.
+ * The sign-in goes through two page loads: the wait is long, for a busy machine.
+ */
 async function signIn(page, ctl, lang) {
   try {
     await ctl('auth/user', { email: `shots-${lang}@test`, provider: 'google' });
@@ -181,7 +187,13 @@ async function signIn(page, ctl, lang) {
       const m = await import('/client/auth.js');
       m.startSignIn((await m.config()).url, 'google');
     });
-    await page.waitForFunction(() => globalThis.__tarn?.me != null, null, { timeout: 8000 });
+    await page.waitForFunction(() => globalThis.__tarn?.me != null, null, { timeout: SIGN_IN_MS });
+    const ask = await page.waitForSelector('.sheet.name-ask', { timeout: READY_MS }).catch(() => null);
+    if (ask) {
+      await page.fill('.sheet.name-ask input', lang === 'th' ? 'ต้นกล้า' : 'Rowan');
+      await page.click('.sheet.name-ask [type="submit"]');
+      await page.waitForSelector('.sheet.name-ask', { state: 'detached', timeout: READY_MS });
+    }
     return true;
   } catch (e) {
     return false;
