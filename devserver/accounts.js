@@ -18,7 +18,7 @@ export const SLOT_STEP = 100;
 /** The next deck slot costs 100 crystals per slot owned beyond the first. */
 export const slotPrice = (slots) => SLOT_STEP * (slots - 1);
 export const SLOTS_MAX = 10;
-export const TUTORIAL_REWARD = 50;
+export const TUTORIAL_REWARD = 30; // the client's finish screen promises this amount
 const DECK_NAME_MAX = 24;
 const NAME_MAX = 16;
 const REDEEM_BURST = 5; // tries within REDEEM_WINDOW_MS before `too fast`

@@ -116,7 +116,8 @@ export async function finishTut() {
   if (done.state !== 'adding') return;
   const n = await claimTutorial();
   if (S.tut?.done !== done) return; // left meanwhile
-  done.state = n > 0 ? 'added' : 'later';
+  // nothing came and the account says paid (finished on another device): nothing to promise
+  done.state = n > 0 ? 'added' : S.me?.tutorial ? null : 'later';
   renderTut();
 }
 
