@@ -69,7 +69,7 @@ async function main() {
     process.exitCode = 2;
     return;
   }
-  const standIn = await startStandIn(opts);
+  const standIn = await startStandIn(/** @type {Parameters<typeof startStandIn>[0]} */ (opts));
   console.log(`Tarn Wick stand-in listening on ${standIn.url}`);
   console.log(`Open ${standIn.url} in a browser (port ${standIn.port}).`);
   console.log(`Sign-in service on ${standIn.signinUrl}`);

@@ -55,7 +55,7 @@ export function placeEntries(format, entries) {
 
 export function createQueue(ctx, { matched }) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 });
-  /** @type {Map<string, {entries: object[], until: number|null, timer: any}>} */
+  /** @type {Map<string, {entries: any[], until: number|null, timer: any}>} */
   const pools = new Map(QUEUE_FORMATS.map((f) => [f, { entries: [], until: null, timer: null }]));
   const conns = new Set();
 

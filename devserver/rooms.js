@@ -35,7 +35,7 @@ const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
 
 export function createRooms(ctx) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 64 * 1024 });
-  /** @type {Map<string, object>} */
+  /** @type {Map<string, any>} rooms by code: seats, sockets, the game and its timers */
   const rooms = new Map();
   let nextConn = 1;
   let logChars = 0; // the text held by ctx.log

@@ -34,7 +34,7 @@ const DEFAULTS = {
 
 /**
  * Starts the stand-in on 127.0.0.1. `port` 0 picks a free one.
- * @returns {Promise<{port:number, url:string, ctx:object, close:() => Promise<void>}>}
+ * @returns {Promise<{port:number, url:string, ctx:any, signinUrl:string, close:() => Promise<void>}>}
  */
 export async function startStandIn({
   port = 0,
@@ -131,9 +131,9 @@ export async function startStandIn({
   server.on('upgrade', upgrade);
   await new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', resolve);
+    server.listen(port, '127.0.0.1', () => resolve(undefined));
   });
-  const actual = server.address().port;
+  const actual = /** @type {import('node:net').AddressInfo} */ (server.address()).port;
   ctx.base = `http://127.0.0.1:${actual}`;
   const signin = await listenSignIn(ctx.signin, signinPort);
   ctx.authUrl = () => signin.url;
