@@ -411,10 +411,15 @@ test('account corner and support window', async () => {
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => document.getElementById('support-ask').innerHTML), '');
     await page.evaluate(async () => (await import('/client/account/corner.js')).openSupport('https://example.org/give'));
-    await page.click('#support-ask .support-sheet p');
+    // a click on the sheet keeps it; one on the backdrop closes it
+    await page.evaluate(() => document.querySelector('#support-ask .support-sheet p').click());
     assert.ok(await page.evaluate(async () => (await import('/client/account/corner.js')).supportOpen()));
-    await page.mouse.click(3, 3);
+    await page.evaluate(() => document.querySelector('#support-ask .support-wrap').click());
     assert.equal(await page.evaluate(async () => (await import('/client/account/corner.js')).supportOpen()), false);
+    // Close closes it too, and Escape after that finds nothing to close
+    await page.evaluate(async () => (await import('/client/account/corner.js')).openSupport('https://example.org/give'));
+    await page.evaluate(() => document.querySelector('#support-ask .support-close').click());
+    assert.equal(await page.evaluate(() => document.getElementById('support-ask').innerHTML), '');
   } finally {
     await context.close();
   }
