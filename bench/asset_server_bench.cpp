@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,11 +189,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   static const std::vector<std::string> FILES = files();
+  // On a busy machine even CPU time swells now and then: the least of the
+  // repetitions is printed beside the median.
+  const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   benchmark::RegisterBenchmark("whole_table/as_built", [](benchmark::State& s) { whole_table(s, embedded_assets()); })
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", least);
   benchmark::RegisterBenchmark("whole_table/all_compressed",
                                [](benchmark::State& s) { whole_table(s, all_compressed().view()); })
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      ->ComputeStatistics("min", least);
   for (const std::string& file : FILES) {
     const char* key = file.c_str();
     benchmark::RegisterBenchmark(("serve" + file).c_str(), serve, key);
