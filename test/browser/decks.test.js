@@ -17,9 +17,12 @@ async function signedIn(fields = {}, opts = {}) {
     m.startSignIn((await m.config()).url, 'google');
   });
   await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
+  await standIn.ctl('accounts/set', { email: EMAIL, name: 'Decker', ...fields });
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();
+    // named by the control: the name prompt of a new account is not wanted here
+    __tarn.nameAsk = null;
+    (await import('/client/hooks.js')).hooks.renderNameAsk();
     __tarn.dailyAsk = null;
     (await import('/client/routes.js')).go('decks');
   });
@@ -41,7 +44,8 @@ test('slot prices: free with 1 slot, 200 with 3, no slot tile with 10; a purchas
   // the fake clock: the arm's 2500 ms pass only when the test says so
   const { page, context } = await signedIn({ coins: 150, slots: 3 }, { clock: true });
   try {
-    await page.clock.pauseAt(Date.now() + 1000);
+    // from the page's own time: a slow sign-in may leave it ahead of this process's clock
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
     const price = () => page.evaluate(() => document.querySelector('[data-act="buySlot"]')?.dataset.price ?? null);
     assert.equal(await price(), '200');
     const tile = page.locator('[data-act="buySlot"]');
