@@ -128,6 +128,7 @@ for (let i = 0; i < RUNS; i++) {
     bare.push(await coldStart(BARE));
     program.push(await coldStart(PROGRAM));
   }
+  console.error(`start ${i + 1}/${RUNS}: Tarn Wick ${program[i].toFixed(0)} ms, bare ${bare[i].toFixed(0)} ms`);
 }
 const pairs = program.map((p, i) => p / bare[i]);
 console.log(`cold start to the drawn title screen, ${RUNS} starts of each, alternating, one Xvfb display`);
