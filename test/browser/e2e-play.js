@@ -114,28 +114,29 @@ export function player(page, name = 'page') {
 }
 
 /**
- * Plays every page to its results, one look per page in turn. Fails with what
- * each page did when `moves` moves or `ms` milliseconds pass first.
+ * Plays every page to its results, each page looking and moving on its own
+ * as its player would. Fails with what each page did when `moves` moves (all
+ * pages together) or `ms` milliseconds pass first.
  */
 export async function playToResults(pages, { moves = 1500, ms = 300_000 } = {}) {
   const players = pages.map((p, i) => (typeof p.step === 'function' ? p : player(p, `page ${i}`)));
   const end = Date.now() + ms;
   let made = 0;
+  let failed = null;
   const report = () => players.map((p) => `${p.name}: ${p.done ? 'results ' : ''}${JSON.stringify(p.counts)}`).join('; ');
-  while (!players.every((p) => p.done)) {
-    assert.ok(Date.now() < end, `no results within ${ms} ms after ${made} moves: ${report()}`);
-    assert.ok(made < moves, `no results within ${moves} moves: ${report()}`);
-    let moved = false;
-    for (const p of players) {
-      if (p.done) continue;
-      const did = await p.step();
-      if (did !== 'wait' && did !== 'results') {
-        made++;
-        moved = true;
+  await Promise.all(
+    players.map(async (p) => {
+      while (!p.done && failed == null) {
+        if (Date.now() >= end) failed = `no results within ${ms} ms after ${made} moves`;
+        else if (made >= moves) failed = `no results within ${moves} moves`;
+        if (failed != null) return;
+        const did = await p.step();
+        if (did === 'wait') await new Promise((r) => setTimeout(r, 60));
+        else if (did !== 'results') made++;
       }
-    }
-    if (!moved) await new Promise((r) => setTimeout(r, 60));
-  }
+    }),
+  );
+  assert.ok(failed == null, `${failed}: ${report()}`);
   return { moves: made, players };
 }
 
