@@ -157,6 +157,8 @@ test('in the tutorial no pill, no watchdog and no redial ever happen', async () 
 });
 
 test('after a reconnect the page reloads once into new code, and not when the code is the same', async () => {
+  // announced by the stand-in too, so the page's own notice polls keep it
+  await standIn.ctl('notice', { updateAt: 1234 });
   const { page, context } = await standIn.open();
   const setTags = (then, now) =>
     page.evaluate(

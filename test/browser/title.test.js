@@ -150,8 +150,11 @@ test('Find match in a party: only the leader starts, the party must fit, the sta
 });
 
 test('starting a game is refused with the update note while an update is announced', async () => {
+  // announced by the stand-in too, so the page's own notice polls keep it
+  const at = Date.now() + 60000;
+  await standIn.ctl('notice', { updateAt: at });
   const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
-  await draw(page, { updateAt: Date.now() + 60000, ui: { panel: 'play' } });
+  await draw(page, { updateAt: at, ui: { panel: 'play' } });
   for (const act of ['bots', 'create']) await page.locator(`[data-act="${act}"]`).dispatchEvent('click');
   const r = await page.evaluate(() => [__tarn.room, [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent)]);
   assert.equal(r[0], null);
