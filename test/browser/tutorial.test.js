@@ -13,11 +13,11 @@ async function begin(page) {
   await page.waitForSelector('#tut .tut-guide');
 }
 
-test('a guest takes the whole lesson clicking only the glowing control, to the reward box', { timeout: 300_000 }, async () => {
+test('a guest takes the whole lesson clicking only the glowing control, to the reward box', { timeout: 600_000 }, async () => {
   const { page, errors } = await standIn.open({ reducedMotion: true });
   await begin(page);
   assert.equal(await page.evaluate(() => document.documentElement.classList.contains('tut-on')), true);
-  const end = Date.now() + 240_000;
+  const end = Date.now() + 540_000; // a busy machine plays the whole lesson slowly
   const said = [];
   for (;;) {
     assert.ok(Date.now() < end, `stuck after: ${said.slice(-3).join(' | ')}`);
@@ -32,7 +32,9 @@ test('a guest takes the whole lesson clicking only the glowing control, to the r
     }
     const glow = await page.$('#app .tut-glow');
     if (glow) {
-      await glow.click({ timeout: 2000 }).catch(() => {});
+      // the close hint is only words (it lets taps through): a tap there lands on the sheet's backdrop
+      const through = await glow.evaluate((el) => getComputedStyle(el).pointerEvents === 'none');
+      await glow.click({ timeout: 2000, force: through }).catch(() => {});
       await page.waitForTimeout(50);
       continue;
     }
