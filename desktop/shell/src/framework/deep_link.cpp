@@ -5,7 +5,6 @@
 
 #include "framework/handover.hpp"
 #include "framework/internal.hpp"
-#include "framework/page_scripts.hpp"
 
 namespace tw::fw {
 namespace {
@@ -56,8 +55,6 @@ class DeepLinkSupport final : public Component {
       r.ok(id && desktop_id() == id);
     };
   }
-
-  std::vector<std::string> page_scripts() const override { return {std::string(scripts::BRIDGE_DEEP_LINK)}; }
 
  private:
   std::string desktop_id() const { return app_->bundle().identifier + ".url-handler.desktop"; }

@@ -55,6 +55,9 @@ struct Bundle {
   UpdaterSettings updater;
   AssetServer assets;
   PermissionCheck permissions;  // a call not granted here is refused
+  // The page bridge's scripts, put into every page in exactly this order
+  // (the core first: the others extend its global).
+  std::vector<std::string> bridge_scripts;
   std::optional<WindowIcon> window_icon;  // every window's icon when set
 
   // scheme://host + path (a "/" is put in front of a relative path)

@@ -33,7 +33,7 @@ class BrowserOpener final : public Component {
     t["opener.reveal_item_in_dir"] = [](CallContext&, const nlohmann::json&, Reply r) { r.fail("not supported"); };
   }
   std::vector<std::string> page_scripts() const override {
-    return {std::string(scripts::BRIDGE_OPENER), std::string(scripts::OPENER_CLICKS)};
+    return {std::string(scripts::OPENER_CLICKS)};
   }
 };
 

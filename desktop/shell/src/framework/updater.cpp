@@ -13,7 +13,6 @@
 
 #include "framework/handover.hpp"
 #include "framework/internal.hpp"
-#include "framework/page_scripts.hpp"
 #include "framework/update_logic.hpp"
 
 namespace tw::fw {
@@ -108,8 +107,6 @@ class Updater final : public Component {
     download_session_ = GRef<SoupSession>::adopt(soup_session_new_with_options("timeout", DOWNLOAD_IDLE_TIMEOUT_S, nullptr));
     return {};
   }
-
-  std::vector<std::string> page_scripts() const override { return {std::string(scripts::BRIDGE_UPDATER)}; }
 
   void add_commands(CommandTable& t) override {
     t["updater.check"] = [this](CallContext&, const nlohmann::json& a, Reply r) { check(a, std::move(r)); };

@@ -1,7 +1,6 @@
 #include <exception>
 
 #include "framework/internal.hpp"
-#include "framework/page_scripts.hpp"
 
 namespace tw::fw {
 namespace {
@@ -77,7 +76,8 @@ Result<std::unique_ptr<WindowImpl>> WindowImpl::create(AppImpl& app, WindowConfi
   w->content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   WebKitUserContentManager* content = w->content_.get();
   if (!w->config_.init_script.empty()) add_user_script(content, w->config_.init_script);
-  add_user_script(content, scripts::BRIDGE_CORE);
+  for (const std::string& s : app.bundle().bridge_scripts) add_user_script(content, s);
+  // Components' own page behaviour (not the bridge) comes after the bridge.
   for (const std::string& s : app.component_scripts()) add_user_script(content, s);
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, BRIDGE_HANDLER, nullptr))
     return make_error("cannot register the page bridge");

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "framework/internal.hpp"
-#include "framework/page_scripts.hpp"
 #include "framework/window_state_file.hpp"
 
 namespace tw::fw {
@@ -78,8 +77,6 @@ class WindowStatePersistence final : public Component {
       r.ok(nullptr);
     };
   }
-
-  std::vector<std::string> page_scripts() const override { return {std::string(scripts::BRIDGE_WINDOW_STATE)}; }
 
  private:
   static void apply(WindowImpl& w, const WindowGeometry& g, unsigned flags) {

@@ -86,6 +86,7 @@ fw::Result<fw::Bundle> build_bundle() {
     const auto& icon = *context->default_window_icon;
     b.window_icon = fw::WindowIcon{icon.width, icon.height, icon.rgba};
   }
+  b.bridge_scripts = context->bridge_scripts;
   b.deep_link_schemes = context->config.deep_link_schemes;
   b.updater.endpoints = context->config.update_endpoints;
   b.updater.pubkey = context->config.update_public_key;

@@ -2,6 +2,7 @@
 
 #include "app_config.hpp"
 #include "bundle/asset_server.hpp"
+#include "framework/page_scripts.hpp"
 #include "shell/shell.hpp"
 
 using namespace tw;
@@ -18,6 +19,16 @@ TEST(ShellBundle, CarriesTheBuildTimeConfiguration) {
   EXPECT_EQ(b->updater.endpoints[1], config::UPDATE_ENDPOINTS[1]);
   EXPECT_EQ(b->updater.pubkey, config::UPDATE_PUBLIC_KEY);
   EXPECT_EQ(b->local_url("index.html"), std::string(config::LOCAL_ORIGIN) + "/index.html");
+}
+
+TEST(ShellBundle, HandsOverTheBridgeScriptsInTheirOrder) {
+  auto b = shell::build_bundle();
+  ASSERT_TRUE(b) << b.error().message;
+  // Not the components' registration order (deep link, window state, opener, updater).
+  std::vector<std::string> expected = {std::string(scripts::BRIDGE_CORE), std::string(scripts::BRIDGE_DEEP_LINK),
+                                       std::string(scripts::BRIDGE_OPENER), std::string(scripts::BRIDGE_UPDATER),
+                                       std::string(scripts::BRIDGE_WINDOW_STATE)};
+  EXPECT_EQ(b->bridge_scripts, expected);
 }
 
 TEST(ShellBundle, ServesTheStartPageAndChecksCalls) {

@@ -270,6 +270,22 @@ TEST_F(WindowOnIndex, PageBridgeAnswersGrantedCallsAndRefusesTheRest) {
   EXPECT_EQ(p.await("window.__TARN_BRIDGE.app.getVersion()")["e"], "Command app.version not allowed by ACL");
 }
 
+// Each bridge script adds its interface to the core's global as it runs, so
+// the global's own key order is the order the scripts ran in the page.
+TEST_F(WindowOnIndex, BridgeScriptsRunInTheirStatedOrder) {
+  Program& p = *program;
+  json keys = p.eval("Object.keys(window.__TARN_BRIDGE).filter((k) => !k.startsWith('__'))");
+  EXPECT_EQ(keys, json::parse(R"(["invoke", "channel", "closeChannel", "app", "window",
+                                  "deepLink", "opener", "updater", "windowState"])"));
+  // The same after a reload.
+  mark_page();
+  p.request({{"op", "reload"}});
+  ASSERT_FALSE(address_after_reload().is_null());
+  ASSERT_TRUE(p.wait_loaded(INDEX));
+  EXPECT_EQ(p.eval("Object.keys(window.__TARN_BRIDGE).filter((k) => !k.startsWith('__')).slice(-4)"),
+            json::parse(R"(["deepLink", "opener", "updater", "windowState"])"));
+}
+
 TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) {
   Program& p = *program;
   EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
