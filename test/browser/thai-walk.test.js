@@ -78,7 +78,8 @@ function englishLeft(items, also = []) {
   const bad = [];
   for (const { where, text } of items) {
     // an e-mail address is the account's own data, shown as it is
-    const bare = text.replace(/\S+@\S+/g, ' ');
+    // and a code mixing capitals and digits (room, friend code) is not a word
+    const bare = text.replace(/\S+@\S+/g, ' ').replace(/(?<![A-Za-z0-9])(?=[A-Z]*[0-9])[A-Z0-9]{4,8}(?![A-Za-z0-9])/g, ' ');
     for (const m of bare.matchAll(/[A-Za-z][A-Za-z’']*/g)) {
       const w = m[0].replace(/[’']s$/, '');
       if (w.length < 2) continue;
@@ -244,8 +245,9 @@ test('the word check itself: English is found, kept names and codes pass', () =>
     { where: 'button', text: 'Claim รางวัล' },
     { where: 'span', text: 'ของ Varorad’s' },
     { where: 'b', text: 'อีเมล walker@test' },
+    { where: 'b', text: 'รหัส 3BFR2Y' },
   ];
   assert.deepEqual(englishLeft(items).map((b) => b.word), ['Claim']);
-  assert.deepEqual(thaiLeft(items).length, 5);
+  assert.deepEqual(thaiLeft(items).length, 6);
   assert.deepEqual(thaiLeft([{ where: 'p', text: 'Play' }]), []);
 });
