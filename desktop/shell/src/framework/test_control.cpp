@@ -20,6 +20,45 @@ struct Client {
   std::string in;
 };
 
+// A left click at (x, y) of the web view, as GTK delivers one from the
+// display: pointer motion, press and release with the seat's pointer device,
+// so the page sees trusted pointer, mouse and click events.
+bool click_at(GtkWidget* view, double x, double y) {
+  GdkWindow* target = gtk_widget_get_window(view);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(view));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!target || !pointer) return false;
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(target, &ox, &oy);
+  auto deliver = [&](GdkEventType type) {
+    GdkEvent* e = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+      e->motion.window = GDK_WINDOW(g_object_ref(target));
+      e->motion.time = GDK_CURRENT_TIME;
+      e->motion.x = x;
+      e->motion.y = y;
+      e->motion.x_root = ox + x;
+      e->motion.y_root = oy + y;
+    } else {
+      e->button.window = GDK_WINDOW(g_object_ref(target));
+      e->button.time = GDK_CURRENT_TIME;
+      e->button.x = x;
+      e->button.y = y;
+      e->button.x_root = ox + x;
+      e->button.y_root = oy + y;
+      e->button.button = 1;
+      e->button.state = type == GDK_BUTTON_RELEASE ? guint(GDK_BUTTON1_MASK) : 0u;
+    }
+    gdk_event_set_device(e, pointer);
+    gtk_main_do_event(e);
+    gdk_event_free(e);  // drops the window reference
+  };
+  deliver(GDK_MOTION_NOTIFY);
+  deliver(GDK_BUTTON_PRESS);
+  deliver(GDK_BUTTON_RELEASE);
+  return true;
+}
+
 void send_line(int fd, const nlohmann::json& j) {
   std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::size_t at = 0;
@@ -87,6 +126,10 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
                           {"iconified", bool(st & GDK_WINDOW_STATE_ICONIFIED)},
                           {"loading", bool(webkit_web_view_is_loading(w->web_view()))},
                           {"icon", gtk_window_get_icon(gw) ? gdk_pixbuf_get_width(gtk_window_get_icon(gw)) : 0}});
+  }
+  if (op == "click") {
+    bool done = click_at(GTK_WIDGET(w->web_view()), req.value("x", 0.0), req.value("y", 0.0));
+    return send_line(fd, {{"ok", done}});
   }
   if (op == "move") {
     gtk_window_move(gw, req.value("x", 0), req.value("y", 0));

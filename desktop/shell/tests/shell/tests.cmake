@@ -30,3 +30,47 @@ target_compile_definitions(tarn_shell_update_tests PRIVATE
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(tarn_shell_update_tests tarnwick_test)
 gtest_discover_tests(tarn_shell_update_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 90 LABELS window)
+
+# The development build against a stand-in started by the tests: its game
+# origin, update endpoints and policy name 127.0.0.1:TW_STANDIN_TEST_PORT, so
+# it is a build of its own (a second configuration of this folder), made only
+# when its tests run. The tests that use the port take it in turn.
+if(NOT TARN_DEV_STANDIN)
+  set(TW_STANDIN_TEST_PORT 18571 CACHE STRING "port of the stand-in the development-build window tests start")
+  find_program(TW_NODE NAMES node nodejs REQUIRED)
+  include(ExternalProject)
+  set(TW_DEV_TEST_DIR ${CMAKE_BINARY_DIR}/dev-standin)
+  set(TW_DEV_TEST_PROGRAM ${TW_DEV_TEST_DIR}/tarnwick_test)
+  ExternalProject_Add(tarnwick_dev
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${TW_DEV_TEST_DIR}
+    CMAKE_CACHE_ARGS
+      -DTARN_DEV_STANDIN:STRING=127.0.0.1:${TW_STANDIN_TEST_PORT}
+      -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
+      -DCMAKE_C_COMPILER:FILEPATH=${CMAKE_C_COMPILER}
+      -DCMAKE_CXX_COMPILER:FILEPATH=${CMAKE_CXX_COMPILER}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${TW_DEV_TEST_DIR} --target tarnwick_test --parallel
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${TW_DEV_TEST_PROGRAM}
+    EXCLUDE_FROM_ALL ON)
+  add_test(NAME shell.dev_standin_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tarnwick_dev)
+  set_tests_properties(shell.dev_standin_build PROPERTIES FIXTURES_SETUP tarnwick_dev TIMEOUT 1200)
+
+  function(tarn_standin_tests name timeout)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+      TW_PROGRAM="${TW_DEV_TEST_PROGRAM}"
+      TW_FIXTURES_DIR="${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fixtures"
+      TW_NODE="${TW_NODE}"
+      TW_STANDIN_MAIN="${PROJECT_SOURCE_DIR}/../../devserver/main.js"
+      TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} LABELS window
+                         FIXTURES_REQUIRED tarnwick_dev RESOURCE_LOCK tw_standin_port)
+  endfunction()
+  # The close rule and the self-update with the real page.
+  tarn_standin_tests(tarn_shell_standin_tests 90 ${CMAKE_CURRENT_LIST_DIR}/standin_window_test.cpp)
+  # A whole game from the title screen to the results: bots take their time.
+  tarn_standin_tests(tarn_shell_game_tests 400 ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp)
+endif()

@@ -1,0 +1,193 @@
+// The whole road in the real window of the development build against the
+// local stand-in: the title screen, a game against a bot played to the
+// results with real clicks, a close request in the middle of it, and the
+// update screen once the stand-in offers a newer build.
+#include "standin.hpp"
+
+using namespace tw::test;
+
+namespace {
+
+// Generous: a game is about 40 turns with quick bots, on a busy machine.
+constexpr auto GAME_TIME = 300s;
+
+// What the page offers now, read from its markup.
+const char* const LOOK = R"JS((() => {
+  const q = (s) => document.querySelector(s);
+  const on = (s) => { const el = q(s); return el != null && !el.disabled; };
+  return {
+    results: q('.sheet.results') != null,
+    sending: q('.table.sending') != null,
+    prompt: q('.sheet.prompt') != null,
+    respond: q('.sheet.prompt [data-act="respond"][data-use="0"]') != null,
+    shed: q('.shed [data-act="shed"]') != null,
+    pick: q('.sheet.wide [data-act="pick"]') != null,
+    steal: q('.steal-card') != null,
+    target: q('.seat.targetable') != null,
+    sheet: q('.sheet-actions [data-act="discard"]') != null,
+    play: on('.sheet-actions [data-act="play"]'),
+    discard: on('.sheet-actions [data-act="discard"]'),
+    draw: on('.actions [data-act="draw"]'),
+    end: on('.actions [data-act="end"]'),
+    hand: document.querySelectorAll('.hand .hand-card').length,
+    mine: q('.mine.on') != null,
+    closeable: q('.overlay[data-act="close"]') != null,
+    match: !!(window.__tarn && __tarn.room && __tarn.msg && __tarn.msg.game && __tarn.msg.game.winner == null),
+  };
+})())JS";
+
+// A real click near the top left corner of an overlay: beside its sheet.
+bool click_beside(Program& p, const std::string& selector) {
+  json r = p.eval("(() => { const el = document.querySelector(" + json(selector).dump() +
+                  "); if (!el) return null; const b = el.getBoundingClientRect(); return { x: b.left + 4, y: b.top + 4 }; })()");
+  return r.is_object() && p.request({{"op", "click"}, {"x", r["x"]}, {"y", r["y"]}}).value("ok", false);
+}
+
+// A real click on the n-th element the selector finds.
+bool click_nth(Program& p, const std::string& selector, int n) {
+  json r = p.eval("(() => { const el = document.querySelectorAll(" + json(selector).dump() + ")[" + std::to_string(n) +
+                  "]; if (!el) return null; el.scrollIntoView({ block: 'nearest' }); const b = el.getBoundingClientRect();"
+                  " return b.width && b.height ? { x: b.left + b.width / 2, y: b.top + b.height / 2 } : null; })()");
+  return r.is_object() && p.request({{"op", "click"}, {"x", r["x"]}, {"y", r["y"]}}).value("ok", false);
+}
+
+}  // namespace
+
+TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
+  if (!have_display()) GTEST_SKIP() << "no display (run under xvfb-run)";
+  UserFolders f;
+  StandIn standin(f.root / "standin.log", {"--bot-ms", "60", "--answer-ms", "1500", "--snipe-ms", "800"});
+  ASSERT_TRUE(standin.ready());
+  std::string pubkey = standin.ctl("update")["publicKey"].get<std::string>();
+  std::map<std::string, std::string> env = {{"TARNWICK_TEST_UPDATE_PUBKEY", pubkey}};
+  // An update may replace the program: run a copy of it.
+  fs::create_directories(f.root / "app");
+  fs::path exe = f.root / "app" / "tarnwick";
+  fs::copy_file(TW_PROGRAM, exe);
+
+  std::optional<Program> first(std::in_place, f, std::vector<std::string>{}, env, exe.string());
+  Program& p = *first;
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded(GAME_PAGE));
+
+  // The title screen, drawn, with the desktop build's Quit, and no update in the way.
+  ASSERT_EQ(p.wait_for("document.querySelector('[data-act=\"panel\"][data-p=\"play\"]') &&"
+                       " !document.querySelector('.upd-wrap') ? true : null", 30s),
+            true)
+      << standin.log();
+  EXPECT_EQ(p.eval("document.querySelector('[data-act=\"quitAsk\"]') != null"), true);
+
+  // A game against one bot, started by clicking.
+  ASSERT_TRUE(click(p, "[data-act=\"panel\"][data-p=\"play\"]"));
+  ASSERT_TRUE(wait_for_element(p, "[data-act=\"bots\"]"));
+  ASSERT_TRUE(click(p, "[data-act=\"bots\"]"));
+  ASSERT_TRUE(wait_for_element(p, "[data-act=\"start\"]", 20s, true)) << standin.log();
+  EXPECT_EQ(p.eval("/^\\?room=[A-Z2-9]{8}$/.test(location.search)"), true);
+  ASSERT_TRUE(click(p, "[data-act=\"start\"]"));
+  ASSERT_TRUE(wait_for_element(p, ".table .hand", 20s));
+
+  std::map<std::string, int> counts;
+  bool asked = false;
+  int card_at = 0;  // the hand card to look at next, so one that cannot be played is not opened forever
+  auto end = std::chrono::steady_clock::now() + GAME_TIME;
+  for (;;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no result in time: " << json(counts);
+    ASSERT_FALSE(p.exited());
+    json v = p.eval(LOOK);
+    ASSERT_TRUE(v.is_object());
+    if (v["results"] == true) break;
+    if (!asked && v["match"] == true && counts["draw"] + counts["end"] >= 2) {
+      // Mid-match, the window's close request asks whether to leave; Stay keeps the game.
+      p.request({{"op", "close"}});
+      json title = p.wait_for("(() => { const h = document.querySelector('.quit-sheet h2'); return h ? h.textContent : null; })()", 10s);
+      EXPECT_EQ(title, "Leave the game?");
+      EXPECT_FALSE(p.exited());
+      EXPECT_TRUE(click(p, ".quit-sheet [data-quit=\"stay\"]"));
+      EXPECT_EQ(p.wait_for("document.querySelector('.quit-sheet') ? null : true", 5s), true);
+      asked = true;
+      std::this_thread::sleep_for(4s);  // the next close request must ask afresh
+      continue;
+    }
+    if (v["sending"] == true) {
+      std::this_thread::sleep_for(40ms);
+      continue;
+    }
+    if (v["prompt"] == true) {
+      if (v["respond"] == true && click(p, ".sheet.prompt [data-act=\"respond\"][data-use=\"0\"]")) counts["respond"]++;
+      else std::this_thread::sleep_for(60ms);
+      continue;
+    }
+    if (v["shed"] == true) {
+      if (click(p, ".shed [data-act=\"shed\"]")) counts["shed"]++;
+      continue;
+    }
+    if (v["pick"] == true) {
+      if (click(p, ".sheet.wide [data-act=\"pick\"]")) counts["pick"]++;
+      continue;
+    }
+    if (v["steal"] == true) {
+      if (click(p, ".steal-card")) counts["play"]++;
+      continue;
+    }
+    if (v["target"] == true) {
+      if (click(p, ".seat.targetable")) counts["play"]++;
+      continue;
+    }
+    if (v["sheet"] == true) {
+      if (v["play"] == true) {
+        click(p, ".sheet-actions [data-act=\"play\"]");
+      } else if (v["discard"] == true && v["draw"] != true && v["end"] != true) {
+        // a full hand of cards that cannot be played now: throw one away
+        if (click(p, ".sheet-actions [data-act=\"discard\"]")) counts["discard"]++;
+      } else {
+        click_beside(p, ".overlay[data-act=\"close\"]");
+        card_at++;
+      }
+      continue;
+    }
+    if (v["end"] == true) {
+      if (click(p, ".actions [data-act=\"end\"]")) counts["end"]++;
+      card_at = 0;
+      continue;
+    }
+    if (v["mine"] == true && card_at < v["hand"].get<int>()) {
+      // my turn: look at a card first, play it when the sheet allows
+      click_nth(p, ".hand .hand-card", card_at);
+      continue;
+    }
+    if (v["draw"] == true) {
+      if (click(p, ".actions [data-act=\"draw\"]")) counts["draw"]++;
+      card_at = 0;
+      continue;
+    }
+    if (v["closeable"] == true) {
+      click_beside(p, ".overlay[data-act=\"close\"]");
+      continue;
+    }
+    std::this_thread::sleep_for(60ms);
+  }
+  EXPECT_TRUE(asked) << "the game ended before a close request could be made";
+  json res = p.eval("({ rows: document.querySelectorAll('.results-list li').length,"
+                    " winner: __tarn.msg.game.winner })");
+  EXPECT_EQ(res["rows"], 2) << res;
+  EXPECT_FALSE(res["winner"].is_null()) << res;
+
+  // The match is won: one close request ends the program at once.
+  p.request({{"op", "close"}});
+  EXPECT_EQ(p.wait_exit(), 0);
+  first.reset();
+
+  // The stand-in now offers a newer build: the next start shows the update
+  // screen over everything (the download held half way so it stays up).
+  standin.ctl("update", {{"version", "9.9.9"}, {"stall", true}});
+  Program second(f, std::vector<std::string>{}, env, exe.string());
+  ASSERT_TRUE(second.connect());
+  ASSERT_TRUE(second.wait_loaded(GAME_PAGE));
+  json head = second.wait_for(
+      "(() => { const h = document.querySelector('.upd-sheet #upd-h'); return h && h.textContent !== 'Checking for updates…'"
+      " ? h.textContent : null; })()",
+      30s);
+  EXPECT_EQ(head, "Updating to v9.9.9") << standin.log();
+  EXPECT_EQ(second.eval("document.querySelector('.upd-wrap .upd-bar[role=\"progressbar\"]') != null"), true);
+  EXPECT_FALSE(second.exited());
+}
