@@ -1,8 +1,8 @@
 // Loaded with LD_PRELOAD into both programs of the cold-start benchmark, so
 // both are measured the same way. At a web view's first load it adds one
 // script that watches every frame for the element TW_PROBE_SELECTOR names;
-// one frame after the first that shows it, the page says so and the moment
-// (CLOCK_REALTIME, nanoseconds) is appended to the file TW_PROBE_OUT.
+// one frame after the first that shows it uncovered, the page says so and
+// the moment (CLOCK_REALTIME, nanoseconds) is appended to TW_PROBE_OUT.
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -32,8 +32,11 @@ std::string watcher(const char* selector) {
          "    var r = el.getBoundingClientRect();\n"
          "    if (r.width <= 0 || r.height <= 0 || r.bottom <= 0 || r.right <= 0 ||\n"
          "        r.top >= innerHeight || r.left >= innerWidth) return false;\n"
-         "    if (el.checkVisibility) return el.checkVisibility({ opacityProperty: true, visibilityProperty: true });\n"
-         "    return getComputedStyle(el).visibility === 'visible';\n"
+         "    if (el.checkVisibility && !el.checkVisibility({ opacityProperty: true, visibilityProperty: true }))\n"
+         "      return false;\n"
+         "    // Not under an overlay (a notice drawn over the screen hides it).\n"
+         "    var top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);\n"
+         "    return !!top && (top === el || el.contains(top));\n"
          "  }\n"
          "  function frame() {\n"
          "    var el = document.querySelector(selector);\n"
