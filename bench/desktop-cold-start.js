@@ -1,5 +1,5 @@
 // Cold start of the desktop program to its drawn title screen (one frame
-// after the first frame that shows the title's play button) against a bare
+// after the first frame that shows the title's play button uncovered) against a bare
 // GTK 3 + WebKitGTK 4.1 window that loads a trivial page from a custom
 // scheme. Both run in the same Xvfb display, alternating, each start with
 // fresh configuration, data, cache and runtime folders; both carry the same
