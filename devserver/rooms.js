@@ -231,6 +231,8 @@ export function createRooms(ctx) {
       }
       sendMsg(c, { t: 'reward', coins: a.coins, ...paid.get(seat) });
     }
+    const ids = [...paid.keys()].map((seat) => accountOf(seat)?.id).filter((id) => id != null);
+    ctx.social?.playedTogether(ids);
   }
 
   function updateComing() {

@@ -637,6 +637,13 @@ export function createSocial(ctx) {
       return party && party.queued ? party.members.length : null;
     },
 
+    /** Accounts (by id) that finished a game together: each pair is recent to the other, their streak goes on. */
+    playedTogether(ids) {
+      const ps = [...new Set(ids)].map((id) => players.get(id)).filter(Boolean);
+      for (let i = 0; i < ps.length; i++) for (let j = i + 1; j < ps.length; j++) played(ps[i], ps[j]);
+      if (ps.length > 1) flush();
+    },
+
     /** A party's search ended in a match. */
     partyMatched(id) {
       const party = parties.get(id);

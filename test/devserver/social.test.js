@@ -7,7 +7,7 @@ import { startStandIn } from '../../devserver/server.js';
 import { streakView } from '../../devserver/social.js';
 import { FRIENDS_MAX } from '../../public/game/engine.js';
 import { thaiDay } from '../../public/game/quests.js';
-import { openSocket, accessToken } from './client.js';
+import { openSocket, accessToken, join } from './client.js';
 
 let s;
 before(async () => {
@@ -361,4 +361,23 @@ test('a socket of an older desktop build is closed with 4000', async () => {
   s.ctx.config.minApp = '2.0.0';
   const c = openSocket(s.port, '/social?app=1.0.0');
   assert.equal(await c.closed, 4000);
+});
+
+test('two signed-in players who finish a room game together become each other’s recent player', async () => {
+  Object.assign(s.ctx.config, { turnMs: 40, answerMs: 40, snipeMs: 40, botMs: 0 });
+  const a = await player('ann@test', 'Ann');
+  const b = await player('ben@test', 'Ben');
+  const ta = await join(s.port, 'TOGE01', 'ta', 'Ann');
+  const tb = await join(s.port, 'TOGE01', 'tb', 'Ben');
+  ta.send({ t: 'auth', token: a.access });
+  tb.send({ t: 'auth', token: b.access });
+  await ta.next('state', 3000, (m) => m.seats.filter((x) => x?.card != null).length === 2);
+  ta.send({ t: 'fill' }); // the open seats go to bots; the timers play the humans' turns
+  ta.send({ t: 'start' });
+  await ta.next('reward', 60000);
+  const ra = await snap(a, (m) => m.recent.length === 1, 5000);
+  const rb = await snap(b, (m) => m.recent.length === 1, 5000);
+  assert.equal(ra.recent[0].name, 'Ben');
+  assert.equal(rb.recent[0].name, 'Ann');
+  for (const c of [a, b, ta, tb]) c.close();
 });
