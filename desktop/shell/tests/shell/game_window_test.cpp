@@ -88,13 +88,20 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
 
   std::map<std::string, int> counts;
   bool asked = false;
+  int missed = 0;
   int card_at = 0;  // the hand card to look at next, so one that cannot be played is not opened forever
   auto end = std::chrono::steady_clock::now() + GAME_TIME;
   for (;;) {
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "no result in time: " << json(counts);
     ASSERT_FALSE(p.exited());
     json v = p.eval(LOOK);
-    ASSERT_TRUE(v.is_object());
+    if (!v.is_object()) {
+      // A busy page can miss the control socket's answer time, or be between documents.
+      ASSERT_LT(++missed, 50) << "the page stopped answering: " << json(counts);
+      std::this_thread::sleep_for(200ms);
+      continue;
+    }
+    missed = 0;
     if (v["results"] == true) break;
     if (!asked && v["match"] == true && counts["draw"] + counts["end"] >= 2) {
       // Mid-match, the window's close request asks whether to leave; Stay keeps the game.
