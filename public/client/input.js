@@ -1,7 +1,7 @@
 // Every control is markup that names what it does (`data-act`); this module
 // owns the one table from those names to handlers and the few delegated
 // listeners that find the nearest named element and run it. Screens export
-// their own `ACTS` tables; each joins here with one import and one list row.
+// their own `ACTS` tables, listed in actions.js, which app.js hands to `startInput`.
 import { S, t, esc, store, own, roomCode } from './core.js';
 import { hooks } from './hooks.js';
 import { send, socialSend } from './protocol.js';
@@ -11,24 +11,8 @@ import { guestName } from './api.js';
 import { syncMusic } from './music.js';
 import { ROOTS } from './roots.js';
 import { toast, note } from './notices.js';
-import { ACTS as ROUTE_ACTS, PAGES, go } from './routes.js';
-import { ACTS as TITLE_ACTS } from './screens/title.js';
-import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
-import { ACTS as TABLE_ACTS } from './screens/table.js';
-import { ACTS as TUT_ACTS, tutAllows, renderTut } from './screens/tutorial.js';
-import { ACTS as DESKTOP_ACTS } from './desktop.js';
-import { ACTS as CARDS_ACTS } from './screens/cards.js';
-import { ACTS as CHAT_ACTS } from './screens/chat.js';
-import { ACTS as SHOP_ACTS } from './account/shop.js';
-import { ACTS as DECKS_ACTS } from './account/decks.js';
-import { ACTS as QUESTS_ACTS } from './account/quests.js';
-import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
-import { ACTS as SETTINGS_ACTS } from './account/settings.js';
-import { ACTS as FRIENDS_ACTS } from './social/friends.js';
-import { ACTS as PARTY_ACTS } from './social/party.js';
-import { ACTS as PROFILE_ACTS } from './account/profilepage.js';
-import { ACTS as PLAYERCARD_ACTS } from './account/playercard.js';
-import { ACTS as CORNER_ACTS } from './account/corner.js';
+import { PAGES, go } from './routes.js';
+import { tutAllows, renderTut } from './screens/tutorial.js';
 
 export { guestName };
 
@@ -213,6 +197,12 @@ export const PICKS = {
 const INPUT_ACTS = {
   leave: () => leave(),
   leaveGame: () => leaveGame(),
+  // the tutorial's last screen: out of the lesson's room into the Play menu
+  tutPlay: () => {
+    leave();
+    S.ui = { panel: 'play' };
+    hooks.render();
+  },
   dd: (el) => {
     const id = el.dataset.id ?? null;
     S.ui.dd = S.ui.dd === id ? null : id;
@@ -260,31 +250,6 @@ const INPUT_ACTS = {
   },
 };
 
-// One row per module that brings actions: [module name, its table]. A
-// function, so screens may import this module back (the cycle is read late).
-/** @returns {Array<[string, Object<string, Handler>]>} */
-const TABLES = () => [
-  ['input', INPUT_ACTS],
-  ['routes', ROUTE_ACTS],
-  ['title', TITLE_ACTS],
-  ['lobby', LOBBY_ACTS],
-  ['table', TABLE_ACTS],
-  ['tutorial', TUT_ACTS],
-  ['desktop', DESKTOP_ACTS],
-  ['cards', CARDS_ACTS],
-  ['chat', CHAT_ACTS],
-  ['shop', SHOP_ACTS],
-  ['decks', DECKS_ACTS],
-  ['quests', QUESTS_ACTS],
-  ['whatsnew', WHATSNEW_ACTS],
-  ['settings', SETTINGS_ACTS],
-  ['friends', FRIENDS_ACTS],
-  ['party', PARTY_ACTS],
-  ['profile', PROFILE_ACTS],
-  ['playercard', PLAYERCARD_ACTS],
-  ['corner', CORNER_ACTS],
-];
-
 /** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
 export function mergeActs(tables, into = Object.create(null)) {
   const from = Object.create(null);
@@ -301,21 +266,13 @@ export function mergeActs(tables, into = Object.create(null)) {
 
 /**
  * Every named action and its handler `(el, e)`, looked up as own keys only.
- * Filled once every module has loaded: by `startInput()` or the first lookup.
+ * Filled by `startInput()` with this module's own and the screens' tables.
  * @type {Object<string, Handler>}
  */
 export const ACT = Object.create(null);
-let merged = false;
-
-function ensureActs() {
-  if (merged) return;
-  mergeActs(TABLES(), ACT);
-  merged = true;
-}
 
 /** The handler of a name, or null (`stay` and unknown names have none). */
 export function actOf(name) {
-  ensureActs();
   return typeof name === 'string' && Object.hasOwn(ACT, name) ? ACT[name] : null;
 }
 
@@ -515,11 +472,15 @@ const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'invites', 'tut']
 
 let started = false;
 
-/** The page-long listeners (app.js, once, after the roots are mounted). */
-export function startInput(doc = document) {
+/**
+ * The page-long listeners (app.js, once, after the roots are mounted), and the
+ * named actions: this module's own and each screen's `[module name, ACTS]`.
+ * @param {Array<[string, Object<string, Handler>]>} tables
+ */
+export function startInput(tables, doc = document) {
   if (started) return;
   started = true;
-  ensureActs();
+  mergeActs([['input', INPUT_ACTS], ...tables], ACT);
   const app = doc.getElementById('app');
   if (app) {
     app.addEventListener('click', onAppClick);

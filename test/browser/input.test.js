@@ -348,7 +348,7 @@ test('every data-act the built screens draw has a handler', async () => {
       S.ui = { dd: 'bot1' };
       html.push(lobby.lobby(m));
     }
-    html.push(routes.legalPage('privacy'), routes.pageHead('Shop'), routes.signInModal());
+    html.push((await import('/client/screens/pages.js')).legalPage('privacy'), routes.pageHead('Shop'), routes.signInModal());
     const box = document.createElement('div');
     box.innerHTML = html.join('');
     const names = [...new Set([...box.querySelectorAll('[data-act]')].map((el) => el.dataset.act))].sort();

@@ -44,7 +44,7 @@ test('every page path loads the game page with its title; signed out, account pa
 test('the gate while a stored sign-in loads, and while accounts are down', async () => {
   const { page, context } = await standIn.open();
   const r = await page.evaluate(async () => {
-    const { pageView } = await import('/client/routes.js');
+    const { pageView } = await import('/client/screens/pages.js');
     const { S, store } = await import('/client/core.js');
     const me = S.me;
     S.me = null;

@@ -8,7 +8,7 @@ import { avatar } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { toast, updating, updateBlocked } from '../notices.js';
 import { dropdown, leave } from '../input.js';
-import { joinQueue } from './title.js';
+import { joinQueue } from '../queue.js';
 import { TEAM_NAMES } from './seats.js';
 import { TEAM_FORMATS, QUEUE_FORMATS, CARDS, deckProblem, deckSize, defaultDeck } from '../../game/engine.js';
 

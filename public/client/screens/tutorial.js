@@ -325,8 +325,6 @@ export function renderTut() {
 
 // ── Named actions ──────────────────────────────────────────────────────────
 
-const leaveRoom = () => import('../input.js').then((m) => m.leave());
-
 /** @type {Object<string, (el: HTMLElement, e?: Event) => any>} */
 export const ACTS = {
   tutorial() {
@@ -356,10 +354,5 @@ export const ACTS = {
     if (!S.tut) return;
     S.tut.skipAsk = false;
     renderTut();
-  },
-  async tutPlay() {
-    await leaveRoom();
-    S.ui = { panel: 'play' };
-    hooks.render();
   },
 };

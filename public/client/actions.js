@@ -1,0 +1,43 @@
+// Every screen's named actions in one list, which app.js hands to the input
+// listeners. Kept apart from input.js so that screens may import its helpers
+// without a circle; a new screen adds one import and one row.
+import { ACTS as ROUTE_ACTS } from './routes.js';
+import { ACTS as TITLE_ACTS } from './screens/title.js';
+import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
+import { ACTS as TABLE_ACTS } from './screens/table.js';
+import { ACTS as TUT_ACTS } from './screens/tutorial.js';
+import { ACTS as DESKTOP_ACTS } from './desktop.js';
+import { ACTS as CARDS_ACTS } from './screens/cards.js';
+import { ACTS as CHAT_ACTS } from './screens/chat.js';
+import { ACTS as SHOP_ACTS } from './account/shop.js';
+import { ACTS as DECKS_ACTS } from './account/decks.js';
+import { ACTS as QUESTS_ACTS } from './account/quests.js';
+import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
+import { ACTS as SETTINGS_ACTS } from './account/settings.js';
+import { ACTS as FRIENDS_ACTS } from './social/friends.js';
+import { ACTS as PARTY_ACTS } from './social/party.js';
+import { ACTS as PROFILE_ACTS } from './account/profilepage.js';
+import { ACTS as PLAYERCARD_ACTS } from './account/playercard.js';
+import { ACTS as CORNER_ACTS } from './account/corner.js';
+
+/** @type {Array<[string, Object<string, (el: HTMLElement, e: Event) => any>]>} */
+export const SCREEN_ACTS = [
+  ['routes', ROUTE_ACTS],
+  ['title', TITLE_ACTS],
+  ['lobby', LOBBY_ACTS],
+  ['table', TABLE_ACTS],
+  ['tutorial', TUT_ACTS],
+  ['desktop', DESKTOP_ACTS],
+  ['cards', CARDS_ACTS],
+  ['chat', CHAT_ACTS],
+  ['shop', SHOP_ACTS],
+  ['decks', DECKS_ACTS],
+  ['quests', QUESTS_ACTS],
+  ['whatsnew', WHATSNEW_ACTS],
+  ['settings', SETTINGS_ACTS],
+  ['friends', FRIENDS_ACTS],
+  ['party', PARTY_ACTS],
+  ['profile', PROFILE_ACTS],
+  ['playercard', PLAYERCARD_ACTS],
+  ['corner', CORNER_ACTS],
+];
