@@ -31,8 +31,13 @@ export function running(room) {
   return room.game != null && room.game.winner == null;
 }
 
-/** Starts a game with every occupied seat, in seat order. */
-export function startGame(room) {
+/**
+ * Starts a game with every occupied seat, in seat order. `startHp` (a test
+ * setting) lowers every player's starting HP, so whole games end sooner.
+ * @param {any} room
+ * @param {{ startHp?: number|null }} [opts]
+ */
+export function startGame(room, { startHp = null } = {}) {
   const order = [];
   room.seats.forEach((s, i) => {
     if (s) order.push(i);
@@ -45,6 +50,7 @@ export function startGame(room) {
     // Each team's seats sit together, team 0 first.
     teams: fmt ? order.map((i) => Math.floor(i / (fmt.size / fmt.teams))) : null,
   });
+  if (startHp > 0) for (const p of room.game.players) p.hp = Math.min(p.hp, startHp);
   room.order = order;
   room.gameNo = (room.gameNo || 0) + 1;
   room.deadlineKey = null;

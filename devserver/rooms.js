@@ -454,7 +454,7 @@ export function createRooms(ctx) {
     const taken = room.seats.filter(Boolean).length;
     if (taken < 2) return error(conn, 'At least 2 players are needed.');
     if (room.team != null && taken < room.size) return error(conn, 'Fill every seat of a team room first.');
-    startGame(room);
+    startGame(room, ctx.config);
     changed(room);
   }
 
@@ -559,7 +559,7 @@ export function createRooms(ctx) {
       const win = voteResult(room.match.vote);
       room.deck = win.cards ? { name: win.name, cards: { ...win.cards } } : null;
       room.match.started = true;
-      startGame(room);
+      startGame(room, ctx.config);
       changed(room);
     }, voteMs);
     room.voteTimer.unref?.();

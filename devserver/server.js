@@ -30,6 +30,7 @@ const DEFAULTS = {
   downloadsStatus: 200, // its status; another one answers an error
   testerCode: 'stand-in-tester', // the one tester code /tester/<code> accepts
   inviteMs: 60000, // how long a party or room invite lasts
+  startHp: null, // a lower starting HP for every player (tests that play whole games)
 };
 
 /**

@@ -10,7 +10,7 @@ const standIn = pageSuite();
 
 test('a new visitor names themselves and plays a bots game to the results by clicking', { timeout: 720_000 }, async () => {
   // quick bots and short answer windows keep the game short; the game itself is real
-  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800 });
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const { page, errors } = await standIn.open({ reducedMotion: true });
   const net = watchNetwork(page);
   await page.waitForSelector('.title .title-main');

@@ -20,7 +20,7 @@ async function findMatch(page, n) {
 test('two pages queue for a table of 2, are matched into one room and play it out', { timeout: 780_000 }, async () => {
   // bots would fill the table after 60 s: the two pages must meet each other well before that;
   // the vote lasts long enough for both to cast theirs on a busy machine
-  await standIn.ctl('config', { queueFillMs: 60_000, voteMs: 25_000, botMs: 60, answerMs: 1500, snipeMs: 800 });
+  await standIn.ctl('config', { queueFillMs: 60_000, voteMs: 25_000, botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const a = await standIn.open({ reducedMotion: true });
   const b = await standIn.open({ reducedMotion: true });
   for (const p of [a, b]) p.page.setDefaultTimeout(60_000);

@@ -18,7 +18,7 @@ async function chat(page, item) {
 }
 
 test('four pages in a private room: chat, a full game to the results, then a rematch', { timeout: 1_200_000 }, async () => {
-  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800 });
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const host = await standIn.open({ reducedMotion: true });
   // four pages on one machine: every step may take a while
   host.page.setDefaultTimeout(60_000);

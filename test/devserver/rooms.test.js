@@ -433,3 +433,15 @@ test('time-outs on the engine: a prompt gets the bot’s answer and the turn goe
   assert.equal(g.turn, 1, 'an unanswered turn is ended');
   assert.ok(g.log.slice(before).some((e) => e.k === 'turn' && e.p === 1));
 });
+
+test('the startHp setting lowers every player’s starting HP, never raises it', async () => {
+  for (const [startHp, want] of [[2, [2, 2]], [99, [15, 15]]]) {
+    Object.assign(s.ctx.config, { botMs: 60000, startHp });
+    const code = `HPLOW${startHp}`.padEnd(8, '0'); // 8 characters: bots only
+    const p = await join(s.port, code, 'p', 'Pat');
+    p.send({ t: 'start' });
+    const st = await p.next('state', 3000, (m) => m.game != null);
+    assert.deepEqual(st.game.players.map((pl) => pl.hp), want, `startHp ${startHp}`);
+    p.close();
+  }
+});
