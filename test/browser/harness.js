@@ -297,3 +297,29 @@ export function watchNetwork(page) {
     },
   };
 }
+
+/**
+ * A page of `standIn` signed in as `email` through the real sign-in flow; `fields`
+ * (a name, crystals, …) are set on the account and loaded. The daily window is
+ * shut, and the first-name prompt too unless `ask`.
+ */
+export async function signIn(standIn, email, fields = {}, { ask = false, opts = {} } = {}) {
+  await standIn.ctl('auth/user', { email, provider: 'google' });
+  const p = await standIn.open(opts);
+  await p.page.evaluate(async () => {
+    const m = await import('/client/auth.js');
+    m.startSignIn((await m.config()).url, 'google');
+  });
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
+  if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
+  await p.page.evaluate(async (ask) => {
+    await (await import('/client/api.js')).loadMe();
+    __tarn.dailyAsk = null;
+    if (!ask) {
+      __tarn.nameAsk = null;
+      (await import('/client/hooks.js')).hooks.renderNameAsk();
+    }
+    (await import('/client/render.js')).render();
+  }, ask);
+  return p;
+}

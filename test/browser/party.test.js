@@ -3,26 +3,13 @@
 // pages into one matched room, and the invite cards' own rules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 
+/** A page signed in as `email` (named `name`), its friends snapshot arrived. */
 async function signedIn(email, name, opts = {}) {
-  await standIn.ctl('auth/user', { email, provider: 'google' });
-  const p = await standIn.open(opts);
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  await standIn.ctl('accounts/set', { email, name });
-  await p.page.evaluate(async () => {
-    await (await import('/client/api.js')).loadMe();
-    // named by the control: the name prompt and the daily window are not wanted here
-    __tarn.nameAsk = null;
-    __tarn.dailyAsk = null;
-    (await import('/client/hooks.js')).hooks.renderNameAsk();
-  });
+  const p = await signIn(standIn, email, { name }, { opts });
   await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true), 30000);
   p.me = await standIn.ctl('social', { op: 'who', email });
   return p;

@@ -3,31 +3,11 @@
 // window, against the stand-in over real sockets.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 
-/** A page signed in as `email`; `fields` are set on the account and loaded. The name prompt stays when `ask`. */
-async function signedIn(email, fields = {}, { ask = false, opts = {} } = {}) {
-  await standIn.ctl('auth/user', { email, provider: 'google' });
-  const p = await standIn.open(opts);
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
-  await p.page.evaluate(async (ask) => {
-    await (await import('/client/api.js')).loadMe();
-    __tarn.dailyAsk = null;
-    if (!ask) {
-      __tarn.nameAsk = null;
-      (await import('/client/account/profile.js')).renderNameAsk();
-    }
-    (await import('/client/render.js')).render();
-  }, ask);
-  return p;
-}
+const signedIn = (email, fields, o) => signIn(standIn, email, fields, o);
 
 const goPage = (page, name) => page.evaluate(async (n) => (await import('/client/routes.js')).go(n), name);
 const text = (page, sel) => page.evaluate((s) => document.querySelector(s)?.textContent ?? null, sel);
