@@ -40,10 +40,11 @@ async function tap(page, sel) {
 }
 
 /** Opens a menu page by its address, as a visitor typing it would. */
+// the Friends page waits for its socket's first snapshot (its tabs)
 const menuPage = (name) => ({
   name,
   signedIn: true,
-  ready: '.overlay.page-view .sheet, #emotes-screen .overlay',
+  ready: name === 'friends' ? '.friends-sheet .friend-nav' : '.overlay.page-view .sheet, #emotes-screen .overlay',
   go: async ({ page, origin }) => {
     await page.goto(`${origin}/${name}`);
     await page.waitForFunction(() => document.getElementById('tut') !== null);
