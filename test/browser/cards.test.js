@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'inv@test';
@@ -100,15 +100,8 @@ test('the handbook: its sections, every card once in its group, and Tutorial onl
 
 /** Signs in through the stand-in's sign-in service and waits for the account. */
 async function signedIn(owned = []) {
-  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open();
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 15000);
-  await standIn.ctl('accounts/set', { email: EMAIL, owned });
-  await p.page.evaluate(async () => (await import('/client/api.js')).loadMe());
+  // named, so the first-name prompt stays shut
+  const p = await signIn(standIn, EMAIL, { owned, name: 'Tess' });
   await until(() => p.page.evaluate((n) => window.__tarn.me.owned.length === n, owned.length));
   return p;
 }

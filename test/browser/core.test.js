@@ -269,11 +269,18 @@ test('socket addresses carry app only in the desktop build, once the version is 
   assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
   await web.context.close();
 
-  // the bridge answers only after the page has loaded (and within the 5 s the version request waits)
-  const app = await load({ desktop: { version: '0.3.1', delay: 'held' } });
-  const before = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+  // the bridge answers only once the page has loaded, and at once then, so the
+  // page's own request (it waits 5 s) has its answer however slow the machine
+  const app = await load({
+    desktop: { version: '0.3.1', delay: 'held' },
+    init: () =>
+      addEventListener('load', async () => {
+        window.__wsAtLoad = (await import('/client/core.js')).wsUrl('/ws/ABCD');
+        window.__releaseVersion();
+      }),
+  });
+  const before = await until(() => app.page.evaluate(() => window.__wsAtLoad));
   assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
-  await app.page.evaluate(() => window.__releaseVersion());
   await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'), 20000);
   const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);

@@ -6,26 +6,13 @@
 // worker registered only by the web build.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'settings@test';
 
-async function signedIn(fields = {}, opts = {}) {
-  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open(opts);
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
-  await p.page.evaluate(async () => {
-    await (await import('/client/api.js')).loadMe();
-    __tarn.dailyAsk = null;
-  });
-  return p;
-}
+// named unless a test names the account itself, so the first-name prompt stays shut
+const signedIn = (fields = {}, opts = {}) => signIn(standIn, EMAIL, { name: 'Sam', ...fields }, { opts });
 
 async function openSettings(page) {
   await page.evaluate(async () => (await import('/client/input.js')).actOf('settings')(document.body, new Event('click')));
