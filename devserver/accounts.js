@@ -292,7 +292,8 @@ export function createAccounts(ctx) {
       method: 'POST',
       run(a, b) {
         const now = Date.now();
-        a.redeems = a.redeems.filter((t) => now - t < REDEEM_WINDOW_MS);
+        const windowMs = ctx.config?.redeemWindowMs ?? REDEEM_WINDOW_MS;
+        a.redeems = a.redeems.filter((t) => now - t < windowMs);
         if (a.redeems.length >= REDEEM_BURST) return [429, { error: 'too fast' }];
         a.redeems.push(now);
         const code = typeof b.code === 'string' ? b.code.trim().toUpperCase().slice(0, 32) : '';

@@ -31,6 +31,7 @@ const DEFAULTS = {
   testerCode: 'stand-in-tester', // the one tester code /tester/<code> accepts
   inviteMs: 60000, // how long a party or room invite lasts
   startHp: null, // a lower starting HP for every player (tests that play whole games)
+  redeemWindowMs: 10000, // coupon tries are counted over this window (5 at most)
 };
 
 /**

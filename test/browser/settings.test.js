@@ -177,6 +177,8 @@ test('coupons: a reward of crystals and two items gives three notes 350 ms apart
 });
 
 test('coupons: WELCOME pays once; errors keep the code, leave the balance and replace the last notes', async () => {
+  // every try of this test falls in one window of the stand-in's limit, however slow the machine
+  await standIn.ctl('config', { redeemWindowMs: 600000 });
   const { page, context, errors } = await signedIn({ coins: 0 });
   try {
     await openSettings(page);
