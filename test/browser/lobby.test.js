@@ -112,7 +112,7 @@ test('deck field: none for a guest host; a deck that breaks the rules is marked 
 
 test('invites: seated friends are not offered; after inviting, "Invited" for one minute', async () => {
   const { page, context } = await standIn.open({ clock: true });
-  await page.clock.pauseAt(Date.now() + 1000);
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
   const social = {
     ready: true,
     ws: null,

@@ -8,7 +8,7 @@ const standIn = pageSuite();
 
 async function paused(opts = {}) {
   const p = await standIn.open({ spySockets: true, clock: true, ...opts });
-  await p.page.clock.pauseAt(Date.now() + 1000);
+  await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 1000); // from the page's own time
   return p;
 }
 
