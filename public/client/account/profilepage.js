@@ -84,7 +84,7 @@ function recordPanel(me) {
     `<div class="slots-row"><span>${esc(t('deckSlots'))}</span>` +
     `<span class="slots-bar" aria-hidden="true"><i style="--p:${slots / SLOTS_MAX}"></i></span>` +
     `<b>${slots} / ${SLOTS_MAX}</b>` +
-    `<button class="btn small" data-act="panel" data-p="decks">${esc(t('myDecks'))}</button></div>` +
+    `<button class="btn small" data-act="panel" data-p="decks">${esc(t('decks'))}</button></div>` +
     '</section>'
   );
 }
