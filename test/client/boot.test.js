@@ -5,7 +5,17 @@ import assert from 'node:assert/strict';
 import { installFakes, to } from './fakes.js';
 
 const { items, location, net } = installFakes();
-globalThis.document = { title: 'Tarn Wick' };
+// the page's repeating timers (the deploy notice's poll) must not keep node running
+const setIntervalReal = globalThis.setInterval;
+globalThis.setInterval = (...args) => setIntervalReal(...args).unref();
+// the deploy-notice bar draws into a root this fake page does not have
+globalThis.document = {
+  title: 'Tarn Wick',
+  visibilityState: 'visible',
+  getElementById: () => null,
+  addEventListener() {},
+  body: { classList: { add() {}, remove() {} } },
+};
 const { S } = await import('../../public/client/core.js');
 const { hooks } = await import('../../public/client/hooks.js');
 const { boot } = await import('../../public/client/boot.js');
@@ -31,8 +41,10 @@ test('sign-in return, release notes, title and first draw, then the kept room; t
   S.name = 'Ann';
 
   boot();
-  // what happened before boot returned
-  assert.deepEqual(log, ['GET /api/config', 'loadChanges', 'render', 'POST /seated/QQ77ZZ']);
+  // what happened before boot returned: the deploy notice first (the code tag's
+  // HEAD reads of this page's files left aside), then sign-in, notes, first draw, rejoin
+  const calls = () => log.filter((l) => !l.startsWith('HEAD '));
+  assert.deepEqual(calls(), ['GET /api/notice', 'GET /api/config', 'loadChanges', 'render', 'POST /seated/QQ77ZZ']);
   assert.equal(document.title, 'Shop · Tarn Wick');
   assert.equal(location.pathname + location.search, '/shop');
 
@@ -40,7 +52,7 @@ test('sign-in return, release notes, title and first draw, then the kept room; t
   while (!(S.me && S.rejoin) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 5));
   assert.deepEqual(S.rejoin, { room: 'QQ77ZZ', solo: false });
   assert.equal(S.me?.email, 'a@x');
-  const after = log.slice(4);
+  const after = calls().slice(5);
   assert.ok(after.indexOf('POST /auth/v1/token') < after.indexOf('GET /api/me'), after.join(', '));
   assert.equal(net.calls.find((c) => c.url.includes('/api/me')).headers.Authorization, 'Bearer acc');
   globalThis.fetch = fetchReal;
