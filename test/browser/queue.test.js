@@ -129,19 +129,20 @@ test('queueError toasts, paused shows the update note, a malformed matched code 
 });
 
 test('a real match leads to the room: hello with the player code, the deck vote, then a game with bots', async () => {
-  await standIn.ctl('config', { queueFillMs: 300, voteMs: 2500, botMs: 50 });
+  // a vote long enough to be seen on a slow machine
+  await standIn.ctl('config', { queueFillMs: 300, voteMs: 8000, botMs: 50 });
   const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann', 'tw.token': 'tok-real', 'tw.room': 'OLD1' } });
   await page.evaluate(() => (__tarn.rejoin = { room: 'OLD1', solo: false }));
   await page.evaluate(async () => (await import('/client/screens/title.js')).joinQueue(3));
-  await until(() => page.evaluate(() => __tarn.room != null), 5000);
+  await until(() => page.evaluate(() => __tarn.room != null));
   const room = await page.evaluate(() => __tarn.room);
   assert.match(room, /^[A-Z0-9]{6}$/);
   assert.deepEqual(await page.evaluate(() => [location.search, __tarn.queue, __tarn.rejoin]), ['?room=' + room, null, null]);
   await until(async () => (await standIn.frames(room)).some((f) => f.msg?.t === 'hello'));
   const hello = (await standIn.frames(room)).map((f) => f.msg).find((m) => m?.t === 'hello');
   assert.deepEqual(hello, { t: 'hello', token: 'tok-real', name: 'Ann', solo: false });
-  await until(() => page.evaluate(() => document.querySelector('.vote-list') != null), 5000);
-  await until(() => page.evaluate(() => __tarn.msg?.game != null), 8000);
+  await until(() => page.evaluate(() => document.querySelector('.vote-list') != null));
+  await until(() => page.evaluate(() => __tarn.msg?.game != null), 30000);
   const seats = (await standIn.ctl('room', undefined, { code: room })).seats;
   assert.deepEqual(seats.map((s) => Boolean(s.bot)), [false, true, true]);
   await context.close();
