@@ -4,28 +4,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultDeck } from '../../public/game/engine.js';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'decks@test';
 
+/** A page signed in through the stand-in, named and the account set to `fields`, on `/decks`. */
 async function signedIn(fields = {}, opts = {}) {
-  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open(opts);
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  await standIn.ctl('accounts/set', { email: EMAIL, name: 'Decker', ...fields });
-  await p.page.evaluate(async () => {
-    await (await import('/client/api.js')).loadMe();
-    // named by the control: the name prompt of a new account is not wanted here
-    __tarn.nameAsk = null;
-    (await import('/client/hooks.js')).hooks.renderNameAsk();
-    __tarn.dailyAsk = null;
-    (await import('/client/routes.js')).go('decks');
-  });
+  const p = await signIn(standIn, EMAIL, { name: 'Decker', ...fields }, { opts });
+  await p.page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
   await p.page.waitForSelector('.decks-sheet');
   return p;
 }

@@ -3,17 +3,11 @@
 // the redial rules on a paused clock, and signing out while the socket closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signInWithFriends } from './harness.js';
 
 const standIn = pageSuite();
 
-/** A page signed in as `email` (named `name`), its friends snapshot arrived. */
-async function signedIn(email, name, opts = {}) {
-  const p = await signIn(standIn, email, { name }, { opts });
-  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true), 30000);
-  p.me = await standIn.ctl('social', { op: 'who', email });
-  return p;
-}
+const signedIn = (email, name, opts) => signInWithFriends(standIn, email, name, opts);
 
 const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
 

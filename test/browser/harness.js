@@ -323,3 +323,11 @@ export async function signIn(standIn, email, fields = {}, { ask = false, opts = 
   }, ask);
   return p;
 }
+
+/** `signIn`, named `name`, once the page's friends socket has sent its first snapshot; `me` is its friends record. */
+export async function signInWithFriends(standIn, email, name, opts = {}) {
+  const p = await signIn(standIn, email, { name }, { opts });
+  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true), 30000);
+  p.me = await standIn.ctl('social', { op: 'who', email });
+  return p;
+}

@@ -3,29 +3,15 @@
 // fake clock, a changed price reloading the account, and the owned states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'shop@test';
 
-/** A page signed in through the stand-in, the account set to `fields`, on `/shop`. */
+/** A page signed in through the stand-in, named and the account set to `fields`, on `/shop`. */
 async function signedIn(fields = {}, opts = {}) {
-  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open(opts);
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
-  await standIn.ctl('accounts/set', { email: EMAIL, name: 'Shopper', ...fields });
-  await p.page.evaluate(async () => {
-    await (await import('/client/api.js')).loadMe();
-    // named by the control: the name prompt of a new account is not wanted here
-    __tarn.nameAsk = null;
-    (await import('/client/hooks.js')).hooks.renderNameAsk();
-    __tarn.dailyAsk = null;
-    (await import('/client/routes.js')).go('shop');
-  });
+  const p = await signIn(standIn, EMAIL, { name: 'Shopper', ...fields }, { opts });
+  await p.page.evaluate(async () => (await import('/client/routes.js')).go('shop'));
   await p.page.waitForSelector('.shop-sheet');
   return p;
 }
