@@ -8,6 +8,7 @@ import {
   COSMETICS, NAME_PRICE, SHOWCASE_SIZE, forSale, canEquip, cleanEmotes, cleanPhrases, questRewards,
 } from '../public/game/cosmetics.js';
 import { DAILY, thaiDay, thisWeek } from '../public/game/quests.js';
+import { achievedIds } from '../public/game/achievements.js';
 
 /** The desktop build's page origins (the shell's custom scheme and its plain http form). */
 export const DESKTOP_ORIGINS = ['tarn://app', 'http://app'];
@@ -48,6 +49,14 @@ function shopOffers(prices, now = Date.now()) {
 function cleanName(v) {
   // eslint-disable-next-line no-control-regex
   return typeof v === 'string' ? v.replace(/[\u0000-\u001f\u007f]/g, '').trim() : '';
+}
+
+/** What other players may see of an account: its look, its record and which achievements it has (never the numbers behind them). */
+export function publicCard(a) {
+  return {
+    avatar: a.equipped.avatar, back: a.equipped.back, games: a.games, wins: a.wins,
+    owned: a.owned.slice(), slots: a.slots, showcase: a.equipped.showcase.slice(), ach: achievedIds(a),
+  };
 }
 
 export function createAccounts(ctx) {

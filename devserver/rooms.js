@@ -4,7 +4,7 @@
 import { WebSocketServer } from 'ws';
 import { act, TEAM_FORMATS } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
-import { achievedIds } from '../public/game/achievements.js';
+import { publicCard } from './accounts.js';
 import { gameStats } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule, stateText } from './games.js';
@@ -203,13 +203,6 @@ export function createRooms(ctx) {
     return seat?.auth ? ctx.accounts?.byAccess(seat.auth) ?? null : null;
   }
 
-  function playerCard(a) {
-    return {
-      avatar: a.equipped.avatar, back: a.equipped.back, games: a.games, wins: a.wins,
-      owned: a.owned.slice(), slots: a.slots, showcase: a.equipped.showcase.slice(), ach: achievedIds(a),
-    };
-  }
-
   function rewards(room) {
     const s = room.game;
     const paid = new Map(); // seat → its reward: a player with two tabs is paid once
@@ -318,7 +311,7 @@ export function createRooms(ctx) {
       const a = typeof m.token === 'string' ? ctx.accounts?.byAccess(m.token) : null;
       if (!a) return; // not signed in: the seat plays as a guest
       seat.auth = m.token;
-      seat.card = playerCard(a);
+      seat.card = publicCard(a);
       broadcast(room);
     },
     act(room, conn, m) {

@@ -6,7 +6,7 @@
 import { randomInt, randomUUID } from 'node:crypto';
 import { WebSocketServer } from 'ws';
 import { FRIENDS_MAX, PARTY_MAX, QUEUE_FORMATS, partyFits } from '../public/game/engine.js';
-import { achievedIds } from '../public/game/achievements.js';
+import { publicCard } from './accounts.js';
 import { thaiDay } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
 
@@ -205,11 +205,16 @@ export function createSocial(ctx) {
 
   // ── Friends ──
 
-  function befriend(a, b) {
+  /** Forgets the requests between `a` and `b`, either way. */
+  function dropRequests(a, b) {
     a.incoming.delete(b.uid);
     a.outgoing.delete(b.uid);
     b.incoming.delete(a.uid);
     b.outgoing.delete(a.uid);
+  }
+
+  function befriend(a, b) {
+    dropRequests(a, b);
     a.friends.add(b.uid);
     b.friends.add(a.uid);
   }
@@ -235,19 +240,13 @@ export function createSocial(ctx) {
   function unfriend(p, q) {
     p.friends.delete(q.uid);
     q.friends.delete(p.uid);
-    p.incoming.delete(q.uid);
-    p.outgoing.delete(q.uid);
-    q.incoming.delete(p.uid);
-    q.outgoing.delete(p.uid);
+    dropRequests(p, q);
   }
 
   function cardOf(p) {
     const a = p.account;
     if (!a) return { avatar: p.avatar ?? null, back: null, games: 0, wins: 0, owned: [], slots: 1, showcase: [], ach: [] };
-    return {
-      avatar: a.equipped.avatar, back: a.equipped.back, games: a.games, wins: a.wins,
-      owned: a.owned.slice(), slots: a.slots, showcase: a.equipped.showcase.slice(), ach: achievedIds(a),
-    };
+    return publicCard(a);
   }
 
   /** Two players finished a game together: each is the other's recent player; their streak goes on. */
