@@ -227,7 +227,7 @@ export function trackBoard() {
   });
   return (
     '<section class="track-wrap">' +
-    `<header class="track-head"><h3>${esc(t('weeklyTrack'))}</h3><span class="muted">${esc(head)}</span>` +
+    `<header class="board-head track-head"><h3>${esc(t('weeklyTrack'))} <small>${esc(head)}</small></h3>` +
     `<span class="pill resets">${esc(resetsText(ends))}</span></header>` +
     `<ol class="track" style="--cols:${cols}">${rows}</ol>` +
     `<p class="muted small">${esc(t('questsNote'))}</p></section>`
@@ -311,7 +311,7 @@ export function questsPage() {
   return (
     '<div class="overlay page-view"><div class="sheet quests-page">' +
     pageHead(t('quests'), '', ['quests']) +
-    `<div class="quest-panel"><nav class="quest-tabs">${tabs}</nav>${body}</div>` +
+    `<div class="quests-d"><nav class="quest-tabs">${tabs}</nav><div class="quest-panel">${body}</div></div>` +
     '</div></div>'
   );
 }
