@@ -45,7 +45,9 @@ const menuPage = (name) => ({
   name,
   signedIn: true,
   ready: name === 'friends' ? '.friends-sheet .friend-nav' : '.overlay.page-view .sheet, #emotes-screen .overlay',
-  go: async ({ page, origin }) => {
+  go: async ({ page, origin, ctl }) => {
+    // the results shot leaves the stand-in silent (to hold its hand-built end): the pages need it talking
+    await ctl('silent', { on: false });
     await page.goto(`${origin}/${name}`);
     await page.waitForFunction(() => document.getElementById('tut') !== null);
   },
