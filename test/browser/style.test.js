@@ -209,6 +209,17 @@ test('the turn banner needs more than 780px of height on a wide window', async (
       assert.equal((await styleOf(page, '.center', ['padding-top']))['padding-top'], pad);
     });
   }
+  // on my turn the banner carries `mine`, as the player's area does: it keeps its own one-line look
+  await at('table.html', { width: 1280, height: 800 }, async (page) => {
+    const r = await page.evaluate(() => {
+      const p = document.querySelector('.turn-banner');
+      p.classList.add('mine');
+      p.innerHTML = '<b>Your turn</b> · You drew';
+      const cs = getComputedStyle(p);
+      return { display: cs.display, border: cs.borderTopStyle, b: getComputedStyle(p.querySelector('b')).display };
+    });
+    assert.deepEqual(r, { display: 'block', border: 'none', b: 'inline' });
+  });
 });
 
 test('piles take their size from the middle area height on wide tables', async () => {
