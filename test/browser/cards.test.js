@@ -142,6 +142,20 @@ test('the inventory page: an empty list shows the free emotes, and closing uncha
   await context.close();
 });
 
+test('on a phone the inventory page fits the screen: no part reaches past its right edge', async () => {
+  const { page, context } = await signedIn();
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
+  await page.waitForSelector('#emotes-screen .emote-sheet .emote-tile');
+  const past = await page.evaluate(() =>
+    [...document.querySelectorAll('#emotes-screen .emote-sheet *')]
+      .filter((el) => el.getBoundingClientRect().right > innerWidth + 0.5 && !el.closest('.doodles'))
+      .map((el) => el.className),
+  );
+  assert.deepEqual(past, []);
+  await context.close();
+});
+
 test('the inventory saves emotes, then quick chats, then the card back; limits are refused with their notes', async () => {
   const owned = ['emote.dinosaur', 'phrase.lucky', 'back.green'];
   const { page, errors, context } = await signedIn(owned);
