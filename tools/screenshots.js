@@ -68,12 +68,23 @@ const SHOTS = [
     },
   },
   {
-    name: 'title',
+    // a signed-in player's first visit of the day opens the daily window over the title
+    name: 'daily',
     signedIn: true,
-    ready: '.title .title-main',
+    ready: '.sheet.daily-ask',
     go: async ({ page, origin }) => {
       await page.goto(origin + '/');
       await page.waitForFunction(() => document.getElementById('tut') !== null);
+    },
+  },
+  {
+    name: 'title',
+    signedIn: true,
+    ready: '.title .title-main',
+    go: async ({ page }) => {
+      // the daily window closed, the signed-in title with its corner
+      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await page.waitForSelector('.overlay.daily-wrap', { state: 'detached', timeout: READY_MS }).catch(() => {});
     },
   },
   {
