@@ -6,6 +6,7 @@ import { randomInt } from 'node:crypto';
 import { WebSocketServer } from 'ws';
 import { QUEUE_FORMATS, TEAM_FORMATS, PARTY_MAX, partyFits, deckProblem } from '../public/game/engine.js';
 import { olderVersion } from './http.js';
+import { readFrame } from './frames.js';
 import { weeklyDeck } from './weekly.js';
 
 const CODE_CHARS = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
@@ -216,16 +217,8 @@ export function createQueue(ctx, { matched }) {
 
   function onFrame(conn, data, isBinary) {
     if (isBinary) return;
-    const text = data.toString('utf8');
-    ctx.log.push({ room: 'queue/' + conn.path, conn: conn.id, at: Date.now(), text });
-    if (ctx.silent) return;
-    let m;
-    try {
-      m = JSON.parse(text);
-    } catch {
-      return;
-    }
-    if (!m || typeof m !== 'object') return;
+    const m = readFrame(ctx, 'queue/' + conn.path, conn.id, data, false);
+    if (!m) return;
     try {
       if (m.t === 'join' && !conn.joined && conn.format) join(conn, m);
       else if (m.t === 'ping') send(conn, { t: 'pong' });

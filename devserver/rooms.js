@@ -7,6 +7,7 @@ import { BOT_NAMES } from '../public/game/bot.js';
 import { publicCard } from './accounts.js';
 import { gameStats } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
+import { readFrame } from './frames.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule, stateText } from './games.js';
 import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
 import { defaultDeck } from '../public/game/engine.js';
@@ -21,10 +22,6 @@ const WEAK_MS = 600; // a smoothed round trip above this marks a weak connection
 const FRAMES_PER_SECOND = 100;
 const FLOOD_CLOSE = 1008; // policy violation
 const FLOOD_GRACE_MS = 1000; // a flooder that ignores the close is cut off after this
-// The control log keeps the newest frames within both bounds: far more than
-// any test reads, far less than a flood could fill.
-const LOG_FRAMES = 20000;
-const LOG_CHARS = 16 * 1024 * 1024;
 // A room with no socket and no running game goes after this: a reload or a
 // redial in the lobby finds its room and seat again.
 const ROOM_IDLE_MS = 30000;
@@ -38,7 +35,6 @@ export function createRooms(ctx) {
   /** @type {Map<string, any>} rooms by code: seats, sockets, the game and its timers */
   const rooms = new Map();
   let nextConn = 1;
-  let logChars = 0; // the text held by ctx.log
 
   // ── Rooms and seats ──────────────────────────────────────────────────────
 
@@ -452,19 +448,6 @@ export function createRooms(ctx) {
   }
 
   /** Keeps a received frame in the control log, a ring bounded in frames and text. */
-  function record(entry) {
-    ctx.log.push(entry);
-    logChars += entry.text?.length ?? 0;
-    if (ctx.log.length <= LOG_FRAMES && logChars <= LOG_CHARS) return;
-    // drop a tenth at once, so a full ring is not shifted on every frame
-    let n = 0;
-    while (n < ctx.log.length - 1 && (ctx.log.length - n > LOG_FRAMES * 0.9 || logChars > LOG_CHARS * 0.9)) {
-      logChars -= ctx.log[n].text?.length ?? 0;
-      n++;
-    }
-    ctx.log.splice(0, n);
-    ctx.logBase = (ctx.logBase ?? 0) + n;
-  }
 
   /** True once a socket has sent too many frames this second: it is told, then closed. */
   function flooding(conn, now) {
@@ -484,16 +467,8 @@ export function createRooms(ctx) {
   function onFrame(room, conn, data, isBinary) {
     const now = Date.now();
     if (flooding(conn, now)) return;
-    const text = isBinary ? null : data.toString('utf8');
-    record({ room: room.code, conn: conn.id, at: now, text });
-    if (ctx.silent || text == null) return;
-    let m;
-    try {
-      m = JSON.parse(text);
-    } catch {
-      return;
-    }
-    if (!m || typeof m !== 'object' || !own(ON, m.t)) return;
+    const m = readFrame(ctx, room.code, conn.id, data, isBinary, now);
+    if (!m || !own(ON, m.t)) return;
     if (m.t !== 'hello' && reseat(room, conn) == null && m.t !== 'ping') return;
     if (HOST.has(m.t)) {
       if (!room.seats[conn.seat]?.host) return error(conn, 'Only the host can do that.');
@@ -627,8 +602,6 @@ export function createRooms(ctx) {
         for (const c of room.conns) c.ws.terminate();
       }
       rooms.clear();
-      ctx.logBase = 0; // the stand-in's reset empties the log itself
-      logChars = 0;
     },
 
     close() {

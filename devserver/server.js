@@ -6,6 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { serveStatic } from './static.js';
 import { serveApi } from './api.js';
 import { serveControl } from './control.js';
+import { clearFrames } from './frames.js';
 import { createRooms } from './rooms.js';
 import { createQueue } from './queue.js';
 import { createSignIn, listenSignIn } from './signin.js';
@@ -71,7 +72,7 @@ export async function startStandIn({
       ctx.rooms.reset();
       ctx.queue.reset();
       ctx.social.reset();
-      ctx.log.length = 0;
+      clearFrames(ctx);
       ctx.notice.updateAt = null;
       ctx.silent = false;
       ctx.refuse = false;

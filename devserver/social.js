@@ -9,6 +9,7 @@ import { FRIENDS_MAX, PARTY_MAX, QUEUE_FORMATS, partyFits } from '../public/game
 import { publicCard } from './accounts.js';
 import { thaiDay } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
+import { readFrame } from './frames.js';
 
 export const SOCIAL_DEFAULTS = {
   inviteMs: 60000, // how long a party or room invite lasts
@@ -495,16 +496,8 @@ export function createSocial(ctx) {
 
   function onFrame(conn, data, isBinary) {
     if (isBinary) return;
-    const text = data.toString('utf8');
-    ctx.log.push({ room: 'social', conn: conn.id, at: Date.now(), text });
-    if (ctx.silent) return;
-    let m;
-    try {
-      m = JSON.parse(text);
-    } catch {
-      return;
-    }
-    if (!m || typeof m !== 'object' || typeof m.t !== 'string') return;
+    const m = readFrame(ctx, 'social', conn.id, data, false);
+    if (!m || typeof m.t !== 'string') return;
     try {
       if (m.t === 'ping') return sendConn(conn, { t: 'pong' });
       if (m.t === 'auth') auth(conn, m);
