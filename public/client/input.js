@@ -5,7 +5,7 @@
 import { S, t, esc, store, own, roomCode } from './core.js';
 import { hooks } from './hooks.js';
 import { send, socialSend } from './protocol.js';
-import { connect, closeRoom } from './room.js';
+import { openRoom, closeRoom } from './room.js';
 import { dropQueue, keepRoom } from './moves.js';
 import { guestName } from './api.js';
 import { syncMusic } from './music.js';
@@ -38,14 +38,7 @@ export function newRoomCode(bots) {
 export function enter(bots, code) {
   guestName();
   const room = code ? roomCode(code) : newRoomCode(bots);
-  if (!room) return;
-  S.room = room;
-  S.solo = Boolean(bots);
-  S.rejoin = null;
-  globalThis.history.replaceState(null, '', '/?room=' + room);
-  S.msg = null;
-  hooks.render();
-  connect();
+  if (room) openRoom(room, bots);
 }
 
 /** Leaves the room locally; it sends nothing itself. */

@@ -4,7 +4,7 @@
 import { S, t, wsUrl, roomCode } from './core.js';
 import { hooks } from './hooks.js';
 import { sendTo, onFrames, dispatch, CLOSE_UPDATE_REQUIRED } from './protocol.js';
-import { connect } from './room.js';
+import { openRoom } from './room.js';
 import { guestName } from './api.js';
 import { toast, updateBlocked } from './notices.js';
 
@@ -105,13 +105,7 @@ const ON_QUEUE = {
       hooks.render();
       return;
     }
-    S.rejoin = null;
-    S.room = room;
-    S.solo = false;
-    globalThis.history.replaceState(null, '', '/?room=' + room);
-    S.msg = null;
-    hooks.render();
-    connect();
+    openRoom(room, false);
   },
 };
 

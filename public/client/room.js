@@ -24,6 +24,17 @@ export function redialDelay(n) {
   return Math.min(5000, 400 * 2 ** n);
 }
 
+/** Opens room `room` (a bots-only room when `solo`): its address, a fresh state, the first draw, the socket. */
+export function openRoom(room, solo) {
+  S.room = room;
+  S.solo = Boolean(solo);
+  S.rejoin = null;
+  globalThis.history.replaceState(null, '', '/?room=' + room);
+  S.msg = null;
+  hooks.render();
+  connect();
+}
+
 export function connect() {
   preloadArt();
   clearTimeout(S.retry);
