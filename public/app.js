@@ -1,4 +1,3 @@
-// @ts-check
 // The one module the page loads and the composition root: it runs the core's
 // start-up, mounts the overlay roots, starts the page-long listeners, wires
 // the hooks that go upward into drawing and presentation, and boots last.

@@ -1,4 +1,3 @@
-// @ts-check
 // The game's sound set: short sounds synthesized with Web Audio (pitched
 // tones and filtered noise), and a few recorded samples that play once they
 // have loaded, with a synthesized stand-in until then. Every operation

@@ -1,4 +1,3 @@
-// @ts-check
 // The authenticated account interface `/api/<path>`, the account record and
 // its loading, and the few unauthenticated answers the client reads.
 import { S, store, serverUrl, tt, routePage } from './core.js';

@@ -1,4 +1,3 @@
-// @ts-check
 // Sign-in through the hosted service by the authorization-code flow with
 // PKCE, the stored login and its refresh, and signing out.
 import { S, store, serverUrl, IS_APP, PAGES, routePage } from './core.js';

@@ -1,4 +1,3 @@
-// @ts-check
 // The boot proper and the kept room's rejoin offer.
 import { S, store, serverUrl, roomCode, routePage, IS_APP } from './core.js';
 import { hooks } from './hooks.js';

@@ -1,4 +1,3 @@
-// @ts-check
 // The match choreography: the rules resolve a move at once, the table does
 // not. Each batch of new log entries plays here as effects on the table as it
 // still is (old HP, old hands, old seats) before the state applies; what

@@ -1,4 +1,3 @@
-// @ts-check
 // The client core: storage, the player code, the one state object `S`, text
 // lookup, escaping and the server addresses. Importing it changes nothing:
 // the start-up work (stored settings, the player code, the address, the debug

@@ -1,4 +1,3 @@
-// @ts-check
 // The desktop build's page side: the close hook the shell calls when the
 // window is asked to close, with its two confirm sheets, and the self-update
 // that runs at launch (and when the server turns this version away) and

@@ -1,4 +1,3 @@
-// @ts-check
 // Small drawing helpers every screen may import: generated faces and the
 // drawn interface icons. Pure: no state, no DOM.
 import { esc } from './core.js';

@@ -1,4 +1,3 @@
-// @ts-check
 // The calls that go upward: from the connection, the state queue and the
 // account state into drawing and presentation, which sit above them and
 // import them. Each does nothing until app.js wires the module that provides

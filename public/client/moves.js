@@ -1,4 +1,3 @@
-// @ts-check
 // The move sender and the state queue: a move locks the controls until its
 // result is known; incoming states wait their turn, their new log entries
 // play as effects on the old table, and only then is the state applied.

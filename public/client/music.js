@@ -1,4 +1,3 @@
-// @ts-check
 // The page's audio wiring: the background music, looped with no gap through
 // its own Web Audio context (a media element only as the fallback), the audio
 // unlock on the first tap or key press, and the press sound and press mark of

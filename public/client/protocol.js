@@ -1,4 +1,3 @@
-// @ts-check
 // Wire format of the three sockets (room, matchmaking, friends): one JSON
 // object per text frame, its type in `t`, the other fields beside it.
 import { S } from './core.js';

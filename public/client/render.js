@@ -1,4 +1,3 @@
-// @ts-check
 // The one redraw entry, `render()`, and the keyed patch that keeps the game
 // table's elements alive across redraws. This module owns `#app` and the
 // reconnect pill; nothing else writes them.

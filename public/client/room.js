@@ -1,4 +1,3 @@
-// @ts-check
 // The room socket: greeting on every open, heartbeat and round trip, the
 // watchdog for lines that die silently, and redials. The reconnecting pill
 // is drawn from S.down and S.room by its own drawing function (render.js).

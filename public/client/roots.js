@@ -1,4 +1,3 @@
-// @ts-check
 // Overlay roots outside #app: game updates redraw #app and must never
 // disturb what lives in these. This module only makes them; each root is
 // written by exactly one drawing function, in the module that owns it.

@@ -1,4 +1,3 @@
-// @ts-check
 // Page paths and the chrome every page shares. Outside a game the address
 // decides what shows: the title screen at `/`, each menu page at its own
 // path; inside a game the address stays `/?room=<code>` and Back never

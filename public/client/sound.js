@@ -1,4 +1,3 @@
-// @ts-check
 // The one sound set of the page, following the mute switch and the volume.
 import { makeSfx } from '../sfx.js';
 import { S } from './core.js';

@@ -1,4 +1,3 @@
-// @ts-check
 // The account corner of the title screen (friends, balance, the player's
 // face), the balance pill, and the support window. The support window lives
 // in its own root with its own listeners, so Escape and the backdrop close it

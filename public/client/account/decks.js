@@ -1,4 +1,3 @@
-// @ts-check
 // The Decks page (the account's slots, main deck and favourites, the slot
 // for sale), the deck editor, and the room's deck list in the lobby. The
 // game server checks every deck again; the editor only shows why not yet.

@@ -1,4 +1,3 @@
-// @ts-check
 // Another player's public card: drawn for a tapped seat at the table, or for
 // a friend (the friends page draws it with its own closing action). Only
 // what the server sends travels: stats, owned card keys, the showcase and

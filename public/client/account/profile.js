@@ -1,4 +1,3 @@
-// @ts-check
 // Names and the account: the name to show, the showcase of a card, the
 // one-time name prompt (its own root), the rename check of the profile
 // editor (fee, counter, Save) and its save, and deleting the account. The

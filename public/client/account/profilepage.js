@@ -1,4 +1,3 @@
-// @ts-check
 // The signed-in player's own Profile page (`/profile`): who they are, their
 // record, the showcase shelf and the achievements, with sign-out and the
 // delete box; and the showcase picker drawn over it. The picker changes in

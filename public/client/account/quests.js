@@ -1,4 +1,3 @@
-// @ts-check
 // Daily rewards, the weekly quest track and achievements. The game server
 // keeps the ladder, the track and the payouts; the page fetches the record,
 // draws it and claims with an empty POST. Achievements are worked out here

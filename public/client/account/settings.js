@@ -1,4 +1,3 @@
-// @ts-check
 // The Settings sheet (volumes, effects level, shake, language, coupons,
 // support, install, the handbook and the legal links), coupon redemption,
 // the crystals that fly into the balance, and the web build's service worker

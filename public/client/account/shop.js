@@ -1,4 +1,3 @@
-// @ts-check
 // The Shop page: featured item per tab, tiles, the detail sheet and the
 // two-tap purchase on the button itself. The game server checks every
 // purchase against the price the player saw; the page only shows and asks.

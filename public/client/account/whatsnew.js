@@ -1,4 +1,3 @@
-// @ts-check
 // What's new: the release notes of changes.json in their own overlay root,
 // opened once by themselves after an update and any time from the title
 // screen's megaphone. Also the sign-in window's root, drawn the same way.

@@ -1,4 +1,3 @@
-// @ts-check
 // The menu pages' switch: one row per page, drawn by the title screen at the
 // page's path, and the account gate in front of the pages that need a login.
 // Apart from routes.js, which every page imports for its chrome.

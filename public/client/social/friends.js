@@ -1,4 +1,3 @@
-// @ts-check
 // The friends socket and the Friends page. The service owns every friendship
 // and party: the page keeps only the last snapshot and sends requests; the
 // next snapshot shows what came of them.

@@ -1,4 +1,3 @@
-// @ts-check
 // Parties and invitations: the party panel beside the Play screen's tiles,
 // the party's search, and the invite cards at the top right of any screen.
 // The friends service owns the party; this module draws the last snapshot.

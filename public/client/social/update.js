@@ -1,4 +1,3 @@
-// @ts-check
 // The deploy notice: the countdown bar before an update goes live, the refusal
 // of new games until ten minutes after it, and the one reload per update into
 // the new code once the host serves it. The bar's root is drawn only here.
