@@ -109,7 +109,8 @@ async function signedIn(owned = []) {
 /** The equip calls the page makes, in order: [slot, item]. */
 function equipCalls(page) {
   const calls = [];
-  page.on('request', (r) => {
+  // counted once answered, so the stand-in has stored the save by then
+  page.on('requestfinished', (r) => {
     if (r.url().endsWith('/api/equip') && r.method() === 'POST') {
       const b = JSON.parse(r.postData());
       calls.push([b.slot, b.item]);

@@ -269,15 +269,21 @@ test('socket addresses carry app only in the desktop build, once the version is 
   assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
   await web.context.close();
 
-  // the bridge answers only once the page has loaded, and at once then, so the
-  // page's own request (it waits 5 s) has its answer however slow the machine
+  // the bridge answers just after the page asks, once the address without the
+  // version is read, so the page's own request (it waits 5 s) has its answer
+  // however slow the machine
   const app = await load({
     desktop: { version: '0.3.1', delay: 'held' },
-    init: () =>
-      addEventListener('load', async () => {
+    init: () => {
+      // asked by the core and by the launch update check: read once, before either answer
+      let read = false;
+      window.__onVersionAsked = async () => {
+        if (read) return;
+        read = true;
         window.__wsAtLoad = (await import('/client/core.js')).wsUrl('/ws/ABCD');
         window.__releaseVersion();
-      }),
+      };
+    },
   });
   const before = await until(() => app.page.evaluate(() => window.__wsAtLoad));
   assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
