@@ -76,6 +76,21 @@ const loads = (page) => page.evaluate(() => Number(sessionStorage.getItem('test.
  * A page on the fake clock, paused `ahead` ms before the notice's time `at`
  * (a time far enough ahead of now that the page has loaded by then).
  */
+/**
+ * Moves the page's clock on a second at a time until the page reloads: on a
+ * slow machine an earlier comparison may still be in flight, and the next one
+ * comes only once more page time has passed.
+ */
+async function runToReload(page) {
+  let reloaded = false;
+  const load = page.waitForEvent('load', { timeout: 120_000 }).then(() => (reloaded = true));
+  for (let s = 0; s < 60 && !reloaded; s++) {
+    await page.clock.runFor(1000).catch(() => {}); // the page may be reloading meanwhile
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  await load;
+}
+
 async function openBefore(at, ahead, opts = {}) {
   const p = await standIn.open({ clock: true, init: countLoads, ...opts });
   await p.page.clock.pauseAt(at - ahead);
@@ -210,9 +225,7 @@ test('at the time the page waits for new code, reloads once when the tag changes
   assert.equal(await loads(page), 1);
 
   await standIn.ctl('tag', {});
-  const reloaded = page.waitForEvent('load', { timeout: 120_000 });
-  await page.clock.runFor(6000);
-  await reloaded;
+  await runToReload(page);
   await page.waitForFunction(() => document.getElementById('tut') !== null);
   assert.equal(await loads(page), 2);
   assert.equal(await page.evaluate(() => sessionStorage.getItem('tw.updatedFor')), String(at));
@@ -256,9 +269,7 @@ test('a code-tag request that fails or is not answered OK never reloads; the fir
     assert.equal(await loads(page), 1, `no reload when the HEAD request is ${m}`);
   }
   mode = 'ok';
-  const reloaded = page.waitForEvent('load', { timeout: 120_000 });
-  await page.clock.runFor(6000);
-  await reloaded;
+  await runToReload(page);
   assert.equal(await loads(page), 2);
   await context.close();
 });
