@@ -63,11 +63,25 @@ function standIn(root) {
   return { port, take, stop: () => child.kill() };
 }
 
+/**
+ * An init script: notes in `__titleAt` the time of the first animation frame
+ * in which `sel` exists, so the figure is the page's own, whatever the test
+ * driver is doing.
+ */
+function watchFor(sel) {
+  const tick = () => {
+    if (document.querySelector(sel)) window.__titleAt = performance.now();
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
 /** One visit: the page's own paint and load times, and what the stand-in answered for it. */
 async function visit(page, server, url, ready) {
   await server.take(); // nothing from before this visit
   await page.goto(url, { waitUntil: 'load' });
-  const drawn = ready ? await page.waitForFunction((sel) => document.querySelector(sel) && performance.now(), ready).then((h) => h.jsonValue()) : null;
+  // the frame the page itself drew the title in, noted by the watcher below
+  const drawn = ready ? await page.waitForFunction(() => window.__titleAt ?? null).then((h) => h.jsonValue()) : null;
   const t = await page.waitForFunction(() => {
     const fcp = performance.getEntriesByName('first-contentful-paint')[0];
     const nav = performance.getEntriesByType('navigation')[0];
@@ -100,6 +114,7 @@ async function main() {
         ['trivial', trivial, trivialUrl, null],
       ]) {
         const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        if (ready) await context.addInitScript(watchFor, ready);
         const page = await context.newPage();
         runs[name].cold.push(await visit(page, server, url, ready));
         await page.goto('about:blank');

@@ -10,6 +10,8 @@ export const MUSIC_FILE = 'audio/tap-2.m4a';
 export const MUSIC_LEVEL = 0.25 * 10 ** (-5 / 20);
 /** The shortest time a pressed button shows its pressed art. */
 export const PRESS_MS = 220;
+// the longest the audio set-up waits for a first frame (a hidden page draws none)
+const FIRST_FRAME_WAIT_MS = 250;
 /** Every drawn button; the same list as the buttons with pressed art in the style sheet. */
 export const PRESS_ART =
   '.btn, .icon, .title-links button, .quest-tabs button, .inv-tabs button, .shop-tabs button, ' +
@@ -278,6 +280,27 @@ export function initMusic() {
   addEventListener('pointerdown', unlock, true);
   addEventListener('keydown', unlock, true);
   document.addEventListener('visibilitychange', syncMusic);
-  if (IS_APP) unlock();
-  else if (!tried) setup();
+  // The first audio context of a browser can hold the page for a third of a
+  // second while the browser starts its audio: it waits until the page has
+  // loaded and its first screen is drawn (a tap before then unlocks at once).
+  afterLoad(() => {
+    if (IS_APP) unlock();
+    else if (!tried) setup();
+  });
+}
+
+/** Runs `fn` once the page has loaded, just after the next frame (or soon, in a hidden page that draws none). */
+function afterLoad(fn) {
+  const frame = () => {
+    let done = false;
+    const go = () => {
+      if (done) return;
+      done = true;
+      fn();
+    };
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(go, 0));
+    setTimeout(go, FIRST_FRAME_WAIT_MS);
+  };
+  if (globalThis.document?.readyState === 'complete') frame();
+  else addEventListener('load', frame, { once: true });
 }

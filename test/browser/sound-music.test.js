@@ -186,3 +186,29 @@ test('the desktop build starts the music at load, without a gesture', async () =
     await context.close();
   }
 });
+
+test('the game page makes no audio context before it has loaded and drawn its first screen', async () => {
+  for (const desktop of [false, true]) {
+    const { page, errors, context } = await standIn.open({
+      desktop,
+      init: () => {
+        window.__contexts = [];
+        const Real = window.AudioContext;
+        window.AudioContext = function (...args) {
+          window.__contexts.push({ ready: document.readyState, title: document.querySelector('.title') != null });
+          return new Real(...args);
+        };
+        window.AudioContext.prototype = Real.prototype;
+      },
+    });
+    try {
+      // the music (and in the desktop build the sound set) still set up by themselves
+      await until(() => page.evaluate((n) => window.__contexts.length >= n, desktop ? 2 : 1), 30000);
+      const made = await page.evaluate(() => window.__contexts);
+      assert.ok(made.every((c) => c.ready === 'complete' && c.title), JSON.stringify({ desktop, made }));
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  }
+});
