@@ -1,5 +1,7 @@
 // Test builds only: a control socket through which the window tests drive the
-// running program (one JSON request per line, one JSON answer per line).
+// running program (one JSON request per line, one JSON answer per line). A
+// request's "id" comes back in its answer, so a test that stopped waiting for
+// a slow answer can tell it from the answer it waits for now.
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -7,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "framework/internal.hpp"
 #include "framework/test_control.hpp"
@@ -59,7 +62,15 @@ bool click_at(GtkWidget* view, double x, double y) {
   return true;
 }
 
-void send_line(int fd, const nlohmann::json& j) {
+// Where an answer goes: the client's socket and the request's id.
+struct Reply {
+  int fd;
+  nlohmann::json id;
+};
+
+void send_line(const Reply& to, nlohmann::json j) {
+  if (!to.id.is_null()) j["id"] = to.id;
+  int fd = to.fd;
   std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   std::size_t at = 0;
   while (at < line.size()) {
@@ -69,10 +80,10 @@ void send_line(int fd, const nlohmann::json& j) {
   }
 }
 
-void handle(AppImpl& app, int fd, const nlohmann::json& req) {
+void handle(AppImpl& app, const Reply& to, const nlohmann::json& req) {
   std::string op = req.value("op", "");
   auto* w = static_cast<WindowImpl*>(app.window(req.value("label", std::string("main"))));
-  if (op == "ping") return send_line(fd, {{"ok", true}});
+  if (op == "ping") return send_line(to, {{"ok", true}});
   if (op == "steal-focus") {
     // Another toplevel takes the keyboard focus (no window manager under Xvfb).
     static GtkWidget* thief = nullptr;
@@ -82,29 +93,29 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
       gtk_widget_show_all(thief);
     }
     gtk_window_present(GTK_WINDOW(thief));
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
-  if (!w) return send_line(fd, {{"ok", false}, {"error", "no window"}});
+  if (!w) return send_line(to, {{"ok", false}, {"error", "no window"}});
   GtkWindow* gw = w->gtk_window();
   if (op == "eval") {
     std::string js = req.value("js", "");
     webkit_web_view_evaluate_javascript(
         w->web_view(), js.c_str(), gssize(js.size()), nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* res, gpointer data) {
-          int fd = GPOINTER_TO_INT(data);
+          std::unique_ptr<Reply> to(static_cast<Reply*>(data));
           GErrorHolder err;
           auto v = GRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, err.out()));
-          if (!v) return send_line(fd, {{"ok", false}, {"error", err ? err.message() : "failed"}});
+          if (!v) return send_line(*to, {{"ok", false}, {"error", err ? err.message() : "failed"}});
           GOwned<char> json(jsc_value_is_undefined(v.get()) ? nullptr : jsc_value_to_json(v.get(), 0));
           nlohmann::json value = json.get() ? nlohmann::json::parse(json.get(), nullptr, false) : nlohmann::json(nullptr);
-          send_line(fd, {{"ok", true}, {"value", value}});
+          send_line(*to, {{"ok", true}, {"value", value}});
         },
-        GINT_TO_POINTER(fd));
+        new Reply(to));
     return;
   }
   if (op == "close") {
     gtk_window_close(gw);
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
   if (op == "info") {
     int width = 0, height = 0, x = 0, y = 0;
@@ -114,7 +125,7 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
     GdkWindowState st = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
     const char* uri = webkit_web_view_get_uri(w->web_view());
     const char* title = gtk_window_get_title(gw);
-    return send_line(fd, {{"ok", true},
+    return send_line(to, {{"ok", true},
                           {"title", title ? title : ""},
                           {"uri", uri ? uri : ""},
                           {"active", bool(gtk_window_is_active(gw))},
@@ -129,29 +140,29 @@ void handle(AppImpl& app, int fd, const nlohmann::json& req) {
   }
   if (op == "click") {
     bool done = click_at(GTK_WIDGET(w->web_view()), req.value("x", 0.0), req.value("y", 0.0));
-    return send_line(fd, {{"ok", done}});
+    return send_line(to, {{"ok", done}});
   }
   if (op == "move") {
     gtk_window_move(gw, req.value("x", 0), req.value("y", 0));
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
   if (op == "resize") {
     gtk_window_resize(gw, req.value("width", 100), req.value("height", 100));
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
   if (op == "maximize") {
     gtk_window_maximize(gw);
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
   if (op == "reload") {
     webkit_web_view_reload(w->web_view());
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
   if (op == "load") {
     webkit_web_view_load_uri(w->web_view(), req.value("uri", "").c_str());
-    return send_line(fd, {{"ok", true}});
+    return send_line(to, {{"ok", true}});
   }
-  send_line(fd, {{"ok", false}, {"error", "unknown op"}});
+  send_line(to, {{"ok", false}, {"error", "unknown op"}});
 }
 
 gboolean on_client(gint fd, GIOCondition, gpointer data) {
@@ -168,12 +179,14 @@ gboolean on_client(gint fd, GIOCondition, gpointer data) {
   while ((nl = c->in.find('\n')) != std::string::npos) {
     auto req = nlohmann::json::parse(c->in.substr(0, nl), nullptr, false);
     c->in.erase(0, nl + 1);
+    if (!req.is_object()) req = nlohmann::json::object();
+    Reply to{fd, req.value("id", nlohmann::json())};
     try {
-      handle(*c->app, fd, req.is_object() ? req : nlohmann::json::object());
+      handle(*c->app, to, req);
     } catch (const std::exception& e) {
-      send_line(fd, {{"ok", false}, {"error", e.what()}});
+      send_line(to, {{"ok", false}, {"error", e.what()}});
     } catch (...) {
-      send_line(fd, {{"ok", false}, {"error", "the request failed"}});
+      send_line(to, {{"ok", false}, {"error", "the request failed"}});
     }
   }
   return G_SOURCE_CONTINUE;

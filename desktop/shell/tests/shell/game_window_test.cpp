@@ -2,6 +2,8 @@
 // local stand-in: the title screen, a game against a bot played to the
 // results with real clicks, a close request in the middle of it, and the
 // update screen once the stand-in offers a newer build.
+#include <deque>
+
 #include "standin.hpp"
 
 using namespace tw::test;
@@ -36,6 +38,13 @@ const char* const LOOK = R"JS((() => {
   };
 })())JS";
 
+// True once the action button `act` no longer takes a click: the move was
+// taken and the page shows it (the button is disabled or gone).
+std::string SETTLED(const std::string& act) {
+  return "(() => { const b = document.querySelector('.actions [data-act=\"" + act +
+         "\"]'); return !b || b.disabled ? true : null; })()";
+}
+
 // A real click near the top left corner of an overlay: beside its sheet.
 bool click_beside(Program& p, const std::string& selector) {
   json r = p.eval("(() => { const el = document.querySelector(" + json(selector).dump() +
@@ -53,11 +62,7 @@ bool click_nth(Program& p, const std::string& selector, int n) {
 
 }  // namespace
 
-// Disabled: it passes alone (about a minute), but beside the other window tests
-// the page sometimes stops taking the End turn click (thousands of clicks, no
-// new turn), so the game never ends in time. The close rule in a match and the
-// update screen are covered by the GamePage tests.
-TEST(GameWindow, DISABLED_TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
+TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
   if (!have_display()) GTEST_SKIP() << "no display (run under xvfb-run)";
   UserFolders f;
   StandIn standin(f.root / "standin.log", {"--bot-ms", "60", "--answer-ms", "1500", "--snipe-ms", "800"});
@@ -97,17 +102,25 @@ TEST(GameWindow, DISABLED_TitleABotsGameToTheResultsACloseRequestAndTheUpdateScr
   int missed = 0;
   int card_at = 0;  // the hand card to look at next, so one that cannot be played is not opened forever
   auto end = std::chrono::steady_clock::now() + GAME_TIME;
+  // What the page showed lately, for the message of a failure.
+  std::deque<json> seen;
+  auto trace = [&] { return json(counts).dump() + "\nlately: " + json(seen).dump(); };
   for (;;) {
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no result in time: " << json(counts);
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no result in time: " << trace();
     ASSERT_FALSE(p.exited());
-    json v = p.eval(LOOK);
+    json answer = p.request({{"op", "eval"}, {"js", LOOK}});
+    json v = answer.value("value", json());
     if (!v.is_object()) {
       // A busy page can miss the control socket's answer time, or be between documents.
-      ASSERT_LT(++missed, 50) << "the page stopped answering: " << json(counts);
+      seen.push_back(answer);
+      if (seen.size() > 12) seen.pop_front();
+      ASSERT_LT(++missed, 50) << "the page stopped answering: " << trace();
       std::this_thread::sleep_for(200ms);
       continue;
     }
     missed = 0;
+    seen.push_back(v);
+    if (seen.size() > 12) seen.pop_front();
     if (v["results"] == true) break;
     if (!asked && v["match"] == true) {
       // Mid-match, the window's close request asks whether to leave; Stay keeps the game.
@@ -159,7 +172,9 @@ TEST(GameWindow, DISABLED_TitleABotsGameToTheResultsACloseRequestAndTheUpdateScr
       continue;
     }
     if (v["end"] == true) {
+      // one click, then the page's answer: a player does not hammer the button
       if (click(p, ".actions [data-act=\"end\"]")) counts["end"]++;
+      p.wait_for(SETTLED("end"), 5s);
       card_at = 0;
       continue;
     }
@@ -170,6 +185,7 @@ TEST(GameWindow, DISABLED_TitleABotsGameToTheResultsACloseRequestAndTheUpdateScr
     }
     if (v["draw"] == true) {
       if (click(p, ".actions [data-act=\"draw\"]")) counts["draw"]++;
+      p.wait_for(SETTLED("draw"), 5s);
       card_at = 0;
       continue;
     }

@@ -146,14 +146,27 @@ class Program {
     return false;
   }
 
-  json request(const json& req) {
+  // One request and its answer. Each request carries a new id: the answer to
+  // an earlier request that timed out arrives late and is skipped, so it is
+  // never taken for this one's.
+  json request(json req) {
+    const long id = ++last_id_;
+    req["id"] = id;
     std::string line = req.dump() + "\n";
     if (fd_ < 0 || write(fd_, line.data(), line.size()) != ssize_t(line.size())) return {{"ok", false}};
     std::string in;
     char c;
     while (read(fd_, &c, 1) == 1) {
-      if (c == '\n') return json::parse(in, nullptr, false);
-      in.push_back(c);
+      if (c != '\n') {
+        in.push_back(c);
+        continue;
+      }
+      json answer = json::parse(in, nullptr, false);
+      in.clear();
+      if (answer.is_object() && answer.value("id", 0L) == id) {
+        answer.erase("id");
+        return answer;
+      }
     }
     return {{"ok", false}, {"error", "no answer"}};
   }
@@ -221,6 +234,7 @@ class Program {
   fs::path log_;
   pid_t pid_ = -1;
   int fd_ = -1;
+  long last_id_ = 0;
   std::optional<int> status_;
 };
 

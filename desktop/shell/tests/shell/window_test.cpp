@@ -163,7 +163,7 @@ TEST(Window, GeometryIsSavedAtTheEndAndRestoredAtTheNextStart) {
     ASSERT_TRUE(p.wait_loaded(INDEX));
     p.request({{"op", "move"}, {"x", 40}, {"y", 30}});
     p.request({{"op", "resize"}, {"width", 1000}, {"height", 700}});
-    ASSERT_TRUE(p.wait_for("innerWidth === 1000 ? 1 : null", 5s) == 1);
+    ASSERT_TRUE(p.wait_for("innerWidth === 1000 ? 1 : null", 20s) == 1);  // a busy display resizes late
     p.eval("location.href = 'tarnwick://quit'; 1");
     ASSERT_EQ(p.wait_exit(), 0);
   }
