@@ -45,8 +45,9 @@ class WindowOnIndex : public ::testing::Test {
     for (int n = 0; n < 40 && active(); ++n) std::this_thread::sleep_for(50ms);
     return !active();
   }
+  // Up to 20 s: a display shared with other window tests hands focus over late.
   bool wait_active() {
-    for (int n = 0; n < 100; ++n, std::this_thread::sleep_for(50ms))
+    for (int n = 0; n < 400; ++n, std::this_thread::sleep_for(50ms))
       if (active()) return true;
     return false;
   }
