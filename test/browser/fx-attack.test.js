@@ -265,15 +265,14 @@ test('attacks given no box resolve at once and draw nothing', async () => {
     const b = seatBox(0);
     const calls = [];
     const cb = () => calls.push(1);
-    const t = performance.now();
-    await Promise.all([
+    const now = await atOnce([
       FX.meteor(null, cb), FX.ricochet(null, b, 'meteor', cb), FX.ricochet(b, null), FX.ice(null, cb), FX.beam(b, null, cb),
       FX.bullet(null, b), FX.javelin(b, null, cb), FX.javelinStrike(null, cb, null), FX.vines(null, null, cb),
       FX.arrowRain('fireball', null, b), FX.shout(null), FX.steal(b, null),
     ]);
-    return { ms: performance.now() - t, n: rec.pieces.length, calls: calls.length };
+    return { now, n: rec.pieces.length, calls: calls.length };
   });
-  assert.ok(r.ms < 60, `took ${r.ms}`);
+  assert.equal(r.now, true, 'settled before any timer');
   assert.equal(r.n, 0);
   assert.equal(r.calls, 0);
 });

@@ -225,15 +225,14 @@ test('camo, turnPop and riffle: the seat animations and the pieces per level', a
 test('missing boxes: every card effect resolves at once and draws nothing', async () => {
   const r = await fx.page.evaluate(async () => {
     const b = seatBox(0);
-    const t = performance.now();
-    await Promise.all([
+    const now = await atOnce([
       FX.fly('fireball', null, b), FX.fly('fireball', b, null), FX.spinFly('fireball', b, null), FX.drawFly('fireball', null, b),
       FX.drawFly('back', b, null), FX.slam('fireball', null, () => {}), FX.shatter('fireball', null, b), FX.form('fireball', null, b),
       FX.heal(null), FX.camo(null, seat(0)), FX.glide(null, b, b),
     ]);
-    return { ms: performance.now() - t, n: rec.pieces.length };
+    return { now, n: rec.pieces.length };
   });
-  assert.ok(r.ms < 60, `took ${r.ms} ms`);
+  assert.equal(r.now, true, 'settled before any timer');
   assert.equal(r.n, 0);
 });
 

@@ -191,12 +191,11 @@ test('bonusChip: 8 white chips, 16 when the bar breaks; fire and forget', async 
 
 test('defences given no box resolve at once and draw nothing', async () => {
   const r = await fx.page.evaluate(async () => {
-    const t = performance.now();
-    await Promise.all(['barrier', 'voidshield', 'freezecharm', 'mirror', 'protection'].map((k) => FX.shield(null, k)));
+    const now = await atOnce(['barrier', 'voidshield', 'freezecharm', 'mirror', 'protection'].map((k) => FX.shield(null, k)));
     FX.bonusChip(null, true);
-    return { ms: performance.now() - t, n: rec.pieces.length };
+    return { now, n: rec.pieces.length };
   });
-  assert.ok(r.ms < 60);
+  assert.equal(r.now, true, 'settled before any timer');
   assert.equal(r.n, 0);
 });
 

@@ -49,14 +49,24 @@ test('a stalled animation resolves by the timer, (duration + delay + 40) / pace,
   const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
     const el = FX.add('ring', FX.at({ x: 100, y: 100 }));
+    // the timers the player sets while it starts
+    const delays = [];
+    const real = window.setTimeout;
+    window.setTimeout = (f, ms, ...rest) => (delays.push(ms), real(f, ms, ...rest));
     const t = performance.now();
-    const done = FX.play(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 400 });
+    let done;
+    try {
+      done = FX.play(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 400 });
+    } finally {
+      window.setTimeout = real;
+    }
     el.getAnimations()[0].pause();
     await done;
-    return { ms: performance.now() - t, gone: !el.isConnected };
+    return { ms: performance.now() - t, delays, gone: !el.isConnected };
   });
-  // 176 ms by the timer; the animation itself never ends.
-  assert.ok(r.ms >= 170 && r.ms < 600, `resolved after ${r.ms} ms`);
+  // 176 ms by the timer; the animation itself never ends. A timer never fires early.
+  assert.ok(r.delays.some((d) => Math.abs(d - 176) < 1), `timers set: ${r.delays}`);
+  assert.ok(r.ms >= 170, `resolved after ${r.ms} ms`);
   assert.equal(r.gone, true);
 });
 
@@ -249,11 +259,10 @@ test('pop, burst, scar and spray: pieces per level, timings, all removed', async
 
 test('impact parts given no box draw nothing and resolve at once', async () => {
   const r = await fx.page.evaluate(async () => {
-    const t = performance.now();
-    await Promise.all([FX.pop(null, 'fire'), FX.burst(null, 'ice'), FX.scar(null, 60), FX.spray(null, 'leaf', 5, 10, 10, 100)]);
-    return { ms: performance.now() - t, n: rec.pieces.length };
+    const now = await atOnce([FX.pop(null, 'fire'), FX.burst(null, 'ice'), FX.scar(null, 60), FX.spray(null, 'leaf', 5, 10, 10, 100)]);
+    return { now, n: rec.pieces.length };
   });
-  assert.ok(r.ms < 50);
+  assert.equal(r.now, true, 'settled before any timer');
   assert.equal(r.n, 0);
 });
 

@@ -253,6 +253,19 @@ export async function axeCheck(page, { include = null, allow = [] } = {}) {
   const src = await axeText;
   // evaluated through the debugger, so the page's script policy does not apply
   if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(src);
+  // the screen at rest: no pointer over a button (hover styles change colours)
+  // and no finite transition or animation still running
+  await page.mouse.move(0, 0);
+  await page.evaluate(() =>
+    Promise.race([
+      Promise.all(
+        document.getAnimations()
+          .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+          .map((a) => a.finished.catch(() => {})),
+      ),
+      new Promise((r) => setTimeout(r, 10_000)),
+    ]),
+  );
   const found = await page.evaluate(
     async ({ include, allow }) => {
       const r = await window.axe.run(include ? { include: [include] } : document, { resultTypes: ['violations'], elementRef: true });

@@ -304,13 +304,9 @@ test('a disabled control and an unknown name do nothing; stay keeps a sheet, the
   await context.close();
 });
 
-// Names drawn by the built screens whose handlers come with screens still to be built.
-const PENDING = ['tutorial', 'invOpen', 'signIn', 'settings', 'lang', 'signInWith', 'signInNo'];
-
 test('every data-act the built screens draw has a handler', async () => {
   const { page, context } = await standIn.open({ desktop: true });
   const { names, known } = await page.evaluate(async () => {
-    const { ACT } = await import('/client/input.js');
     const { actOf } = await import('/client/input.js');
     const title = await import('/client/screens/title.js');
     const lobby = await import('/client/screens/lobby.js');
@@ -352,9 +348,10 @@ test('every data-act the built screens draw has a handler', async () => {
     const box = document.createElement('div');
     box.innerHTML = html.join('');
     const names = [...new Set([...box.querySelectorAll('[data-act]')].map((el) => el.dataset.act))].sort();
-    return { names, known: names.filter((n) => actOf(n) != null && Object.hasOwn(ACT, n)) };
+    return { names, known: names.filter((n) => actOf(n) != null) };
   });
-  const missing = names.filter((n) => n !== 'stay' && !known.includes(n) && !PENDING.includes(n));
+  // `stay` is answered by the close sheet's own listener
+  const missing = names.filter((n) => n !== 'stay' && !known.includes(n));
   assert.deepEqual(missing, []);
   assert.ok(names.length > 30, 'the walk saw the screens');
   await context.close();

@@ -96,6 +96,10 @@ window.kinds = () => {
 window.alive = () => rec.pieces.filter((p) => p.died == null).length;
 
 window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// True when every promise settles before a zero-delay timer: "at once", with no
+// frame, animation or timer in between, however busy the machine.
+window.atOnce = (promises) =>
+  Promise.race([Promise.all(promises).then(() => true), new Promise((r) => setTimeout(() => r(false), 0))]);
 
 /** What is left once the layers empty, or after `ms` (a busy machine runs late timers). */
 window.settled = async (ms = 5000) => {
