@@ -150,6 +150,46 @@ const SHOTS = [
     },
   },
   ...['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'].map(menuPage),
+  {
+    name: 'deck-editor',
+    signedIn: true,
+    ready: '.sheet.deck-sheet',
+    go: async (c) => {
+      await menuPage('decks').go(c);
+      await c.page.waitForSelector('[data-act="deckOpen"]', { timeout: READY_MS }).catch(() => {});
+      await tap(c.page, '[data-act="deckOpen"]');
+    },
+  },
+  {
+    name: 'settings',
+    signedIn: true,
+    ready: '.sheet.set-sheet',
+    go: async ({ page, origin }) => {
+      await page.goto(origin + '/');
+      await page.waitForFunction(() => document.getElementById('tut') !== null);
+      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await tap(page, '[data-act="settings"]');
+    },
+  },
+  {
+    // the search for a free-for-all table, held open
+    name: 'queue',
+    signedIn: true,
+    ready: '.sheet.queue-sheet',
+    go: async ({ page, origin }) => {
+      await page.goto(origin + '/');
+      await page.waitForFunction(() => document.getElementById('tut') !== null);
+      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await tap(page, '[data-act="panel"][data-p="play"]');
+      await tap(page, '[data-act="mpOpen"]');
+      await page.waitForSelector('.mode-window', { timeout: READY_MS }).catch(() => {});
+      await tap(page, '.mode.ffa');
+      await page.waitForSelector('[data-act="mpPick"][data-n="4"]', { timeout: READY_MS }).catch(() => {});
+      await tap(page, '[data-act="mpPick"][data-n="4"]');
+      await page.waitForSelector('[data-act="mpGo"]:not(:disabled)', { timeout: READY_MS }).catch(() => {});
+      await tap(page, '[data-act="mpGo"]');
+    },
+  },
 ];
 
 // ── The stand-in ──────────────────────────────────────────────────────────
