@@ -7,11 +7,11 @@ import { playToResults } from './e2e-play.js';
 
 const standIn = pageSuite();
 
-// Generous: a game is about 40 turns with quick bots.
+// Generous: with a low starting HP a game is short even on a busy machine.
 const GAME_MS = 240_000;
 
 test('a 2-seat game against a bot, played to the results by clicking', { timeout: GAME_MS + 60_000 }, async () => {
-  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800 });
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 6 });
   const { page, errors } = await standIn.open({ reducedMotion: true });
   await page.click('[data-act="panel"][data-p="play"]');
   await page.click('[data-act="bots"]');

@@ -91,9 +91,17 @@ test('nothing is sent while the socket is not open, and nothing is queued', asyn
   assert.equal(frames[0].msg.t, 'hello');
   assert.deepEqual(frames.filter((x) => x.msg.t === 'chat').map((x) => x.msg.m), [3]);
   // closed: dropped again
-  await page.evaluate(() => __tarn.ws.close());
-  await until(() => page.evaluate(() => __tarn.ws === null || __tarn.ws.readyState === 3));
-  assert.equal(await page.evaluate(async () => (await import('/client/protocol.js')).send({ t: 'chat', m: 4 })), false);
+  // asked in the close's own turn: the room watch dials again soon after, and
+  // on a slow machine that new socket may be open by the next look
+  const afterClose = await page.evaluate(async () => {
+    const { send } = await import('/client/protocol.js');
+    const ws = __tarn.ws;
+    const closed = new Promise((r) => ws.addEventListener('close', r, { once: true }));
+    ws.close();
+    await closed;
+    return send({ t: 'chat', m: 4 });
+  });
+  assert.equal(afterClose, false);
   await context.close();
 });
 

@@ -101,7 +101,8 @@ test('rooms are dropped once they are empty and no game runs; a running game kee
   assert.equal(s.ctx.rooms.describe('EMPTY1').exists, true, 'kept a moment for a reload');
   await eventually(() => assert.equal(s.ctx.rooms.describe('EMPTY1').exists, false));
 
-  // a reload within the moment finds its seat again
+  // a reload within the moment finds its seat again (a moment long enough for a slow machine)
+  s.ctx.config.roomIdleMs = 60_000;
   const b = await join(s.port, 'EMPTY2', 'tok-b', 'Bea');
   b.send({ t: 'size', n: 5 });
   await b.next('state', 3000, (m) => m.size === 5);

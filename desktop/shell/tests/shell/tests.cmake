@@ -55,7 +55,8 @@ if(NOT TARN_DEV_STANDIN)
     BUILD_BYPRODUCTS ${TW_DEV_TEST_PROGRAM}
     EXCLUDE_FROM_ALL ON)
   add_test(NAME shell.dev_standin_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tarnwick_dev)
-  set_tests_properties(shell.dev_standin_build PROPERTIES FIXTURES_SETUP tarnwick_dev TIMEOUT 1200)
+  # Alone: a compile on every core beside the window tests starves their pages of time.
+  set_tests_properties(shell.dev_standin_build PROPERTIES FIXTURES_SETUP tarnwick_dev TIMEOUT 1200 RUN_SERIAL TRUE)
 
   function(tarn_standin_tests name timeout)
     add_executable(${name} ${ARGN})
