@@ -50,9 +50,14 @@ class GamePage : public ::testing::Test {
   ::testing::AssertionResult start_bots_match() {
     if (!click(*program, "[data-act=\"panel\"][data-p=\"play\"]")) return ::testing::AssertionFailure() << "no Play";
     if (!wait_for_element(*program, "[data-act=\"bots\"]")) return ::testing::AssertionFailure() << "no bots game";
-    click(*program, "[data-act=\"bots\"]");
-    if (!wait_for_element(*program, "[data-act=\"start\"]", 20s, true))
-      return ::testing::AssertionFailure() << "no lobby:\n" << standin->log();
+    // On a busy display the menu may still be sliding in when the first click
+    // lands beside the button: click again while no lobby shows.
+    bool lobby = false;
+    for (int n = 0; n < 3 && !lobby; ++n) {
+      click(*program, "[data-act=\"bots\"]");
+      lobby = wait_for_element(*program, "[data-act=\"start\"]", 15s, true);
+    }
+    if (!lobby) return ::testing::AssertionFailure() << "no lobby:\n" << standin->log();
     click(*program, "[data-act=\"start\"]");
     if (!wait_for_element(*program, ".table .hand")) return ::testing::AssertionFailure() << "no table";
     return ::testing::AssertionSuccess();

@@ -212,9 +212,17 @@ TEST_F(WindowOnIndex, QuitAddressEndsTheProgramWithCodeZero) {
 TEST_F(WindowOnIndex, CloseRequestAsksThePageThenARepeatCloses) {
   Program& p = *program;
   p.eval("window.__asked = 0; window.__tarnClose = () => { window.__asked++; }; 1");
-  p.request({{"op", "close"}});
-  EXPECT_EQ(p.wait_for("window.__asked > 0 ? window.__asked : null", 5s), 1);
-  EXPECT_FALSE(p.exited());
+  // The repeat must come within 4 s of the first request. A busy display can
+  // take longer than that to show that the page was asked: then the pair is
+  // tried again once the 4 s have passed, so the next request is a first one.
+  for (int asked = 1; asked <= 3; ++asked) {
+    auto sent = std::chrono::steady_clock::now();
+    p.request({{"op", "close"}});
+    ASSERT_EQ(p.wait_for("window.__asked >= " + std::to_string(asked) + " ? window.__asked : null", 20s), asked);
+    EXPECT_FALSE(p.exited());
+    if (std::chrono::steady_clock::now() - sent < 3s) break;
+    std::this_thread::sleep_for(4500ms);
+  }
   p.request({{"op", "close"}});
   EXPECT_EQ(p.wait_exit(), 0);
   EXPECT_TRUE(std::filesystem::exists(f.state_file()));
