@@ -323,3 +323,20 @@ test('page header, settings rows and legal text', async () => {
     assert.equal(dot, '"·"');
   });
 });
+
+test('a volume slider stays on its label’s row on a phone, even beside a long Thai label', async () => {
+  await at({ width: 390, height: 844 }, async (page) => {
+    const row = (label) =>
+      `<div class="set-row"><span>${label}</span><span class="set-slider"><input type="range" min="0" max="100" value="100"><output>100%</output></span></div>`;
+    await fill(page, {
+      body: `<div id="settings"><div class="overlay"><div class="sheet set-sheet"><h2>ตั้งค่า</h2>${row('เพลง')}${row('เสียงเอฟเฟกต์')}</div></div></div>`,
+    });
+    const rows = await page.evaluate(() =>
+      [...document.querySelectorAll('.set-row')].map((r) => {
+        const [label, slider] = [...r.children].map((el) => el.getBoundingClientRect());
+        return { sameLine: Math.abs(label.top + label.height / 2 - (slider.top + slider.height / 2)) < 4, inside: slider.right <= r.getBoundingClientRect().right + 0.5 };
+      }),
+    );
+    assert.deepEqual(rows, [{ sameLine: true, inside: true }, { sameLine: true, inside: true }]);
+  });
+});
