@@ -447,8 +447,6 @@ export function createRooms(ctx) {
     changed(room);
   }
 
-  /** Keeps a received frame in the control log, a ring bounded in frames and text. */
-
   /** True once a socket has sent too many frames this second: it is told, then closed. */
   function flooding(conn, now) {
     if (conn.flooded) return true;

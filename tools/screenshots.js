@@ -39,6 +39,24 @@ async function tap(page, sel) {
   return true;
 }
 
+/** Taps `sel` once it is on the page (or after the wait, if it never comes). */
+async function tapWhenThere(page, sel) {
+  await page.waitForSelector(sel, { timeout: READY_MS }).catch(() => {});
+  return tap(page, sel);
+}
+
+/** Loads the page at `path` and waits for its start-up to have drawn. */
+async function load(page, origin, path = '/') {
+  await page.goto(origin + path);
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+}
+
+/** The signed-in title with the daily window (which opens by itself) closed. */
+async function home({ page, origin }) {
+  await load(page, origin);
+  await tap(page, '.daily-x[data-act="dailyNo"]');
+}
+
 /** Opens a menu page by its address, as a visitor typing it would. */
 // the Friends page waits for its socket's first snapshot (its tabs)
 const menuPage = (name) => ({
@@ -48,8 +66,7 @@ const menuPage = (name) => ({
   go: async ({ page, origin, ctl }) => {
     // the results shot leaves the stand-in silent (to hold its hand-built end): the pages need it talking
     await ctl('silent', { on: false });
-    await page.goto(`${origin}/${name}`);
-    await page.waitForFunction(() => document.getElementById('tut') !== null);
+    await load(page, origin, '/' + name);
   },
 });
 
@@ -62,20 +79,14 @@ const SHOTS = [
   {
     name: 'title-guest',
     ready: '.title .title-main',
-    go: async ({ page, origin }) => {
-      await page.goto(origin + '/');
-      await page.waitForFunction(() => document.getElementById('tut') !== null);
-    },
+    go: ({ page, origin }) => load(page, origin),
   },
   {
     // a signed-in player's first visit of the day opens the daily window over the title
     name: 'daily',
     signedIn: true,
     ready: '.sheet.daily-ask',
-    go: async ({ page, origin }) => {
-      await page.goto(origin + '/');
-      await page.waitForFunction(() => document.getElementById('tut') !== null);
-    },
+    go: ({ page, origin }) => load(page, origin),
   },
   {
     name: 'title',
@@ -156,19 +167,16 @@ const SHOTS = [
     ready: '.sheet.deck-sheet',
     go: async (c) => {
       await menuPage('decks').go(c);
-      await c.page.waitForSelector('[data-act="deckOpen"]', { timeout: READY_MS }).catch(() => {});
-      await tap(c.page, '[data-act="deckOpen"]');
+      await tapWhenThere(c.page, '[data-act="deckOpen"]');
     },
   },
   {
     name: 'settings',
     signedIn: true,
     ready: '.sheet.set-sheet',
-    go: async ({ page, origin }) => {
-      await page.goto(origin + '/');
-      await page.waitForFunction(() => document.getElementById('tut') !== null);
-      await tap(page, '.daily-x[data-act="dailyNo"]');
-      await tap(page, '[data-act="settings"]');
+    go: async (c) => {
+      await home(c);
+      await tap(c.page, '[data-act="settings"]');
     },
   },
   {
@@ -176,18 +184,13 @@ const SHOTS = [
     name: 'queue',
     signedIn: true,
     ready: '.sheet.queue-sheet',
-    go: async ({ page, origin }) => {
-      await page.goto(origin + '/');
-      await page.waitForFunction(() => document.getElementById('tut') !== null);
-      await tap(page, '.daily-x[data-act="dailyNo"]');
-      await tap(page, '[data-act="panel"][data-p="play"]');
-      await tap(page, '[data-act="mpOpen"]');
-      await page.waitForSelector('.mode-window', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '.mode.ffa');
-      await page.waitForSelector('[data-act="mpPick"][data-n="4"]', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '[data-act="mpPick"][data-n="4"]');
-      await page.waitForSelector('[data-act="mpGo"]:not(:disabled)', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '[data-act="mpGo"]');
+    go: async (c) => {
+      await home(c);
+      await tap(c.page, '[data-act="panel"][data-p="play"]');
+      await tap(c.page, '[data-act="mpOpen"]');
+      await tapWhenThere(c.page, '.mode.ffa');
+      await tapWhenThere(c.page, '[data-act="mpPick"][data-n="4"]');
+      await tapWhenThere(c.page, '[data-act="mpGo"]:not(:disabled)');
     },
   },
 ];
