@@ -269,24 +269,15 @@ test('socket addresses carry app only in the desktop build, once the version is 
   assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
   await web.context.close();
 
-  // the bridge answers just after the page asks, once the address without the
-  // version is read, so the page's own request (it waits 5 s) has its answer
-  // however slow the machine
-  const app = await load({
-    desktop: { version: '0.3.1', delay: 'held' },
-    init: () => {
-      // asked by the core and by the launch update check: read once, before either answer
-      let read = false;
-      window.__onVersionAsked = async () => {
-        if (read) return;
-        read = true;
-        window.__wsAtLoad = (await import('/client/core.js')).wsUrl('/ws/ABCD');
-        window.__releaseVersion();
-      };
-    },
-  });
-  const before = await until(() => app.page.evaluate(() => window.__wsAtLoad));
+  // a bridge that never answers the version: the address stays without it
+  const held = await load({ desktop: { version: '0.3.1', delay: 'held' } });
+  const before = await held.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
+  await held.context.close();
+
+  // a bridge that answers at once (its answer comes before the page's 5 s
+  // time-out however busy the page is: both are timers, and the shorter fires first)
+  const app = await load({ desktop: { version: '0.3.1', delay: 0 } });
   await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'), 20000);
   const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);

@@ -102,7 +102,6 @@ export async function launchBrowser(extraArgs = []) {
  * - `reducedMotion`: true to ask for reduced motion
  * - `desktop`: emulate the desktop build: `{version = '0.3.1', delay = 0}`; a delay
  *   of `'held'` answers the version only once the test calls `__releaseVersion()`
- *   (an init script's `__onVersionAsked`, if set, runs as soon as it is asked)
  * - `noRandomUUID`: remove crypto.randomUUID before the page runs
  * - `init`: a further init script (a function) run before the page's scripts
  * - `spySockets`: record every WebSocket made (`__dials`: url, clock time) and its close codes
@@ -149,8 +148,6 @@ export async function openPage(browser, standIn, opts = {}) {
               if (delay !== 'held') return setTimeout(() => resolve(version), delay);
               const was = window.__releaseVersion;
               window.__releaseVersion = () => (was?.(), resolve(version));
-              // a test may act the moment the version is asked, well inside the page's wait
-              if (window.__onVersionAsked) setTimeout(window.__onVersionAsked, 0);
             });
           },
         };
