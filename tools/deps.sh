@@ -30,7 +30,15 @@ if ((${#missing[@]})); then
   fi
 fi
 
-# npm ci only when the lock file changed since the last install
-if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# npm ci only when the lock file changed since the last install. A node_modules
+# that is a link to an install shared with other checkouts is only checked:
+# npm ci would empty the shared folder under everyone using it, and a fresh
+# checkout's lock file is always newer than that install.
+if [ -L node_modules ]; then
+  if ! npm ls --all >/dev/null 2>&1; then
+    echo "deps: the shared node_modules ($(readlink node_modules)) does not match package.json; update it where it lives" >&2
+    exit 1
+  fi
+elif [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
