@@ -64,16 +64,25 @@ desktop-ninja: deps
 	ninja -C $(NINJA_BUILD) -n all >/dev/null
 	cmake --build $(NINJA_BUILD) -j $(JOBS) --target tarn_bundle_tests fuzz_asset_server
 
-# Node tests and browser tests (playwright-core driving /usr/bin/chromium).
+# Node tests and browser tests (playwright-core driving /usr/bin/chromium),
+# TEST_JOBS files at once (default: the machine's cores); ends with the ten
+# slowest files.
 test-js:
 	npx --no-install tsc -p .
-	$(NODE) --test $(JS_TESTS)
+	$(NODE) tools/run-tests.js $(JS_TESTS)
 
-# Both halves always run; the node runner's summary comes last.
+# Both halves always run, side by side: the C++ half (mostly compiling) into
+# build/test-cpp.log, shown once the node half is done: its summary, or all of
+# it when it failed.
 test: deps
-	@rc=0; \
-	$(MAKE) --no-print-directory test-cpp || rc=1; \
+	@rc=0; mkdir -p build; \
+	$(MAKE) --no-print-directory test-cpp >build/test-cpp.log 2>&1 & cpp=$$!; \
 	$(MAKE) --no-print-directory test-js || rc=1; \
+	echo; echo "== C++ build and tests (build/test-cpp.log)"; \
+	if wait $$cpp; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
+	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \
+	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | head -n 5; \
+	else rc=1; cat build/test-cpp.log; echo "C++ build or tests failed (above)"; fi; \
 	exit $$rc
 
 bench: deps

@@ -1,0 +1,113 @@
+#!/usr/bin/env node
+// Runs the node test files side by side, each in its own `node --test`
+// process, as many at once as the machine has cores (`--jobs N` or TEST_JOBS
+// to choose). The files that took longest last time start first, so a long
+// file never starts last. Prints a line per file as it ends, the whole output
+// of each file that failed, the totals, and the slowest files with their
+// times; exits 1 when any file failed.
+//
+//   node tools/run-tests.js [--jobs N] [--times FILE] [file ...]
+import { spawn } from 'node:child_process';
+import { readFileSync, writeFileSync, mkdirSync, statSync, readdirSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
+import path from 'node:path';
+
+const argv = process.argv.slice(2);
+let jobs = Number(process.env.TEST_JOBS) || availableParallelism();
+let timesFile = 'build/test-times.json';
+const files = [];
+for (let i = 0; i < argv.length; i++) {
+  if (argv[i] === '--jobs') jobs = Number(argv[++i]);
+  else if (argv[i] === '--times') timesFile = argv[++i];
+  else files.push(argv[i]);
+}
+if (!Number.isInteger(jobs) || jobs < 1) {
+  console.error('run-tests: --jobs takes a whole number of at least 1');
+  process.exit(2);
+}
+if (!files.length) files.push(...findTests('test'));
+
+/** Every `*.test.js` under `dir`, sorted. */
+function findTests(dir) {
+  const out = [];
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...findTests(p));
+    else if (e.name.endsWith('.test.js')) out.push(p);
+  }
+  return out.sort();
+}
+
+let last = {};
+try {
+  last = JSON.parse(readFileSync(timesFile, 'utf8'));
+} catch {
+  // no earlier run: the guess below orders the files
+}
+// Without an earlier time, a page test is taken to be long and a node test short.
+const guess = (f) => last[f] ?? (/browser/.test(f) ? 60 : 5) + statSync(f).size / 1e4;
+const queue = [...files].sort((a, b) => guess(b) - guess(a));
+
+const COUNTS = ['tests', 'pass', 'fail', 'cancelled', 'skipped', 'todo'];
+const total = Object.fromEntries(COUNTS.map((k) => [k, 0]));
+const results = [];
+const started = Date.now();
+
+/** Runs one file; resolves with its time, exit code, counts and output. */
+function runFile(file) {
+  return new Promise((resolve) => {
+    const t0 = Date.now();
+    const child = spawn(process.execPath, ['--test', '--test-reporter=spec', file], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: { ...process.env, FORCE_COLOR: '0' },
+    });
+    let out = '';
+    child.stdout.on('data', (b) => (out += b));
+    child.stderr.on('data', (b) => (out += b));
+    child.on('close', (code, signal) => {
+      const counts = {};
+      for (const k of COUNTS) {
+        const m = new RegExp(`^ℹ ${k} (\\d+)$`, 'm').exec(out);
+        counts[k] = m ? Number(m[1]) : 0;
+      }
+      resolve({ file, seconds: (Date.now() - t0) / 1000, ok: code === 0, code: code ?? signal, counts, out });
+    });
+  });
+}
+
+const fmt = (s) => (s >= 60 ? `${Math.floor(s / 60)} min ${String(Math.round(s % 60)).padStart(2, '0')} s` : `${s.toFixed(1)} s`);
+
+async function worker() {
+  for (let file = queue.shift(); file; file = queue.shift()) {
+    const r = await runFile(file);
+    results.push(r);
+    for (const k of COUNTS) total[k] += r.counts[k];
+    const tail = r.ok ? `${r.counts.tests} tests` : `${r.counts.fail} failed, exit ${r.code}`;
+    console.log(`${r.ok ? 'ok  ' : 'FAIL'} ${fmt(r.seconds).padStart(10)}  ${file}  (${tail})`);
+    if (!r.ok) console.log(r.out.replace(/^/gm, '    | '));
+  }
+}
+
+await Promise.all(Array.from({ length: Math.min(jobs, files.length) }, worker));
+
+const failed = results.filter((r) => !r.ok);
+const wall = (Date.now() - started) / 1000;
+const cpu = results.reduce((s, r) => s + r.seconds, 0);
+console.log(`\nnode tests: ${files.length} files, ${jobs} at once, ${fmt(wall)} wall, ${fmt(cpu)} of file time in all`);
+console.log(COUNTS.map((k) => `${k} ${total[k]}`).join(', '));
+console.log('\nslowest test files:');
+for (const r of [...results].sort((a, b) => b.seconds - a.seconds).slice(0, 10)) {
+  console.log(`  ${fmt(r.seconds).padStart(10)}  ${r.file}`);
+}
+if (failed.length) {
+  console.log(`\n${failed.length} file(s) failed:`);
+  for (const r of failed) console.log(`  ${r.file}`);
+}
+
+try {
+  mkdirSync(path.dirname(timesFile), { recursive: true });
+  writeFileSync(timesFile, JSON.stringify({ ...last, ...Object.fromEntries(results.map((r) => [r.file, Math.round(r.seconds)])) }, null, 1) + '\n');
+} catch {
+  // the order is only a hint: a read-only tree runs in the guessed order next time
+}
+process.exit(failed.length ? 1 : 0);
