@@ -1,6 +1,6 @@
 // What the stand-in's sockets (rooms, matchmaking, friends) share: the log of
-// received frames that the control API reads, kept within bounds, and the
-// reading of a text frame into a message.
+// received frames that the control API reads, kept within bounds, the one
+// frame limit, and the reading of a text frame into a message.
 
 // The log keeps the newest frames within both bounds: far more than any test
 // reads, far less than a flood could fill.
@@ -45,4 +45,35 @@ export function readFrame(ctx, room, conn, data, isBinary, at = Date.now()) {
     return null;
   }
   return m && typeof m === 'object' ? m : null;
+}
+
+// A client pings every few seconds and sends a move or a request only after
+// the last one's answer: 100 frames in a second is a flood, never a player.
+export const FRAMES_PER_SECOND = 100;
+export const FLOOD_CLOSE = 1008; // policy violation
+const FLOOD_GRACE_MS = 1000; // a flooder that ignores the close is cut off after this
+
+/**
+ * True once socket `conn` (its `ws`) has sent more than the limit this second:
+ * the first time, `tell` may say so, then the socket is closed, and cut off if
+ * it keeps writing. Every later frame of that socket is refused at once.
+ * @param {{ws: any, windowAt?: number, frames?: number, flooded?: boolean}} conn
+ * @param {number} now
+ * @param {() => void} [tell]
+ */
+export function flooding(conn, now, tell) {
+  if (conn.flooded) return true;
+  if (!(now - (conn.windowAt ?? 0) < 1000)) {
+    conn.windowAt = now;
+    conn.frames = 0;
+  }
+  conn.frames = (conn.frames ?? 0) + 1;
+  if (conn.frames <= FRAMES_PER_SECOND) return false;
+  conn.flooded = true;
+  try {
+    tell?.();
+    conn.ws.close(FLOOD_CLOSE, 'too many messages');
+  } catch {}
+  setTimeout(() => conn.ws.terminate(), FLOOD_GRACE_MS).unref?.();
+  return true;
 }

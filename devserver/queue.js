@@ -6,7 +6,7 @@ import { randomInt } from 'node:crypto';
 import { WebSocketServer } from 'ws';
 import { QUEUE_FORMATS, TEAM_FORMATS, PARTY_MAX, partyFits, deckProblem } from '../public/game/engine.js';
 import { olderVersion } from './http.js';
-import { readFrame } from './frames.js';
+import { readFrame, flooding } from './frames.js';
 import { weeklyDeck } from './weekly.js';
 
 const CODE_CHARS = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
@@ -216,8 +216,9 @@ export function createQueue(ctx, { matched }) {
   }
 
   function onFrame(conn, data, isBinary) {
-    if (isBinary) return;
-    const m = readFrame(ctx, 'queue/' + conn.path, conn.id, data, false);
+    const now = Date.now();
+    if (flooding(conn, now) || isBinary) return;
+    const m = readFrame(ctx, 'queue/' + conn.path, conn.id, data, false, now);
     if (!m) return;
     try {
       if (m.t === 'join' && !conn.joined && conn.format) join(conn, m);

@@ -7,7 +7,7 @@ import { BOT_NAMES } from '../public/game/bot.js';
 import { publicCard } from './accounts.js';
 import { gameStats } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
-import { readFrame } from './frames.js';
+import { readFrame, flooding } from './frames.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule, stateText } from './games.js';
 import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
 import { defaultDeck } from '../public/game/engine.js';
@@ -17,11 +17,6 @@ const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
 const NOTICE_AFTER_MS = 10 * 60 * 1000;
 const WEAK_MS = 600; // a smoothed round trip above this marks a weak connection
-// A client pings every 3 s and sends a move only after the last one's answer:
-// 100 frames in a second is a flood, never a player.
-const FRAMES_PER_SECOND = 100;
-const FLOOD_CLOSE = 1008; // policy violation
-const FLOOD_GRACE_MS = 1000; // a flooder that ignores the close is cut off after this
 // A room with no socket and no running game goes after this: a reload or a
 // redial in the lobby finds its room and seat again.
 const ROOM_IDLE_MS = 30000;
@@ -447,24 +442,9 @@ export function createRooms(ctx) {
     changed(room);
   }
 
-  /** True once a socket has sent too many frames this second: it is told, then closed. */
-  function flooding(conn, now) {
-    if (conn.flooded) return true;
-    if (now - conn.windowAt >= 1000) {
-      conn.windowAt = now;
-      conn.frames = 0;
-    }
-    if (++conn.frames <= FRAMES_PER_SECOND) return false;
-    conn.flooded = true;
-    error(conn, 'Too many messages.');
-    conn.ws.close(FLOOD_CLOSE, 'too many messages');
-    setTimeout(() => conn.ws.terminate(), FLOOD_GRACE_MS).unref?.();
-    return true;
-  }
-
   function onFrame(room, conn, data, isBinary) {
     const now = Date.now();
-    if (flooding(conn, now)) return;
+    if (flooding(conn, now, () => error(conn, 'Too many messages.'))) return;
     const m = readFrame(ctx, room.code, conn.id, data, isBinary, now);
     if (!m || !own(ON, m.t)) return;
     if (m.t !== 'hello' && reseat(room, conn) == null && m.t !== 'ping') return;

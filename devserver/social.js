@@ -9,7 +9,7 @@ import { FRIENDS_MAX, PARTY_MAX, QUEUE_FORMATS, partyFits } from '../public/game
 import { publicCard } from './accounts.js';
 import { thaiDay } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
-import { readFrame } from './frames.js';
+import { readFrame, flooding } from './frames.js';
 
 export const SOCIAL_DEFAULTS = {
   inviteMs: 60000, // how long a party or room invite lasts
@@ -495,8 +495,9 @@ export function createSocial(ctx) {
   }
 
   function onFrame(conn, data, isBinary) {
-    if (isBinary) return;
-    const m = readFrame(ctx, 'social', conn.id, data, false);
+    const now = Date.now();
+    if (flooding(conn, now) || isBinary) return;
+    const m = readFrame(ctx, 'social', conn.id, data, false, now);
     if (!m || typeof m.t !== 'string') return;
     try {
       if (m.t === 'ping') return sendConn(conn, { t: 'pong' });

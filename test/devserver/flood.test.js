@@ -61,6 +61,24 @@ test('a socket over 100 frames a second gets an error, then a close; the others 
   honest.close();
 });
 
+test('friends and matchmaking sockets have the same frame limit: a flood is closed, an honest socket goes on', { timeout: 60000 }, async () => {
+  for (const path of ['/social', '/queue/2']) {
+    const honest = openSocket(s.port, path);
+    const flood = openSocket(s.port, path);
+    await Promise.all([honest.opened, flood.opened]);
+    const before = s.ctx.log.length;
+    for (let i = 0; i < 1000; i++) flood.send({ t: 'ping', n: i });
+    assert.equal(await flood.closed, 1008, path);
+    const logged = s.ctx.log.slice(before).filter((f) => f.text && JSON.parse(f.text).n != null);
+    assert.ok(logged.length <= 200, `${path}: ${logged.length} flood frames logged`);
+    // under the limit nothing is refused
+    for (let i = 0; i < 50; i++) honest.send({ t: 'ping' });
+    await eventually(() => assert.equal(honest.inbox.filter((m) => m.t === 'pong').length, 50));
+    assert.equal(honest.ws.readyState, honest.ws.OPEN, path);
+    honest.close();
+  }
+});
+
 /** A bare socket that upgrades and then only writes: it never answers a close. */
 async function rawSocket(port, path) {
   const sock = net.connect(port, '127.0.0.1');
