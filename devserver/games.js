@@ -55,7 +55,8 @@ export function startGame(room, { startHp = null } = {}) {
   room.gameNo = (room.gameNo || 0) + 1;
   room.deadlineKey = null;
   room.turnDeadline = null;
-  for (const s of room.seats) if (s) Object.assign(s, { away: false, left: false });
+  // a matched seat nobody ever opened stays with its bot
+  for (const s of room.seats) if (s) Object.assign(s, { away: Boolean(s.unclaimed), left: false });
 }
 
 /** The player index of a seat in the running game, or null. */

@@ -20,6 +20,9 @@ const WEAK_MS = 600; // a smoothed round trip above this marks a weak connection
 // A room with no socket and no running game goes after this: a reload or a
 // redial in the lobby finds its room and seat again.
 const ROOM_IDLE_MS = 30000;
+// A matched seat whose player never opens the room within this is played by a
+// bot until they come: a closed tab must not stall the table.
+const CLAIM_MS = 10000;
 
 const REGULAR = defaultDeck();
 const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
@@ -50,6 +53,7 @@ export function createRooms(ctx) {
     clearTimeout(room.botTimer);
     clearTimeout(room.idleTimer);
     clearTimeout(room.voteTimer);
+    clearTimeout(room.claimTimer);
     for (const seat of room.seats) clearTimeout(seat?.backTimer);
   }
 
@@ -265,6 +269,8 @@ export function createRooms(ctx) {
       room.seats[i].name = name;
     }
     conn.seat = i;
+    room.seats[i].claimed = true;
+    room.seats[i].unclaimed = false;
     back(room.seats[i]);
     return null;
   }
@@ -439,7 +445,13 @@ export function createRooms(ctx) {
     if (taken < 2) return error(conn, 'At least 2 players are needed.');
     if (room.team != null && taken < room.size) return error(conn, 'Fill every seat of a team room first.');
     startGame(room, ctx.config);
+    absentAtStart(room);
     changed(room);
+  }
+
+  /** Seats whose player is not there when the game starts wait as a dropped player's would. */
+  function absentAtStart(room) {
+    for (const seat of room.seats) if (seat && !seat.bot && !seat.away) dropped(room, seat);
   }
 
   function onFrame(room, conn, data, isBinary) {
@@ -496,8 +508,20 @@ export function createRooms(ctx) {
     const room = makeRoom(code);
     room.size = size;
     room.team = team;
-    room.seats = seats.map((s) => (s ? { token: s.token, name: 'Player', bot: null, host: false, card: null } : null));
+    room.seats = seats.map((s) => (s ? { token: s.token, name: 'Player', bot: null, host: false, card: null, claimed: false } : null));
     fillBots(room);
+    room.claimTimer = setTimeout(() => {
+      if (rooms.get(code) !== room) return;
+      let any = false;
+      for (const seat of room.seats) {
+        if (!seat || seat.bot || seat.claimed !== false || online(room, seat)) continue;
+        Object.assign(seat, { unclaimed: true, away: true });
+        any = true;
+      }
+      if (any && running(room)) changed(room);
+      else if (any) broadcast(room);
+    }, ctx.config.claimMs ?? CLAIM_MS);
+    room.claimTimer.unref?.();
     const voteMs = ctx.config.voteMs ?? QUEUE_DEFAULTS.voteMs;
     room.match = { vote: newVote(Date.now(), voteMs), started: false };
     room.voteTimer = setTimeout(() => {
@@ -506,6 +530,7 @@ export function createRooms(ctx) {
       room.deck = win.cards ? { name: win.name, cards: { ...win.cards } } : null;
       room.match.started = true;
       startGame(room, ctx.config);
+      absentAtStart(room);
       changed(room);
     }, voteMs);
     room.voteTimer.unref?.();

@@ -25,6 +25,7 @@ const DEFAULTS = {
   snipeMs: 5000, // a Snipe holder's chance to cancel
   botMs: 900, // how long a bot (or a bot playing for a player who left) thinks
   backMs: 30000, // how long a dropped player's seat waits before a bot steps in
+  claimMs: 10000, // how long a matched seat waits for its player's first socket before a bot steps in
   queueFillMs: 20000, // from the first player in a matchmaking pool until bots fill the empty seats
   voteMs: 15000, // a matched room's deck vote
   downloads: 0, // the installer's download count that /downloads.json answers (null leaves `n` out)

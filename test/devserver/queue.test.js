@@ -170,3 +170,32 @@ test('the vote result: most votes, a tie to the earliest option', () => {
   assert.equal(voteResult(vote([[0, 'seat1'], [1, 'weekly'], [2, 'seat1']])).id, 'seat1');
   assert.equal(voteResult(vote([[0, 'seat1'], [1, 'weekly']])).id, 'weekly');
 });
+
+test('a matched seat whose player never opens the room is played by a bot, and its player takes it back on arrival', { timeout: 60000 }, async () => {
+  // a long turn clock: only a bot can move the absent seat's turn on
+  Object.assign(s.ctx.config, { voteMs: 100, claimMs: 50, turnMs: 60000, answerMs: 60000, snipeMs: 60000, botMs: 0 });
+  const a = await queue('2', 'here');
+  const b = await queue('2', 'gone');
+  const code = (await a.next('matched')).room;
+  b.ws.terminate(); // the tab closed before the room opened
+  const ra = await join(s.port, code, 'here', 'Ann');
+  const me = ra.first.seat;
+  const away = await ra.next('state', 5000, (m) => m.game != null && m.seats[1 - me]?.away === true);
+  assert.equal(away.seats[me].away, undefined, 'the player who came is not away');
+  // play until the absent seat's turn has passed: the bot took it, not the clock
+  let st = away;
+  const absentPid = 1 - me; // two seats, seat order is player order
+  for (;;) {
+    const turns = st.game.log.filter((e) => e.k === 'turn').map((e) => e.p);
+    const at = turns.indexOf(absentPid);
+    if (at >= 0 && turns.length > at + 1) break;
+    if (st.game.turn === me && st.game.pending == null) ra.send({ t: 'act', a: { type: st.game.phase === 'draw' ? 'draw' : 'end' } });
+    st = await ra.next('state', 5000);
+  }
+  // the late player is seated on arrival and the bot lets go
+  const rb = await join(s.port, code, 'gone', 'Ben');
+  assert.equal(rb.first.seat, 1 - me);
+  assert.equal(rb.first.seats[1 - me].away, undefined);
+  assert.equal(rb.first.seats[1 - me].online, true);
+  for (const c of [a, ra, rb]) c.close();
+});

@@ -445,3 +445,17 @@ test('the startHp setting lowers every player’s starting HP, never raises it',
     p.close();
   }
 });
+
+test('a player whose socket closed in the lobby is away once the game starts and the grace runs out', async () => {
+  Object.assign(s.ctx.config, { backMs: 50 });
+  const a = await join(s.port, 'LOBGO1', 'la', 'Ann');
+  const b = await join(s.port, 'LOBGO1', 'lb', 'Ben');
+  b.close();
+  await b.closed;
+  await a.next('state', 3000, (m) => m.seats[1]?.online === false);
+  a.send({ t: 'start' });
+  const st = await a.next('state', 3000, (m) => m.game != null && m.seats[1]?.away === true);
+  assert.equal(st.seats[0].away, undefined);
+  await eventually(() => assert.equal(room('LOBGO1').seats[1].away, true));
+  a.close();
+});
