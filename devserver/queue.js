@@ -92,6 +92,7 @@ export function createQueue(ctx, { matched }) {
       const k = e.conns.indexOf(conn);
       e.conns.splice(k, 1);
       e.members.splice(k, 1);
+      e.uids.splice(k, 1);
       e.conn = e.conns[0];
       tell(conn.format);
       return;
@@ -163,55 +164,55 @@ export function createQueue(ctx, { matched }) {
       conn.ws.close(1008, 'bad join');
       return;
     }
-    let size = 1;
-    let party = null;
-    if (m.party != null) {
-      if (typeof m.party !== 'string' || !m.party || m.party.length > PARTY_ID_MAX) return send(conn, { t: 'queueError' });
-      if (!Number.isInteger(m.size) || m.size < 1 || m.size > PARTY_MAX || !partyFits(conn.format, m.size)) {
-        return send(conn, { t: 'queueError' });
-      }
-      party = m.party;
-      size = m.size;
-    }
     if (updateComing()) {
       send(conn, { t: 'paused' });
       return;
     }
+    if (m.party != null) return joinParty(conn, m);
     const pool = pools.get(conn.format);
-    // a searching party of the friends service: each member's page joins, and they gather into one entry
-    if (party != null && ctx.social?.partySize(party) === size) {
-      let e = pool.entries.find((x) => x.conns && x.party === party);
-      if (!e) pool.entries.push((e = { conn, conns: [], token: m.token, party, size, members: [] }));
-      const k = e.members.indexOf(m.token);
-      if (k >= 0) {
-        if (e.conns[k] !== conn) try { e.conns[k].ws.close(1000, 'replaced'); } catch {}
-        e.conns[k] = conn;
-      } else if (e.members.length < size) {
-        e.members.push(m.token);
-        e.conns.push(conn);
-      } else return send(conn, { t: 'queueError' });
-      e.conn = e.conns[0];
-      conn.joined = true;
-      const format = conn.format;
-      arm(format);
-      if (pool.entries.reduce((n, x) => n + (x.conns ? x.members.length : x.size), 0) >= formatShape(format).size) makeMatch(format, false);
-      else tell(format);
-      return;
-    }
     // a player back after a drop keeps the place the pool still holds
-    const again = pool.entries.find((e) => e.token === m.token);
-    // stand-in party members are the leader's code and numbered companions
-    const members = Array.from({ length: size }, (_, k) => (k === 0 ? m.token : `${m.token}#${k}`));
+    const again = pool.entries.find((e) => !e.conns && e.token === m.token);
     if (again) {
       if (again.conn !== conn) try { again.conn.ws.close(1000, 'replaced'); } catch {}
-      Object.assign(again, { conn, party, size, members });
+      again.conn = conn;
     } else {
-      pool.entries.push({ conn, token: m.token, party, size, members });
+      pool.entries.push({ conn, token: m.token, party: null, size: 1, members: [m.token] });
     }
     conn.joined = true;
     const format = conn.format; // a match clears it
     arm(format);
     if (waiting(pool) >= formatShape(format).size) makeMatch(format, false);
+    else tell(format);
+  }
+
+  /**
+   * A member's page of a party the friends service has searching: the members
+   * gather into one entry, each by the ticket only that member was sent. No
+   * one else takes a place in it, and nobody is made up for a missing member.
+   */
+  function joinParty(conn, m) {
+    if (typeof m.party !== 'string' || !m.party || m.party.length > PARTY_ID_MAX) return send(conn, { t: 'queueError' });
+    const who = ctx.social?.partyMember(m.party) ?? null;
+    if (!who || m.size !== who.size || !partyFits(conn.format, who.size)) return send(conn, { t: 'queueError' });
+    const pool = pools.get(conn.format);
+    let e = pool.entries.find((x) => x.conns && x.party === who.party);
+    if (!e) pool.entries.push((e = { conn, conns: [], uids: [], token: m.token, party: who.party, size: who.size, members: [] }));
+    const k = e.uids.indexOf(who.uid);
+    if (k >= 0) {
+      // the same member again (a redial): the newer page holds the place
+      if (e.conns[k] !== conn) try { e.conns[k].ws.close(1000, 'replaced'); } catch {}
+      e.conns[k] = conn;
+      e.members[k] = m.token;
+    } else {
+      e.uids.push(who.uid);
+      e.members.push(m.token);
+      e.conns.push(conn);
+    }
+    e.conn = e.conns[0];
+    conn.joined = true;
+    const format = conn.format;
+    arm(format);
+    if (pool.entries.reduce((n, x) => n + (x.conns ? x.members.length : x.size), 0) >= formatShape(format).size) makeMatch(format, false);
     else tell(format);
   }
 

@@ -3,7 +3,7 @@
 // account its `auth` token signs in; a player id from the client is never
 // taken for who is speaking. Players without a socket ("puppets") are made and
 // moved by the controls, so one page can be tested alone.
-import { randomInt, randomUUID } from 'node:crypto';
+import { randomBytes, randomInt, randomUUID } from 'node:crypto';
 import { WebSocketServer } from 'ws';
 import { FRIENDS_MAX, PARTY_MAX, QUEUE_FORMATS, partyFits } from '../public/game/engine.js';
 import { publicCard } from './accounts.js';
@@ -281,10 +281,18 @@ export function createSocial(ctx) {
   }
 
   function newParty(p) {
-    const party = { id: randomUUID(), leader: p.uid, members: [p.uid], queued: false, format: null, waiting: false };
+    const party = { id: randomUUID(), leader: p.uid, members: [p.uid], queued: false, format: null, waiting: false, tickets: new Map() };
     parties.set(party.id, party);
     p.party = party.id;
     return party;
+  }
+
+  // The party id travels in every invite, so it proves nothing: each member's
+  // page searches under a ticket of its own, which only that member is sent.
+  function ticketOf(party, uid) {
+    let t = party.tickets.get(uid);
+    if (!t) party.tickets.set(uid, (t = `${party.id}.${randomBytes(12).toString('base64url')}`));
+    return t;
   }
 
   /** `p` leaves its party: the lead passes on; a party nobody is left in ends. */
@@ -292,8 +300,9 @@ export function createSocial(ctx) {
     const party = partyOf(p);
     p.party = null;
     if (!party) return;
-    party.members = party.members.filter((u) => u !== p.uid);
     if (party.queued) stopSearch(party);
+    party.members = party.members.filter((u) => u !== p.uid);
+    party.tickets.delete(p.uid);
     if (party.leader === p.uid && party.members.length) party.leader = party.members[0];
     if (!party.members.length) {
       parties.delete(party.id);
@@ -321,7 +330,7 @@ export function createSocial(ctx) {
     }
     party.waiting = false;
     for (const u of party.members) {
-      sendTo(players.get(u), { t: 'partyQueue', format: party.format, party: party.id, size: party.members.length });
+      sendTo(players.get(u), { t: 'partyQueue', format: party.format, party: ticketOf(party, u), size: party.members.length });
     }
   }
 
@@ -329,7 +338,7 @@ export function createSocial(ctx) {
     if (!party.queued) return;
     party.queued = false;
     party.waiting = false;
-    for (const u of party.members) sendTo(players.get(u), { t: 'partyUnqueue', party: party.id });
+    for (const u of party.members) sendTo(players.get(u), { t: 'partyUnqueue', party: ticketOf(party, u) });
   }
 
   // ── What a player asks ──
@@ -624,10 +633,18 @@ export function createSocial(ctx) {
       return true;
     },
 
-    /** The members' count of a live party that is searching, else null (matchmaking gathers them). */
-    partySize(id) {
-      const party = typeof id === 'string' ? parties.get(id) : null;
-      return party && party.queued ? party.members.length : null;
+    /**
+     * Who a search ticket belongs to, while that member's party searches:
+     * `{party, uid, size}`, else null (matchmaking gathers the members by it).
+     */
+    partyMember(ticket) {
+      if (typeof ticket !== 'string') return null;
+      const party = parties.get(ticket.slice(0, ticket.indexOf('.')));
+      if (!party || !party.queued) return null;
+      for (const [uid, t] of party.tickets) {
+        if (t === ticket && party.members.includes(uid)) return { party: party.id, uid, size: party.members.length };
+      }
+      return null;
     },
 
     /** Accounts (by id) that finished a game together: each pair is recent to the other, their streak goes on. */

@@ -61,20 +61,12 @@ test('a lone player in 3 gets bots on the empty seats at until', async () => {
   a.close();
 });
 
-test('a party of 2 lands on one team in 2v2; a lone player takes the other team', async () => {
+test('a party id the friends service is not searching under is refused: nobody is made up to fill it', async () => {
   s.ctx.config.queueFillMs = 300;
-  const solo = await queue('2v2', 'lone');
-  await solo.next('queue');
-  const party = await queue('2v2', 'lead', { party: 'P1', size: 2 });
-  const m = await party.next('matched', 3000);
-  assert.equal((await solo.next('matched', 3000)).room, m.room);
-  const r = s.ctx.rooms.describe(m.room);
-  assert.equal(r.team, '2v2');
-  // seats 0-1 are one team, 2-3 the other: the party's two sit together
-  const people = r.seats.map((x) => !x.bot);
-  assert.deepEqual(people, [true, false, true, true]);
-  solo.close();
-  party.close();
+  const made = await queue('2v2', 'lead', { party: 'P1', size: 2 });
+  assert.equal((await made.next('queueError')).t, 'queueError');
+  assert.deepEqual(s.ctx.queue.pools()['2v2'].entries, []);
+  made.close();
 });
 
 test('hostile joins are refused without breaking the pool', async () => {
@@ -180,17 +172,23 @@ test('a matched seat whose player never opens the room is played by a bot, and i
   b.ws.terminate(); // the tab closed before the room opened
   const ra = await join(s.port, code, 'here', 'Ann');
   const me = ra.first.seat;
-  const away = await ra.next('state', 5000, (m) => m.game != null && m.seats[1 - me]?.away === true);
-  assert.equal(away.seats[me].away, undefined, 'the player who came is not away');
+  // on a slow machine the game may already run when the room opens
+  let st = ra.first;
+  while (!(st.game != null && st.seats[1 - me]?.away === true)) st = await ra.next('state', 5000);
+  assert.equal(st.seats[me].away, undefined, 'the player who came is not away');
   // play until the absent seat's turn has passed: the bot took it, not the clock
-  let st = away;
   const absentPid = 1 - me; // two seats, seat order is player order
   for (;;) {
     const turns = st.game.log.filter((e) => e.k === 'turn').map((e) => e.p);
     const at = turns.indexOf(absentPid);
     if (at >= 0 && turns.length > at + 1) break;
-    if (st.game.turn === me && st.game.pending == null) ra.send({ t: 'act', a: { type: st.game.phase === 'draw' ? 'draw' : 'end' } });
-    st = await ra.next('state', 5000);
+    // answer every question put to us at once, and end our own turns
+    if (st.game.pending?.me) ra.send({ t: 'act', a: { type: 'respond', use: false } });
+    else if (st.game.turn === me && st.game.pending == null) ra.send({ t: 'act', a: { type: 'end' } });
+    const prev = st;
+    st = await ra.next('state', 5000).catch(() => {
+      throw new Error('stuck at ' + JSON.stringify({ turn: prev.game.turn, phase: prev.game.phase, pending: prev.game.pending, me, seats: prev.seats, tail: prev.game.log.slice(-4) }));
+    });
   }
   // the late player is seated on arrival and the bot lets go
   const rb = await join(s.port, code, 'gone', 'Ben');

@@ -313,31 +313,41 @@ test("the party's search: busy member holds it, then every member queues and lan
   b.send({ t: 'status', state: 'online', mode: null });
   const [qa, qb] = [await a.next('partyQueue'), await b.next('partyQueue')];
   assert.deepEqual([qa.format, qa.size], ['3', 2]);
-  assert.equal(qa.party, qb.party);
+  // each member searches under a ticket of its own, not the id every invite shows
+  assert.notEqual(qa.party, qb.party);
+  assert.notEqual(qa.party, inv.invites[0].party);
   assert.equal((await snap(a, (m) => m.party.queued)).party.queued, true);
   // both pages join matchmaking with the party; a third player fills the table
-  const join = async (token) => {
+  const join = async (token, party) => {
     const c = openSocket(s.port, '/queue/3');
     await c.opened;
-    c.send({ t: 'join', token, party: qa.party, size: 2 });
+    c.send({ t: 'join', token, party, size: 2 });
     return c;
   };
-  const qA = await join('codeA');
+  const qA = await join('codeA', qa.party);
   await qA.next('queue');
   assert.equal(s.ctx.queue.pools()['3'].entries.length, 1, 'one entry for the party');
-  const qB = await join('codeB');
+  // a stranger with the invite's party id, or a member's ticket used twice, takes no place
+  const stranger = await join('codeX', inv.invites[0].party);
+  await stranger.next('queueError');
+  const again = await join('codeY', qa.party);
+  await again.next('queue');
+  assert.equal(qA.ws.readyState === qA.ws.OPEN, false, 'the older page of that member lets go');
+  assert.deepEqual(s.ctx.queue.pools()['3'].entries.map((e) => e.size), [2]);
+  assert.equal(s.ctx.queue.pools()['3'].waiting, 2);
+  const qB = await join('codeB', qb.party);
   await qB.next('queue');
   const solo = openSocket(s.port, '/queue/3');
   await solo.opened;
   solo.send({ t: 'join', token: 'codeC' });
-  const [ma, mb, mc] = [await qA.next('matched'), await qB.next('matched'), await solo.next('matched')];
+  const [ma, mb, mc] = [await again.next('matched'), await qB.next('matched'), await solo.next('matched')];
   assert.equal(ma.room, mb.room);
   assert.equal(ma.room, mc.room);
   const room = s.ctx.rooms.describe(ma.room);
   assert.equal(room.seats.filter((x) => !x.bot).length, 3);
   // matched: the party no longer searches
   await snap(a, (m) => m.party.queued === false);
-  for (const c of [a, b, qA, qB, solo]) c.close();
+  for (const c of [a, b, qA, qB, solo, stranger, again]) c.close();
 });
 
 test('stopping the search tells every member', async () => {
@@ -348,10 +358,11 @@ test('stopping the search tells every member', async () => {
   await snap(a, (m) => m.party.members.length === 2);
   a.send({ t: 'format', format: '2v2' });
   a.send({ t: 'queue' });
-  await b.next('partyQueue');
+  const [qa, qb] = [await a.next('partyQueue'), await b.next('partyQueue')];
   b.send({ t: 'unqueue' });
   const [ua, ub] = [await a.next('partyUnqueue'), await b.next('partyUnqueue')];
-  assert.equal(ua.party, ub.party);
+  // each page is told under the ticket its search runs with
+  assert.deepEqual([ua.party, ub.party], [qa.party, qb.party]);
   await snap(a, (m) => m.party.queued === false);
   a.close();
   b.close();
