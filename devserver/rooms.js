@@ -5,7 +5,7 @@ import { WebSocketServer } from 'ws';
 import { act, TEAM_FORMATS } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
 import { publicCard } from './accounts.js';
-import { gameStats } from '../public/game/quests.js';
+import { gameStats, thaiDay } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { readFrame, flooding } from './frames.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule, stateText } from './games.js';
@@ -23,6 +23,8 @@ const ROOM_IDLE_MS = 30000;
 // A matched seat whose player never opens the room within this is played by a
 // bot until they come: a closed tab must not stall the table.
 const CLAIM_MS = 10000;
+// Bots rooms and private rooms pay an account this many games a Thai day.
+const BOT_DAILY_GAMES = 20;
 
 const REGULAR = defaultDeck();
 const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
@@ -198,29 +200,45 @@ export function createRooms(ctx) {
     return seat?.auth ? ctx.accounts?.byAccess(seat.auth) ?? null : null;
   }
 
+  /**
+   * A finished game pays each account once, and only for a seat that played it
+   * to the end: a seat that left, or that a bot finished, earns nothing. Every
+   * socket of a paid seat's account hears the same reward.
+   */
   function rewards(room) {
-    const s = room.game;
-    const paid = new Map(); // seat → its reward: a player with two tabs is paid once
+    const paid = new Map(); // account id → its reward
     for (const c of room.conns) {
       const pid = pidOf(room, c.seat);
       const seat = seatOf(room, c);
       const a = accountOf(seat);
-      if (!a || pid == null) continue;
-      if (!paid.has(seat)) {
-        const won = s.winTeam != null ? s.players[pid].team === s.winTeam : s.winner === pid;
-        const earned = won ? 10 : 3;
-        a.coins += earned;
-        a.earned += earned;
-        a.games += 1;
-        if (won) a.wins += 1;
-        // the week counts multiplayer and bots games, never private rooms
-        ctx.accounts?.countGame?.(a, gameStats(s, pid, { won, match: room.match }), { counts: Boolean(room.match || room.solo) });
-        paid.set(seat, { earned, daily: 0 });
-      }
-      sendMsg(c, { t: 'reward', coins: a.coins, ...paid.get(seat) });
+      if (!a || pid == null || seat.left || seat.away) continue;
+      if (!paid.has(a.id)) paid.set(a.id, pay(room, a, pid));
+      sendMsg(c, { t: 'reward', coins: a.coins, ...paid.get(a.id) });
     }
-    const ids = [...paid.keys()].map((seat) => accountOf(seat)?.id).filter((id) => id != null);
-    ctx.social?.playedTogether(ids);
+    ctx.social?.playedTogether([...paid.keys()]);
+  }
+
+  function pay(room, a, pid) {
+    const s = room.game;
+    const won = s.winTeam != null ? s.players[pid].team === s.winTeam : s.winner === pid;
+    let earned = won ? 10 : 3;
+    let cut = null;
+    if (!room.match) {
+      // bots rooms and private rooms share a daily limit
+      const day = thaiDay();
+      if (a.roomPay?.day !== day) a.roomPay = { day, n: 0 };
+      if (a.roomPay.n >= (ctx.config.botDailyGames ?? BOT_DAILY_GAMES)) {
+        earned = 0;
+        cut = 'daily';
+      } else a.roomPay.n += 1;
+    }
+    a.coins += earned;
+    a.earned += earned;
+    a.games += 1;
+    if (won) a.wins += 1;
+    // the week counts multiplayer and bots games, never private rooms
+    ctx.accounts?.countGame?.(a, gameStats(s, pid, { won, match: room.match }), { counts: Boolean(room.match || room.solo) });
+    return cut ? { earned, daily: 0, cut } : { earned, daily: 0 };
   }
 
   function updateComing() {

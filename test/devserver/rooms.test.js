@@ -416,6 +416,45 @@ test('a signed-in player with two tabs is paid once per game', async () => {
   t2.close();
 });
 
+const coinsOf = async (email) => {
+  const r = await fetch(`${s.ctx.base}/__ctl/accounts/get`, { method: 'POST', headers: { 'x-tarn-control': '1' }, body: JSON.stringify({ email }) });
+  return (await r.json()).account.coins;
+};
+
+test('two seats of one account that leave a bots room at its start are not paid when the bots finish it', async () => {
+  Object.assign(s.ctx.config, { turnMs: 40, answerMs: 40, snipeMs: 40, botMs: 0, startHp: 2 });
+  const access = await accessToken(s, 'farm@test');
+  const t1 = await join(s.port, 'FARM1234', 'f1', 'Fay');
+  const t2 = await join(s.port, 'FARM1234', 'f2', 'Fay');
+  for (const t of [t1, t2]) t.send({ t: 'auth', token: access });
+  await t1.next('state', 3000, (m) => m.seats.filter((x) => x?.card != null).length === 2);
+  t1.send({ t: 'start' });
+  await t1.next('state', 3000, (m) => m.game != null);
+  for (const t of [t1, t2]) t.send({ t: 'leave' });
+  await eventually(() => assert.notEqual(room('FARM1234').game.winner, null), 30000);
+  // the end of the game was broadcast to both sockets: no reward among what they heard
+  await t1.next('state', 3000, (m) => m.game?.winner != null);
+  assert.ok(![...t1.inbox, ...t2.inbox].some((m) => m.t === 'reward'));
+  assert.equal(await coinsOf('farm@test'), START_COINS);
+  t1.close();
+  t2.close();
+});
+
+test('bots games pay up to the daily limit, then a reward of 0 with its reason', async () => {
+  Object.assign(s.ctx.config, { turnMs: 40, answerMs: 40, snipeMs: 40, botMs: 0, startHp: 2, botDailyGames: 1 });
+  const access = await accessToken(s, 'daily@test');
+  const p = await join(s.port, 'DAYCAP12', 'd1', 'Dee');
+  p.send({ t: 'auth', token: access });
+  await p.next('state', 3000, (m) => m.seats[0].card != null);
+  p.send({ t: 'start' });
+  const first = await p.next('reward', 30000);
+  assert.ok(first.earned > 0);
+  p.send({ t: 'rematch' });
+  const second = await p.next('reward', 30000);
+  assert.deepEqual([second.earned, second.cut, second.coins], [0, 'daily', first.coins]);
+  p.close();
+});
+
 test('time-outs on the engine: a prompt gets the bot’s answer and the turn goes on; a turn is ended', async () => {
   const g = table({ n: 2 });
   const fireball = give(g, 0, 'fireball');
