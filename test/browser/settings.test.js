@@ -74,6 +74,38 @@ test('settings: the gear opens the sheet in its own root; sliders step by 5, sto
   }
 });
 
+// The master gain of the sound set: the gain that feeds the limiter, found as the page wires its graph.
+function spyMaster() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (to, ...rest) {
+    if (this instanceof GainNode && to instanceof DynamicsCompressorNode) window.__master = this;
+    return connect.call(this, to, ...rest);
+  };
+}
+
+test('settings: the sound-effects slider moves the master gain, also after a sound has played', async () => {
+  const { page, context, errors } = await standIn.open({ init: spyMaster });
+  try {
+    await page.click('[data-act="settings"]');
+    const slider = page.locator('#settings input[data-vol="sfx"]');
+    await slider.focus();
+    // each key is a step of 5 and a let-go: the first plays the sample sound and builds the chain
+    await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => window.__master != null);
+    const gain = () => page.evaluate(() => window.__master.gain.value);
+    const full = 0.8 * 10 ** (5 / 20);
+    assert.ok(Math.abs((await gain()) - full * 0.95) < 1e-4, 'built at 95 %');
+    for (let i = 0; i < 9; i++) await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.evaluate(() => __tarn.sfxVol), 50);
+    assert.ok(Math.abs((await gain()) - full * 0.5) < 1e-4, `at 50 %: ${await gain()}`);
+    await page.keyboard.press('End');
+    assert.ok(Math.abs((await gain()) - full) < 1e-4, `at 100 %: ${await gain()}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('settings: effects levels, shake disabled and off below performance, language kept over a reload', async () => {
   const { page, context, errors } = await standIn.open({ storage: { 'tw.shake': 'on' } });
   try {

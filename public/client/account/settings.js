@@ -145,6 +145,7 @@ function onSliderInput(el) {
   } else {
     S.sfxVol = v;
     store.set('sfxVol', String(v));
+    sfx.volume();
   }
   // turning a volume up means the player wants to hear it
   if (S.muted && v > 0) {
