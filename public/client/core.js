@@ -99,6 +99,7 @@ export function makeToken() {
  * @property {string|null} [zoom] a card key
  * @property {string|null} [dd] the open list box
  * @property {string} [ftab] @property {string|null} [dropArm] @property {string|null} [keepArm]
+ * @property {string} [friendCode] the add-friend field as typed
  * @property {boolean} [mp] @property {string|null} [mpMode] @property {string|number|null} [mpPick]
  * @property {boolean} [achOpen] @property {string} [qtab]
  * @property {string|null} [shopItem] @property {string} [shopTab] @property {Object<string, number>} [shopTops]

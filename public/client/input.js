@@ -321,6 +321,7 @@ export const FORMS = {
       return;
     }
     socialSend({ t: 'add', code });
+    S.ui.friendCode = '';
     field.value = '';
   },
 };
@@ -356,7 +357,31 @@ export const INPUTS = {
   code: (el) => {
     S.joinCode = el.value;
   },
+  friendcode: (el) => {
+    S.ui.friendCode = el.value;
+  },
 };
+
+/**
+ * A code pasted with spaces or a line break around it (as chats and mails
+ * carry it) would be cut by the field's length limit before the submit could
+ * trim it: a field marked `data-trim` gets the pasted text without spaces.
+ */
+function onPaste(e) {
+  const el = e.target;
+  if (!(el instanceof HTMLInputElement) || !el.hasAttribute('data-trim')) return;
+  const got = e.clipboardData?.getData('text/plain') ?? '';
+  const text = got.replace(/\s+/g, '');
+  if (text === got) return;
+  e.preventDefault();
+  const from = el.selectionStart ?? el.value.length;
+  const to = el.selectionEnd ?? from;
+  const max = el.maxLength >= 0 ? el.maxLength : Infinity;
+  const room = Math.max(0, max - (el.value.length - (to - from)));
+  const put = text.slice(0, room);
+  el.setRangeText(put, from, to, 'end');
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
 
 function onInput(e) {
   const el = e.target;
@@ -479,6 +504,7 @@ export function startInput(tables, doc = document) {
     app.addEventListener('click', onAppClick);
     app.addEventListener('submit', onSubmit);
     app.addEventListener('input', onInput);
+    app.addEventListener('paste', onPaste);
     app.addEventListener('keydown', onAppKey);
   }
   for (const key of ACT_ROOTS) {

@@ -9,6 +9,7 @@ import { lobby } from './screens/lobby.js';
 import { game, syncSpears } from './screens/table.js';
 import { tutMark } from './screens/tutorial.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
+import { holdField, giveField } from './fieldhold.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
 
@@ -59,10 +60,12 @@ export function render() {
   const app = globalThis.document?.getElementById('app');
   if (!app) return;
   const was = measure(app);
+  const held = holdField(app);
   const row = own(SCREENS, screenOf(S));
   const html = row ? row.draw(S) : '';
   if (row?.patch) renderGame(html);
   else app.innerHTML = html;
+  giveField(app, held);
 
   restoreSheet(app, was);
   pageState(app);

@@ -191,7 +191,7 @@ export function playSheet() {
       '<div class="pt-stack">' +
         `<button class="btn" data-act="create">${esc(t('createRoom'))}</button>` +
         '<form class="join-form" data-form="join">' +
-        `<input id="code" name="code" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false"` +
+        `<input id="code" name="code" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false" data-trim` +
         ` aria-label="${esc(t('roomCode'))}" placeholder="${esc(t('roomCode'))}" value="${esc(code)}">` +
         `<button class="btn" type="submit">${esc(t('join'))}</button></form></div>`,
     ) +

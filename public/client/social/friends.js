@@ -335,8 +335,8 @@ function addTab(soc) {
     `<button class="btn small" data-act="copyCode">${esc(t('copy'))}</button>` +
     `<span class="small muted">${esc(t('codeHow'))}</span></div>` +
     '<form class="friend-form" data-form="friend">' +
-    `<input id="friendcode" name="friendcode" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false"` +
-    ` aria-label="${esc(t('friendCodeHint'))}" placeholder="${esc(t('friendCodeHint'))}">` +
+    `<input id="friendcode" name="friendcode" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false" data-trim` +
+    ` value="${esc(S.ui.friendCode ?? '')}" aria-label="${esc(t('friendCodeHint'))}" placeholder="${esc(t('friendCodeHint'))}">` +
     `<button class="btn primary" type="submit">${esc(t('addFriend'))}</button></form>` +
     `<p class="small muted">${esc(t('addHow'))}</p>` +
     '</div>'
