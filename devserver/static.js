@@ -3,7 +3,7 @@
 // page (status 404) for the rest, the host's header rules, and ETags that
 // change with the code tag.
 import { createHash } from 'node:crypto';
-import { readFile, stat, realpath } from 'node:fs/promises';
+import { readFile, readdir, stat, realpath } from 'node:fs/promises';
 import path from 'node:path';
 import { hostHeaders, isGamePage, serveSite } from './site.js';
 
@@ -85,6 +85,38 @@ async function fileTag(ctx, file) {
   return { body, etag };
 }
 
+/**
+ * The ETag of `app.js` stands for the whole client: a hash over every script
+ * of the web root, so the page's code check needs one request for its code
+ * however many modules the client is split into. Rehashed only when a
+ * script's mtime or size (or the code tag) moved.
+ * @type {Map<string, {sig: string, etag: string}>}
+ */
+const clientTags = new Map();
+
+async function scriptsOf(root) {
+  const out = [];
+  for (const e of await readdir(root, { recursive: true, withFileTypes: true })) {
+    if (!e.isFile() || !/\.m?js$/.test(e.name)) continue;
+    out.push(path.join(e.parentPath ?? e.path, e.name));
+  }
+  return out.sort();
+}
+
+async function clientTag(ctx, root) {
+  const files = await scriptsOf(root);
+  const stats = await Promise.all(files.map((f) => stat(f, { bigint: true })));
+  const sig = String(ctx.codeTag) + '|' + files.map((f, i) => `${f}:${stats[i].mtimeNs}:${stats[i].size}`).join('|');
+  const hit = clientTags.get(root);
+  if (!ctx.noTagCache && hit && hit.sig === sig) return hit.etag;
+  const h = createHash('sha1');
+  for (const f of files) h.update(path.relative(root, f)).update('\0').update(await readFile(f)).update('\0');
+  h.update(String(ctx.codeTag));
+  const etag = '"' + h.digest('base64url').slice(0, 22) + '"';
+  clientTags.set(root, { sig, etag });
+  return etag;
+}
+
 export async function serveStatic(ctx, req, res) {
   if (req.method !== 'GET' && req.method !== 'HEAD') {
     res.writeHead(405, { allow: 'GET, HEAD' });
@@ -126,6 +158,7 @@ export async function serveStatic(ctx, req, res) {
   let body = null;
   let etag;
   if (status === 404) body = await readFile(file);
+  else if (path.basename(file) === 'app.js' && path.dirname(file) === (await realpath(ctx.root))) etag = await clientTag(ctx, path.dirname(file));
   else ({ body, etag } = await fileTag(ctx, file));
   const headers = {
     'cache-control': 'no-cache',

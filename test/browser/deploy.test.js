@@ -3,7 +3,7 @@
 // over, and the one reload into new code (none while the code tag cannot be read).
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, rm } from 'node:fs/promises';
+import { cp, mkdtemp, rm, readFile, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser, openPage, until, dial, REPO } from './harness.js';
@@ -271,5 +271,50 @@ test('a code-tag request that fails or is not answered OK never reloads; the fir
   mode = 'ok';
   await runToReload(page);
   assert.equal(await loads(page), 2);
+  await context.close();
+});
+
+/** countLoads, and every HEAD request the page's code makes, by path, as it makes it. */
+function countLoadsAndHeads() {
+  const n = Number(sessionStorage.getItem('test.loads') || 0) + 1;
+  sessionStorage.setItem('test.loads', String(n));
+  window.__heads = [];
+  const real = window.fetch;
+  window.fetch = function (url, init) {
+    if (String(init?.method ?? 'GET').toUpperCase() === 'HEAD') window.__heads.push(new URL(String(url), location.href).pathname);
+    return real.call(this, url, init);
+  };
+}
+
+test('during the update each comparison asks two files, and new code in one client module alone reloads the page', async () => {
+  const at = Date.now() + 300_000;
+  await standIn.ctl('notice', { updateAt: at });
+  const { page, context } = await openBefore(at, 1000, { init: countLoadsAndHeads });
+  const heads = () => page.evaluate(() => window.__heads.slice());
+  // twenty seconds of the update, a second at a time, noting each comparison the page makes
+  const compared = new Set();
+  for (let i = 0; i < 20; i++) {
+    await page.clock.runFor(1000);
+    const last = await page.evaluate(() => __tarn.codeChecked);
+    if (last) compared.add(last);
+  }
+  assert.equal((await bar(page)).head, 'Updating…');
+  assert.ok(compared.size >= 3, `compared ${compared.size} times`);
+  // the tag taken at load once, then two requests per comparison
+  const seen = await heads();
+  assert.equal(seen.length, 2 + 2 * compared.size, seen.join(' '));
+  assert.deepEqual([...new Set(seen)].sort(), ['/app.js', '/style.css']);
+  assert.equal(await loads(page), 1);
+
+  // a new build that changes only one module the page imports: the host's tag of app.js moves with it
+  const mod = path.join(dir, 'client', 'faces.js');
+  const was = await readFile(mod, 'utf8');
+  await writeFile(mod, was + '\n// rebuilt\n');
+  try {
+    await runToReload(page);
+    assert.equal(await loads(page), 2);
+  } finally {
+    await writeFile(mod, was);
+  }
   await context.close();
 });

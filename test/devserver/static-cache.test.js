@@ -1,8 +1,9 @@
 // The stand-in's file ETags: revalidation answers 304 while a file is unchanged,
-// and any change to it (same size included) gives a new tag and the new body.
+// and any change to it (same size included) gives a new tag and the new body;
+// app.js's tag stands for every script of the client.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, writeFileSync, rmSync, utimesSync, realpathSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync, utimesSync, realpathSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startStandIn } from '../../devserver/server.js';
@@ -88,4 +89,37 @@ test('the tags match with the cache turned off', async () => {
   } finally {
     delete s.ctx.noTagCache;
   }
+});
+
+test('app.js is tagged by the whole client: a change to any module moves it, a picture or a style does not', async () => {
+  writeFileSync(path.join(root, 'app.js'), "import './client/m.js';\n");
+  mkdirSync(path.join(root, 'client', 'deep'), { recursive: true });
+  const mod = path.join(root, 'client', 'deep', 'm.js');
+  writeFileSync(mod, 'export const m = 1;\n');
+  writeFileSync(path.join(root, 'x.css'), 'a{}');
+  let etag = (await get('/app.js')).headers.get('etag');
+  assert.match(etag, /^"[\w-]{22}"$/);
+  const head = await fetch(`http://127.0.0.1:${s.port}/app.js`, { method: 'HEAD' });
+  assert.equal(head.headers.get('etag'), etag, 'HEAD and GET agree');
+  const cases = [
+    // [label, file, content, moves]
+    ['a module', mod, 'export const m = 2;\n', true],
+    ['a new module', path.join(root, 'client', 'n.js'), 'export {};\n', true],
+    ['a style sheet', path.join(root, 'x.css'), 'b{}', false],
+    ['a module of the same size, mtime set back', mod, 'export const m = 3;\n', true],
+  ];
+  for (const [label, file, text, moves] of cases) {
+    writeFileSync(file, text);
+    if (label.includes('set back')) utimesSync(file, new Date(Date.now() - 60_000), new Date(Date.now() - 60_000));
+    const r = await get('/app.js', etag);
+    assert.equal(r.status, moves ? 200 : 304, label);
+    if (moves) {
+      assert.equal(await r.text(), "import './client/m.js';\n", label);
+      assert.notEqual(r.headers.get('etag'), etag, label);
+      etag = r.headers.get('etag');
+    }
+  }
+  // the module's own tag is its own
+  const own = (await get('/client/deep/m.js')).headers.get('etag');
+  assert.notEqual(own, etag);
 });

@@ -15,32 +15,9 @@ export const RECHECK_MS = 5000; // during the update: the notice asked and the c
 
 // ── The code tag ───────────────────────────────────────────────────────────
 
-const CLIENT_ROOT = new URL('../', import.meta.url).href;
+// The host's ETag of app.js stands for the whole client, every module in it:
+// two requests compare all the code, however many modules the client has.
 const TAGGED = [new URL('../../app.js', import.meta.url).href, new URL('../../style.css', import.meta.url).href];
-
-/** @type {string[]|null} */
-let tagged = null;
-
-/**
- * What the tag covers: app.js, style.css and every client module this page
- * loaded, fixed at the first call so that every tag names the same files.
- * The modules come from the page's resource timing; without it the tag
- * covers the first two only.
- */
-function taggedFiles() {
-  if (tagged) return tagged;
-  const modules = new Set();
-  try {
-    for (const e of globalThis.performance.getEntriesByType('resource')) {
-      const u = new URL(e.name);
-      u.search = '';
-      u.hash = '';
-      if (u.href.startsWith(CLIENT_ROOT) && u.pathname.endsWith('.js')) modules.add(u.href);
-    }
-  } catch {}
-  tagged = [...TAGGED, ...[...modules].sort()];
-  return tagged;
-}
 
 /**
  * A fresh code tag: the `etag` headers of the tagged files, asked by HEAD
@@ -52,7 +29,7 @@ function taggedFiles() {
 export async function codeTag() {
   try {
     const tags = await Promise.all(
-      taggedFiles().map(async (url) => {
+      TAGGED.map(async (url) => {
         const r = await fetch(url, { method: 'HEAD', cache: 'no-store' });
         if (!r.ok) throw new Error(`code tag: ${url} answered ${r.status}`);
         return r.headers.get('etag') ?? '';
