@@ -33,6 +33,7 @@ const DEFAULTS = Object.freeze({
   renderInv: none,
   renderNameAsk: none,
   renderSignIn: none,
+  renderSettings: none, // (): #settings redrawn from S (closed, the sheet or the handbook)
   loadChanges: settled, // () → promise: the release notes fetched
   // desktop forced update and the code tag
   updateForced: none,

@@ -124,6 +124,7 @@ export const ACTS = {
   signIn: () => {
     S.settingsOpen = false;
     S.signInAsk = {};
+    hooks.renderSettings();
     renderSignIn();
     hooks.render();
   },

@@ -78,6 +78,7 @@ export function startTut() {
   S.settingsOpen = false;
   S.bookOpen = false;
   S.tutIntro = false;
+  hooks.renderSettings();
   const name = S.me?.name || S.name || 'Player';
   const ctl = startTutorial({
     name,
@@ -332,7 +333,10 @@ export const ACTS = {
     S.bookOpen = false;
     S.ui = {};
     S.tutIntro = true;
+    // the handbook and any sheet of the screen go now, or they stay drawn around the invitation
+    hooks.renderSettings();
     renderTut();
+    hooks.render();
   },
   tutStart() {
     S.tutIntro = false;
