@@ -279,10 +279,16 @@ function countLoadsAndHeads() {
   const n = Number(sessionStorage.getItem('test.loads') || 0) + 1;
   sessionStorage.setItem('test.loads', String(n));
   window.__heads = [];
+  window.__headsDone = 0;
   const real = window.fetch;
   window.fetch = function (url, init) {
-    if (String(init?.method ?? 'GET').toUpperCase() === 'HEAD') window.__heads.push(new URL(String(url), location.href).pathname);
-    return real.call(this, url, init);
+    const p = real.call(this, url, init);
+    if (String(init?.method ?? 'GET').toUpperCase() === 'HEAD') {
+      window.__heads.push(new URL(String(url), location.href).pathname);
+      const done = () => (window.__headsDone += 1);
+      p.then(done, done);
+    }
+    return p;
   };
 }
 
@@ -294,6 +300,8 @@ test('during the update each comparison asks two files, and new code in one clie
   // twenty seconds of the update, a second at a time, noting each comparison the page makes
   const compared = new Set();
   for (let i = 0; i < 20; i++) {
+    // a comparison still on its way makes the page skip the next one: each is let finish first
+    await until(() => page.evaluate(() => window.__headsDone === window.__heads.length));
     await page.clock.runFor(1000);
     const last = await page.evaluate(() => __tarn.codeChecked);
     if (last) compared.add(last);
@@ -316,5 +324,21 @@ test('during the update each comparison asks two files, and new code in one clie
   } finally {
     await writeFile(mod, was);
   }
+  await context.close();
+});
+
+test('the tag at load and the comparison after a room reconnect ask app.js and style.css only', async () => {
+  // the page's own clock: the load-time tag covers what the page really loaded
+  const { page, context, errors } = await standIn.open({ init: countLoadsAndHeads });
+  const heads = () => page.evaluate(() => window.__heads.slice());
+  await until(() => page.evaluate(() => window.__heads.length > 0 && window.__headsDone === window.__heads.length));
+  assert.deepEqual(await heads(), ['/app.js', '/style.css']);
+  await dial(page, 'HEADS1');
+  await until(() => page.evaluate(() => __tarn.msg != null));
+  await standIn.ctl('close', { room: 'HEADS1', code: 1011 });
+  await until(async () => (await heads()).length >= 4 && (await page.evaluate(() => __tarn.down === false)));
+  assert.deepEqual(await heads(), ['/app.js', '/style.css', '/app.js', '/style.css']);
+  assert.equal(await loads(page), 1);
+  assert.deepEqual(errors, []);
   await context.close();
 });
