@@ -3,7 +3,7 @@
 // behind it, and the sign-in window closes Settings on screen too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, until, signIn } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -64,6 +64,120 @@ test('asking to sign in while Settings is open closes the sheet on screen, not o
     assert.equal(await page.evaluate(() => __tarn.settingsOpen), false);
     assert.equal(await page.evaluate(() => document.getElementById('settings').childElementCount), 0);
     assert.equal(await onTop(page, '[data-act="signInWith"]'), true);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+/** The glow's place: whether it sits whole between the guide strip and the window's bottom. */
+const glowInView = (page) =>
+  page.evaluate(() => {
+    const el = document.querySelector('#app .tut-glow');
+    if (!el) return null;
+    const r = el.getBoundingClientRect();
+    const g = document.querySelector('#tut .tut-guide')?.getBoundingClientRect().bottom ?? 0;
+    return r.top >= g - 1 && r.bottom <= innerHeight + 1;
+  });
+
+const step = (page) => page.evaluate(() => ({ say: __tarn.tut?.step?.say ?? null, moved: Boolean(__tarn.tut?.moved) }));
+
+/** Plays the lesson as a phone player up to the line `upTo`, checking every glow is in view before tapping it. */
+async function playTo(page, upTo, onGlow = async () => {}) {
+  for (let guard = 0; guard < 40; guard++) {
+    const now = await step(page);
+    if (now.say === upTo) return;
+    if (!now.moved && (await page.$('#tut [data-act="tutNext"]'))) {
+      await page.click('#tut [data-act="tutNext"]');
+    } else if (!now.moved && now.say && (await page.$('#app .tut-glow'))) {
+      await until(() => glowInView(page), 15000).catch(() => {
+        throw new Error(`the glow of "${now.say}" stays out of view`);
+      });
+      await onGlow(now.say);
+      const glow = await page.$('#app .tut-glow');
+      const through = await glow.evaluate((el) => getComputedStyle(el).pointerEvents === 'none');
+      await glow.click({ force: through });
+    }
+    await until(async () => {
+      const s = await step(page);
+      return s.say !== now.say || s.moved !== now.moved || (await page.$('#app .tut-glow, #tut [data-act="tutNext"]')) != null;
+    });
+    // a bot's line has nothing to tap: wait for the next one
+    if ((await step(page)).say === now.say && (await step(page)).moved === now.moved && !(await page.$('#tut [data-act="tutNext"]'))) {
+      await until(async () => (await step(page)).say !== now.say || (await page.$('#app .tut-glow')) != null);
+    }
+  }
+  throw new Error(`never reached "${upTo}"`);
+}
+
+test('on a phone every glow of the first rounds is in view before it is tapped, and a player who scrolls away is not pulled back', async () => {
+  const { page, context, errors } = await standIn.open({ reducedMotion: true });
+  try {
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.click('[data-act="tutorial"]');
+    await page.click('#tut [data-act="tutStart"]');
+    await page.waitForSelector('#tut .tut-guide');
+    await playTo(page, 'chooseOne', async (say) => {
+      if (say !== 'handFull') return;
+      // End turn glows: the player scrolls to the top to look around, and a redraw leaves the view where they put it
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await until(async () => (await glowInView(page)) === false);
+      await page.evaluate(async () => {
+        (await import('/client/render.js')).render();
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      });
+      assert.equal(await glowInView(page), false, 'not pulled back');
+    });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a quick double tap on Next does not open "Skip the tutorial?"; a later tap on Skip does', async () => {
+  const { page, context, errors } = await standIn.open({ reducedMotion: true, clock: true });
+  try {
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await page.click('[data-act="tutorial"]');
+    await page.click('#tut [data-act="tutStart"]');
+    await page.waitForSelector('#tut [data-act="tutNext"]');
+    await page.click('#tut [data-act="tutNext"]');
+    await until(async () => (await step(page)).say === 'seeHand');
+    // Next of "seeHand" is tapped twice where it stands: the second tap lands on Skip, which took its place
+    const box = await page.locator('#tut [data-act="tutNext"]').boundingBox();
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    await page.mouse.click(x, y);
+    await until(async () => (await step(page)).say === 'r1Draw');
+    const under = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.closest('[data-act]')?.dataset.act ?? null, [x, y]);
+    await page.mouse.click(x, y);
+    assert.equal(await page.locator('#tut .tut-skip').count(), 0, `no skip question (under the finger: ${under})`);
+    // the press is over: Skip asks
+    await page.clock.runFor(1000);
+    await page.click('#tut [data-act="tutSkip"]');
+    await page.waitForSelector('#tut .tut-skip');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the tutorial\'s own seat card shows the account\'s showcase', async () => {
+  const { page, context, errors } = await signIn(standIn, 'show@test', { name: 'Shelly' });
+  try {
+    // saved as the profile's showcase picker saves it
+    await page.evaluate(async () => {
+      const api = await import('/client/api.js');
+      await api.equip('showcase', ['fireball', 'heal']);
+    });
+    assert.deepEqual(await page.evaluate(() => __tarn.me.equipped.showcase), ['fireball', 'heal']);
+    await page.evaluate(async () => (await import('/client/input.js')).actOf('tutorial')(document.body, new Event('click')));
+    await page.click('#tut [data-act="tutStart"]');
+    await page.waitForSelector('#app .seat.me[data-act="seatCard"]');
+    await page.click('#app .seat.me[data-act="seatCard"]');
+    await page.waitForSelector('#app .player-card .showcase-mini');
+    const keys = await page.$$eval('#app .player-card .showcase-mini [data-key]', (els) => els.map((e) => e.dataset.key));
+    assert.deepEqual(keys, ['fireball', 'heal']);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

@@ -8,6 +8,7 @@ import { onMessage, inbox } from '../moves.js';
 import * as moves from '../moves.js';
 import { claimTutorial as claimApi } from '../api.js';
 import { avatar } from '../faces.js';
+import { showcaseOf } from '../account/profile.js';
 import { ROOTS } from '../roots.js';
 import { cardName } from '../../i18n.js';
 import { startTutorial, STEPS } from '../../tutorial.js';
@@ -22,6 +23,8 @@ export const TUT_LESSONS = [
 /** Looking around is always fine. */
 export const TUT_FREE = ['settings', 'mute', 'zoom', 'close', 'cancel', 'chat', 'panel', 'leaveGame', 'seatCard', 'stay'];
 export const IDLE_MS = 300;
+/** A tap on Skip this soon after Next is the same press going on, not a wish to skip. */
+export const NEXT_PRESS_MS = 600;
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -69,7 +72,7 @@ function playerCard() {
     wins: me.wins ?? 0,
     owned: Array.isArray(me.owned) ? me.owned : [],
     slots: me.slots ?? 1,
-    showcase: Array.isArray(me.showcase) ? me.showcase : [],
+    showcase: showcaseOf(me),
   };
 }
 
@@ -101,7 +104,7 @@ export function startTut() {
   S.msg = null;
   S.seen = null;
   S.ui = {};
-  S.tut = { ctl, step: null, moved: false, skipAsk: false, scrolled: null, done: null };
+  S.tut = { ctl, step: null, moved: false, skipAsk: false, scrolled: null, scrolledTop: null, nextAt: null, done: null };
   renderTut();
   hooks.render();
   ctl.begin();
@@ -155,14 +158,70 @@ function guideBottom() {
   return g ? g.getBoundingClientRect().bottom : 0;
 }
 
+/** The element whose scrolling moves `el`: the nearest scrolled ancestor, else the page. */
+function scrollerOf(el) {
+  const doc = el.ownerDocument;
+  for (let p = el.parentElement; p && p !== doc.body && p !== doc.documentElement; p = p.parentElement) {
+    const y = globalThis.getComputedStyle(p).overflowY;
+    if ((y === 'auto' || y === 'scroll') && p.scrollHeight > p.clientHeight) return p;
+  }
+  return doc.scrollingElement ?? doc.documentElement;
+}
+
+/** Where `el` sits in what scrolls it: the player's scrolling leaves this alone, the layout moves it. */
+function layoutTop(el) {
+  const sc = scrollerOf(el);
+  const doc = el.ownerDocument;
+  const base = sc === doc.scrollingElement || sc === doc.documentElement ? 0 : sc.getBoundingClientRect().top;
+  return Math.round(el.getBoundingClientRect().top - base + sc.scrollTop);
+}
+
+const outOfView = (el) => {
+  const r = el.getBoundingClientRect();
+  return r.top < guideBottom() || r.bottom > globalThis.innerHeight;
+};
+
+/**
+ * Brings `el` into view once for `key`, and again only when the layout (a
+ * new card, the guide growing) moved it out: a player who scrolled away to
+ * look around is not pulled back.
+ */
 function bringIntoView(el, key) {
   const tut = S.tut;
-  if (!tut || tut.scrolled === key) return;
-  const r = el.getBoundingClientRect();
-  if (r.top < guideBottom() || r.bottom > globalThis.innerHeight) {
-    el.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
-  }
+  if (!tut || !el.isConnected) return;
+  const top = layoutTop(el);
+  const seen = tut.scrolled === key;
+  if (seen && Math.abs(top - (tut.scrolledTop ?? top)) < 2) return;
   tut.scrolled = key;
+  tut.scrolledTop = top;
+  if (outOfView(el)) el.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
+}
+
+// What tutMark asked to bring into view; looked at once the layout has settled.
+let viewing = [];
+let viewFrame = 0;
+/** @type {IntersectionObserver|null} */
+let watcher = null;
+
+function settleView() {
+  viewFrame = 0;
+  for (const [el, key] of viewing) bringIntoView(el, key);
+}
+
+/** Measures on the next frame: the guide's room and the new table's layout land first. */
+function viewSoon(list) {
+  viewing = list;
+  const raf = globalThis.requestAnimationFrame;
+  if (typeof raf !== 'function') return settleView();
+  if (!viewFrame) viewFrame = raf(settleView);
+  // a glow that leaves the window later (the layout moving) is looked at again
+  if (typeof globalThis.IntersectionObserver === 'function') {
+    watcher ??= new IntersectionObserver(() => {
+      if (!viewFrame) viewFrame = raf(settleView);
+    });
+    watcher.disconnect();
+    for (const [el] of list) watcher.observe(el);
+  }
 }
 
 /** What should glow now, or null. */
@@ -190,16 +249,23 @@ export function tutMark() {
   if (!doc) return;
   for (const el of doc.querySelectorAll('.tut-glow')) el.classList.remove('tut-glow');
   const tut = S.tut;
-  if (!tut || !tut.step || tut.done || tut.moved || !doc.querySelector('#app .table')) return;
+  if (!tut || !tut.step || tut.done || tut.moved || !doc.querySelector('#app .table')) {
+    viewSoon([]);
+    return;
+  }
   const st = tut.step;
+  /** @type {Array<[Element, string]>} */
+  const look = [];
   if (st.bot || st.say === 'frozen') {
     const seat = doc.querySelector(`#app .seat[data-pid="${BOT}"]`);
-    if (seat) bringIntoView(seat, `bot:${st.say}`);
+    if (seat) look.push([seat, `bot:${st.say}`]);
   }
   const el = glowTarget(doc);
-  if (!el) return;
-  el.classList.add('tut-glow');
-  bringIntoView(el, `${st.say}:${el.getAttribute('data-act') ?? ''}:${el.getAttribute('data-id') ?? el.getAttribute('data-pid') ?? ''}`);
+  if (el) {
+    el.classList.add('tut-glow');
+    look.push([el, `${st.say}:${el.getAttribute('data-act') ?? ''}:${el.getAttribute('data-id') ?? el.getAttribute('data-pid') ?? ''}`]);
+  }
+  viewSoon(look);
 }
 
 // ── The layer ──────────────────────────────────────────────────────────────
@@ -347,10 +413,13 @@ export const ACTS = {
     renderTut();
   },
   tutNext() {
+    if (S.tut) S.tut.nextAt = Date.now();
     S.tut?.ctl?.next?.();
   },
   tutSkip() {
     if (!S.tut) return;
+    // Skip takes Next's place when a step asks no Next: the second tap of a quick double tap lands on it
+    if (Date.now() - (S.tut.nextAt ?? -Infinity) < NEXT_PRESS_MS) return;
     S.tut.skipAsk = true;
     renderTut();
   },
