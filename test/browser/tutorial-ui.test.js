@@ -163,7 +163,7 @@ test('a quick double tap on Next does not open "Skip the tutorial?"; a later tap
 });
 
 test('the tutorial\'s own seat card shows the account\'s showcase', async () => {
-  const { page, context, errors } = await signIn(standIn, 'show@test', { name: 'Shelly' });
+  const { page, context, errors } = await signIn(standIn, 'show@test', { name: 'Shelly' }, { opts: { reducedMotion: true } });
   try {
     // saved as the profile's showcase picker saves it
     await page.evaluate(async () => {
