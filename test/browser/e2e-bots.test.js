@@ -40,10 +40,13 @@ test('a new visitor names themselves and plays a bots game to the results by cli
     title: document.querySelector('.sheet.results h2').textContent,
     rows: [...document.querySelectorAll('.results-list li')].map((li) => li.textContent),
     actions: [...document.querySelectorAll('.results-actions [data-act]')].map((b) => b.dataset.act),
+    winner: __tarn.msg.game.winner,
+    bot: __tarn.msg.table[1].name,
   }));
   assert.equal(res.rows.length, 2);
   assert.ok(res.rows.some((r) => r.includes('Rowan')), `the player's row carries the chosen name: ${res.rows}`);
-  assert.ok(res.title === 'You win!' || / wins!$/.test(res.title), res.title);
+  // the heading names the winner: the player, or the bot by its name
+  assert.equal(res.title, res.winner === 0 ? 'You win!' : `${res.bot} wins!`);
   assert.deepEqual(res.actions, ['rematch', 'lobby', 'leave']);
   const c = players[0].counts;
   assert.ok(c.draw + c.play + c.place > 0, JSON.stringify(c));
