@@ -86,9 +86,13 @@ test('stored settings: levels, the older fx key, language and volumes', async ()
   for (const bad of ['abc', '101', '-1', '5.5', '', ' 50', '1e2', '0x10', '050']) {
     cases.push({ storage: { 'tw.musicVol': bad, 'tw.sfxVol': bad }, want: { musicVol: 100, sfxVol: 100 } });
   }
+  // the start-up read the page runs first (the booted page's is checked above), on a page of its own per case
   for (const c of cases) {
-    const { page, context } = await load(c);
-    const got = await page.evaluate((keys) => Object.fromEntries(keys.map((k) => [k, __tarn[k]])), Object.keys(c.want));
+    const { page, context } = await load({ ...c, blank: true });
+    const got = await page.evaluate(async (keys) => {
+      const S = (await import('/client/core.js')).initCore();
+      return Object.fromEntries(keys.map((k) => [k, S[k]]));
+    }, Object.keys(c.want));
     assert.deepEqual(got, c.want, JSON.stringify(c.storage));
     await context.close();
   }

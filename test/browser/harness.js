@@ -106,6 +106,9 @@ export async function launchBrowser(extraArgs = []) {
  * - `init`: a further init script (a function) run before the page's scripts
  * - `spySockets`: record every WebSocket made (`__dials`: url, clock time) and its close codes
  * - `clock`: install the fake clock (playwright's) before the page loads
+ * - `blank`: stay on an empty page of the stand-in's origin instead of loading
+ *   the game: a test of a few modules imports them there (`import('/client/…')`)
+ *   without paying for the whole app's start
  */
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({ reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference' });
@@ -159,6 +162,10 @@ export async function openPage(browser, standIn, opts = {}) {
   if (opts.spySockets) await context.addInitScript(spySockets);
   if (opts.clock) await context.clock.install({ time: opts.clock === true ? Date.now() : opts.clock });
 
+  if (opts.blank) {
+    if (!opts.storage || opts.storage === 'throw') await page.goto(origin + '/__ctl/blank');
+    return { page, context, errors, origin };
+  }
   await page.goto(origin + (opts.path || '/'));
   await page.waitForFunction(() => document.getElementById('tut') !== null);
   return { page, context, errors, origin };
