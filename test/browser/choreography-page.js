@@ -194,14 +194,16 @@ window.ready = true;
 `;
 
 /**
- * Starts the static server and chromium; `open({realFx, realTable})` gives a
- * fresh page at 1280×800 with the table. Close with `stop()`.
+ * Starts the static server and chromium; `open({realFx, realTable, clock})` gives a
+ * fresh page at 1280×800 with the table (`clock`: on playwright's fake clock,
+ * which only the test moves). Close with `stop()`.
  */
 export async function choreoPages() {
   const pages = await startPages();
   const browser = await launchBrowser();
-  async function open({ realFx = false, realTable = false, viewport = { width: 1280, height: 800 } } = {}) {
+  async function open({ realFx = false, realTable = false, clock = false, viewport = { width: 1280, height: 800 } } = {}) {
     const context = await browser.newContext({ viewport });
+    if (clock) await context.clock.install();
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));

@@ -200,14 +200,23 @@ test('the last hit: the zoom starts with the card, the card does not spin away, 
 });
 
 // Hand-made batches on the table of a real game, for what bots rarely play.
-async function onTable(build) {
+async function onTable(build, { clock = false } = {}) {
   const [b] = run(2, 33, 66, 66);
-  const { page, errors, context } = await pages.open();
+  const { page, errors, context } = await pages.open({ clock });
+  // a clock stopped just ahead of the page's own: from here only the test moves it
+  if (clock) await page.clock.pauseAt(Date.now() + 1000);
   try {
-    const r = await page.evaluate(async ({ before, build }) => {
+    const running = page.evaluate(async ({ before, build }) => {
       setTable(before);
       return await eval(build)(before);
     }, { before: b.before, build: build.toString() });
+    if (clock) {
+      // the page's time moves only here, 10 ms at a time, however slow the machine
+      let over = false;
+      running.finally(() => (over = true)).catch(() => {});
+      while (!over) await page.clock.runFor(10);
+    }
+    const r = await running;
     return { r, errors };
   } finally {
     await context.close();
@@ -350,15 +359,15 @@ test('the spotlight: one card at a time in order, its hold, grey at 40 %, empty 
     for (let n = 0; n < 60 && spot.children.length; n++) await new Promise((r) => setTimeout(r, 50));
     const shown = __rec.filter((x) => x.spot || x.spotGrey);
     return { pop, order: shown.map((x) => x.spot ?? 'grey'), greyAfter: shown[2].t - shown[1].t, marks, caption: __rec.find((x) => x.spot === 'fireball').caption, left: spot.children.length };
-  });
+  }, { clock: true });
   assert.deepEqual(errors, []);
   assert.equal(r.pop, '160ms');
   assert.equal(r.caption, 'A <b>', 'the caption is text');
   // at pace 2: the Fireball holds 620 / 2 = 310 ms, a gap of 80, then the Snipe 1000 / 2, grey after 40 %
   assert.deepEqual(r.order, ['fireball', 'snipe', 'grey']);
-  assert.ok(r.greyAfter >= 200 * 0.95, `greyed ${r.greyAfter} ms into a 500 ms hold`);
+  assert.equal(r.greyAfter, 200, 'greyed 40 % into a 500 ms hold');
   // an unknown key is never shown and does not wait for the queue
   assert.deepEqual(r.marks.map((m) => m[0]), ['nope', 'a', 'b']);
-  assert.ok(r.marks[1][1] >= 300 && r.marks[2][1] >= 300 + 80 + 500, JSON.stringify(r.marks));
+  assert.deepEqual(r.marks.map((m) => Math.round(m[1])), [0, 310, 310 + 80 + 500]);
   assert.equal(r.left, 0);
 });
