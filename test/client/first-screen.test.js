@@ -1,0 +1,113 @@
+// The title screen's start stays small: what app.js imports statically (and
+// so what the browser fetches and runs before the title can be drawn) is the
+// title's own set, plus the modules not yet moved behind `import()`, listed
+// below so the list can only shrink.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { importsOf, moduleGraph, eagerModules } from '../../tools/import-graph.js';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'public');
+
+// What the title needs to be drawn, guest or signed in: the core state and
+// its texts, the patcher, the title screen, the boot with its sign-in return
+// and account load, and the small drawing
+// helpers the title uses (faces and icons, the page chrome, the overlay roots,
+// the hook table).
+const TITLE_SET = [
+  'app.js',
+  'client/core.js',
+  'i18n.js',
+  'client/render.js',
+  'client/screens/title.js',
+  'client/boot.js',
+  'client/auth.js',
+  'client/api.js',
+  'client/hooks.js',
+  'client/roots.js',
+  'client/faces.js',
+  'client/routes.js',
+  'game/cosmetics.js',
+];
+
+// Still imported at start although the title does not need them.
+const NOT_YET_LAZY = [
+  'cardtext.js',
+  'client/account/corner.js',
+  'client/account/decks.js',
+  'client/account/playercard.js',
+  'client/account/profile.js',
+  'client/account/profilepage.js',
+  'client/account/quests.js',
+  'client/account/settings.js',
+  'client/account/shop.js',
+  'client/account/whatsnew.js',
+  'client/actions.js',
+  'client/choreography.js',
+  'client/desktop.js',
+  'client/input.js',
+  'client/moves.js',
+  'client/music.js',
+  'client/notices.js',
+  'client/protocol.js',
+  'client/queue.js',
+  'client/room.js',
+  'client/screens/cards.js',
+  'client/screens/chat.js',
+  'client/screens/dialogs.js',
+  'client/screens/lobby.js',
+  'client/screens/pages.js',
+  'client/screens/seats.js',
+  'client/screens/table.js',
+  'client/screens/tutorial.js',
+  'client/social/friends.js',
+  'client/social/party.js',
+  'client/social/update.js',
+  'client/sound.js',
+  'client/targeting.js',
+  'fx-look.js',
+  'fx-new.js',
+  'fx.js',
+  'game/achievements.js',
+  'game/engine.js',
+  'legal.js',
+  'sfx.js',
+  'tutorial.js',
+];
+
+test('app.js imports statically only what the title needs, and the list of modules still to move only shrinks', () => {
+  const { modules, outside } = moduleGraph(ROOT, 'app.js');
+  assert.deepEqual(outside, [], 'every import is a file of the web root');
+  const eager = eagerModules(modules, 'app.js');
+  const allowed = new Set([...TITLE_SET, ...NOT_YET_LAZY]);
+  const extra = [...eager.keys()].filter((f) => !allowed.has(f)).map((f) => `${f} (imported by ${eager.get(f)})`);
+  assert.deepEqual(extra, [], 'modules the title does not need, imported before it is drawn');
+  const moved = NOT_YET_LAZY.filter((f) => !eager.has(f));
+  assert.deepEqual(moved, [], 'no longer imported at start: take them off NOT_YET_LAZY');
+  for (const f of TITLE_SET) assert.ok(eager.has(f), `${f} is part of the title's start`);
+});
+
+test('every module the client can load, at start or later, is a file of the web root', () => {
+  // The desktop build embeds the whole web root and the service worker answers
+  // every plain GET of the site's own files, so a file here is in both.
+  const { modules, outside } = moduleGraph(ROOT, 'app.js');
+  assert.deepEqual(outside, []);
+  assert.ok(modules.has('game/engine.js') && modules.has('tutorial.js') && modules.has('fx.js'));
+});
+
+test('the import reader tells static imports from imports on first need, and skips comments', () => {
+  const cases = [
+    ["import { a, b } from './x.js';", ['./x.js'], []],
+    ["import * as FX from '../fx-look.js';\nimport D, { e } from \"./d.js\"", ['../fx-look.js', './d.js'], []],
+    ["import './side.js';", ['./side.js'], []],
+    ["export { a } from './re.js';\nexport * from './all.js';", ['./re.js', './all.js'], []],
+    ["import {\n  a,\n  b,\n} from './multi.js';", ['./multi.js'], []],
+    ["const m = await import('./late.js');\nimport('./other.js').then(f);", [], ['./late.js', './other.js']],
+    ["// import { a } from './commented.js';\n/* import('./also.js') */ const s = 'import x from \"./str.js\"';", [], []],
+    ['const meta = import.meta.url;', [], []],
+  ];
+  for (const [src, statics, dynamics] of cases) {
+    assert.deepEqual(importsOf(src), { statics, dynamics }, src);
+  }
+});
