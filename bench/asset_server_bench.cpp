@@ -2,9 +2,9 @@
 // decode of the same stream into a buffer of the right size (what lookup,
 // growth of the output buffer and the response cost) and against a plain
 // memory copy of the file into a new buffer (the least a request can cost).
-// The whole table is read once per iteration as built (media stored in
-// uncompressed meta-blocks) and as every file compressed, which this program
-// rebuilds from the embedded files at start.
+// The whole table is read once per iteration as built (media, and text past
+// the table's decode budget, stored in uncompressed meta-blocks) and as every
+// file compressed, which this program rebuilds from the embedded files at start.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
@@ -53,7 +53,8 @@ embed::BuiltTable& all_compressed() {
       files.push_back({std::string(e.key), {}, std::vector<std::uint8_t>(b.data(), b.data() + b.size())});
     }
     std::fprintf(stderr, "compressing %zu files at quality 11 for the all-compressed table...\n", files.size());
-    auto built = embed::build_table(std::move(files), 11, -std::numeric_limits<double>::infinity());
+    auto built = embed::build_table(std::move(files), 11, -std::numeric_limits<double>::infinity(),
+                                     embed::NO_DECODE_BUDGET);
     if (!built) {
       std::fprintf(stderr, "%s\n", built.error().message.c_str());
       std::exit(1);

@@ -162,12 +162,27 @@ std::vector<std::uint8_t> brotli_store(std::span<const std::uint8_t> bytes, std:
   return out;
 }
 
-std::vector<std::uint8_t> table_stream(std::span<const std::uint8_t> bytes, int quality, double min_saving) {
-  std::vector<std::uint8_t> packed = brotli_compress(bytes, quality);
-  if (bytes.empty()) return packed;
-  const double saved = static_cast<double>(bytes.size()) - static_cast<double>(packed.size());
-  if (saved >= min_saving * static_cast<double>(bytes.size())) return packed;
-  return brotli_store(bytes);
+std::vector<bool> choose_compressed(std::span<const std::size_t> sizes, std::span<const std::size_t> packed_sizes,
+                                    double min_saving, std::size_t decode_budget) {
+  const std::size_t n = sizes.size();
+  std::vector<bool> packed(n, false);
+  std::vector<std::size_t> worth;
+  const auto share = [&](std::size_t i) {
+    return (static_cast<double>(sizes[i]) - static_cast<double>(packed_sizes[i])) / static_cast<double>(sizes[i]);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (sizes[i] == 0) packed[i] = true;
+    else if (share(i) >= min_saving) worth.push_back(i);
+  }
+  // Ties by position, so the same web root always gives the same table.
+  std::stable_sort(worth.begin(), worth.end(), [&](std::size_t a, std::size_t b) { return share(a) > share(b); });
+  std::size_t left = decode_budget;
+  for (std::size_t i : worth) {
+    if (sizes[i] > left) continue;
+    left -= sizes[i];
+    packed[i] = true;
+  }
+  return packed;
 }
 
 const bundle::AssetTable& BuiltTable::view() {
@@ -182,7 +197,8 @@ const bundle::AssetTable& BuiltTable::view() {
   return view_;
 }
 
-bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving) {
+bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving,
+                                       std::size_t decode_budget) {
   if (sodium_init() < 0) return bundle::Error{"libsodium failed to start"};
   BuiltTable t;
   std::vector<std::string> keys;
@@ -202,13 +218,21 @@ bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, 
         // An exception leaving a thread would end the generator without a message.
         try {
           for (std::size_t i; !failed && (i = next++) < files.size();)
-            streams[i] = table_stream(files[i].bytes, quality, min_saving);
+            streams[i] = brotli_compress(files[i].bytes, quality);
         } catch (...) {
           failed = true;
         }
       });
   }
   if (failed) return bundle::Error{"brotli compression failed"};
+  std::vector<std::size_t> sizes, packed_sizes;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    sizes.push_back(files[i].bytes.size());
+    packed_sizes.push_back(streams[i].size());
+  }
+  const std::vector<bool> packed = choose_compressed(sizes, packed_sizes, min_saving, decode_budget);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!packed[i]) streams[i] = brotli_store(files[i].bytes);
 
   t.seed = ph->seed;
   t.displacements = ph->displacements;

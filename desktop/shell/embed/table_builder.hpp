@@ -3,7 +3,9 @@
 // 2^22), a hash-and-displace perfect hash over the keys, the global script
 // hashes and the per-page inline-script hashes. A file that compression
 // barely shrinks (media already compressed) is stored in uncompressed
-// meta-blocks: still a Brotli stream, but the reader copies it out.
+// meta-blocks: still a Brotli stream, but the reader copies it out. Decoding
+// runs at a few hundred bytes a microsecond whatever the quality, so the
+// table also caps how much of it is decoded: past that, text is stored too.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +23,12 @@ inline constexpr int BROTLI_WINDOW_BITS = 22;
 inline constexpr std::uint32_t KEYS_PER_PAIR = 5;
 // Compression has to save this share of a file to be worth its decode.
 inline constexpr double MIN_SAVING = 0.10;
+// The most decoded bytes the table's compressed streams may hold together, so
+// reading every file once stays near a millisecond. The files that shrink the
+// most are compressed first.
+inline constexpr std::size_t DECODE_BUDGET = std::size_t{256} << 10;
+// No cap: every file that saves `min_saving` is compressed.
+inline constexpr std::size_t NO_DECODE_BUDGET = SIZE_MAX;
 // The format's largest meta-block.
 inline constexpr std::size_t MAX_META_BLOCK = std::size_t{1} << 24;
 
@@ -40,9 +48,13 @@ std::vector<std::uint8_t> brotli_compress(std::span<const std::uint8_t> bytes, i
 // empty last meta-block.
 std::vector<std::uint8_t> brotli_store(std::span<const std::uint8_t> bytes, std::size_t max_block = MAX_META_BLOCK);
 
-// The stream the table keeps for `bytes`: compressed, unless that saves less
-// than `min_saving` of the file's size; then stored.
-std::vector<std::uint8_t> table_stream(std::span<const std::uint8_t> bytes, int quality, double min_saving);
+// Which files the table compresses, by their sizes and their compressed
+// sizes: those that save at least `min_saving` of their size, best saving
+// share first, while their decoded sizes add up to at most `decode_budget`
+// (a file that would pass it is skipped and smaller ones still tried).
+// Empty files are always compressed: they decode to nothing.
+std::vector<bool> choose_compressed(std::span<const std::size_t> sizes, std::span<const std::size_t> packed_sizes,
+                                    double min_saving, std::size_t decode_budget);
 
 // A table built in memory. Move-only: its view points into its own buffers.
 class BuiltTable {
@@ -76,7 +88,8 @@ class BuiltTable {
 
  private:
   BuiltTable() = default;
-  friend bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving);
+  friend bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving,
+                                                std::size_t decode_budget);
 
   bundle::AssetTable view_;
   std::vector<bundle::AssetEntry> entry_views_;
@@ -85,7 +98,9 @@ class BuiltTable {
   std::vector<bundle::PageScripts> page_views_;
 };
 
-// `min_saving` as for table_stream; minus infinity compresses every file.
-bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving = MIN_SAVING);
+// `min_saving` and `decode_budget` as for choose_compressed; minus infinity
+// and NO_DECODE_BUDGET compress every file.
+bundle::Result<BuiltTable> build_table(std::vector<WebFile> files, int quality, double min_saving = MIN_SAVING,
+                                       std::size_t decode_budget = DECODE_BUDGET);
 
 }  // namespace tw::embed

@@ -279,7 +279,7 @@ TEST(StoredStream, FilesThatBarelyShrinkAreStoredAndTheRestCompressed) {
   for (double min_saving : {embed::MIN_SAVING, -std::numeric_limits<double>::infinity()}) {
     auto table = embed::build_table({{"/noise.webp", {}, noise}, {"/text.js", {}, text}, {"/mixed.bin", {}, mixed},
                                      {"/empty.png", {}, {}}},
-                                    5, min_saving);
+                                    5, min_saving, embed::NO_DECODE_BUDGET);
     ASSERT_TRUE(table.ok()) << table.error().message;
     const AssetTable& t = table->view();
     const bool storing = min_saving > 0;
@@ -305,10 +305,64 @@ TEST(StoredStream, FilesThatBarelyShrinkAreStoredAndTheRestCompressed) {
   }
 }
 
-// The real web root: whatever compression would barely shrink is copied out, not decoded.
+// Sizes and compressed sizes; which are compressed under a budget.
+TEST(StoredStream, TheDecodeBudgetKeepsTheBestSavingsCompressed) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> sizes, packed;
+    std::size_t budget;
+    std::vector<bool> compressed;
+  };
+  const std::vector<Case> cases = {
+      {"all fit", {100, 200, 300}, {20, 40, 60}, 1000, {true, true, true}},
+      {"best share first", {100, 100, 100}, {50, 10, 30}, 200, {false, true, true}},
+      {"one too big is skipped, smaller ones still fit", {500, 100, 100}, {10, 30, 30}, 300, {false, true, true}},
+      {"a budget of nothing stores all but empty files", {100, 0}, {10, 1}, 0, {false, true}},
+      {"under a tenth saved is stored whatever the budget", {100, 100}, {95, 20}, 1000, {false, true}},
+      {"a file the encoder grows is stored", {100}, {104}, 1000, {false}},
+      {"equal shares go in order", {100, 100}, {20, 20}, 100, {true, false}},
+      {"exactly the budget", {100, 100}, {20, 20}, 200, {true, true}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(embed::choose_compressed(c.sizes, c.packed, embed::MIN_SAVING, c.budget), c.compressed) << c.what;
+  // Every file compressed, as the bench's comparison table is built.
+  EXPECT_EQ(embed::choose_compressed(std::vector<std::size_t>{100, 100}, std::vector<std::size_t>{104, 99},
+                                     -std::numeric_limits<double>::infinity(), embed::NO_DECODE_BUDGET),
+            (std::vector<bool>{true, true}));
+}
+
+TEST(StoredStream, ABuiltTableDecodesNoMoreThanItsBudget) {
+  std::vector<embed::WebFile> files;
+  for (int f = 0; f < 6; ++f) {
+    std::vector<std::uint8_t> text;
+    for (int i = 0; text.size() < 40000; ++i) {
+      const std::string line = "file " + std::to_string(f) + " line " + std::to_string(i % (13 + f * 20)) + "\n";
+      text.insert(text.end(), line.begin(), line.end());
+    }
+    files.push_back({"/t" + std::to_string(f) + ".js", {}, std::move(text)});
+  }
+  const std::vector<embed::WebFile> kept = files;
+  auto table = embed::build_table(std::move(files), 5, embed::MIN_SAVING, 100000);
+  ASSERT_TRUE(table.ok()) << table.error().message;
+  const AssetTable& t = table->view();
+  std::size_t decoded = 0, packed = 0;
+  for (const embed::WebFile& f : kept) {
+    auto stream = *stored_stream(t, f.key);
+    EXPECT_TRUE(same(*get(t, f.key), f.bytes)) << f.key;
+    if (copy_uncompressed(stream)) continue;
+    decoded += f.bytes.size();
+    ++packed;
+  }
+  EXPECT_LE(decoded, 100000u);
+  EXPECT_EQ(packed, 2u);  // two of the 40 KB files fit in 100 KB
+  expect_window_22(t);
+}
+
+// The real web root: whatever compression would barely shrink is copied out,
+// not decoded, and no more than the budget is decoded in all.
 TEST(StoredStream, TheWebRootDecodesOnlyWhereCompressionSavesATenth) {
   const AssetTable& t = embedded_assets();
-  std::size_t copied = 0;
+  std::size_t copied = 0, decoded = 0;
   for (const AssetEntry& e : t.entries) {
     auto stream = *stored_stream(t, e.key);
     auto file = get(t, e.key);
@@ -316,11 +370,14 @@ TEST(StoredStream, TheWebRootDecodesOnlyWhereCompressionSavesATenth) {
     if (copy_uncompressed(stream)) {
       ++copied;
     } else {
+      decoded += file->size();
       EXPECT_LE(static_cast<double>(stream.size()), (1 - embed::MIN_SAVING) * static_cast<double>(file->size()))
           << e.key << " is decoded for a saving under a tenth";
     }
   }
   EXPECT_GT(copied, 0u);
+  EXPECT_LE(decoded, embed::DECODE_BUDGET);
+  EXPECT_GT(decoded, 0u);
 }
 
 TEST(InlineScripts, OnlyScriptElementsWithoutSrcAndOfAScriptType) {
