@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { GLOSSARY_TH, GLOSSARY_TH_KEEP } from '../../public/glossary-th.js';
+import { GLOSSARY_TH, GLOSSARY_TH_KEEP } from './glossary-th.js';
 import { STR, logLine } from '../../public/i18n.js';
 
 const FILES = ['public/i18n.js', 'public/cardtext.js', 'public/legal.js', 'public/changes.json', 'public/game/cosmetics.js'];

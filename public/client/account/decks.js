@@ -3,11 +3,11 @@
 // game server checks every deck again; the editor only shows why not yet.
 import { S, t, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
-import { saveDeck, equip } from '../api.js';
+import { saveDeck } from '../api.js';
 import { toast } from '../notices.js';
 import { pageHead } from '../routes.js';
 import { armed, PICKS, INPUTS, dropdown } from '../input.js';
-import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
+import { cardFace, CARD_TYPE_KEY, saveEquip } from '../screens/cards.js';
 import { crystal, armFill, slotPrice } from './shop.js';
 import { CARD_TEXT } from '../../cardtext.js';
 import {
@@ -125,7 +125,11 @@ function slotTile() {
 export function decksSheet() {
   const slots = slotsOf();
   const order = Array.from({ length: slots }, (_, i) => i).sort((a, b) => deckRank(a) - deckRank(b) || a - b);
-  const pill = `<span class="pill slots-pill">${esc(t('slotsOf', slots))}</span>`;
+  // narrow screens: a card icon and "n / 10" in place of the sentence
+  const pill =
+    `<span class="pill slots-pill"><span class="slots-long">${esc(t('slotsOf', slots))}</span>` +
+    `<span class="slots-short" role="img" aria-label="${esc(t('slotsOf', slots))}">` +
+    `<img src="ui/icons/shop_card.webp" width="16" height="16" alt="">${slots} / ${SLOTS_MAX}</span></span>`;
   return (
     '<div class="overlay page-view"><div class="sheet decks-sheet">' +
     pageHead(t('decks'), pill, ['decks']) +
@@ -285,19 +289,20 @@ async function saveChoice(slot, what) {
   if (!decksOf().some((d) => d.slot === slot)) return;
   S.deckSaving = { slot, what };
   hooks.render();
-  let ans;
+  let ok;
   let text;
+  // through saveEquip like every equip: a seat at a table hears of it, a failure says so
   if (what === 'main') {
-    ans = await equip('mainDeck', slot);
+    ok = await saveEquip('mainDeck', slot);
     text = 'mainSaved';
   } else {
     const on = favs().includes(slot);
-    ans = await equip('favDecks', on ? favs().filter((s) => s !== slot) : [...favs(), slot]);
+    ok = await saveEquip('favDecks', on ? favs().filter((s) => s !== slot) : [...favs(), slot]);
     text = on ? 'favRemoved' : 'favAdded';
   }
   S.deckSaving = null;
   hooks.render();
-  toast(t(ans.error ? 'accountDown' : text));
+  if (ok) toast(t(text));
 }
 
 const slotOf = (el) => {
@@ -336,6 +341,7 @@ export const ACTS = {
   deckOwned: () => {
     if (!S.deckEdit) return;
     S.deckEdit.ownedOnly = !S.deckEdit.ownedOnly;
+    S.deckEdit.top = 0; // a new list starts at its top
     hooks.render();
   },
   deckAdd: (el) => {
@@ -376,7 +382,9 @@ export const ACTS = {
 /** The editor's list box and live fields join input's tables (app.js, once). */
 export function startDecks() {
   PICKS.dtab = (v) => {
-    if (S.deckEdit && TABS.includes(v)) S.deckEdit.tab = v;
+    if (!S.deckEdit || !TABS.includes(v)) return;
+    if (S.deckEdit.tab !== v) S.deckEdit.top = 0; // a new list starts at its top
+    S.deckEdit.tab = v;
   };
   INPUTS.deckname = (el) => {
     if (!S.deckEdit) return;

@@ -143,7 +143,7 @@ export function profileSheet() {
   return (
     '<div class="overlay page-view"><div class="sheet profile-page">' +
     pageHead(t('profile'), '', ['profile']) +
-    `<div class="profile-cols">${youPanel(me)}${showcasePanel(me)}${achPanel(me)}${recordPanel(me)}</div>` +
+    `<div class="profile-cols">${youPanel(me)}${recordPanel(me)}${showcasePanel(me)}${achPanel(me)}</div>` +
     '</div></div>' +
     (S.showcaseEdit ? showcasePicker() : '') +
     (S.ui.zoom != null ? zoomView() : '')

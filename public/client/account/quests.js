@@ -279,14 +279,6 @@ export function achCard(a) {
   );
 }
 
-/** The mini badge of the own profile. */
-export function achBadge(a) {
-  return (
-    `<span class="ach-badge${a.done ? ' lit' : ''}" title="${esc(a.how)}">` +
-    `<img src="${achPic(a.id)}" alt=""><span>${esc(a.name)}</span></span>`
-  );
-}
-
 /** The Quests page: the weekly track or the achievements. */
 export function questsPage() {
   if (!S.quests) {

@@ -524,7 +524,10 @@ export const ACTS = {
     if (!S.avatarPick) return;
     S.avatarPick.naming = true;
     renderEmotes();
-    /** @type {HTMLElement|null|undefined} */ (ROOTS.emotes?.querySelector('#epname'))?.focus();
+    const field = /** @type {HTMLInputElement|null|undefined} */ (ROOTS.emotes?.querySelector('#epname'));
+    field?.focus();
+    // the whole name selected: typing replaces it, as renaming means
+    field?.select();
   },
   nameCancel() {
     if (!S.avatarPick) return;
