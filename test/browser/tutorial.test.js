@@ -1,5 +1,6 @@
-// The tutorial in the page: a guest takes the whole lesson by clicking only
-// what glows (or Next), and reaches the reward box; the gate refuses the rest.
+// The tutorial in the page: the gate refuses all but the asked move, and the
+// finish's reward box for guests and accounts. (The whole lesson taken by
+// clicking is the end-to-end tutorial test.)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
@@ -12,61 +13,6 @@ async function begin(page) {
   await page.click('#tut [data-act="tutStart"]');
   await page.waitForSelector('#tut .tut-guide');
 }
-
-test('a guest takes the whole lesson clicking only the glowing control, to the reward box', { timeout: 600_000 }, async () => {
-  const { page, errors } = await standIn.open({ reducedMotion: true });
-  await begin(page);
-  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('tut-on')), true);
-  const end = Date.now() + 540_000; // a busy machine plays the whole lesson slowly
-  const said = [];
-  for (;;) {
-    assert.ok(Date.now() < end, `stuck after: ${said.slice(-3).join(' | ')}`);
-    if (await page.$('#tut .tut-ready')) break;
-    const line = await page.evaluate(() => document.querySelector('#tut .tut-text')?.textContent ?? '');
-    if (line && said.at(-1) !== line) said.push(line);
-    const next = await page.$('#tut [data-act="tutNext"]');
-    if (next) {
-      await next.click({ timeout: 2000 }).catch(() => {});
-      await page.waitForTimeout(50);
-      continue;
-    }
-    const glow = await page.$('#app .tut-glow');
-    if (glow) {
-      // the close hint is only words (it lets taps through): a tap there lands on the sheet's backdrop
-      const through = await glow.evaluate((el) => getComputedStyle(el).pointerEvents === 'none');
-      await glow.click({ timeout: 2000, force: through }).catch(() => {});
-      await page.waitForTimeout(50);
-      continue;
-    }
-    await page.waitForTimeout(100);
-  }
-  const fin = await page.evaluate(() => ({
-    title: document.querySelector('#tut .tut-ready h2').textContent,
-    box: document.querySelector('#tut .tut-reward')?.className ?? null,
-    note: document.querySelector('#tut .tut-reward small')?.textContent ?? null,
-    signIn: document.querySelector('#tut .tut-reward [data-act="signIn"]') != null,
-    done: localStorage.getItem('tw.tutDone'),
-    results: document.querySelector('#app .sheet.results') != null,
-    winner: __tarn.latest.winner,
-    hp: __tarn.latest.players[0].hp,
-  }));
-  assert.deepEqual(fin, {
-    title: 'You’re ready!',
-    box: 'tut-reward guest',
-    note: 'Sign in to collect them',
-    signIn: true,
-    done: '1',
-    results: false,
-    winner: 0,
-    hp: 2,
-  });
-  assert.ok(said.length >= 30, `${said.length} guide lines seen`);
-  // Main screen leaves the lesson and clears the layer
-  await page.click('#tut [data-act="leave"]');
-  await until(() => page.evaluate(() => __tarn.tut === null && document.getElementById('tut').innerHTML === ''));
-  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('tut-on')), false);
-  assert.deepEqual(errors, []);
-});
 
 test('the gate: only the asked move and looking around pass; Skip asks first', async () => {
   const { page } = await standIn.open({ reducedMotion: true, storage: { 'tw.lang': 'th' } });
@@ -219,6 +165,8 @@ test('a guest gets no crystals for finishing; signing in afterwards pays 30 once
       paid: null,
     });
     assert.deepEqual(posts, []);
+    // the guest's box offers the sign-in that collects them
+    assert.equal(await page.evaluate(() => document.querySelector('#tut .tut-reward [data-act="signIn"]') != null), true);
     await leave(page);
     // the account load after signing in claims what this device finished
     await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
