@@ -16,6 +16,11 @@ export const SOCIAL_DEFAULTS = {
 };
 export const CODE_RE = /^[A-Z0-9]{6}$/;
 export const REQUESTS_MAX = 20; // outgoing requests waiting at once
+// What one player may send others in a minute: room invites, and friend codes
+// tried (a code is short enough to guess by trying).
+export const ROOM_INVITES_PER_MIN = 10;
+export const CODE_TRIES_PER_MIN = 10;
+const MINUTE = 60000;
 const RECENT_MAX = 20;
 const TOKEN_MAX = 4096;
 const UID_MAX = 64;
@@ -88,6 +93,7 @@ export function createSocial(ctx) {
       roomInvites: [], // {room, from: uid, until}
       sockets: new Set(),
       outbox: [], // what a puppet was sent, for the controls
+      tries: {}, // by kind: when the player last did a counted thing (room invites, code tries)
       ...fields,
     };
     players.set(uid, p);
@@ -174,19 +180,45 @@ export function createSocial(ctx) {
   }
   const pick = ({ name, avatar }) => ({ name, avatar });
 
-  /** Sends every signed-in socket its snapshot when it changed (all of them with `force`). */
+  /**
+   * Sends every signed-in socket what changed in its snapshot since the last
+   * one it was sent: the page merges each field it gets, so an unchanged field
+   * stays out. A missing `roomInvites` means none, so a list that has any goes
+   * every time. A socket in `force` gets the whole snapshot.
+   */
   function flush(force = null) {
     const now = Date.now();
     for (const c of conns) {
       if (!c.uid) continue;
       const p = players.get(c.uid);
       if (!p) continue;
-      const text = JSON.stringify({ t: 'social', ...snapshot(p, now) });
-      if (text === c.last && !(force && force.has(c))) continue;
-      c.last = text;
-      if (c.ws.readyState === c.ws.OPEN) c.ws.send(text);
+      const snap = snapshot(p, now);
+      const whole = !c.last || Boolean(force && force.has(c));
+      const sent = whole ? {} : c.last;
+      const out = { t: 'social' };
+      const texts = {};
+      let changed = false;
+      for (const [k, v] of Object.entries(snap)) {
+        texts[k] = JSON.stringify(v);
+        if (texts[k] === sent[k]) continue;
+        out[k] = v;
+        changed = true;
+      }
+      if (!changed && !whole) continue;
+      if (snap.roomInvites.length) out.roomInvites = snap.roomInvites;
+      c.last = texts;
+      if (c.ws.readyState === c.ws.OPEN) c.ws.send(JSON.stringify(out));
     }
     armExpiry(now);
+  }
+
+  /** True when `p` may do `what` once more this minute (and counts it). */
+  function allowed(p, what, max, now = Date.now()) {
+    const list = (p.tries[what] ??= []).filter((at) => now - at < MINUTE);
+    p.tries[what] = list;
+    if (list.length >= max) return false;
+    list.push(now);
+    return true;
   }
 
   // Expired invites leave the lists, and the snapshots that showed them are sent again.
@@ -356,6 +388,7 @@ export function createSocial(ctx) {
       if (party?.queued && party.waiting && !busyMember(party)) startSearch(party);
     },
     add(p, m) {
+      if (!allowed(p, 'code', CODE_TRIES_PER_MIN)) return fail(p, 'too many');
       const code = typeof m.code === 'string' ? m.code : '';
       const q = CODE_RE.test(code) ? [...players.values()].find((x) => x.code === code) : null;
       if (!q) return fail(p, 'no code');
@@ -434,8 +467,10 @@ export function createSocial(ctx) {
       const room = typeof m.room === 'string' && ROOM_RE.test(m.room) ? m.room : null;
       if (!q || !room || !p.friends.has(q.uid)) return fail(p, 'unavailable');
       if (!isOnline(q) || q.state !== 'online') return fail(p, 'not online');
+      if (!allowed(p, 'roomInvite', ROOM_INVITES_PER_MIN)) return fail(p, 'too many');
+      // one live room invite from each friend: a newer one takes the older one's place
       q.roomInvites = [
-        ...q.roomInvites.filter((i) => i.room !== room),
+        ...q.roomInvites.filter((i) => i.room !== room && i.from !== p.uid),
         { room, from: p.uid, until: Date.now() + cfg('inviteMs') },
       ];
     },

@@ -95,7 +95,7 @@ test('invite from the party panel, join from the card; a party of 3 is too big f
     const joins = (await standIn.frames()).filter((f) => f.room === 'queue/2' && f.msg?.t === 'join').map((f) => f.msg);
     assert.equal(joins.length, 2);
     assert.ok(joins.every((m) => typeof m.party === 'string' && m.size === 2), 'both joined with the party');
-    assert.equal(joins[0].party, joins[1].party);
+    assert.notEqual(joins[0].party, joins[1].party, 'each member searches under a ticket of its own');
     const room = await standIn.ctl('room', undefined, { code: ra });
     assert.equal(room.seats.filter((s) => !s.bot).length, 2);
     assert.deepEqual(ann.errors, []);

@@ -6,14 +6,22 @@ export function openSocket(port, p) {
   const inbox = [];
   const waiters = [];
   ws.on('message', (d) => {
-    const m = JSON.parse(d.toString());
+    let m = JSON.parse(d.toString());
     if (m.t === 'state') c.last = m;
+    if (m.t === 'social') {
+      // the friends socket sends what changed: merged as the page merges it
+      // (a missing room-invite list means none); `raw` keeps what came
+      c.raw.push(m);
+      m = c.social = { ...c.social, ...m, roomInvites: m.roomInvites ?? [] };
+    }
     inbox.push(m);
     for (const w of waiters.splice(0)) w();
   });
   const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
   const c = {
     last: null, // the newest state
+    social: null, // the friends snapshot so far
+    raw: [], // the friends socket's messages as they came
     ws,
     inbox,
     closed,

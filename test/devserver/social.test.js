@@ -4,7 +4,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
-import { streakView } from '../../devserver/social.js';
+import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN } from '../../devserver/social.js';
 import { FRIENDS_MAX } from '../../public/game/engine.js';
 import { thaiDay } from '../../public/game/quests.js';
 import { openSocket, accessToken, join } from './client.js';
@@ -290,6 +290,39 @@ test('room invites go to online friends with a valid code; a bad code is refused
   await snap(b, (m) => m.roomInvites.length === 0);
   a.close();
   b.close();
+});
+
+test('room-invite spam: one live invite per sender, a cap a minute, and the friend hears changes, not whole snapshots', async () => {
+  const [a, b] = await friends();
+  const before = b.raw.length;
+  const codes = Array.from({ length: 60 }, (_, i) => 'SPAM' + String(i).padStart(2, '0'));
+  for (const room of codes) a.send({ t: 'roomInvite', uid: b.snap.me, room });
+  a.send({ t: 'ping' });
+  await a.next('pong');
+  const refused = a.inbox.filter((m) => m.t === 'socialError' && m.m === 'too many');
+  assert.equal(refused.length, 60 - ROOM_INVITES_PER_MIN);
+  const last = await snap(b, (m) => m.roomInvites[0]?.room === codes[ROOM_INVITES_PER_MIN - 1]);
+  assert.equal(last.roomInvites.length, 1, 'the newest invite of a sender replaces the older one');
+  const got = b.raw.slice(before);
+  assert.ok(got.length <= ROOM_INVITES_PER_MIN, `${got.length} messages`);
+  // each carries the invites, not the friends, requests and party again
+  for (const m of got) assert.deepEqual(Object.keys(m).sort(), ['roomInvites', 't']);
+  // the friend still sees the one invite after a change elsewhere (presence)
+  a.send({ t: 'status', state: 'game', mode: 'bots' });
+  const st = await snap(b, (m) => m.friends[0].state === 'game');
+  assert.equal(st.roomInvites.length, 1);
+  a.close();
+  b.close();
+});
+
+test('friend codes can be tried only so often a minute', async () => {
+  const a = await player('ann@test', 'Ann');
+  for (let i = 0; i < CODE_TRIES_PER_MIN + 5; i++) a.send({ t: 'add', code: 'ZZZZ' + String(i).padStart(2, '0') });
+  a.send({ t: 'ping' });
+  await a.next('pong');
+  const words = a.inbox.filter((m) => m.t === 'socialError').map((m) => m.m);
+  assert.deepEqual(words, [...Array(CODE_TRIES_PER_MIN).fill('no code'), ...Array(5).fill('too many')]);
+  a.close();
 });
 
 test("the party's search: busy member holds it, then every member queues and lands in one room", async () => {
