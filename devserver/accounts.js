@@ -24,6 +24,8 @@ const DECK_NAME_MAX = 24;
 const NAME_MAX = 16;
 const REDEEM_BURST = 5; // tries within REDEEM_WINDOW_MS before `too fast`
 const REDEEM_WINDOW_MS = 10000;
+const RID_MAX = 64; // a purchase's request id
+const RIDS_KEPT = 100; // purchase answers remembered per account, newest kept
 
 const EQUIP_SLOTS = ['avatar', 'back', 'emotes', 'phrases', 'showcase', 'mainDeck', 'favDecks'];
 
@@ -86,6 +88,7 @@ export function createAccounts(ctx) {
         daily: { start: null, mask: 0, last: null },
         track: { week: null, step: 0, n: 0, claimed: 0, stats: {} },
         redeems: [],
+        rids: new Map(), // purchase request id → its status and error word
       });
     }
     return accounts.get(user.id);
@@ -108,6 +111,23 @@ export function createAccounts(ctx) {
       freeRename: a.freeRename,
     };
     return withEmail ? { ...r, email: a.email } : r;
+  }
+
+  /**
+   * A purchase said twice is done once: an answer that was lost makes the page
+   * ask again with the same request id, and gets the first answer's outcome
+   * with the account as it is now.
+   */
+  function once(a, b, run) {
+    const rid = typeof b.rid === 'string' && b.rid && b.rid.length <= RID_MAX ? b.rid : null;
+    const seen = rid == null ? null : a.rids.get(rid);
+    if (seen) return seen.status === 200 ? [200, record(a)] : [seen.status, { error: seen.error }];
+    const [status, answer] = run();
+    if (rid != null) {
+      a.rids.set(rid, { status, error: answer.error });
+      if (a.rids.size > RIDS_KEPT) a.rids.delete(a.rids.keys().next().value);
+    }
+    return [status, answer];
   }
 
   function pay(a, n) {
@@ -230,7 +250,7 @@ export function createAccounts(ctx) {
     },
     buy: {
       method: 'POST',
-      run(a, b) {
+      run: (a, b) => once(a, b, () => {
         const offers = shopOffers(prices);
         const item = b.item;
         if (typeof item !== 'string' || !Object.hasOwn(offers, item)) return [404, { error: 'item' }];
@@ -241,18 +261,20 @@ export function createAccounts(ctx) {
         a.coins -= price;
         a.owned.push(item);
         return [200, record(a)];
-      },
+      }),
     },
     'buy-slot': {
       method: 'POST',
-      run(a) {
+      run: (a, b) => once(a, b, () => {
         if (a.slots >= SLOTS_MAX) return [409, { error: 'max' }];
         const price = slotPrice(a.slots);
+        // the price the page showed, when it sends one: a page that missed the last slot's answer buys no second one
+        if (b.price != null && b.price !== price) return [409, { error: 'price' }];
         if (a.coins < price) return [402, { error: 'coins' }];
         a.coins -= price;
         a.slots += 1;
         return [200, record(a)];
-      },
+      }),
     },
     deck: {
       method: 'POST',
@@ -336,7 +358,8 @@ export function createAccounts(ctx) {
     return user ? accountOf(user) : null;
   }
 
-  async function serveRoute(req, res, name) {
+  /** Runs a route; with `lost`, the work is done but the answer says it failed (a lost answer). */
+  async function serveRoute(req, res, name, lost = false) {
     const h = corsHeaders(req);
     const route = ROUTES[name];
     if (req.method !== route.method) return sendJson(res, 405, { error: 'unavailable' }, h);
@@ -349,6 +372,7 @@ export function createAccounts(ctx) {
       if (!body) return sendJson(res, 400, { error: 'bad request' }, h);
     }
     const [status, answer] = route.run(a, body);
+    if (lost) return sendJson(res, 503, { error: 'unavailable' }, h);
     sendJson(res, status, answer, h);
   }
 
@@ -390,7 +414,7 @@ export function createAccounts(ctx) {
       sendJson(res, 503, { error: 'unavailable' });
       return true;
     }
-    await serveRoute(req, res, name);
+    await serveRoute(req, res, name, ctx.takeLoss?.(p) ?? false);
     return true;
   }
 

@@ -70,6 +70,10 @@ const OPS = {
   fail: (ctx, b) => {
     ctx.failNext.add(String(b.path));
   },
+  // the next call to `path` is done, but its answer is an error (the answer was lost)
+  lose: (ctx, b) => {
+    ctx.loseNext.add(String(b.path));
+  },
   config: (ctx, b) => {
     for (const k of Object.keys(b)) {
       if (Object.hasOwn(ctx.config, k)) ctx.config[k] = b[k];

@@ -60,6 +60,10 @@ export async function startStandIn({
     hold: false,
     refuse: false,
     failNext: new Set(),
+    loseNext: new Set(), // calls done whose answer is then lost
+    takeLoss(p) {
+      return ctx.loseNext.delete(p);
+    },
     base: '',
     authUrl: () => ctx.base,
     takeFailure(p) {
@@ -78,6 +82,7 @@ export async function startStandIn({
       ctx.silent = false;
       ctx.refuse = false;
       ctx.failNext.clear();
+      ctx.loseNext.clear();
       ctx.config = { ...DEFAULTS, ...config };
       ctx.setHold(false);
       ctx.signin.reset();

@@ -166,12 +166,13 @@ export async function equip(slot, item) {
   return takeAccount(await callApi('equip', { slot, item: item ?? null }));
 }
 
-export async function buy(item, price) {
-  return takeAccount(await callApi('buy', { item, price }));
+/** A purchase at the price shown; `rid` makes asking again safe: the server does it once. */
+export async function buy(item, price, rid) {
+  return takeAccount(await callApi('buy', { item, price, rid }));
 }
 
-export async function buySlot() {
-  return takeAccount(await callApi('buy-slot', {}));
+export async function buySlot(price, rid) {
+  return takeAccount(await callApi('buy-slot', { price, rid }));
 }
 
 export async function saveDeck(slot, name, cards) {

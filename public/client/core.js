@@ -181,6 +181,8 @@ export const S = {
   claiming: false,
   /** @type {string|null} */ buyArm: null,
   buying: false,
+  // the request id of a purchase whose answer never came: asking for the same thing again reuses it
+  /** @type {{id: string, rid: string}|null} */ buyRid: null,
   /** @type {Rec|null} */ deckEdit: null,
   /** @type {{slot: number, what: 'main'|'fav'}|null} */ deckSaving: null, // a deck choice on its way (account/decks.js)
   /** @type {Rec|null} */ profileEdit: null,

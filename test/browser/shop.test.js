@@ -117,7 +117,10 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
     await page.clock.runFor(1000);
     await buy.click();
     await until(() => page.evaluate(() => __tarn.me.owned.includes('javelin')));
-    assert.deepEqual(calls, [{ method: 'POST', body: { item: 'javelin', price: 300 } }]);
+    assert.equal(calls.length, 1);
+    const { rid, ...body } = calls[0].body;
+    assert.deepEqual([calls[0].method, body], ['POST', { item: 'javelin', price: 300 }]);
+    assert.match(rid, /^[0-9a-f]{32}$/);
     assert.equal(await page.evaluate(() => __tarn.me.coins), 200);
     assert.equal(await page.textContent('#toast'), 'Bought!');
     assert.equal(await page.textContent('.shop-top .owned-note'), 'Owned');
@@ -143,6 +146,45 @@ test('a changed price charges nothing, says so and reloads the account and the q
     await until(async () => (await buy.getAttribute('data-price')) === '250');
     assert.equal(await page.evaluate(() => __tarn.me.coins), 500);
     assert.deepEqual(await page.evaluate(() => __tarn.me.owned), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a purchase whose answer is lost: the account is reloaded and shows it owned; asked again, the same request id', async () => {
+  const { page, context } = await signedIn({ coins: 1000 }, { clock: true });
+  const calls = buyCalls(page);
+  try {
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000);
+    const gets = [];
+    page.on('request', (r) => {
+      if (/\/api\/me$/.test(r.url())) gets.push(r.url());
+    });
+    // charged and granted, but the page hears an error
+    await standIn.ctl('lose', { path: '/api/buy' });
+    const buy = page.locator('.shop-top button[data-act="buy"]');
+    await buy.click();
+    await buy.click();
+    await until(async () => (await page.textContent('#toast')) === 'Accounts are unavailable right now. You can still play.');
+    await until(() => gets.length > 0);
+    await page.waitForSelector('.shop-top .owned-note');
+    assert.deepEqual(await page.evaluate(() => [__tarn.me.owned, __tarn.me.coins]), [['javelin'], 700]);
+    assert.equal(calls.length, 1);
+
+    // a purchase that never reached the server is asked again with its request id
+    await standIn.ctl('fail', { path: '/api/buy' });
+    await page.click('.shop-tab[data-tab="back"]');
+    const tile = page.locator('.shop-tile[data-key="back.red"] button.shop-tile-buy');
+    await tile.click();
+    await tile.click();
+    await until(() => calls.length === 2);
+    await until(() => page.evaluate(() => !__tarn.buying));
+    await tile.click();
+    await tile.click();
+    await until(() => page.evaluate(() => __tarn.me.owned.includes('back.red')));
+    assert.equal(calls.length, 3);
+    assert.equal(calls[2].body.rid, calls[1].body.rid, 'the unanswered purchase asked again');
+    assert.notEqual(calls[1].body.rid, calls[0].body.rid);
   } finally {
     await context.close();
   }

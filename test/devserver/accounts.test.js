@@ -96,6 +96,33 @@ test('buy: price, coins, owned; buy-slot', async () => {
   assert.equal((await call('buy-slot', {})).body.error, 'coins', 'the fourth costs 200');
 });
 
+test('a purchase asked again with its request id is done once; a slot bought at a stale price is refused', async () => {
+  const call = await signIn();
+  await ctl('set', { email: 'ann@test', coins: 1000, slots: 2 });
+  // the answer of the first ask is lost: the same ask again answers the account, charged once
+  const cases = [
+    ['buy-slot', { price: 100, rid: 'r-slot' }, (b) => [b.slots, b.coins], [3, 900]],
+    ['buy', { item: 'javelin', price: CARD_PRICE, rid: 'r-card' }, (b) => [b.owned, b.coins], [['javelin'], 900 - CARD_PRICE]],
+  ];
+  for (const [path, body, read, want] of cases) {
+    const first = await call(path, body);
+    const again = await call(path, body);
+    assert.deepEqual([first.status, again.status], [200, 200], path);
+    assert.deepEqual(read(first.body), want, path);
+    assert.deepEqual(read(again.body), want, `${path}: nothing more charged`);
+  }
+  // a refusal is remembered too
+  await ctl('set', { email: 'ann@test', coins: 100 });
+  assert.equal((await call('buy', { item: 'back.grass_field', price: 600, rid: 'r-short' })).body.error, 'coins');
+  await ctl('set', { email: 'ann@test', coins: 5000 });
+  assert.equal((await call('buy', { item: 'back.grass_field', price: 600, rid: 'r-short' })).body.error, 'coins');
+  // a new tap with the slot price the page showed before the last slot was bought buys nothing
+  assert.equal((await call('buy-slot', { price: 100, rid: 'r-slot-2' })).body.error, 'price');
+  assert.equal((await call('buy-slot', { price: 200, rid: 'r-slot-3' })).body.slots, 4);
+  // an old page sends neither: each ask is a purchase, as before
+  assert.equal((await call('buy-slot', {})).body.slots, 5);
+});
+
 test('equip: slots and items, and taking a back off', async () => {
   const call = await signIn();
   await ctl('set', { email: 'ann@test', owned: ['back.red', 'emote.sigma'] });

@@ -276,24 +276,38 @@ export function slotPrice(slots = S.me?.slots) {
   return 100 * (n - 1);
 }
 
-/** The purchase itself, with the price the button showed (`null` for a slot). */
+/** A fresh request id: random, so that two pages never share one. */
+function newRid() {
+  const b = new Uint8Array(16);
+  crypto.getRandomValues(b);
+  return Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+}
+
+/**
+ * The purchase itself, with the price the button showed (`null` for a slot).
+ * Each carries a request id; when its answer is lost the same purchase asked
+ * again reuses it, so the server never does it twice.
+ */
 export async function buyYes(item, price) {
   if (S.buying) return;
   S.buying = true;
   hooks.render();
-  const ans = item == null ? await buySlot() : await buy(item, price);
-  S.buying = false;
-  if (ans.error === 'price') {
-    toast(t('offerChanged'));
-    await loadMe(); // reloads the account and, after it, the quests
-    hooks.render();
-    return;
-  }
-  hooks.render();
+  const id = (item == null ? 'slot:' : 'item:' + item + ':') + price;
+  if (S.buyRid?.id !== id) S.buyRid = { id, rid: newRid() };
+  const rid = S.buyRid.rid;
+  const ans = item == null ? await buySlot(price, rid) : await buy(item, price, rid);
+  // an answer came: that request is settled, and a new tap is a new purchase
+  if (ans.error !== 'unavailable') S.buyRid = null;
   if (ans.error) {
-    toast(t(ans.error === 'coins' ? 'notEnough' : 'accountDown'));
+    // whatever happened (charged or not), the account says what is owned now
+    if (ans.error !== 'sign in') await loadMe(); // reloads the account and, after it, the quests
+    S.buying = false;
+    hooks.render();
+    toast(t(ans.error === 'price' ? 'offerChanged' : ans.error === 'coins' ? 'notEnough' : 'accountDown'));
     return;
   }
+  S.buying = false;
+  hooks.render();
   toast(t('bought'));
 }
 
