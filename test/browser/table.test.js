@@ -281,3 +281,20 @@ test('the Snipe button: live for a cancel question, off for an ordinary answer',
   });
   assert.equal(await page.evaluate(() => __tarn.sent), false);
 });
+
+test('hostile values from the server: a team value stays inside the class attribute, a player id breaks no selector', async () => {
+  const { page, errors } = await opened();
+  const s = position({ n: 2 });
+  const m = room(s);
+  m.game.teams = true;
+  m.game.players.forEach((P, i) => (P.team = i === 1 ? '1" onclick="window.hit=1" data-x="' : 0));
+  m.game.players[1].i = '"]) bad [x="';
+  await show(page, m);
+  const seat = await page.evaluate(() => {
+    const el = document.querySelector('.seat[data-pid="1"]');
+    return { cls: el.getAttribute('class'), click: el.getAttribute('onclick'), x: el.getAttribute('data-x') };
+  });
+  assert.match(seat.cls, /team-1" onclick="window\.hit=1" data-x="/, 'the whole value is one class attribute');
+  assert.deepEqual([seat.click, seat.x], [null, null]);
+  assert.deepEqual(errors, []);
+});

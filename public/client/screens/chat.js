@@ -188,9 +188,9 @@ export function showBubble(pid) {
   const b = S.bubbles[pid];
   if (!doc || !b || typeof pid !== 'number' || b.until <= Date.now()) return;
   const card = resultsCard();
-  const row = card?.querySelector(`.results-list li[data-pid="${pid}"]`);
+  const row = card?.querySelector(`.results-list li[data-pid="${CSS.escape(String(pid))}"]`);
   if (card && row) {
-    card.querySelector(`.row-bubble[data-pid="${pid}"]`)?.remove();
+    card.querySelector(`.row-bubble[data-pid="${CSS.escape(String(pid))}"]`)?.remove();
     const chip = doc.createElement('span');
     chip.className = 'row-bubble';
     chip.dataset.pid = String(pid);
@@ -200,7 +200,7 @@ export function showBubble(pid) {
     expire(chip, pid, b);
     return;
   }
-  const seat = doc.querySelector(`#app .seat[data-pid="${pid}"]`);
+  const seat = doc.querySelector(`#app .seat[data-pid="${CSS.escape(String(pid))}"]`);
   const g = S.msg?.game;
   if (!seat || S.lastHit || (g && g.winner != null) || queuedWinner()) return;
   seat.querySelector('.bubble')?.remove();
@@ -215,7 +215,7 @@ export function showBubble(pid) {
 /** A chip at the screen edge while the sender's seat is out of view. */
 export function edgeChip(seat, pid, b) {
   const doc = globalThis.document;
-  doc.querySelector(`.edge-chip[data-pid="${pid}"]`)?.remove();
+  doc.querySelector(`.edge-chip[data-pid="${CSS.escape(String(pid))}"]`)?.remove();
   const r = seat.getBoundingClientRect();
   const W = globalThis.innerWidth;
   const H = globalThis.innerHeight;
@@ -254,7 +254,7 @@ export function placeRowBubbles() {
   const card = resultsCard();
   if (!card) return;
   for (const chip of /** @type {NodeListOf<HTMLElement>} */ (card.querySelectorAll('.row-bubble'))) {
-    const row = card.querySelector(`.results-list li[data-pid="${chip.dataset.pid}"]`);
+    const row = card.querySelector(`.results-list li[data-pid="${CSS.escape(chip.dataset.pid ?? '')}"]`);
     if (row) placeRowBubble(chip, row, card);
     else chip.remove();
   }

@@ -360,7 +360,7 @@ export function winner(g, m) {
       const I = m?.table?.[p];
       const cls = [];
       if (p === g.me) cls.push('me');
-      if (teamWin && P.team != null) cls.push(`team-${P.team}`);
+      if (teamWin && P.team != null) cls.push(`team-${esc(P.team)}`);
       if (I?.left) cls.push('gone');
       const place = teamWin ? (P.team === g.winTeam ? '★' : '') : String(pos + 1);
       return (

@@ -210,7 +210,7 @@ export function seat(g, p, valid, isMe) {
   const mode = S.ui.mode === 'target' || S.ui.mode === 'snipe';
   const taunted = g.taunt === p && !P.out;
   const cls = ['seat'];
-  if (g.teams && P.team != null) cls.push(`team-${P.team}`);
+  if (g.teams && P.team != null) cls.push(`team-${esc(P.team)}`);
   if (g.turn === p && g.winner == null) cls.push('turn');
   if (P.out) cls.push('is-out');
   if (P.skip > 0) cls.push('is-frozen');
@@ -477,7 +477,7 @@ export function syncSpears() {
     const want = onTable ? Number(g.players[pid]?.stuck) || 0 : 0;
     const list = stuckSpears.get(pid) ?? [];
     while (list.length > want) list.pop()?.remove();
-    const seatEl = doc.querySelector(`#app .seat[data-pid="${pid}"]`);
+    const seatEl = doc.querySelector(`#app .seat[data-pid="${CSS.escape(String(pid))}"]`);
     const layer = seatEl && typeof FX.box === 'function' ? FX.box(seatEl) : null;
     const layout = layoutOf(seatEl);
     if (list.length && (list[0].layout !== layout || !list[0].isConnected)) {
