@@ -48,9 +48,14 @@ function shopOffers(prices, now = Date.now()) {
   return offers;
 }
 
-function cleanName(v) {
+/**
+ * A name as players see it: without control characters, and without the
+ * marks that turn the direction of the text around it (a name must not run
+ * backwards into the words after it), trimmed.
+ */
+export function cleanName(v) {
   // eslint-disable-next-line no-control-regex
-  return typeof v === 'string' ? v.replace(/[\u0000-\u001f\u007f]/g, '').trim() : '';
+  return typeof v === 'string' ? v.replace(/[\u0000-\u001f\u007f\u202a-\u202e\u2066-\u2069]/g, '').trim() : '';
 }
 
 /** What other players may see of an account: its look, its record and which achievements it has (never the numbers behind them). */

@@ -4,13 +4,14 @@
 import { WebSocketServer } from 'ws';
 import { act, TEAM_FORMATS } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
-import { publicCard } from './accounts.js';
+import { publicCard, cleanName } from './accounts.js';
 import { gameStats, thaiDay } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { readFrame, flooding } from './frames.js';
 import { STYLES, startGame, running, pidOf, gameFor, schedule, stateText } from './games.js';
 import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } from './queue.js';
 import { defaultDeck } from '../public/game/engine.js';
+import { chatItem } from '../public/game/cosmetics.js';
 
 const NAME_MAX = 16;
 const CHAT_MS = 3000;
@@ -283,7 +284,8 @@ export function createRooms(ctx) {
       const host = !room.seats.some((s) => s && !s.bot && s.host);
       room.seats[i] = { token, name: name || 'Player', bot: null, host, card: null };
       if (room.solo) fillBots(room);
-    } else if (name) {
+    } else if (name && !running(room)) {
+      // a name is the game's once it starts: a hello mid-game renames nobody
       room.seats[i].name = name;
     }
     conn.seat = i;
@@ -299,7 +301,7 @@ export function createRooms(ctx) {
   const ON = {
     hello(room, conn, m) {
       if (typeof m.token !== 'string' || !m.token || m.token.length > 200) return error(conn, 'Bad hello.');
-      const name = typeof m.name === 'string' ? m.name.trim().slice(0, NAME_MAX) : '';
+      const name = [...cleanName(m.name)].slice(0, NAME_MAX).join('').trim();
       conn.token = m.token;
       conn.gameNo = null;
       const err = seatPlayer(room, conn, m.token, name);
@@ -340,11 +342,8 @@ export function createRooms(ctx) {
       const seat = seatOf(room, conn);
       const now = Date.now();
       if (seat.chatAt && now - seat.chatAt < CHAT_MS) return;
-      const owned = accountOf(seat)?.owned ?? [];
-      let what = null;
-      if (Number.isInteger(m.m) && ((m.m >= 0 && m.m <= 7) || (m.m >= 100 && m.m <= 107))) what = { m: m.m };
-      else if (typeof m.e === 'string' && owned.includes(m.e)) what = { e: m.e };
-      else if (typeof m.p === 'string' && owned.includes(m.p)) what = { p: m.p };
+      // a free item, or an emote or quick chat of the catalogue that the sender owns
+      const what = chatItem(m, accountOf(seat)?.owned ?? []);
       if (!what) return;
       seat.chatAt = now;
       const pid = pidOf(room, conn.seat);

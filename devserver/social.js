@@ -379,10 +379,19 @@ export function createSocial(ctx) {
 
   const ON = {
     refresh: (p, m, conn) => conn && conn.force.add(conn),
-    status(p, m) {
+    status(p, m, conn) {
       if (!STATES.includes(m.state)) return;
-      p.state = m.state;
-      p.mode = m.state === 'game' && MODES.includes(m.mode) ? m.mode : null;
+      const mode = m.state === 'game' && MODES.includes(m.mode) ? m.mode : null;
+      if (conn) {
+        // each tab says what it does; a player playing in any tab is in a game
+        Object.assign(conn, { state: m.state, mode });
+        const playing = [...p.sockets].find((c) => c.state === 'game');
+        p.state = playing ? 'game' : 'online';
+        p.mode = playing ? playing.mode : null;
+      } else {
+        p.state = m.state;
+        p.mode = mode;
+      }
       // a waiting search goes once nobody is playing any more
       const party = partyOf(p);
       if (party?.queued && party.waiting && !busyMember(party)) startSearch(party);
@@ -531,11 +540,11 @@ export function createSocial(ctx) {
     conn.last = null;
     if (!p) return;
     p.sockets.delete(conn);
-    if (!p.sockets.size) {
-      p.seen = Date.now();
-      p.state = 'online';
-      p.mode = null;
-    }
+    if (!p.sockets.size) p.seen = Date.now();
+    // what the tabs still open say
+    const playing = [...p.sockets].find((c) => c.state === 'game');
+    p.state = playing ? 'game' : 'online';
+    p.mode = playing ? playing.mode : null;
   }
 
   function onFrame(conn, data, isBinary) {

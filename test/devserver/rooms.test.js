@@ -498,3 +498,31 @@ test('a player whose socket closed in the lobby is away once the game starts and
   await eventually(() => assert.equal(room('LOBGO1').seats[1].away, true));
   a.close();
 });
+
+test('hostile hellos and chats: names lose control and direction marks, a hello mid-game renames nobody, chat carries only owned emotes and quick chats', async () => {
+  const access = await accessToken(s, 'chatty@test');
+  await fetch(`${s.ctx.base}/__ctl/accounts/set`, {
+    method: 'POST',
+    headers: { 'x-tarn-control': '1' },
+    body: JSON.stringify({ email: 'chatty@test', owned: ['javelin', 'avatar.little_monster', 'emote.emo', 'back.red'] }),
+  });
+  const a = await join(s.port, 'HOSTL1', 'ha', 'A\u0000n\u202en\u2066');
+  const b = await join(s.port, 'HOSTL1', 'hb', 'Ben');
+  assert.equal(b.first.seats[0].name, 'Ann');
+  a.send({ t: 'auth', token: access });
+  await a.next('state', 3000, (m) => m.seats[0].card != null);
+  a.send({ t: 'start' });
+  await b.next('state', 3000, (m) => m.game != null);
+  a.send({ t: 'hello', token: 'ha', name: 'Admin' });
+  const after = await b.next('state', 3000);
+  assert.equal(after.table[after.game.players.findIndex((P) => P.name === 'Ann')].name, 'Ann', 'the seat keeps its name');
+  assert.ok(!after.game.players.some((P) => P.name === 'Admin'));
+  // owned items that are not emotes or quick chats are not relayed as one
+  for (const bad of [{ e: 'javelin' }, { e: 'avatar.little_monster' }, { p: 'back.red' }, { p: 'emote.emo' }]) a.send({ t: 'chat', ...bad });
+  a.send({ t: 'chat', e: 'emote.emo' });
+  a.send({ t: 'ping', at: 'done', rtt: 0 });
+  await a.next('pong', 3000, (m) => m.at === 'done');
+  await eventually(() => assert.deepEqual(b.inbox.filter((m) => m.t === 'chat').map(({ e, p }) => ({ e, p })), [{ e: 'emote.emo', p: undefined }]));
+  a.close();
+  b.close();
+});

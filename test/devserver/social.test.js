@@ -315,6 +315,25 @@ test('room-invite spam: one live invite per sender, a cap a minute, and the frie
   b.close();
 });
 
+test('a second tab that says "online" does not hide the game another tab plays; closing the game tab does', async () => {
+  const [a, b] = await friends();
+  const tab2 = openSocket(s.port, '/social');
+  await tab2.opened;
+  tab2.send({ t: 'auth', token: a.access });
+  await tab2.next('social');
+  a.send({ t: 'status', state: 'game', mode: '2v2' });
+  await snap(b, (m) => m.friends[0].state === 'game');
+  tab2.send({ t: 'status', state: 'online', mode: null });
+  tab2.send({ t: 'ping' });
+  await tab2.next('pong');
+  assert.deepEqual((await ctl('snapshot', { uid: b.snap.me })).friends.map((f) => [f.state, f.mode]), [['game', '2v2']]);
+  a.close();
+  const back = await snap(b, (m) => m.friends[0].state === 'online');
+  assert.equal(back.friends[0].mode, null);
+  tab2.close();
+  b.close();
+});
+
 test('friend codes can be tried only so often a minute', async () => {
   const a = await player('ann@test', 'Ann');
   for (let i = 0; i < CODE_TRIES_PER_MIN + 5; i++) a.send({ t: 'add', code: 'ZZZZ' + String(i).padStart(2, '0') });
