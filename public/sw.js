@@ -1,7 +1,8 @@
 // The website's service worker: one cache of the site's own files. Art and
 // sound answer from the cache and refresh behind; everything else is network
 // first, the saved copy only for a dropped connection. The game server's paths
-// are never touched.
+// are never touched. Code is saved with the code tag it came with, and a
+// saved copy of another tag is never handed out beside new code.
 // The page's type library has no worker scope: these few names are declared here.
 /** @typedef {Event & { waitUntil(p: Promise<unknown>): void }} ExtendableEvent */
 /** @typedef {ExtendableEvent & { request: Request, respondWith(r: Promise<Response>|Response): void }} FetchEvent */
@@ -11,6 +12,32 @@ const scope = self;
 const CACHE = 'tw-files-1';
 const SERVER = /^\/(api|ws|queue|social|seated)\b/;
 const ART = /^\/(cards|cosmetics|emotes|currency|audio|icons|fonts)\//;
+const CODE = /\.(js|css)$/; // scripts and style: what one release must never mix
+const TAG = 'x-tw-tag'; // on saved code: the tag of the app.js it came with
+const TAG_KEY = '/__tw-tag'; // the tag of the app.js last seen, kept beside the files
+
+/**
+ * The key a request is saved under: a page is one file whatever its query
+ * string says (a room link is the same page), so it is saved once.
+ */
+function keyOf(request) {
+  if (request.mode !== 'navigate') return request;
+  const url = new URL(request.url);
+  return url.origin + url.pathname;
+}
+
+/** True for an answer that may be saved: a plain 200 the host lets be kept, not a redirect's end. */
+function keepable(res) {
+  if (!res.ok || res.status !== 200 || res.redirected) return false;
+  return !/(^|,)\s*no-store\b/i.test(res.headers.get('cache-control') ?? '');
+}
+
+/** A copy of `res` stamped with code tag `tag`. */
+async function stamped(res, tag) {
+  const headers = new Headers(res.headers);
+  headers.set(TAG, tag);
+  return new Response(await res.blob(), { status: res.status, statusText: res.statusText, headers });
+}
 
 /** True for the plain GETs of the site's own files that this worker answers. */
 function handles(request) {
@@ -37,32 +64,61 @@ scope.addEventListener('activate', (/** @type {ExtendableEvent} */ event) => {
 /** @param {FetchEvent} event */
 async function answer(event) {
   const request = event.request;
+  const path = new URL(request.url).pathname;
+  const art = ART.test(path);
+  const key = keyOf(request);
   let cache = null;
   let saved;
   try {
     cache = await caches.open(CACHE);
-    saved = await cache.match(request);
+    saved = await cache.match(key);
   } catch {
     // no storage: the network alone answers
   }
-  const network = fetch(request).then((res) => {
-    if (cache && res.ok && res.status === 200) {
-      const copy = res.clone();
+  const network = fetch(request).then(async (res) => {
+    if (path === '/app.js' && res.ok) await rememberTag(cache, res.headers.get('etag') ?? '');
+    if (cache && keepable(res)) {
       // a failed save costs only the copy
-      event.waitUntil(cache.put(request, copy).catch(() => {}));
+      // cloned now: the page reads the answer itself right after
+      const clone = res.clone();
+      const copy = CODE.test(path) ? lastTag(cache).then((tag) => stamped(clone, tag)) : Promise.resolve(clone);
+      event.waitUntil(copy.then((c) => cache.put(key, c)).catch(() => {}));
     }
     return res;
   });
-  if (saved && ART.test(new URL(request.url).pathname)) {
+  if (saved && art) {
     event.waitUntil(network.catch(() => {}));
     return saved;
   }
   try {
     return await network;
   } catch (err) {
-    if (saved) return saved;
-    throw err;
+    if (!saved) throw err;
+    if (path === '/app.js') {
+      // offline: the saved app.js sets the tag the rest of the load must match
+      await rememberTag(cache, saved.headers.get(TAG) ?? '');
+      return saved;
+    }
+    // code saved with another app.js than the one this load runs would mix two releases
+    if (CODE.test(path) && (saved.headers.get(TAG) ?? '') !== (await lastTag(cache))) throw err;
+    return saved;
   }
+}
+
+/** The tag of the app.js last answered, kept in the cache (a worker is stopped and started at will). */
+async function lastTag(cache) {
+  try {
+    const r = cache ? await cache.match(TAG_KEY) : null;
+    return r ? await r.text() : '';
+  } catch {
+    return '';
+  }
+}
+
+async function rememberTag(cache, tag) {
+  try {
+    await cache?.put(TAG_KEY, new Response(tag));
+  } catch {}
 }
 
 scope.addEventListener('fetch', (/** @type {FetchEvent} */ event) => {

@@ -1,0 +1,58 @@
+// A module of the game that cannot be loaded (a line dropped in the middle of
+// a reload): the page loads once more from the network, and if that fails too
+// it shows the connection line with Try again, never a blank page.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite } from './harness.js';
+
+const suite = pageSuite();
+
+/** A fresh page whose requests for `path` fail while `failing.on` holds; the navigations it makes are counted. */
+async function withFailingModule(path) {
+  const context = await suite.browser.newContext();
+  const page = await context.newPage();
+  const failing = { on: true, hits: 0 };
+  await context.route(`**${path}`, (route) => {
+    if (!failing.on) return route.continue();
+    failing.hits++;
+    return route.abort('internetdisconnected');
+  });
+  const loads = [];
+  page.on('request', (r) => {
+    if (r.isNavigationRequest()) loads.push(r.url());
+  });
+  return { context, page, failing, loads };
+}
+
+test('a module that fails once: the page loads itself again and the game comes up', async () => {
+  const { context, page, failing, loads } = await withFailingModule('/client/core.js');
+  try {
+    page.on('request', (r) => {
+      // the line is back by the time the page asks again
+      if (r.url().endsWith('/client/core.js') && failing.hits >= 1) failing.on = false;
+    });
+    await page.goto(suite.url);
+    await page.waitForSelector('#app .title, #app h1, #app [data-act]', { timeout: 30000 });
+    assert.ok(loads.length >= 2, 'loaded again');
+    assert.equal(failing.hits, 1);
+    assert.equal(await page.$('.load-failed'), null);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a module that keeps failing: the connection line and Try again, which loads the game once the line is back', async () => {
+  const { context, page, failing } = await withFailingModule('/client/core.js');
+  try {
+    await page.goto(suite.url);
+    await page.waitForSelector('#app .load-failed[role="alert"]', { timeout: 30000 });
+    assert.equal(await page.textContent('.load-failed p'), 'Check your internet connection and try again.');
+    assert.equal(failing.hits, 2, 'one automatic reload, then no more');
+    failing.on = false;
+    await page.click('.load-failed button');
+    await page.waitForSelector('#app [data-act]', { timeout: 30000 });
+    assert.equal(await page.$('.load-failed'), null);
+  } finally {
+    await context.close();
+  }
+});
