@@ -12,6 +12,9 @@ import { logLine } from '../i18n.js';
 
 export const LOCK_MS = 4000;
 export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
+// A batch this long is a catch-up (a long drop, or a server in a hurry): it is
+// applied at once, without effects or sounds entry by entry.
+export const CATCH_UP_AT = 200;
 export const BATCH_MS = 6000;
 export const PICK_PAUSE_MS = 1100; // Reckless draw: the caster sees the damage land first
 const BUBBLE_MS = 3000;
@@ -230,8 +233,10 @@ export async function pump() {
       }
       if (g?.pending?.me && S.inv) hooks.invClose();
 
-      const batch = batchOf(g);
-      if (inspecting() && g && mustSee(g, batch)) {
+      const all = batchOf(g);
+      const catchUp = all.length >= CATCH_UP_AT;
+      const batch = catchUp ? [] : all;
+      if (inspecting() && g && mustSee(g, all)) {
         closeInspect();
         hooks.render();
         hooks.interrupted(g, batch);
@@ -241,7 +246,7 @@ export async function pump() {
       const animated =
         batch.length > 0 && cur != null && inbox.length < SKIP_AT && visible() && S.fxOn && !inspecting();
       S.animated = animated;
-      if (batch.length) {
+      if (all.length) {
         if (!animated) S.stats.skipped++;
         else {
           S.stats.played++;
@@ -257,7 +262,7 @@ export async function pump() {
         } catch (e) {
           console.error(e);
         }
-      } else if (batch.length) {
+      } else if (all.length) {
         // an old attack must never replay later
         S.deferred = null;
         if (S.heldRock) {
@@ -282,7 +287,7 @@ export async function pump() {
       } catch (e) {
         console.error(e);
       }
-      if (S.viewAway && batch.length && !inbox.length) {
+      if (S.viewAway && all.length && !inbox.length) {
         S.viewAway = false;
         hooks.glideHome();
       }

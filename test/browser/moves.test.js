@@ -182,6 +182,27 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
   await context.close();
 });
 
+test('a long catch-up is applied at once: no effect or sound entry by entry', async () => {
+  const { page, context } = await standIn.open();
+  await dial(page, 'CATCH1');
+  await opened(page);
+  await recordHooks(page);
+  await push('CATCH1', state(1));
+  await until(() => page.evaluate(() => __tarn.seen === 1));
+  await page.evaluate(() => (window.__calls.length = 0));
+  // 500 new entries at once, each a hit on this player
+  await push('CATCH1', state(501, { tail: 500, kind: 'dmg' }));
+  await until(() => page.evaluate(() => __tarn.seen === 501));
+  assert.deepEqual(await calls(page), ['render', 'effects:501:0']);
+  assert.equal(await page.evaluate(() => __tarn.stats.skipped), 1);
+  // an ordinary batch after it plays as before
+  await page.evaluate(() => (window.__auto = true));
+  await push('CATCH1', state(502));
+  await until(() => page.evaluate(() => __tarn.seen === 502));
+  assert.deepEqual((await calls(page)).slice(2), ['animate:502:501:1', 'render', 'effects:502:1']);
+  await context.close();
+});
+
 test('an inspect view holds the table until something this player must see', async () => {
   const { page, context } = await standIn.open();
   await dial(page, 'LOOK01');

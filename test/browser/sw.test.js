@@ -76,7 +76,7 @@ test('the worker answers the site\'s own GETs and never the game server\'s paths
   const keys = await cached(page);
   for (const p of ['/api/config', '/api/notice', '/seated/ABCD', '/seatedx', '/audio/music.mp3']) assert.ok(!keys.includes(p), p);
   assert.ok(keys.includes('/cards/fireball.webp'));
-  assert.ok(keys.includes('/app-version.json'));
+  assert.ok(!keys.includes('/app-version.json'), 'a no-store answer is never saved');
   // answers other than a plain 200 are passed on and never saved
   assert.ok(!keys.includes('/apix'), '404 not saved');
   await context.close();
