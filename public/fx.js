@@ -986,6 +986,20 @@ export function live(el, frames, opts) {
   }
 }
 
+/**
+ * One pace for a whole defence, read when it starts: its element animations
+ * and timers run at the pace of the paced wait that removes it, so a fast
+ * backlog never removes a defence before its cells break or its glass flashes.
+ */
+export function defenceClock(k = pace()) {
+  return {
+    k,
+    live: (el, frames, opts) => live(el, frames, { ...opts, duration: (opts.duration ?? 0) / k, delay: (opts.delay ?? 0) / k }),
+    later: (fn, ms) => setTimeout(fn, ms / k),
+    wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms / k)),
+  };
+}
+
 /** The honeycomb: 13 flat-topped cells as [column, rows down]. */
 export const HONEY_CELLS = [
   [0, -1], [0, 0], [0, 1], [-1, -0.5], [-1, 0.5], [1, -0.5], [1, 0.5],
@@ -1021,6 +1035,7 @@ function honeyMarkup(cells, edge, face) {
 }
 
 export function honeyRun(p, hold, look) {
+  const clock = defenceClock();
   const R = Math.max(0.16 * p.w, 28);
   const cells = honeyCells(R);
   const st = stage();
@@ -1028,14 +1043,14 @@ export function honeyRun(p, hold, look) {
   const edge = look === 'sticker'
     ? (c) => `<path class="e" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
     : (c) => `<path class="e" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
+  const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   const faceFill = look === 'sticker' ? '#fff' : '#eafcff';
   const face = (c) =>
-    `<path class="f" d="${c.d}" fill="#6fb8ff" fill-opacity=".22" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
+    `<path class="f" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
   svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
   const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
   const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
-  const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   order.forEach((i, rank) => {
     const c = cells[i];
     const len = Math.hypot(c.x, c.y) || 1;
@@ -1044,13 +1059,13 @@ export function honeyRun(p, hold, look) {
     for (const el of [edges[i], faces[i]]) {
       el.style.transformBox = 'view-box';
       el.style.transformOrigin = '0 0';
-      live(el, [{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+      clock.live(el, [{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
         duration: 150, delay: 5 * rank, easing: 'ease-out', fill: 'backwards',
       });
       if (hold) {
-        live(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 340, delay: 530, fill: 'forwards' });
+        clock.live(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 340, delay: 530, fill: 'forwards' });
       } else {
-        live(
+        clock.live(
           el,
           [
             { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
@@ -1061,7 +1076,7 @@ export function honeyRun(p, hold, look) {
         );
       }
     }
-    live(faces[i], [{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], {
+    clock.live(faces[i], [{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], {
       duration: 220, delay: 230 + 16 * rank,
     });
   });
@@ -1081,7 +1096,7 @@ export function honeyRun(p, hold, look) {
       { duration: 900, delay: rnd(0, 300) },
     );
   }
-  return wait(230 + 300 + 340 + 13 * 14).then(() => drop(st));
+  return clock.wait(230 + 300 + 340 + 13 * 14).then(() => drop(st));
 }
 
 /** Defensive barrier's honeycomb (falls apart) or, with `hold`, Void Shield's (fades in place). */
@@ -1161,6 +1176,7 @@ function clockLoop(step) {
 /** Freeze charm: the amulet swings in over a drifting frost mist; spent, it bursts into shards. */
 export async function charm(p, spent) {
   if (!p) return;
+  const clock = defenceClock();
   const rx = 0.62 * p.w;
   const ry = 0.98 * p.h;
   const W = 2.6 * rx;
@@ -1181,7 +1197,7 @@ export async function charm(p, spent) {
     const d = mistD(rx, ry, ms / 260);
     for (const el of paths) el.setAttribute('d', d);
   });
-  live(mist, [{ transform: 'scale(.1)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+  clock.live(mist, [{ transform: 'scale(.1)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 220, delay: 150, easing: 'ease-out', fill: 'backwards',
   });
   const ay = Math.max(p.y - p.h / 2 - 58, 80);
@@ -1189,7 +1205,7 @@ export async function charm(p, spent) {
   const ah = (118 * 170) / 140;
   const amulet = add('sprite', at({ x: p.x, y: ay }, { width: px(aw), height: px(ah), transformOrigin: '50% 10%', zIndex: '2' }));
   amulet.innerHTML = `<svg viewBox="-70 -96 140 170" width="${aw}" height="${f1(ah)}" overflow="visible">${AMULET}</svg>`;
-  live(
+  clock.live(
     amulet,
     [
       { transform: 'translate(0px, -40px) rotate(-22deg) scale(.6)', opacity: 0 },
@@ -1214,15 +1230,15 @@ export async function charm(p, spent) {
       { duration: 900, delay: 200 + 30 * i },
     );
   }
-  await wait(570);
+  await clock.wait(570);
   // The attack breaks on the mist.
-  live(mist, [{ transform: 'scale(1)' }, { offset: 0.3, transform: 'scale(1.08, .9)' }, { offset: 0.65, transform: 'scale(.97, 1.04)' }, { transform: 'scale(1)' }], { duration: 280 });
-  live(amulet, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(16deg)' }, { offset: 0.65, transform: 'rotate(-9deg)' }, { transform: 'rotate(0deg)' }], { duration: 300 });
-  await wait(320);
+  clock.live(mist, [{ transform: 'scale(1)' }, { offset: 0.3, transform: 'scale(1.08, .9)' }, { offset: 0.65, transform: 'scale(.97, 1.04)' }, { transform: 'scale(1)' }], { duration: 280 });
+  clock.live(amulet, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(16deg)' }, { offset: 0.65, transform: 'rotate(-9deg)' }, { transform: 'rotate(0deg)' }], { duration: 300 });
+  await clock.wait(320);
   let gone;
   if (spent) {
     const crack = amulet.querySelector('.crack');
-    const a = crack && live(crack, [{ strokeDashoffset: 40 }, { strokeDashoffset: 0 }], { duration: 110, fill: 'forwards' });
+    const a = crack && clock.live(crack, [{ strokeDashoffset: 40 }, { strokeDashoffset: 0 }], { duration: 110, fill: 'forwards' });
     await (a ? a.finished.catch(() => {}) : null);
     const from = { x: p.x, y: ay + 4 };
     for (let i = 0; i < 14; i++) {
@@ -1265,23 +1281,24 @@ const MIRROR =
 /** Magic mirror: stands up before the hit and flashes; resolves while it stands, shatters later on its own. */
 export function mirror(p) {
   if (!p) return done();
+  const clock = defenceClock();
   const H = Math.max(1.7 * p.h, 130);
   const W = (H * 92) / 124;
   const c = { x: p.x, y: p.y - 0.2 * p.h };
   const el = add('sprite', at(c, { width: px(W), height: px(H), transformOrigin: '50% 100%' }));
   el.innerHTML = `<svg viewBox="-46 -60 92 124" width="${f1(W)}" height="${f1(H)}" overflow="visible">${MIRROR}</svg>`;
-  live(el, [{ transform: 'scale(.5, 0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06, 1.08)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+  clock.live(el, [{ transform: 'scale(.5, 0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06, 1.08)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 210, easing: 'cubic-bezier(.2,.9,.3,1)',
   });
-  setTimeout(() => {
+  clock.later(() => {
     const glass = el.querySelector('.glass');
     const sky = el.querySelector('.sky');
-    if (glass) live(glass, [{ fill: '#2a1f7a' }, { offset: 0.3, fill: '#dcd2ff' }, { fill: '#2a1f7a' }], { duration: 260 });
-    if (sky) live(sky, [{ opacity: 1 }, { offset: 0.3, opacity: 0.2 }, { opacity: 1 }], { duration: 260 });
-    live(el, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(-5deg)' }, { offset: 0.65, transform: 'rotate(3deg)' }, { transform: 'rotate(0deg)' }], { duration: 280 });
+    if (glass) clock.live(glass, [{ fill: '#2a1f7a' }, { offset: 0.3, fill: '#dcd2ff' }, { fill: '#2a1f7a' }], { duration: 260 });
+    if (sky) clock.live(sky, [{ opacity: 1 }, { offset: 0.3, opacity: 0.2 }, { opacity: 1 }], { duration: 260 });
+    clock.live(el, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(-5deg)' }, { offset: 0.65, transform: 'rotate(3deg)' }, { transform: 'rotate(0deg)' }], { duration: 280 });
     pop(c, 'magic', 90);
   }, 230);
-  setTimeout(() => {
+  clock.later(() => {
     for (let i = 0; i < 18; i++) {
       const a = (i / 18) * 2 * Math.PI;
       const d = rnd(30, 80);
@@ -1296,7 +1313,7 @@ export function mirror(p) {
     }
     play(el, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(.9)', opacity: 0 }], { duration: 180 });
   }, 750);
-  return wait(290);
+  return clock.wait(290);
 }
 
 /** The arch, drawn like Protection's card (view box −120 −120 240 240). */
@@ -1310,11 +1327,12 @@ const ARCH =
 /** Protection: a golden arch rises from the player's feet while motes drift up through it. */
 export async function protection(p) {
   if (!p) return;
+  const clock = defenceClock();
   const S = Math.max(((p.w + 40) * 240) / 212, 240);
   const c = { x: p.x, y: p.y + p.h / 2 + 10 - (72 * S) / 240 };
   const arch = sprite(c, '-120 -120 240 240', S, ARCH);
   arch.style.transformOrigin = '50% 80%';
-  const a = live(
+  const a = clock.live(
     arch,
     [
       { transform: 'scale(.1, 0)', opacity: 0 },
@@ -1327,7 +1345,7 @@ export async function protection(p) {
   );
   // Real time: the arch goes when its own animation ends, or by the clock if that stalls.
   const archGone = /** @type {Promise<void>} */ (new Promise((resolve) => {
-    const t = setTimeout(resolve, 1050);
+    const t = clock.later(resolve, 1050);
     a?.finished.then(() => { clearTimeout(t); resolve(); }, () => {});
   })).then(() => drop(arch));
   const half = S / 2;
@@ -1391,13 +1409,19 @@ export function voidCells(now = Date.now()) {
   return `<svg class="void-cells" viewBox="-100 -80 200 160" aria-hidden="true">${groups}</svg>`;
 }
 
+/** The defence each answering card plays; any other key plays the Barrier. */
+const SHIELDS = {
+  barrier: (p) => barrier(p),
+  voidshield: (p) => barrier(p, true),
+  freezecharm: (p, spent) => charm(p, spent),
+  mirror: (p) => mirror(p),
+  protection: (p) => protection(p),
+};
+export const SHIELD_KINDS = Object.keys(SHIELDS);
+
 /** The defence a field card plays when it answers a hit. */
 export function shield(p, kind = 'barrier', spent) {
-  if (kind === 'freezecharm') return charm(p, spent);
-  if (kind === 'mirror') return mirror(p);
-  if (kind === 'protection') return protection(p);
-  if (kind === 'voidshield') return barrier(p, true);
-  return barrier(p);
+  return (Object.hasOwn(SHIELDS, kind) ? SHIELDS[kind] : SHIELDS.barrier)(p, spent);
 }
 
 // ═══════════════════════════════════════════════════════════════════════════

@@ -11,6 +11,7 @@ import { S, t, esc } from './core.js';
 import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
 import { nameOf } from './moves.js';
+import { holdPace } from './pace.js';
 import { turnBanner, hideBanner } from './notices.js';
 import { stuckSpears } from './screens/table.js';
 import { backOf } from './screens/seats.js';
@@ -407,6 +408,10 @@ export function landNow(e, knockedOut, turn) {
 
 // ── The last hit ───────────────────────────────────────────────────────────
 
+/** Lets go of the last hit's slow pace. */
+/** @type {(() => void) | null} */
+let slowMotion = null;
+
 /** The game-ending hit in slow motion: the table zooms in on the knocked-out seat. */
 export async function lastHitIn() {
   const L = S.lastHit;
@@ -432,16 +437,25 @@ export async function lastHitIn() {
   L.zoom = table.animate([{ transform: 'none' }, { transform: L.end }], {
     duration: LAST_HIT.inMs, easing: LAST_HIT.ease, fill: 'forwards',
   });
-  FX.settings.pace = LAST_HIT.pace;
+  slowMotion?.();
+  slowMotion = holdPace({ fixed: LAST_HIT.pace });
   FX.settings.trail = true;
   FX.settings.zoom = LAST_HIT.zoom;
-  await plain(LAST_HIT.settleMs);
+  // The hit aims at the seat where the zoom leaves it: effects measure their
+  // boxes when they start, and pieces on #fx do not follow the table.
+  // A page that draws no frames never ends the zoom by itself: the timer ends it.
+  const zoomed = Promise.race([L.zoom.finished.catch(() => {}), plain(LAST_HIT.inMs + 50)]).then(() => {
+    if (L.zoom?.playState === 'running') L.zoom.finish();
+  });
+  await Promise.all([plain(LAST_HIT.settleMs), zoomed]);
 }
 
 /** The knockout lands: a quake, then the table zooms back. Always safe to call. */
 export async function lastHitOut() {
   const L = S.lastHit;
   S.lastHit = null;
+  slowMotion?.();
+  slowMotion = null;
   FX.settings.trail = false;
   FX.settings.zoom = 1;
   const root = doc().documentElement;
@@ -646,7 +660,7 @@ const STEPS = {
     if (ev === 'meteorveil') {
       sfx.fall();
       await FX.meteor(seatBox(e.p), guardOf(i, e.p));
-    } else if (ev === 'naturesgift') cur.formed.set(e.p, 'gift');
+    } else if (ev === 'naturesgift') cur.formed.set(e.p, 'naturesgift');
   },
 
   async draw(i, e) {
@@ -671,15 +685,14 @@ const STEPS = {
     const kind = cur.formed.get(e.p);
     if (kind) {
       cur.formed.delete(e.p);
-      const was = FX.settings.pace;
-      FX.settings.pace = Math.min(pace(), 1); // a formed card is never rushed
+      const release = holdPace({ cap: 1 }); // a formed card is never rushed
       try {
         sfx.form();
         extraTag(e.p, 'gain');
         await withBack(e.p, () => FX.form(card, middle(), to, kind));
         await beat(500);
       } finally {
-        FX.settings.pace = was;
+        release();
       }
       return;
     }

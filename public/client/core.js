@@ -381,15 +381,10 @@ export function esc(s) {
 // ── Effects level ──────────────────────────────────────────────────────────
 
 export function applyFx() {
-  const level = S.fxLevel;
-  S.fxOn = level !== 'off';
-  FX.settings.lite = level === 'potato';
-  FX.settings.shake = S.shakeOn && level === 'performance';
+  const { played, classes } = FX.applyLevel(S.fxLevel, S.shakeOn);
+  S.fxOn = played;
   const cl = globalThis.document?.documentElement?.classList;
-  if (cl) {
-    cl.toggle('potato', level === 'potato');
-    cl.toggle('no-shake', !FX.settings.shake);
-  }
+  if (cl) for (const c of ['calm', 'potato', 'no-shake']) cl.toggle(c, classes.includes(c));
 }
 
 

@@ -6,6 +6,7 @@ import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-look.js';
+import { setBacklogPace, backlogPace } from './pace.js';
 import { CARDS } from '../game/engine.js';
 import { chatItem } from '../game/cosmetics.js';
 import { logLine } from '../i18n.js';
@@ -186,8 +187,8 @@ export function setPace() {
   const n = inbox.length;
   const asks = inbox.some((m) => m.game?.pending?.me);
   let pace = asks || n >= 3 ? 2.5 : n >= 1 ? 1.6 : 1;
-  if (S.fxLevel === 'potato') pace *= 1.25;
-  FX.settings.pace = pace;
+  if (S.fxLevel === 'potato') pace *= FX.POTATO_PACE;
+  setBacklogPace(pace);
   if (n > S.stats.most) S.stats.most = n;
 }
 
@@ -250,7 +251,7 @@ export async function pump() {
         if (!animated) S.stats.skipped++;
         else {
           S.stats.played++;
-          if (FX.settings.pace > 1.25) S.stats.fast++;
+          if (backlogPace() > 1.25) S.stats.fast++;
         }
       }
 

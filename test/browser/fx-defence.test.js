@@ -75,6 +75,33 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
   assert.deepEqual(picks.left, { fx: 0, spot: 0, frames: 0 });
 });
 
+test('at a fast pace a defence keeps one clock: its cells break before the stage goes, the mirror flashes before it resolves', async () => {
+  const r = await fx.page.evaluate(async () => {
+    FX.settings.pace = 2.5;
+    const t = performance.now();
+    const run = FX.shield(seatBox(1), 'barrier');
+    const st = document.querySelector('#fx .stage');
+    let stageGone = null;
+    const mo = new MutationObserver(() => {
+      if (!st.isConnected && stageGone == null) stageGone = performance.now() - t;
+    });
+    mo.observe(document.getElementById('fx'), { childList: true });
+    const ends = [...st.querySelectorAll('path')].flatMap((p) => p.getAnimations().map((a) => a.effect.getComputedTiming().endTime));
+    await run;
+    mo.disconnect();
+    const mirror = FX.shield(seatBox(0), 'mirror');
+    const glass = document.querySelector('#fx .sprite .glass');
+    await mirror;
+    const flashed = glass.getAnimations().length > 0;
+    return { lastEnd: Math.max(...ends), stageGone, flashed, left: await settled() };
+  });
+  // every cell has broken by 1038 / 2.5 ms, before the stage goes at 1052 / 2.5
+  assert.ok(Math.abs(r.lastEnd - (698 + 340) / 2.5) < 1, `last cell ends at ${r.lastEnd}`);
+  within(r.stageGone, 1052 / 2.5, 1052 / 2.5, 'stage removed');
+  assert.equal(r.flashed, true, 'the glass flashes while the mirror stands, before the attack goes back');
+  assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+});
+
 test('the cell radius is 16% of the seat width, never below 28 px', async () => {
   const r = await fx.page.evaluate(async () => {
     const out = [];

@@ -118,12 +118,18 @@ test('shield: Void Shield keeps the fading honeycomb, the Barrier is drawn as a 
       const e = document.querySelector('#fx path.e');
       const f = document.querySelector('#fx path.f');
       const fall = e.getAnimations()[1].effect.getKeyframes().at(-1).transform || null;
-      out[key] = { stroke: e.getAttribute('stroke'), opacity: e.getAttribute('stroke-opacity'), faceLine: f.getAttribute('stroke'), fall };
+      // the face at rest: its fill before and after the contact ripple
+      const ripple = f.getAnimations().at(-1).effect.getKeyframes();
+      out[key] = {
+        stroke: e.getAttribute('stroke'), opacity: e.getAttribute('stroke-opacity'), faceLine: f.getAttribute('stroke'), fall,
+        rest: [Number(getComputedStyle(f).fillOpacity), Number(ripple[0].fillOpacity), Number(ripple.at(-1).fillOpacity)],
+      };
       await run;
     }
     return out;
   });
-  assert.deepEqual(r.voidshield, { stroke: '#4fe3ff', opacity: '.55', faceLine: '#eafcff', fall: null });
+  assert.deepEqual(r.voidshield, { stroke: '#4fe3ff', opacity: '.55', faceLine: '#eafcff', fall: null, rest: [0.22, 0.22, 0.22] });
+  assert.deepEqual(r.barrier.rest, [0.28, 0.28, 0.28], 'the sticker faces rest where their ripple starts and ends');
   assert.equal(r.barrier.stroke, '#10160c');
   assert.equal(r.barrier.opacity, null);
   assert.equal(r.barrier.faceLine, '#fff');
