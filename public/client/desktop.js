@@ -67,8 +67,9 @@ export function updNewer(a, b) {
 function sheet(html) {
   const root = quitRoot();
   if (!root) return;
-  // Each call replaces the layer, so repeated requests show one sheet.
-  root.innerHTML = `<div class="overlay">${html}</div>`;
+  // Each call replaces the layer, so repeated requests show one sheet; asked
+  // from the update screen (its Quit), the sheet must stand above that screen.
+  root.innerHTML = `<div class="overlay${U ? ' over-upd' : ''}">${html}</div>`;
   /** @type {HTMLElement|null} */ (root.querySelector('[data-quit="stay"]'))?.focus();
 }
 
@@ -286,7 +287,7 @@ function bar(/** @type {Attempt} */ u) {
   const now = known ? ` aria-valuenow="${u.pct}"` : '';
   return (
     `<div class="q-bar upd-bar${known ? '' : ' ind'}" role="progressbar" aria-valuemin="0" aria-valuemax="100"${now}>` +
-    `<i style="transform: scaleX(${known ? Number(u.pct) / 100 : 0})"></i></div>` +
+    `<i style="--p: ${known ? Number(u.pct) / 100 : 0}"></i></div>` +
     `<p id="upd-msg" class="muted" role="status" aria-live="polite">${esc(statusLine(u))}</p>`
   );
 }
@@ -325,7 +326,7 @@ export function renderAppUpdate() {
   const cls = `overlay upd-wrap${u.shown ? ' settled' : ''}${u.s === 'checking' ? ' chk' : ''}`;
   root.innerHTML =
     `<div class="${cls}"><div class="sheet upd-sheet" role="dialog" aria-modal="true" aria-labelledby="upd-h" tabindex="-1">` +
-    `<img src="cards/logo.webp" alt="">` +
+    `<img class="upd-logo" src="cards/logo.webp" alt="">` +
     `<h2 id="upd-h">${esc(head)}</h2>` +
     (line ? `<p class="muted">${esc(line)}</p>` : '') +
     noteLines(u) +
@@ -350,7 +351,8 @@ function progress() {
   if (known) b.setAttribute('aria-valuenow', String(u.pct));
   else b.removeAttribute('aria-valuenow');
   const i = /** @type {HTMLElement|null} */ (b.querySelector('i'));
-  if (i) i.style.transform = `scaleX(${known ? Number(u.pct) / 100 : 0})`;
+  // the fill's scale is the sheet's: an inline transform would beat the sliding block
+  if (i) i.style.setProperty('--p', String(known ? Number(u.pct) / 100 : 0));
   msg.textContent = statusLine(u);
 }
 

@@ -85,7 +85,7 @@ const screen = (page) =>
       head: root.querySelector('#upd-h').textContent,
       line: root.querySelector('.upd-sheet > p.muted:not(#upd-msg)')?.textContent ?? null,
       acts: [...root.querySelectorAll('.upd-acts > *')].map((b) => `${b.tagName} ${b.className} ${b.textContent}`),
-      bar: bar && { cls: bar.className, now: bar.getAttribute('aria-valuenow'), scale: bar.querySelector('i').style.transform },
+      bar: bar && { cls: bar.className, now: bar.getAttribute('aria-valuenow'), scale: bar.querySelector('i').style.getPropertyValue('--p') },
       msg: root.querySelector('#upd-msg')?.textContent ?? null,
       focus: document.activeElement?.textContent || document.activeElement?.className || '',
     };
@@ -201,7 +201,7 @@ test('a download of known size: the bar up to 99 %, then installing; 120 s later
   let s = await screen(page);
   assert.equal(s.head, 'Updating to v0.3.2');
   assert.equal(s.line, null);
-  assert.deepEqual(s.bar, { cls: 'q-bar upd-bar ind', now: null, scale: 'scaleX(0)' });
+  assert.deepEqual(s.bar, { cls: 'q-bar upd-bar ind', now: null, scale: '0' });
   assert.equal(s.msg, 'Updating to v0.3.2');
   // Progress changes only the bar and its line: the sheet stays the same node.
   await page.evaluate(() => (window.__sheet = document.querySelector('.upd-sheet')));

@@ -13,6 +13,57 @@ test('the page loads the effects namespace without errors', () => {
   assert.deepEqual(fx.errors, []);
 });
 
+// The pieces as the real style sheet draws them: one row per kind, the
+// properties its look depends on. Chromium snaps a border wider than 1px down
+// to whole pixels, so the 1.5px edges read as 1px (and a 2px one as 2px).
+const PIECES = [
+  ['spark', { width: '10px', height: '10px', 'border-top-width': '2px', 'border-top-color': 'rgb(16, 22, 12)' }],
+  ['ring', { width: '46px', height: '46px', 'border-top-width': '5px', 'border-top-left-radius': '50%' }],
+  ['ring shout', { width: '90px', height: '90px' }],
+  ['ice-chip', { width: '11px', height: '17px', 'clip-path': 'polygon(50% 0px, 100% 70%, 40% 100%, 0px 60%)', 'background-color': 'rgb(159, 227, 255)' }],
+  ['frost', { 'border-top-width': '3px', 'background-color': 'rgba(159, 227, 255, 0.35)', 'border-top-left-radius': '14px' }],
+  ['clod', { 'border-top-width': '1px', 'border-top-color': 'rgb(28, 21, 13)', 'background-color': 'rgb(90, 70, 48)' }],
+  ['leaf', { width: '16px', height: '9px', 'border-top-width': '1px', 'background-color': 'rgb(79, 158, 52)' }],
+  ['dust', { 'background-color': 'rgb(138, 143, 124)' }],
+  ['speck', { 'background-color': 'rgb(63, 107, 255)' }],
+  ['piece', { 'border-top-left-radius': '2px', 'background-color': 'rgb(255, 255, 255)', 'box-shadow': 'rgba(0, 0, 0, 0.25) 0px 0px 0px 0.5px' }],
+  ['piece fine', { 'box-shadow': 'none' }],
+  ['pillar', { 'border-top-width': '2px', 'background-color': 'rgba(255, 226, 122, 0.8)', translate: '-50% -100%' }],
+  ['flyback', { width: '44px', height: '64px', 'border-top-left-radius': '5px', 'border-top-width': '2px' }],
+  ['crack', { 'outline-width': '2px', 'outline-color': 'rgb(255, 255, 255)' }],
+  ['stage', { translate: 'none', width: '1280px', height: '800px' }],
+];
+
+test('every piece is fixed, centred, takes no taps and is prepared to move; each kind as the style sheet draws it', async () => {
+  const got = await fx.page.evaluate((rows) => {
+    const out = {};
+    for (const [cls, want] of rows) {
+      const el = FX.add(cls);
+      const cs = getComputedStyle(el);
+      out[cls] = {
+        base: [cs.position, cs.pointerEvents, cs.willChange, cls === 'pillar' || cls === 'stage' ? 'own' : cs.translate],
+        look: Object.fromEntries(Object.keys(want).map((k) => [k, cs.getPropertyValue(k)])),
+      };
+      el.remove();
+    }
+    return out;
+  }, PIECES);
+  for (const [cls, want] of PIECES) {
+    assert.deepEqual(got[cls].base, ['fixed', 'none', 'transform, opacity', cls === 'pillar' || cls === 'stage' ? 'own' : '-50% -50%'], cls);
+    assert.deepEqual(got[cls].look, want, cls);
+  }
+  // the potato level: no piece casts a shadow
+  const potato = await fx.page.evaluate(() => {
+    document.documentElement.classList.add('potato');
+    const el = FX.add('whole');
+    const shadow = getComputedStyle(el).boxShadow;
+    el.remove();
+    document.documentElement.classList.remove('potato');
+    return shadow;
+  });
+  assert.equal(potato, 'none');
+});
+
 test('box measures centre and size; a missing element gives null', async () => {
   const r = await fx.page.evaluate(() => [seatBox(0), FX.box(null), FX.box(document.querySelector('.nothing'))]);
   assert.deepEqual(r[0], { x: 190, y: 168, w: 220, h: 96 });

@@ -45,12 +45,12 @@ test('a new version opens once; Got it stores it; lines are escaped; older relea
   const { page, context } = await openWith(FILE, { 'tw.seenVersion': '0.3.9' });
   try {
     await page.waitForSelector('#whats-new [role="dialog"]');
-    assert.equal(await page.textContent('#whats-new .tag'), 'Version 0.4.0');
-    const lines = await page.$$eval('#whats-new .notes li', (els) => els.map((e) => e.textContent));
+    assert.equal(await page.textContent('#whats-new .wn-tag'), 'Version 0.4.0');
+    const lines = await page.$$eval('#whats-new .wn-body > .wn-list li', (els) => els.map((e) => e.textContent));
     assert.deepEqual(lines, ['Shop <b>sales</b>', 'Decks']);
     assert.equal(await page.locator('#whats-new b').count(), 0, 'a note line is text, never markup');
     await page.click('[data-act="whatsNewAll"]');
-    assert.match(await page.textContent('#whats-new .older'), /Version 0\.3\.9\s*5 Jan 2026\s*Older line/);
+    assert.match(await page.textContent('#whats-new .wn-old'), /Version 0\.3\.9\s*5 Jan 2026\s*Older line/);
     await page.click('#whats-new .btn.primary');
     assert.equal(await page.innerHTML('#whats-new'), '');
     assert.equal(await page.evaluate(() => localStorage.getItem('tw.seenVersion')), '0.4.0');
@@ -66,10 +66,10 @@ test('Thai: dates in the Thai calendar and English lines for a release without T
   const { page, context } = await openWith(FILE, { 'tw.seenVersion': '0.3.9', 'tw.lang': 'th' });
   try {
     await page.waitForSelector('#whats-new [role="dialog"]');
-    const lines = await page.$$eval('#whats-new .notes li', (els) => els.map((e) => e.textContent));
+    const lines = await page.$$eval('#whats-new .wn-body > .wn-list li', (els) => els.map((e) => e.textContent));
     assert.deepEqual(lines, ['Shop <b>sales</b>', 'Decks']);
     await page.click('[data-act="whatsNewAll"]');
-    const older = await page.textContent('#whats-new .older');
+    const older = await page.textContent('#whats-new .wn-old');
     assert.match(older, /บรรทัดเก่า/);
     assert.match(older, /2569/, 'the Buddhist year of 2026');
     const dates = await page.evaluate(async () => {

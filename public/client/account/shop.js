@@ -253,7 +253,7 @@ export function shopSheet() {
       '<section class="shop-top">' +
       (owns(top) ? '' : shopTag(offerOf(top))) +
       art +
-      `<p class="muted small type-line">${esc(typeLine(top))}</p>` +
+      `<p class="eyebrow type-line">${esc(typeLine(top))}</p>` +
       `<h3>${esc(itemName(top))}</h3><p class="pitch">${esc(pitch(top))}</p>` +
       `<div class="shop-top-buy">${shopBuy(top, true)}</div></section>`;
   }

@@ -54,7 +54,7 @@ export function whatsNewButton() {
 function list(r) {
   const mine = lines(r, S.lang);
   const use = mine.length ? mine : lines(r, 'en');
-  return `<ul class="notes">${use.map((l) => `<li>${esc(l)}</li>`).join('')}</ul>`;
+  return `<ul class="wn-list">${use.map((l) => `<li>${esc(l)}</li>`).join('')}</ul>`;
 }
 
 /** The What's new window, while open and while there is a noted release. */
@@ -66,24 +66,25 @@ export function whatsNewModal() {
   w.shown = true;
   const [top, ...older] = all;
   let more = '';
+  let link = '';
   if (older.length && w.all) {
     more = older
       .map(
         (r) =>
-          `<section class="older"><h4><span class="tag">${esc(t('versionN', r.v))}</span>` +
-          `<span class="muted small">${esc(releaseDate(String(r.date)))}</span></h4>${list(r)}</section>`,
+          `<section class="wn-old"><h3>${esc(t('versionN', r.v))} ` +
+          `<small class="wn-date">${esc(releaseDate(String(r.date)))}</small></h3>${list(r)}</section>`,
       )
       .join('');
   } else if (older.length) {
-    more = `<button class="link-btn" data-act="whatsNewAll">${esc(t('earlierUpdates'))} ›</button>`;
+    link = `<button class="link-btn wn-more" data-act="whatsNewAll">${esc(t('earlierUpdates'))} ›</button>`;
   }
   return (
-    `<div class="overlay whatsnew-wrap${settled}" data-act="whatsNewClose">` +
-    `<div class="sheet whatsnew" role="dialog" aria-label="${esc(t('whatsNew'))}" data-act="stay">` +
-    `<header><h2>${esc(t('whatsNew'))}</h2><span class="tag">${esc(t('versionN', top.v))}</span></header>` +
-    list(top) +
-    more +
-    `<button class="btn primary" data-act="whatsNewClose">${esc(t('gotIt'))}</button>` +
+    `<div class="overlay wn-wrap${settled}" data-act="whatsNewClose">` +
+    `<div class="sheet wn-ask" role="dialog" aria-label="${esc(t('whatsNew'))}" data-act="stay">` +
+    `<header class="wn-head"><h2>${esc(t('whatsNew'))}</h2><span class="wn-tag">${esc(t('versionN', top.v))}</span></header>` +
+    `<div class="wn-body">${list(top)}${more}</div>` +
+    link +
+    `<button class="btn primary wn-ok" data-act="whatsNewClose">${esc(t('gotIt'))}</button>` +
     '</div></div>'
   );
 }
@@ -112,7 +113,7 @@ export const ACTS = {
     if (!S.whatsNew) return;
     S.whatsNew.all = true;
     renderWhatsNew();
-    ROOTS.whatsNew?.querySelector('.older')?.scrollIntoView({ behavior: 'smooth', block: 'start' });
+    ROOTS.whatsNew?.querySelector('.wn-old')?.scrollIntoView({ behavior: 'smooth', block: 'start' });
   },
   whatsNewClose: () => {
     const top = noted()[0];

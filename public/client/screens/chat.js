@@ -12,7 +12,34 @@ import { COSMETICS, FREE_EMOTES, FREE_PHRASES, emoteArt, cleanPhrases } from '..
 export const BUBBLE_MS = 3000;
 export const SEND_LOCK_MS = 3000;
 const FREE_EMOTE_BASE = 100; // `m` of a free emote: 100 plus its index
-const WIDE_PX = 981; // from this width the menu sits beside the results card
+// From this width the menu sits beside the results card: the style sheet's own
+// query, so a fractional width never falls between the script and the sheet.
+const WIDE_QUERY = '(width > 980px)';
+const wideEnough = () => globalThis.matchMedia?.(WIDE_QUERY).matches ?? globalThis.innerWidth > 980;
+
+/**
+ * Where an element's layout box is in the viewport, leaving out transforms:
+ * the results card may still be sliding in, and the menu goes where it lands.
+ */
+function layoutRect(el) {
+  let x = 0;
+  let y = 0;
+  for (let e = el; e; ) {
+    const parent = /** @type {HTMLElement|null} */ (e.offsetParent);
+    x += e.offsetLeft;
+    y += e.offsetTop;
+    for (let p = e.parentElement; p && p !== parent; p = p.parentElement) {
+      x -= p.scrollLeft;
+      y -= p.scrollTop;
+    }
+    if (parent) {
+      x += parent.clientLeft - parent.scrollLeft;
+      y += parent.clientTop - parent.scrollTop;
+    }
+    e = parent;
+  }
+  return { left: x, top: y, right: x + el.offsetWidth, width: el.offsetWidth, height: el.offsetHeight };
+}
 
 // ── What a bubble may hold ─────────────────────────────────────────────────
 
@@ -144,11 +171,11 @@ export function syncChat() {
     doc.body.classList.remove('chat-beside');
     return;
   }
-  const wide = globalThis.innerWidth >= WIDE_PX;
-  if (results && wide) {
-    const r = results.getBoundingClientRect();
+  if (results && wideEnough()) {
+    // the card moves over to make room first; then it is measured
     box.classList.add('on-results');
     doc.body.classList.add('chat-beside');
+    const r = layoutRect(/** @type {HTMLElement} */ (results));
     Object.assign(box.style, {
       left: `${Math.round(r.right + 24)}px`,
       top: `${Math.round(r.top)}px`,

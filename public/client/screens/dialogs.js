@@ -275,7 +275,7 @@ export function shedSheet(me) {
     .join('');
   return (
     '<div class="overlay">' +
-    `<div class="sheet small shed" role="alertdialog" aria-label="${esc(t('shedTitle'))}">` +
+    `<div class="sheet small-sheet shed" role="alertdialog" aria-label="${esc(t('shedTitle'))}">` +
     `<h3>${esc(t('shedTitle'))}</h3><div class="duel">${cards}</div>${timer()}` +
     '</div></div>'
   );

@@ -7,7 +7,7 @@ import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { joinQueue, leaveQueue } from '../queue.js';
 import { icon, scatter, doodles } from '../faces.js';
-import { topButtons } from '../routes.js';
+import { soundToggle, settingsButton } from '../routes.js';
 import { pageView } from './pages.js';
 import { note, clock, updating, updateBlocked } from '../notices.js';
 import { enter } from '../input.js';
@@ -110,8 +110,8 @@ export function home() {
     `<img class="title-card right" src="cards/big/${right}.webp" alt="">` +
     doodles(TITLE_STICKERS, 'on-title') +
     '<header class="title-top">' +
-    `<div class="title-top-left">${TITLE_PARTS.dailyButton()}${TITLE_PARTS.whatsNewButton()}${community}</div>` +
-    `<div class="title-top-right">${topButtons()}${TITLE_PARTS.accountBar()}</div>` +
+    `<div class="title-left">${TITLE_PARTS.dailyButton()}${TITLE_PARTS.whatsNewButton()}${community}</div>` +
+    `<div class="title-settings">${soundToggle()}${settingsButton()}</div>${TITLE_PARTS.accountBar()}` +
     '</header>' +
     '<div class="title-main">' +
     rejoin +
@@ -152,11 +152,12 @@ export function playSheet() {
     `<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>`;
   const tut = tutorialDone()
     ? ''
-    : '<div class="play-tut"><span class="play-tut-star" aria-hidden="true">★</span>' +
+    : '<div class="play-tut"><span class="play-tut-icon" aria-hidden="true">★</span>' +
       `<div class="play-tut-copy"><b>${esc(tt('newHere'))}</b><span>${esc(tt('newHereText'))}</span></div>` +
+      '<div class="play-tut-stub">' +
       `<span class="tut-prize play-tut-prize" title="${esc(tt('rewardFor', TUT_REWARD))}">` +
       `<img src="currency/crystal.webp" width="16" height="16" alt="">+${TUT_REWARD}</span>` +
-      `<button class="btn small" data-act="tutorial">${esc(tt('tutorial'))}</button></div>`;
+      `<button class="btn small play-tut-go" data-act="tutorial">${esc(tt('tutorial'))}</button></div></div>`;
   const code = S.joinCode ?? '';
   const tile = (key, art, title, line, action) =>
     `<section class="pt ${key}">${art}<div class="pt-copy"><h3>${esc(title)}</h3><p>${esc(line)}</p>${action}</div></section>`;

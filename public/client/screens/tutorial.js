@@ -286,11 +286,11 @@ function guideStrip(tut) {
   if (!st) return '';
   const at = STEPS.indexOf(st);
   const line = tt(st.say) ?? '';
-  const pct = Math.round(((at + 1) / STEPS.length) * 10000) / 100;
+  const done = Math.round(((at + 1) / STEPS.length) * 10000) / 10000;
   return (
     '<div class="tut-guide" role="status">' +
     `<p class="tut-text">${esc(line)}</p>` +
-    `<div class="tut-row"><span class="tut-progress"><i style="width:${pct}%"></i></span>` +
+    `<span class="tut-progress" style="--p:${done}"></span><div class="tut-row">` +
     `<button class="btn ghost small" data-act="tutSkip">${esc(tt('skip'))}</button>` +
     (st.next ? `<button class="btn primary small" data-act="tutNext">${esc(tt('next'))}</button>` : '') +
     '</div></div>'
@@ -313,7 +313,8 @@ const REWARD_NOTES = { guest: 'rewardSignInNow', adding: 'rewardAdding', added: 
 
 function finishScreen(done) {
   const fan = TUT_CARDS.map(
-    (k, i) => `<img src="cards/${k}.webp" alt="" style="--r:${(i - 2.5) * 6}deg;--i:${i}">`,
+    // centred on 0, so the fan leans as far left as right
+    (k, i) => `<img src="cards/${k}.webp" alt="" style="--i:${i - (TUT_CARDS.length - 1) / 2}">`,
   ).join('');
   const names = TUT_CARDS.map(cardName).join(', ');
   let reward = '';
