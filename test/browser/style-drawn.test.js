@@ -345,9 +345,11 @@ test('the shed picker: a column of its heading, the cards and a whole countdown'
         whole: b.scrollWidth <= Math.ceil(r(b).width) + 1,
         text: b.textContent,
         order: r(sheet.querySelector('h3')).bottom <= r(sheet.querySelector('.duel')).top && r(sheet.querySelector('.duel')).bottom <= r(sheet.querySelector('.timer')).top,
+        // every card can be reached: none runs past the sheet's sides
+        inside: [...sheet.querySelectorAll('.card-btn')].every((c) => r(c).left >= r(sheet).left && r(c).right <= r(sheet).right),
       };
     });
-    assert.deepEqual({ ...got, text: /^\d+s$/.test(got.text) }, { column: 'column', whole: true, text: true, order: true });
+    assert.deepEqual({ ...got, text: /^\d+s$/.test(got.text) }, { column: 'column', whole: true, text: true, order: true, inside: true });
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
