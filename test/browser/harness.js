@@ -33,7 +33,8 @@ export async function startStandIn(args = []) {
   let err = '';
   child.stderr.on('data', (b) => (err += b));
   const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('stand-in did not start: ' + err)), 15000);
+    // only a guard against a stand-in that hangs: a loaded machine can take long to start node
+    const timer = setTimeout(() => reject(new Error('stand-in did not start: ' + err)), 120_000);
     child.stdout.on('data', (b) => {
       out += b;
       const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
@@ -112,6 +113,8 @@ export async function launchBrowser(extraArgs = []) {
  */
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({ reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference' });
+  // waits end on their event; the time-out only stops one that never comes, and a loaded machine is slow
+  context.setDefaultTimeout(90_000);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -232,7 +235,7 @@ export function dial(page, room) {
 }
 
 /** Polls `fn` until it returns a truthy value (or throws after `ms`: generous, a loaded CI machine is slow). */
-export async function until(fn, ms = 15000, step = 25) {
+export async function until(fn, ms = 60_000, step = 25) {
   const end = Date.now() + ms;
   for (;;) {
     const v = await fn();
