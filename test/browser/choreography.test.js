@@ -203,8 +203,12 @@ test('the last hit: the zoom starts with the card, the card does not spin away, 
 async function onTable(build, { clock = false } = {}) {
   const [b] = run(2, 33, 66, 66);
   const { page, errors, context } = await pages.open({ clock });
-  // a clock stopped just ahead of the page's own: from here only the test moves it
-  if (clock) await page.clock.pauseAt(Date.now() + 1000);
+  // the page's clock stopped just ahead of where it stands: from here only the test moves it
+  // (a busy machine may let it pass the mark first: then again from where it is)
+  for (let tries = clock ? 5 : 0, paused = false; !paused && tries > 0; tries--) {
+    const now = await page.evaluate(() => Date.now());
+    paused = await page.clock.pauseAt(now + 1000).then(() => true, (e) => (tries > 1 ? false : Promise.reject(e)));
+  }
   try {
     const running = page.evaluate(async ({ before, build }) => {
       setTable(before);
