@@ -446,8 +446,8 @@ export function createRooms(ctx) {
     },
     start(room, conn) {
       if (updateComing()) return error(conn, 'update coming');
+      // a finished game stays in the room until a new one: the host may start again from the lobby
       if (running(room)) return error(conn, 'The game has started.');
-      if (room.game) return error(conn, 'Use rematch.');
       begin(room, conn);
     },
     rematch(room, conn) {

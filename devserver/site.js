@@ -3,7 +3,7 @@
 // paths are game pages (the rest get the not-found page).
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { PAGES } from '../public/client/core.js';
+import { PAGES } from '../public/client/pagelist.js';
 import { sendJson } from './http.js';
 
 export const TESTER_COOKIE = 'tw_tester';

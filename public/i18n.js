@@ -568,6 +568,7 @@ export const STR = {
       full: 'Your field has a card',
       noTarget: 'No valid target right now',
       noDiscard: 'The discard pile is empty',
+      other: 'You can’t do that right now',
     },
     howSections: [
       ['Goal', [
@@ -1194,6 +1195,7 @@ export const STR = {
       full: 'สนามของคุณมีการ์ดอยู่แล้ว',
       noTarget: 'ตอนนี้ไม่มีเป้าหมายที่เลือกได้',
       noDiscard: 'กองทิ้งว่างอยู่',
+      other: 'ตอนนี้ทำแบบนี้ไม่ได้',
     },
     howSections: [
       ['เป้าหมาย', [

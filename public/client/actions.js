@@ -1,24 +1,27 @@
-// Every screen's named actions in one list, which app.js hands to the input
-// listeners. Kept apart from input.js so that screens may import its helpers
-// without a circle; a new screen adds one import and one row.
+// Every screen's tables for the input listeners, in lists that app.js hands
+// to `startInput`: named actions (`ACTS`), list box picks (`PICKS`), form
+// submits (`FORMS`) and live fields (`INPUTS`). Kept apart from input.js so
+// that screens may import its helpers without a circle; a new screen adds one
+// import and one row. No module writes into another's table.
 import { ACTS as ROUTE_ACTS } from './routes.js';
 import { ACTS as TITLE_ACTS } from './screens/title.js';
-import { ACTS as LOBBY_ACTS } from './screens/lobby.js';
+import { ACTS as LOBBY_ACTS, PICKS as LOBBY_PICKS } from './screens/lobby.js';
 import { ACTS as TABLE_ACTS } from './screens/table.js';
 import { ACTS as TUT_ACTS } from './screens/tutorial.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
 import { ACTS as CARDS_ACTS } from './screens/cards.js';
 import { ACTS as CHAT_ACTS } from './screens/chat.js';
 import { ACTS as SHOP_ACTS } from './account/shop.js';
-import { ACTS as DECKS_ACTS } from './account/decks.js';
+import { ACTS as DECKS_ACTS, PICKS as DECKS_PICKS, INPUTS as DECKS_INPUTS } from './account/decks.js';
 import { ACTS as QUESTS_ACTS } from './account/quests.js';
 import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
 import { ACTS as SETTINGS_ACTS } from './account/settings.js';
-import { ACTS as FRIENDS_ACTS } from './social/friends.js';
+import { ACTS as FRIENDS_ACTS, FORMS as FRIENDS_FORMS, INPUTS as FRIENDS_INPUTS } from './social/friends.js';
 import { ACTS as PARTY_ACTS } from './social/party.js';
-import { ACTS as PROFILE_ACTS } from './account/profilepage.js';
+import { ACTS as PROFILE_ACTS, FORMS as PROFILE_FORMS } from './account/profilepage.js';
 import { ACTS as PLAYERCARD_ACTS } from './account/playercard.js';
 import { ACTS as CORNER_ACTS } from './account/corner.js';
+import { ACTS as LISTBOX_ACTS } from './listbox.js';
 
 /** @type {Array<[string, Object<string, (el: HTMLElement, e: Event) => any>]>} */
 export const SCREEN_ACTS = [
@@ -40,4 +43,26 @@ export const SCREEN_ACTS = [
   ['profile', PROFILE_ACTS],
   ['playercard', PLAYERCARD_ACTS],
   ['corner', CORNER_ACTS],
+  ['listbox', LISTBOX_ACTS],
+];
+
+/** What each kind of list box does when an option is picked. */
+/** @type {Array<[string, Object<string, Function>]>} */
+export const SCREEN_PICKS = [
+  ['lobby', LOBBY_PICKS],
+  ['decks', DECKS_PICKS],
+];
+
+/** Form submits by `data-form`. */
+/** @type {Array<[string, Object<string, Function>]>} */
+export const SCREEN_FORMS = [
+  ['friends', FRIENDS_FORMS],
+  ['profile', PROFILE_FORMS],
+];
+
+/** Live fields by id. */
+/** @type {Array<[string, Object<string, Function>]>} */
+export const SCREEN_INPUTS = [
+  ['decks', DECKS_INPUTS],
+  ['friends', FRIENDS_INPUTS],
 ];

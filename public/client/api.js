@@ -213,6 +213,4 @@ export async function getJson(path, init = {}) {
   }
 }
 
-export const getNotice = () => getJson('/api/notice', { cache: 'no-store' });
 export const getChanges = () => getJson('/changes.json', { cache: 'no-cache' });
-export const getAppVersion = () => getJson('/app-version.json', { cache: 'no-cache' });

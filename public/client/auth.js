@@ -1,6 +1,7 @@
 // Sign-in through the hosted service by the authorization-code flow with
 // PKCE, the stored login and its refresh, and signing out.
-import { S, store, serverUrl, IS_APP, PAGES, routePage } from './core.js';
+import { S, store, serverUrl, IS_APP, routePage } from './core.js';
+import { PAGES } from './pagelist.js';
 import * as FX from '../fx-look.js';
 import { hooks } from './hooks.js';
 

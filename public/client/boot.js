@@ -1,14 +1,13 @@
 // The boot proper and the kept room's rejoin offer.
 import { S, store, serverUrl, roomCode, routePage, IS_APP } from './core.js';
 import { hooks } from './hooks.js';
-import { connect } from './room.js';
+import { enterRoom } from './session.js';
 import { keepRoom } from './moves.js';
 import { finishSignIn } from './auth.js';
 import { loadMe } from './api.js';
 import { pageTitle, setTitle } from './routes.js';
 import { startUpdate } from './social/update.js';
 
-export { keepRoom };
 
 /** Registers /sw.js in a browser on the game's own origin, never in the desktop build; a failure is ignored. */
 export function registerWorker() {
@@ -42,7 +41,7 @@ export function boot() {
   let joining = false;
   if (S.room) {
     if (S.name) {
-      connect();
+      enterRoom(S.room, { address: false });
       joining = true;
     } else {
       // An invite link opened before the player has a name: nothing is joined yet.

@@ -15,7 +15,6 @@ import { turnBanner, hideBanner } from './notices.js';
 import { stuckSpears } from './screens/table.js';
 import { backOf } from './screens/seats.js';
 
-export { hideBanner };
 
 /** Each card of a Snipe chain stays this long in the spotlight. */
 export const CHAIN_HOLD = 1200;
@@ -207,7 +206,7 @@ async function voidHit(pid, fn) {
 
 /** Lights phase `name` on the bar, or the game's own phase for null. */
 export function showPhase(name) {
-  S.phaseShown = name;
+  S.session.phaseShown = name;
   const on = name ?? tableGame()?.phase;
   for (const li of doc().querySelectorAll('.phases [data-ph]')) li.classList.toggle('on', li.getAttribute('data-ph') === on);
 }
@@ -336,10 +335,10 @@ export async function bounce(i, e) {
   if (pending(g) && m === cur.list.length - 1 && decider(g) === e.p) {
     if (card && ROCKS.has(card)) {
       sfx.ricochet();
-      S.heldRock?.drop?.();
-      S.heldRock = FX.ricochetHold(seatBox(target), seatBox(e.p), card);
+      S.session.heldRock?.drop?.();
+      S.session.heldRock = FX.ricochetHold(seatBox(target), seatBox(e.p), card);
     }
-    S.deferred = { ...x, shown: true };
+    S.session.deferred = { ...x, shown: true };
     return;
   }
   await reflectLand(m < 0 ? i : m, x);
@@ -354,9 +353,9 @@ export async function reflectLand(i, x) {
     return;
   }
   const hit = strike(i, x.p, guardOf(i, x.p));
-  if (S.heldRock) {
-    const h = S.heldRock;
-    S.heldRock = null;
+  if (S.session.heldRock) {
+    const h = S.session.heldRock;
+    S.session.heldRock = null;
     await h.land(hit);
     return;
   }
@@ -377,8 +376,8 @@ export async function reflectLand(i, x) {
 }
 
 function dropHeld() {
-  const h = S.heldRock;
-  S.heldRock = null;
+  const h = S.session.heldRock;
+  S.session.heldRock = null;
   try {
     h?.drop?.();
   } catch {}
@@ -413,7 +412,7 @@ let slowMotion = null;
 
 /** The game-ending hit in slow motion: the table zooms in on the knocked-out seat. */
 export async function lastHitIn() {
-  const L = S.lastHit;
+  const L = S.session.lastHit;
   if (!L || L.on) return;
   const table = /** @type {HTMLElement|null} */ (doc().querySelector('.table'));
   const seat = seatEl(L.pid);
@@ -451,8 +450,8 @@ export async function lastHitIn() {
 
 /** The knockout lands: a quake, then the table zooms back. Always safe to call. */
 export async function lastHitOut() {
-  const L = S.lastHit;
-  S.lastHit = null;
+  const L = S.session.lastHit;
+  S.session.lastHit = null;
   slowMotion?.();
   slowMotion = null;
   FX.settings.trail = false;
@@ -487,11 +486,11 @@ export async function lastHitOut() {
  */
 export async function animate(list, g) {
   list = Array.isArray(list) ? list.filter((e) => e && typeof e === 'object') : [];
-  if (S.deferred) {
-    list.unshift(S.deferred);
-    S.deferred = null;
+  if (S.session.deferred) {
+    list.unshift(S.session.deferred);
+    S.session.deferred = null;
   }
-  S.lastHit = null;
+  S.session.lastHit = null;
   if (g?.winner != null) {
     let o = -1;
     for (let j = list.length - 1; j >= 0; j--) if (list[j].k === 'out') { o = j; break; }
@@ -502,11 +501,11 @@ export async function animate(list, g) {
         const e = list[j];
         if (e.k === 'play' || (e.k === 'eventHit' && e.p === pid)) { at = j; break; }
       }
-      S.lastHit = { pid, at, on: false, end: null, zoom: null };
+      S.session.lastHit = { pid, at, on: false, end: null, zoom: null };
     }
   }
   try {
-    if (S.lastHit && S.lastHit.at === -1) await lastHitIn();
+    if (S.session.lastHit && S.session.lastHit.at === -1) await lastHitIn();
     await animateList(list, g);
   } finally {
     await lastHitOut();
@@ -554,7 +553,7 @@ async function holdBack(e) {
       spotlight(e.card, caption(e));
     } else if (e.k === 'eventHit') spotlight(e.event, eventCaption(e));
   }
-  S.deferred = { ...e, shown: true };
+  S.session.deferred = { ...e, shown: true };
 }
 
 // One step per log kind; kinds not here show when the state applies.
@@ -608,7 +607,7 @@ const STEPS = {
       await flyIn(e);
       await spotlight(card, caption(e));
     }
-    const last = S.lastHit?.at === i;
+    const last = S.session.lastHit?.at === i;
     if (last) await lastHitIn();
     if (await cancelled(i, e, card)) return;
     await resolve(i, e, card);
@@ -655,7 +654,7 @@ const STEPS = {
     const ev = eventKey(e.event);
     if (!ev) return;
     if (!e.shown) await spotlight(ev, eventCaption(e));
-    if (S.lastHit?.at === i) await lastHitIn();
+    if (S.session.lastHit?.at === i) await lastHitIn();
     if (ev === 'meteorveil') {
       sfx.fall();
       await FX.meteor(seatBox(e.p), guardOf(i, e.p));
@@ -945,7 +944,7 @@ function effectOf(e, lastTurn, still, g) {
       if (still && e.event === 'naturesgift') bump(e.p, 'heal', t('extraCard'));
       break;
     case 'heal': {
-      const before = S.hpPrev[e.p];
+      const before = S.session.hpPrev[e.p];
       const gained = before == null ? 1 : Math.max(1, e.hp - Math.max(0, before));
       bump(e.p, 'heal', '+' + gained);
       break;
@@ -974,24 +973,24 @@ function effectOf(e, lastTurn, still, g) {
 // Revelation: the face-up top card changed.
 function deckTurns(g) {
   const top = g.deckTop ?? null;
-  if (S.deckTop !== undefined && top !== S.deckTop) {
+  if (S.session.deckTop !== undefined && top !== S.session.deckTop) {
     const pile = doc().querySelector('[data-fx="deck"]');
-    if (S.deckTop != null && top != null) pile && restart(pile, 'flip');
+    if (S.session.deckTop != null && top != null) pile && restart(pile, 'flip');
     else {
       if (pile) restart(pile, 'turn-over');
       sfx.flip();
     }
   }
-  S.deckTop = top;
+  S.session.deckTop = top;
 }
 
 function riffle(g) {
   const n = g.reshuffles;
-  if (S.fxOn && visible() && S.reshufPrev != null && n > S.reshufPrev) {
+  if (S.fxOn && visible() && S.session.reshufPrev != null && n > S.session.reshufPrev) {
     const img = doc().querySelector('[data-fx="deck"] .card-img');
     if (img) FX.riffle(FX.box(img));
   }
-  S.reshufPrev = n ?? null;
+  S.session.reshufPrev = n ?? null;
 }
 
 const pct = (a, b) => (b > 0 ? (Math.max(0, a) / b) * 100 : 0) + '%';
@@ -1000,8 +999,8 @@ function bars(g) {
   for (const P of g.players ?? []) {
     const i = P.i;
     const bar = seatEl(i)?.querySelector('.hp');
-    const oldHp = Math.max(0, S.hpPrev[i] ?? P.hp);
-    const oldBonus = S.shieldPrev[i] ?? P.shield ?? 0;
+    const oldHp = Math.max(0, S.session.hpPrev[i] ?? P.hp);
+    const oldBonus = S.session.shieldPrev[i] ?? P.shield ?? 0;
     const oldScale = oldBonus > 0 ? oldHp + oldBonus : P.maxHp;
     const hp = Math.max(0, P.hp);
     const bonus = P.shield ?? 0;
@@ -1018,8 +1017,8 @@ function bars(g) {
       } else if (hp > oldHp) restart(bar, 'gain');
       if (S.fxOn && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
     }
-    S.hpPrev[i] = P.hp;
-    S.shieldPrev[i] = bonus;
+    S.session.hpPrev[i] = P.hp;
+    S.session.shieldPrev[i] = bonus;
   }
 }
 

@@ -7,6 +7,7 @@ import { STR } from '../i18n.js';
 import { TUT } from '../tutorial.js';
 import * as FX from '../fx-look.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
+import { PAGES } from './pagelist.js';
 
 // ── Storage ────────────────────────────────────────────────────────────────
 // Every access is guarded: disabled storage, private mode or a full quota all
@@ -108,6 +109,48 @@ export function makeToken() {
 /** A chat bubble: a phrase number, an emote or a text, and its end. */
 /** @typedef {{m?: number, e?: string, p?: string, until: number}} Bubble */
 
+/**
+ * One room visit, from entering a room to leaving it: what the table, the
+ * results, the lobby and the chat remember while the player is there. Each
+ * field names the module that writes it.
+ */
+export function freshSession() {
+  return {
+    // moves.js: the state queue
+    /** @type {Rec|null} */ latest: null, // the newest game view, for the live log
+    /** @type {{earned: number, daily: number, cut?: string}|null} */ reward: null,
+    /** @type {number|null} */ logSeen: null, // log entries counted as read (the unread badge)
+    /** @type {number|null} */ rowsFor: null, // the game whose result rows have slid in
+    /** @type {{key: string, at: number}|null} */ awardsAt: null, // when this game's awards began to land
+    /** @type {number|null|undefined} */ lastWinner: undefined,
+    /** @type {number} */ pickAt: 0,
+    // moves.js and choreography.js: the table as shown
+    /** @type {Object<number, number>} */ hpPrev: {},
+    /** @type {Object<number, number>} */ shieldPrev: {},
+    /** @type {string|null|undefined} */ deckTop: undefined,
+    /** @type {number|null} */ reshufPrev: null,
+    /** @type {Rec|null} */ deferred: null,
+    /** @type {Rec|null} */ heldRock: null, // the mirrored rock over its caster; has `drop()`
+    /** @type {Rec|null} */ lastHit: null,
+    /** @type {string|null} */ phaseShown: null,
+    // screens/table.js
+    viewAway: false,
+    /** @type {number|null} */ seatCard: null,
+    // screens/chat.js (bubbles written by moves.js as chat arrives)
+    /** @type {Object<string, Bubble>} */ bubbles: {},
+    chatOpen: false,
+    chatUntil: 0,
+    // screens/lobby.js
+    inLobby: false, // back in the lobby from a finished game
+    /** @type {string|null} */ voteShow: null,
+    /** @type {Object<string, number>} */ roomInvited: {},
+    // input.js
+    leaveArmed: false,
+  };
+}
+
+/** @typedef {ReturnType<typeof freshSession>} RoomSession */
+
 export const S = {
   // core.js: stored settings and identity (filled by initCore)
   /** @type {'en'|'th'} */ lang: 'en',
@@ -141,35 +184,15 @@ export const S = {
 
   // moves.js: the state queue
   /** @type {import('./protocol.js').RoomState|null} */ msg: null,
-  /** @type {Rec|null} */ latest: null, // the newest game view, for the live log
   /** @type {number|null} */ seen: null,
   stats: { played: 0, skipped: 0, fast: 0, most: 0 },
   animated: false,
-  inLobby: false,
-  /** @type {{earned: number, daily: number, cut?: string}|null} */ reward: null,
 
-  // screens and choreography: table presentation memory
+  // session.js: everything of one room visit, made whole on entering and dropped whole on leaving
+  /** @type {RoomSession} */ session: freshSession(),
+
+  // input.js: the view state of the current screen (narrowed by moves.js as states apply)
   /** @type {ViewState} */ ui: {},
-  /** @type {Object<string, Bubble>} */ bubbles: {},
-  /** @type {Object<number, number>} */ shieldPrev: {},
-  /** @type {Object<number, number>} */ hpPrev: {},
-  /** @type {Rec|null} */ deferred: null,
-  /** @type {number|null} */ reshufPrev: null,
-  /** @type {number|null} */ rowsFor: null,
-  /** @type {string|null|undefined} */ deckTop: undefined,
-  /** @type {Rec|null} */ heldRock: null, // the mirrored rock over its caster; has `drop()`
-  /** @type {Rec|null} */ lastHit: null,
-  /** @type {number|null|undefined} */ lastWinner: undefined,
-  /** @type {string|null} */ phaseShown: null,
-  /** @type {number} */ pickAt: 0,
-  viewAway: false,
-  /** @type {number|null} */ logSeen: null,
-  chatOpen: false,
-  chatUntil: 0,
-  leaveArmed: false,
-  /** @type {number|null} */ seatCard: null,
-  /** @type {{key: string, at: number}|null} */ awardsAt: null,
-  /** @type {string|null} */ voteShow: null,
 
   // account and overlays (api.js, auth.js and the account screens)
   /** @type {Rec|null} */ me: null, // the account record
@@ -210,7 +233,6 @@ export const S = {
   /** @type {Rec|null} */ social: null, // FriendsSnapshot and the socket fields ws, heard, ready
   /** @type {string|null} */ sentStatus: null,
   /** @type {Rec|null} */ friendCard: null,
-  /** @type {Object<string, number>} */ roomInvited: {},
   /** @type {any} */ inviteTimer: null,
 
   // deploy notice
@@ -340,11 +362,7 @@ export function wsUrl(p) {
 }
 
 // ── The address ────────────────────────────────────────────────────────────
-// The menu pages are read here, below every module that needs them; routes.js
-// re-exports them beside the navigation.
-
-/** The menu pages that have paths of their own, in order. */
-export const PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
+// The menu page the address names is read here, below every module that needs it.
 
 /** The menu page the address names, or null (the title screen). */
 export function routePage() {

@@ -143,7 +143,7 @@ const bridge = () => /** @type {any} */ (globalThis)[BRIDGE_GLOBAL];
 // Time limits, in milliseconds.
 const LIMIT = { version: 5000, manifest: 8000, checkOption: 10000, check: 15000, notes: 5000, stall: 60000, install: 120000 };
 
-const num = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
+const bytes = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : 0);
 
 /** Starts a forced attempt when in the desktop program and none is on screen. */
 export function updateForced() {
@@ -231,9 +231,9 @@ export async function runUpdate(forced) {
     if (!live() || !m || typeof m !== 'object') return;
     const d = m.data && typeof m.data === 'object' ? m.data : {};
     if (m.event === 'Started') {
-      total = num(d.contentLength);
+      total = bytes(d.contentLength);
     } else if (m.event === 'Progress') {
-      received += num(d.chunkLength);
+      received += bytes(d.chunkLength);
       if (total > 0) me.pct = Math.min(99, Math.floor((received * 100) / total));
       arm(LIMIT.stall);
       progress();

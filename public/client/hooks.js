@@ -10,7 +10,7 @@ const nothing = () => Promise.resolve(null);
 const DEFAULTS = Object.freeze({
   // drawing (render.js)
   render: none, // (): the screen redrawn from S
-  renderLog: none, // (): the live log list redrawn from S.latest
+  renderLog: none, // (): the live log list redrawn from S.session.latest
   renderSending: none, // (): only the table's `sending` class, under an inspect view
   glideHome: none, // (): the view glides back to the own seat
   showReconnecting: none, // (): the reconnect pill redrawn from S.down and S.room

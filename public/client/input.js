@@ -2,19 +2,20 @@
 // owns the one table from those names to handlers and the few delegated
 // listeners that find the nearest named element and run it. Screens export
 // their own `ACTS` tables, listed in actions.js, which app.js hands to `startInput`.
-import { S, t, esc, store, own, roomCode } from './core.js';
+import { S, t, store, own, roomCode } from './core.js';
 import { hooks } from './hooks.js';
-import { send, socialSend } from './protocol.js';
-import { openRoom, closeRoom } from './room.js';
-import { dropQueue, keepRoom } from './moves.js';
+import { send } from './protocol.js';
+import { PICK } from './listbox.js';
+import { enterRoom, leaveRoom } from './session.js';
+import { markLogSeen } from './moves.js';
 import { guestName } from './api.js';
 import { syncMusic } from './music.js';
 import { ROOTS } from './roots.js';
-import { toast, note } from './notices.js';
-import { PAGES, go } from './routes.js';
+import { toast } from './notices.js';
+import { go } from './routes.js';
+import { PAGES } from './pagelist.js';
 import { tutAllows, renderTut } from './screens/tutorial.js';
 
-export { guestName };
 
 /** @typedef {(el: HTMLElement, e: Event) => any} Handler */
 
@@ -38,36 +39,14 @@ export function newRoomCode(bots) {
 export function enter(bots, code) {
   guestName();
   const room = code ? roomCode(code) : newRoomCode(bots);
-  if (room) openRoom(room, bots);
+  if (room) enterRoom(room, { solo: bots });
 }
 
-/** Leaves the room locally; it sends nothing itself. */
+/** Leaves the room locally (it sends nothing itself) and draws what follows. */
 export function leave() {
-  setTimeout(() => hooks.syncStatus(), 0); // after the room is gone
-  keepRoom(null);
-  closeRoom(); // the redial, the down flag and the old socket
-  setTimeout(() => hooks.showReconnecting(), 0);
-  try {
-    S.heldRock?.drop?.();
-  } catch {}
-  S.epoch += 1;
-  const fx = globalThis.document?.getElementById('fx');
-  if (fx) fx.innerHTML = '';
-  S.heldRock = null;
-  S.room = null;
-  S.ws = null;
-  S.msg = null;
-  S.seen = null;
-  S.ui = {};
-  S.solo = false;
-  S.inLobby = false;
-  S.voteShow = null;
-  S.leaveArmed = false;
   clearTimeout(leaveTimer);
-  S.tut = null;
-  dropQueue();
+  leaveRoom();
   renderTut();
-  globalThis.history.replaceState(null, '', globalThis.location.pathname);
   hooks.render();
 }
 
@@ -121,68 +100,21 @@ export function disarmInPlace(doc = document) {
 
 function leaveGame() {
   const g = S.msg?.game;
-  if (S.leaveArmed || g?.winner != null) {
+  if (S.session.leaveArmed || g?.winner != null) {
     clearTimeout(leaveTimer);
-    S.leaveArmed = false;
+    S.session.leaveArmed = false;
     send({ t: 'leave' });
     leave();
     return;
   }
-  S.leaveArmed = true;
+  S.session.leaveArmed = true;
   clearTimeout(leaveTimer);
   leaveTimer = setTimeout(() => {
-    S.leaveArmed = false;
+    S.session.leaveArmed = false;
     hooks.render();
   }, LEAVE_ARM_MS);
   hooks.render();
 }
-
-// ── List box ───────────────────────────────────────────────────────────────
-
-/**
- * The client's own list box in place of a `select`.
- * @param {string} id @param {string} kind @param {string|number|null} value
- * @param {Array<{v: string|number, label: string, off?: boolean, on?: boolean}>} opts
- * @param {{seat?: number|null, label?: string}} [more]
- */
-export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}) {
-  const open = S.ui.dd === id;
-  const cur = opts.find((o) => o.on) ?? opts.find((o) => String(o.v) === String(value ?? '')) ?? opts[0];
-  const seatAttr = seat != null ? ` data-seat="${esc(seat)}"` : '';
-  // the button's name carries the chosen option too, or a screen reader hears only the label
-  const named = label ? `${label}: ${cur?.label ?? ''}` : (cur?.label ?? '');
-  let list = '';
-  if (open) {
-    list =
-      `<div class="dd-list" role="listbox" aria-label="${esc(label)}">` +
-      opts
-        .map(
-          (o) =>
-            `<button type="button" role="option" class="dd-opt${o === cur ? ' on' : ''}" aria-selected="${o === cur}"` +
-            ` data-act="ddPick" data-kind="${esc(kind)}"${seatAttr} data-v="${esc(o.v)}"${o.off ? ' disabled' : ''}>` +
-            `${esc(o.label)}</button>`,
-        )
-        .join('') +
-      '</div>';
-  }
-  return (
-    `<div class="dd${open ? ' open' : ''}">` +
-    `<button type="button" class="dd-btn" data-act="dd" data-id="${esc(id)}" aria-haspopup="listbox"` +
-    ` aria-expanded="${open}" aria-label="${esc(named)}"><span>${esc(cur?.label ?? '')}</span>` +
-    '<span class="dd-chev" aria-hidden="true">▾</span></button>' +
-    list +
-    '</div>'
-  );
-}
-
-/** What each kind of list box sends when an option is picked; other modules add theirs. */
-export const PICKS = {
-  bot: (v, el) => send({ t: 'bot', seat: +el.dataset.seat, style: v === '' ? null : v }),
-  offer: (v) => {
-    if (v !== '') send({ t: 'offer', slot: +v });
-  },
-  deck: (v) => send({ t: 'deck', slot: v === '' ? null : +v }),
-};
 
 // ── The actions of input itself ────────────────────────────────────────────
 
@@ -194,17 +126,6 @@ const INPUT_ACTS = {
   tutPlay: () => {
     leave();
     S.ui = { panel: 'play' };
-    hooks.render();
-  },
-  dd: (el) => {
-    const id = el.dataset.id ?? null;
-    S.ui.dd = S.ui.dd === id ? null : id;
-    hooks.render();
-  },
-  ddPick: (el) => {
-    S.ui.dd = null;
-    const pick = own(PICKS, el.dataset.kind);
-    if (pick) pick(el.dataset.v ?? '', el);
     hooks.render();
   },
   mute: () => {
@@ -219,7 +140,10 @@ const INPUT_ACTS = {
       go(p);
       return;
     }
+    // the log read up to now stays read when its panel opens or closes
+    if (S.ui.panel === 'log') markLogSeen();
     S.ui.panel = S.ui.panel === p ? null : p;
+    markLogSeen();
     hooks.render();
   },
   close: () => {
@@ -243,13 +167,13 @@ const INPUT_ACTS = {
   },
 };
 
-/** Merges the tables into `into`; a name brought twice is a wiring mistake and throws. */
-export function mergeActs(tables, into = Object.create(null)) {
+/** Merges the named tables into `into`; a name brought twice is a wiring mistake and throws. */
+export function mergeActs(tables, into = Object.create(null), what = 'ACT') {
   const from = Object.create(null);
   for (const [mod, table] of tables) {
     for (const name of Object.keys(table)) {
-      if (name in from) throw new Error(`ACT: ${name} comes from both ${from[name]} and ${mod}`);
-      if (typeof table[name] !== 'function') throw new Error(`ACT: ${mod}.${name} is not a function`);
+      if (name in from) throw new Error(`${what}: ${name} comes from both ${from[name]} and ${mod}`);
+      if (typeof table[name] !== 'function') throw new Error(`${what}: ${mod}.${name} is not a function`);
       into[name] = table[name];
       from[name] = mod;
     }
@@ -311,20 +235,12 @@ function onSettingsClick(e) {
 
 // ── Forms and live inputs of #app ──────────────────────────────────────────
 
-/** Submit handlers by `data-form`; a form without one is the room-code form. Other modules add theirs. */
-export const FORMS = {
-  friend: (form) => {
-    const field = form.querySelector('#friendcode');
-    const code = String(field?.value ?? '').trim().toUpperCase();
-    if (!/^[A-Z0-9]{6}$/.test(code)) {
-      note(t('socialErr')?.['no code'] ?? 'No player has that friend code.', 'bad');
-      return;
-    }
-    socialSend({ t: 'add', code });
-    S.ui.friendCode = '';
-    field.value = '';
-  },
-};
+/**
+ * Submit handlers by `data-form`: `(form, e)`. A form without one is the
+ * room-code form. Filled once by `startInput` from the screens' `FORMS`.
+ * @type {Object<string, (form: HTMLFormElement, e: Event) => any>}
+ */
+export const FORM = Object.create(null);
 
 /** The room-code form: 4 to 6 letters or digits, upper-cased, else the toast. */
 export function joinByCode(typed) {
@@ -342,13 +258,13 @@ function onSubmit(e) {
   if (!(form instanceof HTMLFormElement)) return;
   e.preventDefault();
   const kind = form.dataset.form;
-  const f = kind != null && kind !== 'join' ? own(FORMS, kind) : null;
+  const f = kind != null && kind !== 'join' ? own(FORM, kind) : null;
   if (f) f(form, e);
   else if (kind == null || kind === 'join') joinByCode(/** @type {HTMLInputElement|null} */ (form.querySelector('#code'))?.value);
 }
 
-/** Live inputs by field id. Other modules add theirs (the deck editor's search and name). */
-export const INPUTS = {
+/** This module's own live fields: the player's name and the room code. */
+const INPUT_FIELDS = {
   name: (el) => {
     S.name = el.value.trim();
     store.set('name', S.name);
@@ -356,9 +272,6 @@ export const INPUTS = {
   },
   code: (el) => {
     S.joinCode = el.value;
-  },
-  friendcode: (el) => {
-    S.ui.friendCode = el.value;
   },
 };
 
@@ -383,9 +296,16 @@ function onPaste(e) {
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
+/**
+ * Live inputs by field id: `(el, e)`. Filled once by `startInput` from this
+ * module's own and the screens' `INPUTS`.
+ * @type {Object<string, (el: any, e: Event) => any>}
+ */
+export const FIELD = Object.create(null);
+
 function onInput(e) {
   const el = e.target;
-  const f = el?.id ? own(INPUTS, el.id) : null;
+  const f = el?.id ? own(FIELD, el.id) : null;
   if (f) f(el, e);
 }
 
@@ -395,14 +315,15 @@ function onPointerDown(e) {
   const tg = e.target;
   const inside = (sel) => typeof tg?.closest === 'function' && tg.closest(sel) != null;
   if (S.buyArm != null && !inside('[data-act="buy"], [data-act="buySlot"]')) disarmInPlace();
-  if (S.chatOpen && !inside('#chatbox, [data-act="chat"]')) {
-    S.chatOpen = false;
+  if (S.session.chatOpen && !inside('#chatbox, [data-act="chat"]')) {
+    S.session.chatOpen = false;
     const box = document.getElementById('chatbox');
     if (box) box.classList.remove('open');
     for (const b of document.querySelectorAll('[data-act="chat"]')) b.setAttribute('aria-expanded', 'false');
   }
   if (S.ui.panel === 'log' && !inside('.log, [data-p="log"]')) {
     // in place: the control under the pointer must still be there for its click
+    markLogSeen();
     S.ui.panel = null;
     for (const el of document.querySelectorAll('.log.open')) el.classList.remove('open');
     for (const b of document.querySelectorAll('[data-p="log"]')) b.setAttribute('aria-expanded', 'false');
@@ -455,7 +376,7 @@ const ESCAPES = [
     () => S.room != null && S.msg?.game != null,
     () => {
       S.ui = {};
-      S.chatOpen = false;
+      S.session.chatOpen = false;
       hooks.render();
     },
   ],
@@ -491,14 +412,20 @@ const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'invites', 'tut']
 let started = false;
 
 /**
- * The page-long listeners (app.js, once, after the roots are mounted), and the
- * named actions: this module's own and each screen's `[module name, ACTS]`.
- * @param {Array<[string, Object<string, Handler>]>} tables
+ * The page-long listeners (app.js, once, after the roots are mounted), and
+ * the tables of the screens (actions.js), each `[module name, table]`: named
+ * actions, list box picks, form submits and live fields. A name brought twice
+ * throws.
+ * @param {{acts: Array<[string, Object<string, Handler>]>, picks?: Array<[string, Object<string, Function>]>,
+ *   forms?: Array<[string, Object<string, Function>]>, inputs?: Array<[string, Object<string, Function>]>}} tables
  */
-export function startInput(tables, doc = document) {
+export function startInput({ acts, picks = [], forms = [], inputs = [] }, doc = document) {
   if (started) return;
   started = true;
-  mergeActs([['input', INPUT_ACTS], ...tables], ACT);
+  mergeActs([['input', INPUT_ACTS], ...acts], ACT);
+  mergeActs(picks, PICK, 'PICK');
+  mergeActs(forms, FORM, 'FORM');
+  mergeActs([['input', INPUT_FIELDS], ...inputs], FIELD, 'FIELD');
   const app = doc.getElementById('app');
   if (app) {
     app.addEventListener('click', onAppClick);

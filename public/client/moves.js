@@ -9,6 +9,7 @@ import * as FX from '../fx-look.js';
 import { CARDS } from '../game/engine.js';
 import { chatItem } from '../game/cosmetics.js';
 import { logLine } from '../i18n.js';
+import { refusalText } from './refusals.js';
 
 export const LOCK_MS = 4000;
 export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
@@ -25,11 +26,20 @@ export let pumping = false;
 
 // ── The move lock ──────────────────────────────────────────────────────────
 
+// The lock's time ran out while states were still queued: it opens when the
+// queue has drained, so no control comes back on a table that is behind.
+let lockRanOut = false;
+
 function lock(total) {
   S.sent = total;
+  lockRanOut = false;
   clearTimeout(S.sentTimer);
   S.sentTimer = setTimeout(() => {
     S.sentTimer = null;
+    if (pumping || inbox.length) {
+      lockRanOut = true;
+      return;
+    }
     S.sent = false;
     refresh();
   }, LOCK_MS);
@@ -38,8 +48,16 @@ function lock(total) {
 function release() {
   S.sent = false;
   S.sentDraw = false;
+  lockRanOut = false;
   clearTimeout(S.sentTimer);
   S.sentTimer = null;
+}
+
+/** Opens the lock without a redraw (leaving the room). */
+export function releaseLock() {
+  release();
+  S.sentCard = null;
+  S.sentFlown = false;
 }
 
 /** Opens the lock and redraws (an error, a new open of the socket). */
@@ -103,16 +121,35 @@ export function refresh() {
 // ── The live log ───────────────────────────────────────────────────────────
 
 export function nameOf(pid) {
-  return S.msg?.table?.[pid]?.name ?? S.latest?.players?.[pid]?.name ?? '?';
+  return S.msg?.table?.[pid]?.name ?? S.session.latest?.players?.[pid]?.name ?? '?';
 }
 
 export function logItems(g) {
   return g.log.map((e) => `<li class="k-${esc(e.k)}">${esc(logLine(S.lang, e, nameOf))}</li>`).join('');
 }
 
-/** The log list redrawn from S.latest at once; a reader near its end follows it, any other keeps its place. */
+/** The number of entries of a game's log: its total, as the server sends only a tail. */
+export function logCount(g) {
+  return Number.isInteger(g?.logTotal) ? g.logTotal : (g?.log?.length ?? 0);
+}
+
+/**
+ * Counts the shown log as read: first when a game's log arrives in this visit,
+ * and all along while the log panel is open; a shorter log (a rematch) lowers it.
+ */
+export function markLogSeen() {
+  const g = S.session.latest ?? S.msg?.game;
+  if (!g) return;
+  const total = logCount(g);
+  const s = S.session;
+  if (s.logSeen == null || S.ui.panel === 'log' || s.logSeen > total) s.logSeen = total;
+}
+
+/** The log list redrawn from S.session.latest at once; a reader near its end follows it, any other keeps its place. */
 export function liveLog() {
-  if (S.latest) hooks.renderLog();
+  if (!S.session.latest) return;
+  markLogSeen();
+  hooks.renderLog();
 }
 
 // ── The kept room ──────────────────────────────────────────────────────────
@@ -144,14 +181,14 @@ const ON = {
     }
     if (S.tut) S.tut.moved = false;
     if (S.sent !== false) unlock();
-    hooks.toast(typeof m.m === 'string' ? m.m : String(m.m ?? ''));
+    hooks.toast(refusalText(m.m));
   },
   chat(m) {
     const key = isIndex(m.pid) ? m.pid : isIndex(m.seat) ? 's' + m.seat : null;
     // only what a bubble can draw: an unknown id must never reach render()
     const what = chatItem(m);
     if (key == null || what == null) return;
-    S.bubbles[key] = { ...what, until: Date.now() + BUBBLE_MS };
+    S.session.bubbles[key] = { ...what, until: Date.now() + BUBBLE_MS };
     if (what.e != null || what.m >= 100) sfx.emote();
     else sfx.chat();
     hooks.showBubble(key);
@@ -159,14 +196,14 @@ const ON = {
   pong: onPong,
   reward(m) {
     if (S.me && typeof m.coins === 'number') S.me.coins = m.coins;
-    S.reward = { earned: m.earned, daily: m.daily, cut: m.cut };
+    S.session.reward = { earned: m.earned, daily: m.daily, cut: m.cut };
     hooks.loadQuests();
     if (S.room) hooks.render();
   },
   state(m) {
     const g = m.game ?? null;
     if (g != null && (typeof g !== 'object' || !Array.isArray(g.log) || !Number.isInteger(g.logTotal))) return;
-    S.latest = g;
+    S.session.latest = g;
     if (!S.tut) keepRoom(g && g.winner == null ? S.room : false);
     if (g) liveLog(); // the log never waits behind effects or an inspect view
     inbox.push(m);
@@ -241,7 +278,7 @@ function visible() {
 }
 
 function lastHitRunning() {
-  return Boolean(S.lastHit) || Boolean(globalThis.document?.documentElement.classList.contains('last-hit'));
+  return Boolean(S.session.lastHit) || Boolean(globalThis.document?.documentElement.classList.contains('last-hit'));
 }
 
 /** The entries of `g` that are new since the state last applied. */
@@ -251,7 +288,8 @@ function batchOf(g) {
   return k >= g.log.length ? g.log.slice() : g.log.slice(g.log.length - k);
 }
 
-async function within(promise, ms) {
+/** Waits for `promise` or `ms`, whichever comes first; the cap is no failure. */
+async function capped(promise, ms) {
   let timer;
   try {
     await Promise.race([promise, new Promise((resolve) => (timer = setTimeout(resolve, ms)))]);
@@ -303,18 +341,18 @@ export async function pump() {
         const turns = batch.filter((e) => e.k === 'turn').length;
         const cap = BATCH_MS * Math.max(1, turns) + (g.winner != null ? BATCH_MS : 0);
         try {
-          await within(Promise.resolve().then(() => hooks.animate(batch, g)), cap);
+          await capped(Promise.resolve().then(() => hooks.animate(batch, g)), cap);
         } catch (e) {
           console.error(e);
         }
       } else if (all.length) {
         // an old attack must never replay later
-        S.deferred = null;
-        if (S.heldRock) {
+        S.session.deferred = null;
+        if (S.session.heldRock) {
           try {
-            S.heldRock.drop?.();
+            S.session.heldRock.drop?.();
           } catch {}
-          S.heldRock = null;
+          S.session.heldRock = null;
         }
       }
       if (lastHitRunning()) {
@@ -326,19 +364,20 @@ export async function pump() {
       }
 
       if ((S.epoch || 0) !== epoch) continue; // the player left meanwhile
-      S.phaseShown = null;
+      S.session.phaseShown = null;
       try {
         apply(m, batch);
       } catch (e) {
         console.error(e);
       }
-      if (S.viewAway && all.length && !inbox.length) {
-        S.viewAway = false;
+      if (S.session.viewAway && all.length && !inbox.length) {
+        S.session.viewAway = false;
         hooks.glideHome();
       }
     }
   } finally {
     pumping = false;
+    if (lockRanOut && S.sent !== false) unlock();
   }
 }
 
@@ -349,6 +388,11 @@ export function dropQueue() {
 }
 
 // ── Applying a state ───────────────────────────────────────────────────────
+
+/** The key of a finished game's awards: the room and the game's log total (its round without one). */
+export function awardsKey(g) {
+  return `${S.room}:${g.logTotal ?? g.round}`;
+}
 
 function handHas(g, id) {
   const hand = g.players?.[g.me]?.hand;
@@ -367,14 +411,14 @@ export function apply(m, fresh = []) {
     return;
   }
   if (g.winner == null) {
-    S.inLobby = false;
-    S.reward = null;
-    S.rowsFor = null;
+    S.session.inLobby = false;
+    S.session.reward = null;
+    S.session.rowsFor = null;
   }
   let opening = false;
   if (S.seen == null || g.logTotal < S.seen) {
     // joined late, or a new game or rematch began
-    S.reshufPrev = null;
+    S.session.reshufPrev = null;
     fresh = [];
     opening = g.winner == null;
   }
@@ -384,17 +428,17 @@ export function apply(m, fresh = []) {
   if (inspecting()) {
     // the view holds; the table catches up when it closes
     for (const P of g.players) {
-      S.hpPrev[P.i] = P.hp;
-      S.shieldPrev[P.i] = P.shield;
+      S.session.hpPrev[P.i] = P.hp;
+      S.session.shieldPrev[P.i] = P.shield;
     }
-    S.deckTop = g.deckTop;
-    S.reshufPrev = g.reshuffles;
+    S.session.deckTop = g.deckTop;
+    S.session.reshufPrev = g.reshuffles;
     refresh();
     return;
   }
 
   if (g.pending?.me && g.pending.pick && fresh.some((e) => e.k === 'dmg' && e.p === g.me)) {
-    S.pickAt = Date.now() + PICK_PAUSE_MS;
+    S.session.pickAt = Date.now() + PICK_PAUSE_MS;
     setTimeout(refresh, PICK_PAUSE_MS);
   }
   if (g.turn !== g.me || g.pending || g.winner != null) {
@@ -405,13 +449,17 @@ export function apply(m, fresh = []) {
     S.ui = ui;
   }
   if (S.ui.sel != null && !handHas(g, S.ui.sel)) S.ui = keepPanel();
-  if (g.winner == null && S.lastWinner != null) S.bubbles = {};
-  S.lastWinner = g.winner;
+  if (g.winner == null && S.session.lastWinner != null) S.session.bubbles = {};
+  S.session.lastWinner = g.winner;
 
+  // the results' first showing: the awards land from now on, and only this drawing slides the rows in
+  const results = g.winner != null && S.session.rowsFor !== g.logTotal;
+  if (results && S.session.awardsAt?.key !== awardsKey(g)) S.session.awardsAt = { key: awardsKey(g), at: Date.now() };
   hooks.render();
+  if (results) S.session.rowsFor = g.logTotal;
   if (g.winner != null) {
     const now = Date.now();
-    for (const [k, b] of Object.entries(S.bubbles)) {
+    for (const [k, b] of Object.entries(S.session.bubbles)) {
       if (b.until > now) hooks.showBubble(/^\d+$/.test(k) ? Number(k) : k);
     }
   }

@@ -4,7 +4,7 @@
 import { S, t, wsUrl, roomCode } from './core.js';
 import { hooks } from './hooks.js';
 import { sendTo, onFrames, dispatch, CLOSE_UPDATE_REQUIRED } from './protocol.js';
-import { openRoom } from './room.js';
+import { enterRoom } from './session.js';
 import { guestName } from './api.js';
 import { toast, updateBlocked } from './notices.js';
 
@@ -105,7 +105,7 @@ const ON_QUEUE = {
       hooks.render();
       return;
     }
-    openRoom(room, false);
+    enterRoom(room);
   },
 };
 

@@ -10,6 +10,7 @@ import { game, syncSpears } from './screens/table.js';
 import { tutMark } from './screens/tutorial.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
+import { tickTimers } from './notices.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
 
@@ -18,7 +19,7 @@ export function screenOf(s = S) {
   if (!s.room) return 'home';
   if (!s.msg) return 'connecting';
   const g = s.msg.game;
-  if (g == null || (s.inLobby && g.winner != null)) return 'lobby';
+  if (g == null || (s.session.inLobby && g.winner != null)) return 'lobby';
   return 'game';
 }
 
@@ -41,12 +42,13 @@ export const SCREENS = {
 
 /**
  * What follows every drawing, one row per call, in the order listed:
- * `sync` right after drawing (timers, chat, spears), `place` once the scroll
+ * `sync` right after drawing (timers, so a redrawn bar never shows blank and
+ * full until the next tick; chat; spears), `place` once the scroll
  * positions are back (row bubbles), `tutorial` last and only during the tutorial.
  * @type {{sync: Array<() => void>, place: Array<() => void>, tutorial: Array<() => void>}}
  */
 export const AFTER = {
-  sync: [syncSpears, syncChat],
+  sync: [() => tickTimers(), syncChat, syncSpears],
   place: [placeRowBubbles],
   tutorial: [tutMark],
 };
@@ -219,9 +221,11 @@ function isKept(n) {
 }
 
 /**
- * The markup of a dialog with every `data-deadline` removed, cached on the
- * element. The attributes are dropped on a copy rather than cut out of the
- * text, so a name that merely reads like one cannot make two dialogs match.
+ * The markup of a dialog with every `data-deadline` removed, and the inline
+ * style of every element marked `data-clock` (a value that follows the clock,
+ * such as an award's landing delay), cached on the element. They are dropped
+ * on a copy rather than cut out of the text, so a name that merely reads like
+ * one cannot make two dialogs match.
  */
 export function dialogKey(el) {
   if (typeof el.dialogKey === 'string') return el.dialogKey;
@@ -229,10 +233,11 @@ export function dialogKey(el) {
 }
 
 function markupKey(el) {
-  if (!el.querySelector('[data-deadline]') && !el.hasAttribute('data-deadline')) return el.outerHTML;
+  if (!el.querySelector('[data-deadline], [data-clock]') && !el.hasAttribute('data-deadline')) return el.outerHTML;
   const copy = el.cloneNode(true);
   copy.removeAttribute('data-deadline');
   for (const d of copy.querySelectorAll('[data-deadline]')) d.removeAttribute('data-deadline');
+  for (const d of copy.querySelectorAll('[data-clock]')) d.removeAttribute('style');
   return copy.outerHTML;
 }
 
@@ -371,13 +376,13 @@ export function syncAttrs(a, b) {
 
 // ── Small drawings outside the switch ──────────────────────────────────────
 
-/** The live log list redrawn from S.latest; a reader near its end follows it, any other keeps its place. */
+/** The live log list redrawn from S.session.latest; a reader near its end follows it, any other keeps its place. */
 export function renderLog() {
   const ol = globalThis.document?.querySelector('#app .log ol');
-  if (!ol || !S.latest) return;
+  if (!ol || !S.session.latest) return;
   const atEnd = ol.scrollHeight - ol.scrollTop - ol.clientHeight <= LOG_END_PX;
   const was = ol.scrollTop;
-  const next = parse(logItems(S.latest));
+  const next = parse(logItems(S.session.latest));
   morph(ol, next);
   next.replaceChildren();
   ol.scrollTop = atEnd ? ol.scrollHeight : was;

@@ -7,8 +7,6 @@ import { hooks } from './hooks.js';
 import { onMessage, unlock } from './moves.js';
 import { loginToken } from './auth.js';
 
-export { onPong } from './moves.js';
-
 export const PING_MS = 3000;
 export const WATCH_MS = 2000;
 export const SILENT_MS = 9000; // an open socket silent longer than this is dead
@@ -21,17 +19,6 @@ const CONNECTING = 0;
 /** Delay before the n-th redial in a row: 800, 1600, 3200, then 5000 ms. */
 export function redialDelay(n) {
   return Math.min(5000, 400 * 2 ** n);
-}
-
-/** Opens room `room` (a bots-only room when `solo`): its address, a fresh state, the first draw, the socket. */
-export function openRoom(room, solo) {
-  S.room = room;
-  S.solo = Boolean(solo);
-  S.rejoin = null;
-  globalThis.history.replaceState(null, '', '/?room=' + room);
-  S.msg = null;
-  hooks.render();
-  connect();
 }
 
 export function connect() {

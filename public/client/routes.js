@@ -2,13 +2,13 @@
 // decides what shows: the title screen at `/`, each menu page at its own
 // path; inside a game the address stays `/?room=<code>` and Back never
 // leaves it. The menu pages themselves are rows of PAGE_VIEWS (screens/pages.js).
-import { S, t, esc, own, IS_APP, PAGES, routePage } from './core.js';
+import { S, t, esc, own, IS_APP, routePage } from './core.js';
+import { PAGES } from './pagelist.js';
 import { hooks } from './hooks.js';
 import { socialSend } from './protocol.js';
 import { readLogin } from './auth.js';
 import { icon, scatter } from './faces.js';
 
-export { PAGES, routePage };
 
 const PRODUCT = 'Tarn Wick';
 

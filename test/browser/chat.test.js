@@ -22,7 +22,8 @@ async function show(page, m) {
     const { render } = await import('/client/render.js');
     window.__sent = [];
     const ws = { readyState: 1, send: (x) => window.__sent.push(JSON.parse(x)), close() {} };
-    Object.assign(__tarn, { room: 'ABCD', ws, msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null, awardsAt: null, reward: null });
+    Object.assign(__tarn, { room: 'ABCD', ws, msg: m, ui: {}, sent: false });
+    Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null, awardsAt: null, reward: null });
     render();
   }, m);
 }
@@ -119,7 +120,7 @@ test('hostile chats are dropped and the state queue keeps flowing', async () => 
     {},
   ];
   for (const h of hostile) await receive(page, { t: 'chat', pid: 1, ...h });
-  assert.deepEqual(await page.evaluate(() => Object.keys(window.__tarn.bubbles)), []);
+  assert.deepEqual(await page.evaluate(() => Object.keys(window.__tarn.session.bubbles)), []);
   // the next state is still applied and drawn
   s.players[2].hp -= 1;
   const next = room(s);
@@ -148,7 +149,7 @@ test('with the results up the menu sits beside the card from 981 px, under the c
       // the card's entrance moves it: measure once it has arrived
       const moving = document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity);
       await Promise.all(moving.map((a) => a.finished.catch(() => {})));
-      window.__tarn.chatOpen = true;
+      window.__tarn.session.chatOpen = true;
       (await import('/client/screens/chat.js')).syncChat();
       await Promise.all(document.getElementById('chatbox').getAnimations().map((a) => a.finished.catch(() => {})));
     });

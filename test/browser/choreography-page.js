@@ -175,7 +175,7 @@ window.setTable = (before, opts = {}) => {
   S.epoch = S.epoch || 0;
   S.fxOn = opts.fxOn ?? true;
   S.animated = true;
-  for (const P of before.players) { S.hpPrev[P.i] = P.hp; S.shieldPrev[P.i] = P.shield; }
+  for (const P of before.players) { S.session.hpPrev[P.i] = P.hp; S.session.shieldPrev[P.i] = P.shield; }
   FX.settings.pace = opts.pace ?? 1;
   draw();
 };
@@ -183,7 +183,7 @@ window.setTable = (before, opts = {}) => {
 window.applyState = (g, batch) => {
   S.msg = { game: g, table: g.players.map((P) => ({ name: P.name })) };
   S.seen = g.logTotal;
-  S.phaseShown = null;
+  S.session.phaseShown = null;
   draw();
   C.effects(batch, g);
 };

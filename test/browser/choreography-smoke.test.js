@@ -28,7 +28,7 @@ async function smoke(level, seq) {
         for (const b of seq) {
           S.animated = S.fxOn;
           if (S.fxOn) await C.animate(b.batch, b.g);
-          if (S.lastHit || document.documentElement.classList.contains('last-hit')) await C.lastHitOut();
+          if (S.session.lastHit || document.documentElement.classList.contains('last-hit')) await C.lastHitOut();
           applyState(b.g, b.batch);
         }
         const left = () => document.getElementById('fx').children.length + document.getElementById('spot').children.length;

@@ -32,7 +32,7 @@ async function play(seq, { pace = 1, hooks } = {}) {
           FXS.pace = pace;
           const was = hp();
           await C.animate(b.batch, b.g);
-          seen.push({ before: Object.fromEntries(was), after: Object.fromEntries(hp()), deferred: S.deferred, lastHit: S.lastHit });
+          seen.push({ before: Object.fromEntries(was), after: Object.fromEntries(hp()), deferred: S.session.deferred, lastHit: S.session.lastHit });
           applyState(b.g, b.batch);
         }
         const t0 = performance.now();
@@ -184,7 +184,7 @@ test('the last hit: the zoom starts with the card, the card does not spin away, 
       clearInterval(watch);
       return {
         zoomAtRock,
-        after: { cls: root.classList.contains('last-hit'), anims: document.querySelector('.table').getAnimations().length, lastHit: S.lastHit, trail: FXS.trail, zoom: FXS.zoom },
+        after: { cls: root.classList.contains('last-hit'), anims: document.querySelector('.table').getAnimations().length, lastHit: S.session.lastHit, trail: FXS.trail, zoom: FXS.zoom },
         rec: __rec,
       };
     }, seq);
@@ -263,7 +263,7 @@ test('a throw inside a step ends that step; the batch goes on and the last-hit s
     console.error = () => logged++;
     const done = await C.animate(batch, g).then(() => 'resolved', (e) => 'rejected: ' + e);
     console.error = origErr;
-    return { done, logged, fx: __rec.filter((x) => x.fx).map((x) => x.fx), lastHit: S.lastHit };
+    return { done, logged, fx: __rec.filter((x) => x.fx).map((x) => x.fx), lastHit: S.session.lastHit };
   });
   assert.deepEqual(errors, []);
   assert.equal(r.done, 'resolved');
@@ -304,7 +304,7 @@ test('effects: after an animated batch no second phase walk, hand-off or banner;
           applyState(b.g, b.batch);
           const banner = turnbar();
           await new Promise((r) => setTimeout(r, 950));
-          return { banner, sounds: __rec.filter((x) => x.sfx).map((x) => x.sfx), pops: __rec.filter((x) => x.fx === 'turnPop').length, walked: S.phaseShown };
+          return { banner, sounds: __rec.filter((x) => x.sfx).map((x) => x.sfx), pops: __rec.filter((x) => x.fx === 'turnPop').length, walked: S.session.phaseShown };
         },
         { b, animated },
       );

@@ -185,7 +185,7 @@ test('eleven minutes after the time the bar is gone and games open, though the s
   const { page, context } = await standIn.open({ storage: { 'tw.updateAt': String(at) } });
   await until(() => page.evaluate(() => localStorage.getItem('tw.updateAt') !== null && __tarn.updateAt != null));
   assert.deepEqual(await bar(page), { n: 0, head: null, line: null, role: null, cls: false });
-  assert.equal(await page.evaluate(async () => (await import('/client/social/update.js')).updating()), false);
+  assert.equal(await page.evaluate(async () => (await import('/client/notices.js')).updating()), false);
   await context.close();
 });
 

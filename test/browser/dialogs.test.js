@@ -23,7 +23,10 @@ async function show(page, m, extra = {}) {
       const { render } = await import('/client/render.js');
       window.__sent = [];
       const ws = { readyState: 1, send: (x) => window.__sent.push(JSON.parse(x)), close() {} };
-      Object.assign(__tarn, { room: 'ABCD', ws, msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null, awardsAt: null, reward: null, pickAt: 0 }, extra);
+      Object.assign(__tarn, { room: 'ABCD', ws, msg: m, ui: {}, sent: false });
+      // the results first showed now, as the state queue notes it when it applies a won game
+      const awardsAt = m.game?.winner != null ? { key: `ABCD:${m.game.logTotal ?? m.game.round}`, at: Date.now() } : null;
+      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null, awardsAt, reward: null, pickAt: 0 }, extra);
       render();
     },
     { m, extra },
@@ -278,17 +281,17 @@ test('results: seat 0 wins; rows in order; pay line; actions by role; awards lan
 
   // redrawn 2 s later: the same landing, further along
   await page.evaluate(async () => {
-    __tarn.awardsAt.at -= 2000;
+    __tarn.session.awardsAt.at -= 2000;
     const { render } = await import('/client/render.js');
-    __tarn.rowsFor = null;
+    __tarn.session.rowsFor = null;
     render();
   });
   r = await res();
   assert.deepEqual(r.d, ['0:-1.50s:false', '2:-0.80s:true', '1:-1.15s:false', '3:-0.45s:true']);
   // long after: drawn still
   await page.evaluate(async () => {
-    __tarn.awardsAt.at -= 60_000;
-    __tarn.rowsFor = null;
+    __tarn.session.awardsAt.at -= 60_000;
+    __tarn.session.rowsFor = null;
     const { render } = await import('/client/render.js');
     render();
   });

@@ -116,8 +116,8 @@ test('a signed-in player takes the tutorial from the title screen: +30 crystals 
     title: document.querySelector('#tut .tut-ready h2').textContent,
     done: localStorage.getItem('tw.tutDone'),
     results: document.querySelector('#app .sheet.results') != null,
-    winner: __tarn.latest.winner,
-    hp: __tarn.latest.players[0].hp,
+    winner: __tarn.session.latest.winner,
+    hp: __tarn.session.latest.players[0].hp,
     on: document.documentElement.classList.contains('tut-on'),
   }));
   assert.deepEqual(fin, { title: 'You’re ready!', done: '1', results: false, winner: 0, hp: 2, on: true });

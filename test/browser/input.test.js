@@ -91,17 +91,17 @@ test('Leave game arms for 3000 ms; a second tap inside leaves and sends leave; a
   await fakeSocket(page);
   const tap = () => page.evaluate(async () => (await import('/client/input.js')).actOf('leaveGame')());
   await tap();
-  assert.equal(await page.evaluate(() => __tarn.leaveArmed), true);
+  assert.equal(await page.evaluate(() => __tarn.session.leaveArmed), true);
   await page.clock.runFor(2999);
-  assert.equal(await page.evaluate(() => __tarn.leaveArmed), true);
+  assert.equal(await page.evaluate(() => __tarn.session.leaveArmed), true);
   await page.clock.runFor(1);
-  assert.equal(await page.evaluate(() => __tarn.leaveArmed), false, 'the arm drops after 3000 ms');
+  assert.equal(await page.evaluate(() => __tarn.session.leaveArmed), false, 'the arm drops after 3000 ms');
   assert.deepEqual(await page.evaluate(() => __sent), []);
 
   await tap();
   await page.clock.runFor(2500);
   await tap();
-  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.room, __tarn.leaveArmed, location.search]), [
+  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.room, __tarn.session.leaveArmed, location.search]), [
     [{ t: 'leave' }], null, false, '',
   ]);
 
@@ -115,25 +115,32 @@ test('Leave game arms for 3000 ms; a second tap inside leaves and sends leave; a
   await context.close();
 });
 
-test('leave stops the old game: epoch raised, effect layer emptied, room state reset', async () => {
+test('leave stops the old game: epoch raised, effect layer emptied, room state reset, the visit’s session dropped whole', async () => {
   const { page, context } = await standIn.open({});
   const after = await page.evaluate(async () => {
     const { leave } = await import('/client/input.js');
     __tarn.room = 'GONE01';
     __tarn.msg = { game: null, seats: [] };
-    __tarn.inLobby = true;
-    __tarn.voteShow = 'weekly';
+    __tarn.session.inLobby = true;
+    __tarn.session.voteShow = 'weekly';
     __tarn.ui = { panel: 'log' };
     document.getElementById('fx').innerHTML = '<i class="spark"></i>';
+    __tarn.session.logSeen = 40;
+    __tarn.session.bubbles = { 1: { m: 2, until: Date.now() + 3000 } };
     const epoch = __tarn.epoch;
+    const was = __tarn.session;
     history.replaceState(null, '', '/?room=GONE01');
     leave();
+    const s = __tarn.session;
     return {
       epoch: __tarn.epoch - epoch, fx: document.getElementById('fx').innerHTML, room: __tarn.room, msg: __tarn.msg,
-      ui: __tarn.ui, inLobby: __tarn.inLobby, voteShow: __tarn.voteShow, address: location.pathname + location.search,
+      ui: __tarn.ui, fresh: s !== was, inLobby: s.inLobby, voteShow: s.voteShow, logSeen: s.logSeen, bubbles: s.bubbles,
+      address: location.pathname + location.search,
     };
   });
-  assert.deepEqual(after, { epoch: 2, fx: '', room: null, msg: null, ui: {}, inLobby: false, voteShow: null, address: '/' });
+  assert.deepEqual(after, {
+    epoch: 1, fx: '', room: null, msg: null, ui: {}, fresh: true, inLobby: false, voteShow: null, logSeen: null, bubbles: {}, address: '/',
+  });
   await context.close();
 });
 
@@ -224,9 +231,9 @@ test('Escape during a game clears the view state and the chat menu; with nothing
     __tarn.msg = { game: { me: 0, winner: null }, seats: [] };
     __tarn.ws = { readyState: 3, send() {}, close() {} };
     __tarn.ui = { sel: 4, mode: 'target' };
-    __tarn.chatOpen = true;
+    __tarn.session.chatOpen = true;
     const ran = escape();
-    return [none, ran, __tarn.ui, __tarn.chatOpen];
+    return [none, ran, __tarn.ui, __tarn.session.chatOpen];
   });
   assert.deepEqual(r, [false, true, {}, false]);
   await context.close();
@@ -304,7 +311,7 @@ test('a disabled control and an unknown name do nothing; stay keeps a sheet, the
   await context.close();
 });
 
-test('every data-act the built screens draw has a handler', async () => {
+test('every data-act the built screens draw has a handler: title, lobby, vote, table, every dialog and the results', async () => {
   const { page, context } = await standIn.open({ desktop: true });
   const { names, known } = await page.evaluate(async () => {
     const { actOf } = await import('/client/input.js');
@@ -345,6 +352,42 @@ test('every data-act the built screens draw has a handler', async () => {
       html.push(lobby.lobby(m));
     }
     html.push((await import('/client/screens/pages.js')).legalPage('privacy'), routes.pageHead('Shop'), routes.signInModal());
+
+    // the table with each of its dialogs, and the results for the host, a guest and a matched room
+    const { game } = await import('/client/screens/table.js');
+    const { view } = await import('/game/engine.js');
+    const { table: position, field } = await import('/game/position.js');
+    const roomOf = (s, extra = {}) => {
+      const g = view(s, 0);
+      g.logTotal = s.log.length;
+      const table = s.players.map((P) => ({ name: P.name, bot: null, online: true, card: { avatar: null, games: 3, wins: 1 } }));
+      return { game: g, table, seats: table, size: s.players.length, seat: 0, host: true, deadline: Date.now() + 9000, match: null, ...extra };
+    };
+    const s = position({ n: 3, hands: { 0: ['fireball', 'steal', 'barrier', 'snipe'], 1: ['heal'] }, fields: { 0: 'snipe', 1: 'barrier' } });
+    s.turn = 0;
+    s.discard.push(s.deck.pop(), s.deck.pop());
+    const hand = s.players[0].hand;
+    S.sent = false;
+    S.session.seatCard = 1;
+    for (const ui of [{}, { sel: hand[0] }, { sel: hand[1], mode: 'target' }, { mode: 'zone', stealTo: 1 }, { panel: 'discard' },
+      { panel: 'player' }, { zoom: 'fireball' }, { panel: 'log' }, { mode: 'snipe' }]) {
+      S.ui = ui;
+      html.push(game(roomOf(s)));
+    }
+    S.ui = {};
+    const asked = structuredClone(s);
+    asked.turn = 1;
+    const pm = roomOf(asked);
+    pm.game.pending = { p: 0, me: true, can: true, card: 'fireball', from: 1, to: 0, field: true, hand: true };
+    html.push(game(pm));
+    pm.game.pending = { p: 0, me: true, shed: true };
+    html.push(game(pm));
+    pm.game.pending = { p: 0, me: true, pick: true };
+    html.push(game(pm));
+    const won = structuredClone(s);
+    won.winner = 0;
+    won.awards = [{ p: 0, id: 'damage', n: 4 }];
+    for (const extra of [{}, { host: false }, { match: { started: true }, team: '2v2', size: 4 }]) html.push(game(roomOf(won, extra)));
     const box = document.createElement('div');
     box.innerHTML = html.join('');
     const names = [...new Set([...box.querySelectorAll('[data-act]')].map((el) => el.dataset.act))].sort();
@@ -354,5 +397,8 @@ test('every data-act the built screens draw has a handler', async () => {
   const missing = names.filter((n) => n !== 'stay' && !known.includes(n));
   assert.deepEqual(missing, []);
   assert.ok(names.length > 30, 'the walk saw the screens');
+  for (const n of ['card', 'play', 'target', 'zone', 'pick', 'respond', 'shed', 'rematch', 'lobby', 'requeue', 'leave', 'draw', 'end']) {
+    assert.ok(names.includes(n), `the walk drew ${n}`);
+  }
   await context.close();
 });

@@ -174,7 +174,7 @@ test('the deck vote: shown option by suggestion, own vote, weekly, else the firs
   await draw(page, vote({ options: [opt('regular', ''), opt('weekly', 'Deep Freeze', { weekly: true })], mine: 'regular', until: 0 }, 'weekly'));
   assert.equal(await shown(), 'Deep Freeze');
   await page.locator('[data-act="vote"][data-id="regular"]').dispatchEvent('click');
-  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.voteShow]), [[{ t: 'vote', id: 'regular' }], 'regular']);
+  assert.deepEqual(await page.evaluate(() => [__sent, __tarn.session.voteShow]), [[{ t: 'vote', id: 'regular' }], 'regular']);
   // no vote yet: everyone is being seated
   await draw(page, vote(null));
   assert.equal(await page.evaluate(() => document.querySelector('.match-wait h2').textContent), 'Getting everyone seated…');

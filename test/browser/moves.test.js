@@ -44,7 +44,7 @@ function recordHooks(page) {
       },
       lastHitOut: () => {
         __calls.push('lastHitOut');
-        __tarn.lastHit = null;
+        __tarn.session.lastHit = null;
         return Promise.resolve();
       },
       showBubble: (key) => __calls.push(`bubble:${JSON.stringify(key)}`),
@@ -96,15 +96,22 @@ test('a move locks until a larger logTotal, an error, a new open of the socket, 
   const acts = (await standIn.frames('LOCK01')).filter((f) => f.msg?.t === 'act');
   assert.deepEqual(acts[0].msg, { t: 'act', a: { type: 'play', id: 0, to: 1 } });
 
-  // 2. an error: unlocked at once and shown verbatim; `update coming` unlocks nothing
+  // 2. an error: unlocked at once; the engine's reason shown as the interface's text, a
+  // sentence of the server's as it comes; `update coming` unlocks nothing
   assert.equal((await move())[0], 6);
   await push('LOCK01', { t: 'error', m: 'update coming' });
   await until(async () => (await calls(page)).includes('updateBlocked'));
   assert.equal(await sent(page), 6);
-  await push('LOCK01', { t: 'error', m: '<b>not your turn</b>' });
+  await push('LOCK01', { t: 'error', m: 'not your turn' });
   await until(async () => (await sent(page)) === false);
-  assert.ok((await calls(page)).includes('toast:<b>not your turn</b>'));
-  assert.ok(!(await calls(page)).includes('toast:update coming'));
+  await push('LOCK01', { t: 'error', m: 'nothing to respond to' });
+  await push('LOCK01', { t: 'error', m: '<b>The game has started.</b>' });
+  await until(async () => (await calls(page)).filter((c) => c.startsWith('toast:')).length === 3);
+  assert.deepEqual((await calls(page)).filter((c) => c.startsWith('toast:')), [
+    'toast:Not your turn',
+    'toast:You can’t do that right now',
+    'toast:<b>The game has started.</b>',
+  ]);
 
   // 3. a new open of the room socket
   assert.equal((await move())[0], 6);
@@ -146,7 +153,7 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
   await until(() => page.evaluate(async () => (await import('/client/moves.js')).inbox.length === 6));
   assert.equal(await page.evaluate(() => __fx.settings.pace), 2.5);
   assert.equal(await page.evaluate(() => __tarn.seen), 1, 'the table waits for the batch');
-  assert.equal(await page.evaluate(() => __tarn.latest.logTotal), 8, 'the newest view is known at once');
+  assert.equal(await page.evaluate(() => __tarn.session.latest.logTotal), 8, 'the newest view is known at once');
   // the log list never waits behind effects: it shows the newest tail already
   const items = await page.evaluate(() => [...document.querySelectorAll('.log ol li')].map((li) => [li.className, li.textContent]));
   assert.equal(items.length, 1);
@@ -219,7 +226,7 @@ test('an inspect view holds the table until something this player must see', asy
   await push('LOOK01', state(2));
   await until(() => page.evaluate(() => __tarn.seen === 2));
   assert.deepEqual(await calls(page), []);
-  assert.deepEqual(await page.evaluate(() => [__tarn.ui.zoom, __tarn.animated, __tarn.hpPrev[1]]), ['fireball', false, 10]);
+  assert.deepEqual(await page.evaluate(() => [__tarn.ui.zoom, __tarn.animated, __tarn.session.hpPrev[1]]), ['fireball', false, 10]);
   // this player's turn: the view closes (the log panel stays), the alert rises, the batch plays
   const mine = state(3, { turn: 0, kind: 'turn' });
   mine.game.log[0].p = 0;
@@ -365,7 +372,7 @@ test('a failing effect is logged and the queue goes on; a running last hit is al
 
   await page.evaluate(() => {
     window.__fail = true;
-    __tarn.lastHit = { on: true };
+    __tarn.session.lastHit = { on: true };
     window.__calls.length = 0;
   });
   await push('FAIL01', state(2));
@@ -377,7 +384,7 @@ test('a failing effect is logged and the queue goes on; a running last hit is al
   await page.evaluate(() => {
     window.__fail = false;
     __tarn.fxOn = false;
-    __tarn.lastHit = { on: true };
+    __tarn.session.lastHit = { on: true };
     window.__calls.length = 0;
   });
   await push('FAIL01', state(3));
@@ -452,7 +459,7 @@ test('chat bubbles by player or seat, and the reward kept with the balance set',
     { t: 'reward', coins: 50, earned: 0, daily: 0, cut: 'repeat' },
   ]) await push('CHAT02', msg);
   await until(async () => (await calls(page)).includes('loadQuests'));
-  const r = await page.evaluate(() => ({ bubbles: __tarn.bubbles, coins: __tarn.me.coins, reward: __tarn.reward }));
+  const r = await page.evaluate(() => ({ bubbles: __tarn.session.bubbles, coins: __tarn.me.coins, reward: __tarn.session.reward }));
   assert.deepEqual(await calls(page), ['bubble:1', 'bubble:"s0"', 'bubble:2', 'loadQuests', 'render']);
   assert.deepEqual(Object.keys(r.bubbles).sort(), ['1', '2', 's0']);
   assert.deepEqual([r.bubbles[1].m, r.bubbles.s0.m, r.bubbles[2].e], [3, 103, 'emote.dinosaur']);

@@ -304,9 +304,9 @@ test('render() chooses connecting, lobby and table; a finished game back in the 
     show();
     S.msg = { table: [], game: { winner: 1, log: [], logTotal: 3, players: [] } };
     show();
-    S.inLobby = true;
+    S.session.inLobby = true;
     show();
-    S.inLobby = false;
+    S.session.inLobby = false;
     S.msg = msg;
     return seen;
   });

@@ -21,7 +21,7 @@ const TITLES = {
 const app = (page) => page.evaluate(() => document.getElementById('app').innerHTML);
 
 test('every page path loads the game page with its title; signed out, account pages show the gate', async () => {
-  const { PAGES } = await import('../../public/client/core.js');
+  const { PAGES } = await import('../../public/client/pagelist.js');
   assert.deepEqual(PAGES, Object.keys(TITLES));
   for (const p of PAGES) {
     const { page, context, errors } = await standIn.open({ path: '/' + p });
@@ -72,7 +72,8 @@ test('the gate while a stored sign-in loads, and while accounts are down', async
 test('a mistyped path or a nested one shows the title screen, titled Tarn Wick', async () => {
   const { page, context } = await standIn.open();
   const r = await page.evaluate(async () => {
-    const { applyRoute, routePage } = await import('/client/routes.js');
+    const { applyRoute } = await import('/client/routes.js');
+    const { routePage } = await import('/client/core.js');
     const out = [];
     for (const p of ['/shopp', '/shop/', '/Shop', '/shop/x', '/constructor', '/?page=shop']) {
       history.replaceState(null, '', p);

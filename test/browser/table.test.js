@@ -16,12 +16,13 @@ function room(s, me = 0, { seats, deadline = null, host = true } = {}) {
   return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host, deadline, match: null };
 }
 
-/** Draws room state `m` as the applied state, with `extra` fields of S. */
+/** Draws room state `m` as the applied state, with `extra` fields of the room session. */
 async function show(page, m, extra = {}) {
   await page.evaluate(
     async ({ m, extra }) => {
       const { render } = await import('/client/render.js');
-      Object.assign(__tarn, { room: 'ABCD', msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null }, extra);
+      Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
+      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null }, extra);
       render();
     },
     { m, extra },
@@ -172,28 +173,38 @@ test('the unread count follows the log total, not the tail’s length; 9+ above 
   const s = position({ n: 2 });
   const m = room(s);
   m.game.logTotal = 40;
-  await show(page, m);
+  // states come in as from the room socket; effects off, so each applies at once
+  const arrive = (m) =>
+    page.evaluate(async (m) => {
+      __tarn.fxOn = false;
+      __tarn.room = 'ABCD';
+      (await import('/client/moves.js')).onMessage(m);
+    }, m);
+  const applied = (total) => page.waitForFunction((total) => __tarn.seen === total, total);
+  await arrive(m);
+  await applied(40);
   assert.equal(await page.$('.log-new'), null, 'everything counts as seen when first drawn');
   // the server sends a tail of the same length with a larger total
   const later = structuredClone(m);
   later.game.logTotal = 43;
-  await page.evaluate(async (m) => {
-    const { render } = await import('/client/render.js');
-    Object.assign(__tarn, { msg: m, latest: m.game });
-    render();
-  }, later);
+  await arrive(later);
+  await applied(43);
   assert.equal(await page.textContent('.log-new'), '3');
   later.game.logTotal = 60;
-  await page.evaluate(async (m) => {
-    const { render } = await import('/client/render.js');
-    Object.assign(__tarn, { msg: m, latest: m.game });
-    render();
-  }, later);
+  await arrive(later);
+  await applied(60);
   assert.equal(await page.textContent('.log-new'), '9+');
   await page.click('.log-rail');
   assert.equal(await page.$('.log-new'), null);
-  assert.equal(await page.evaluate(() => __tarn.logSeen), 60);
+  assert.equal(await page.evaluate(() => __tarn.session.logSeen), 60);
   assert.match(await page.getAttribute('.log', 'class'), /\bopen\b/);
+  // read while open: closing the panel shows nothing new
+  later.game.logTotal = 64;
+  await arrive(later);
+  await applied(64);
+  await page.click('.log-head [data-act="panel"]');
+  assert.doesNotMatch(await page.getAttribute('.log', 'class'), /\bopen\b/);
+  assert.equal(await page.$('.log-new'), null);
 });
 
 test('target mode: only valid seats are buttons with target; others dim; a valid target’s open field cannot be zoomed', async () => {

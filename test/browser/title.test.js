@@ -45,8 +45,9 @@ test('title: the two cards differ and stay across redraws; a guest sees only the
 
 test('title: a signed-in player gets Shop, My decks, Inventory, Quests with its badge; the desktop build a Quit button', async () => {
   const { page, context } = await standIn.open({ desktop: true });
-  await page.evaluate(async () => (await import('/client/screens/title.js')).setTitleParts({ questsReady: () => 2 }));
-  const r = await draw(page, { me: { decks: [], owned: [] } });
+  // two finished steps of the weekly track not claimed yet, one claimed
+  const track = { step: 3, steps: [{ claimed: true }, { claimed: false }, { claimed: false }, { claimed: false }] };
+  const r = await draw(page, { me: { decks: [], owned: [] }, quests: { track } });
   assert.deepEqual(r.links, ['Shop', 'My decks', 'Inventory', 'Quests2', 'Tutorial']);
   assert.equal(r.quit, 'Quit game');
   await context.close();

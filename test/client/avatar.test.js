@@ -77,7 +77,7 @@ test('icons', () => {
 
 test('keepRoom writes only changes', async () => {
   installFakes();
-  const { keepRoom } = await import('../../public/client/boot.js');
+  const { keepRoom } = await import('../../public/client/moves.js');
   const writes = [];
   const real = globalThis.localStorage;
   globalThis.localStorage = {

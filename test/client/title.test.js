@@ -1,7 +1,8 @@
 // The title screen's pure parts: the sticker spray, the title cards and the re-join back-off.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { scatter, SCATTER, pickTitleCards, TITLE_CARDS } from '../../public/client/screens/title.js';
+import { pickTitleCards, TITLE_CARDS } from '../../public/client/screens/title.js';
+import { scatter, SCATTER } from '../../public/client/faces.js';
 import { rejoinDelay } from '../../public/client/queue.js';
 
 const spray = (html) =>

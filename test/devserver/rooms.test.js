@@ -212,13 +212,13 @@ test('a whole game against bots ends with a winner and a reward for the signed-i
   assert.equal(reward.coins, START_COINS + reward.earned);
   assert.equal(reward.daily, 0);
   assert.equal(s.ctx.rooms.seated('WHOLE123', 'p').alive, false);
-  // the host plays again at once
-  p.send({ t: 'start' });
-  assert.equal((await p.next('error')).m, 'Use rematch.');
+  // the host plays again at once, by a rematch or by a start from the lobby
   p.send({ t: 'rematch' });
   const again = await p.next('state', 3000, (m) => m.game != null && m.game.winner == null);
   assert.ok(again.game.logTotal < last.game.logTotal, 'a new game with a fresh log');
   assert.ok(again.deadline > Date.now());
+  p.send({ t: 'start' });
+  assert.equal((await p.next('error')).m, 'The game has started.');
   p.close();
 });
 

@@ -68,7 +68,7 @@ const NESTED = {
   phaseNames: ['start', 'standby', 'main', 'damage', 'end'],
   outcome: ['barrier', 'barrierFreeze', 'freezecharm', 'freezecharmDmg', 'mirror', 'snipe', 'snipeCancel'],
   fxLevels: ['off', 'potato', 'performance'],
-  why: ['round1', 'drew', 'camo', 'turn', 'full', 'noTarget', 'noDiscard'],
+  why: ['round1', 'drew', 'camo', 'turn', 'full', 'noTarget', 'noDiscard', 'other'],
 };
 
 const LISTS = ['howSections', 'phrases'];

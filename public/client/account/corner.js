@@ -7,23 +7,8 @@ import { avatar } from '../faces.js';
 import { rootOnUse } from '../roots.js';
 import { crystal } from './shop.js';
 import { accountName } from './profile.js';
+import { friendsButton } from '../social/friends.js';
 import { SUPPORT } from '../../legal.js';
-
-/**
- * Pieces of other modules drawn in the corner: the friends button (the
- * friends module sets it through app.js).
- */
-export const CORNER_PARTS = {
-  friendsButton: () => '',
-};
-
-/** @param {Partial<typeof CORNER_PARTS>} parts */
-export function setCornerParts(parts) {
-  for (const k of Object.keys(parts)) {
-    if (!Object.hasOwn(CORNER_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setCornerParts: ${k}`);
-  }
-  Object.assign(CORNER_PARTS, parts);
-}
 
 /** Only a web address may become the support link. */
 const webLink = (link) => typeof link === 'string' && /^https?:\/\//i.test(link);
@@ -50,7 +35,7 @@ export function accountBar() {
     const label = esc(t('profile'));
     return (
       '<div class="account">' +
-      CORNER_PARTS.friendsButton() +
+      friendsButton() +
       coinsPill(S.me.coins) +
       `<button class="avatar-btn" data-act="panel" data-p="profile" title="${label}" aria-label="${label}">${avatar(accountName(), 40, eq)}</button>` +
       '</div>'

@@ -6,7 +6,8 @@ import { hooks } from '../hooks.js';
 import { saveDeck } from '../api.js';
 import { toast } from '../notices.js';
 import { pageHead } from '../routes.js';
-import { armed, PICKS, INPUTS, dropdown } from '../input.js';
+import { armed } from '../input.js';
+import { dropdown } from '../listbox.js';
 import { cardFace, CARD_TYPE_KEY, saveEquip } from '../screens/cards.js';
 import { crystal, armFill, slotPrice } from './shop.js';
 import { CARD_TEXT } from '../../cardtext.js';
@@ -310,15 +311,15 @@ const slotOf = (el) => {
   return Number.isInteger(n) ? n : -1;
 };
 
-/** The room's deck in the lobby: its name and size, then each card with its count. */
+/** The room's deck in the lobby and the deck vote: its name and size, then each card with its count. */
 export function deckList(m) {
   const deck = m?.deck && typeof m.deck === 'object' && m.deck.cards ? m.deck : null;
   const cards = deck ? deck.cards : defaultDeck();
   const name = deck && typeof deck.name === 'string' && deck.name ? deck.name : t('regularDeck');
   const keys = Object.keys(CARDS).filter((k) => (Number(own(cards, k)) || 0) > 0);
   return (
-    `<section class="deck-list"><h4>${esc(t('deckList'))} · ${esc(name)} · ${esc(t('deckCards', deckSize(cards)))}</h4>` +
-    `<div class="deck-list-cards">${keys
+    `<section class="lobby-deck"><h4>${esc(t('deckList'))} · ${esc(name)} · ${esc(t('deckCards', deckSize(cards)))}</h4>` +
+    `<div class="deck-list">${keys
       .map(
         (k) =>
           `<button class="deck-list-card" data-act="zoom" data-key="${k}">${cardFace(k, 'small')}<span class="times">×${Number(cards[k])}</span></button>`,
@@ -379,21 +380,25 @@ export const ACTS = {
   favDeck: (el) => saveChoice(slotOf(el), 'fav'),
 };
 
-/** The editor's list box and live fields join input's tables (app.js, once). */
-export function startDecks() {
-  PICKS.dtab = (v) => {
+/** The editor's type filter. */
+export const PICKS = {
+  dtab: (v) => {
     if (!S.deckEdit || !TABS.includes(v)) return;
     if (S.deckEdit.tab !== v) S.deckEdit.top = 0; // a new list starts at its top
     S.deckEdit.tab = v;
-  };
-  INPUTS.deckname = (el) => {
+  },
+};
+
+/** The editor's live fields: the deck's name and the search. */
+export const INPUTS = {
+  deckname: (el) => {
     if (!S.deckEdit) return;
     S.deckEdit.name = String(el.value).slice(0, NAME_MAX);
     syncSave();
-  };
-  INPUTS.decksearch = (el) => {
+  },
+  decksearch: (el) => {
     if (!S.deckEdit) return;
     S.deckEdit.q = String(el.value);
     filterPool();
-  };
-}
+  },
+};

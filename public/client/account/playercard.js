@@ -122,8 +122,8 @@ export function profileCard(name, c, close) {
   );
 }
 
-/** The card of seat `pid` in the room (`S.seatCard`), or nothing when that seat has none. */
-export function playerCard(pid = S.seatCard) {
+/** The card of seat `pid` in the room (`S.session.seatCard`), or nothing when that seat has none. */
+export function playerCard(pid = S.session.seatCard) {
   const seat = pid != null ? S.msg?.table?.[pid] : null;
   if (!seat?.card) return '';
   return profileCard(nameOf(pid), seat.card, 'close');

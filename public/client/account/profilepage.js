@@ -8,9 +8,7 @@ import { hooks } from '../hooks.js';
 import { toast } from '../notices.js';
 import { signOut } from '../auth.js';
 import { avatar, icon } from '../faces.js';
-import { FORMS } from '../input.js';
 import { go, pageHead } from '../routes.js';
-import { zoomView } from '../screens/dialogs.js';
 import { saveEquip, cardFace } from '../screens/cards.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
@@ -21,7 +19,6 @@ import { achievements, achPic } from './quests.js';
 import { accountName, showcaseOf, deleteAccount, startNameAsk } from './profile.js';
 import { statTile, winRate, SLOTS_MAX } from './playercard.js';
 
-export { SHOWCASE_SIZE };
 
 /** The picker's filters, in pill order, with their labels. */
 export const SHOWCASE_TABS = ['all', 'bought', 'off', 'def', 'util'];
@@ -29,7 +26,7 @@ const TAB_LABEL = { all: 'deckAll', bought: 'boughtTab', off: 'howOff', def: 'ho
 
 const owns = (k) => Array.isArray(S.me?.owned) && S.me.owned.includes(k);
 const isPaid = (k) => Boolean(own(CARDS, k)?.paid);
-const num = (v) => (Number.isFinite(Number(v)) && Number(v) > 0 ? Math.floor(Number(v)) : 0);
+const count = (v) => (Number.isFinite(Number(v)) && Number(v) > 0 ? Math.floor(Number(v)) : 0);
 
 function providerName(p) {
   return p === 'discord' ? 'Discord' : 'Google';
@@ -41,7 +38,7 @@ function youPanel(me) {
   const name = accountName();
   const eq = typeof me.equipped?.avatar === 'string' ? me.equipped.avatar : undefined;
   const provider = S.provider ?? null;
-  const rows = [`<li><span>${esc(t('coins'))}</span><b class="coin">${crystal()} ${num(me.coins)}</b></li>`];
+  const rows = [`<li><span>${esc(t('coins'))}</span><b class="coin">${crystal()} ${count(me.coins)}</b></li>`];
   if (typeof me.email === 'string' && me.email) {
     const who = (provider ? `${providerName(provider)} · ` : '') + t('onlyYou');
     rows.push(`<li><span>${esc(t('emailLabel'))}</span><b>${esc(me.email)}<small>${esc(who)}</small></b></li>`);
@@ -70,15 +67,15 @@ function youPanel(me) {
 
 function recordPanel(me) {
   const rate = winRate(me.games, me.wins);
-  const slots = Math.min(SLOTS_MAX, num(me.slots));
+  const slots = Math.min(SLOTS_MAX, count(me.slots));
   return (
     '<section class="profile-panel profile-record">' +
     `<div class="profile-panel-head"><h3>${esc(t('statsHead'))}</h3></div>` +
     '<ul class="stats">' +
-    statTile(t('statGames'), num(me.games)) +
-    statTile(t('statWins'), num(me.wins)) +
+    statTile(t('statGames'), count(me.games)) +
+    statTile(t('statWins'), count(me.wins)) +
     statTile(t('statRate'), `${rate}%`, rate / 100) +
-    statTile(t('statEarned'), num(me.earned)) +
+    statTile(t('statEarned'), count(me.earned)) +
     '</ul>' +
     `<div class="slots-row"><span>${esc(t('deckSlots'))}</span>` +
     `<span class="slots-bar" aria-hidden="true"><i style="--p:${slots / SLOTS_MAX}"></i></span>` +
@@ -145,8 +142,7 @@ export function profileSheet() {
     pageHead(t('profile'), '', ['profile']) +
     `<div class="profile-cols">${youPanel(me)}${recordPanel(me)}${showcasePanel(me)}${achPanel(me)}</div>` +
     '</div></div>' +
-    (S.showcaseEdit ? showcasePicker() : '') +
-    (S.ui.zoom != null ? zoomView() : '')
+    (S.showcaseEdit ? showcasePicker() : '')
   );
 }
 
@@ -333,13 +329,17 @@ export const ACTS = {
 
 let started = false;
 
-/** The delete form and the name prompt's listeners (app.js, once). */
+/** The name prompt's listeners (app.js, once). */
 export function startProfile() {
   if (started) return;
   started = true;
-  FORMS.delete = (form) => {
-    const field = /** @type {HTMLInputElement|null} */ (form.querySelector('#deleteword'));
-    return deleteAccount(field ? field.value : '');
-  };
   startNameAsk();
 }
+
+/** The account deletion form. */
+export const FORMS = {
+  delete: (form) => {
+    const field = /** @type {HTMLInputElement|null} */ (form.querySelector('#deleteword'));
+    return deleteAccount(field ? field.value : '');
+  },
+};

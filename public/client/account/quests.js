@@ -258,7 +258,7 @@ export function achReward(a) {
   return null;
 }
 
-const num = (n) => Number(n).toLocaleString(S.lang === 'th' ? 'th-TH' : 'en-GB');
+const grouped = (n) => Number(n).toLocaleString(S.lang === 'th' ? 'th-TH' : 'en-GB');
 
 /** An achievement card of the Quests page. */
 export function achCard(a) {
@@ -275,7 +275,7 @@ export function achCard(a) {
     `<img class="ach-icon" src="${achPic(a.id)}" alt="">${reward}` +
     `<b>${esc(a.name)}</b><span class="ach-how">${esc(a.how)}</span>` +
     `<span class="ach-bar"><i><u style="width:${pct}%"></u></i>` +
-    `<span class="ach-n">${a.done ? '✓' : `${num(a.n)} / ${num(a.goal)}`}</span></span></li>`
+    `<span class="ach-n">${a.done ? '✓' : `${grouped(a.n)} / ${grouped(a.goal)}`}</span></span></li>`
   );
 }
 

@@ -206,7 +206,6 @@ export function phraseText(id) {
   return free >= 0 ? (t('phrases')?.[free] ?? '') : itemName(id);
 }
 
-export { emoteName };
 
 /** One choosable tile. */
 export function pickTile(act, id, label, art, on) {
@@ -379,7 +378,7 @@ export function openInv(el) {
     phr: accountPhrases(),
     back: typeof S.me.equipped?.back === 'string' ? S.me.equipped.back : null,
   };
-  S.chatOpen = false;
+  S.session.chatOpen = false;
   syncChat();
   renderEmotes();
 }

@@ -122,7 +122,7 @@ function onMenuClick(e) {
   const b = e.target?.closest?.('button');
   if (!b) return;
   if (b.dataset.emotes != null) {
-    S.chatOpen = false;
+    S.session.chatOpen = false;
     syncChat();
     hooks.invOpen();
     return;
@@ -132,12 +132,12 @@ function onMenuClick(e) {
   else if (b.dataset.p != null) msg = { t: 'chat', p: b.dataset.p };
   else if (b.dataset.m != null) msg = { t: 'chat', m: +b.dataset.m };
   if (!msg) return;
-  if (Date.now() < S.chatUntil) {
+  if (Date.now() < S.session.chatUntil) {
     toast(t('chatFast'));
     return;
   }
-  S.chatUntil = Date.now() + SEND_LOCK_MS;
-  S.chatOpen = false;
+  S.session.chatUntil = Date.now() + SEND_LOCK_MS;
+  S.session.chatOpen = false;
   syncChat();
   send(msg);
 }
@@ -147,7 +147,7 @@ export function syncChat() {
   const doc = globalThis.document;
   if (!doc) return;
   let box = doc.getElementById('chatbox');
-  if (!box && !S.chatOpen) return; // made on first use: when the menu first opens
+  if (!box && !S.session.chatOpen) return; // made on first use: when the menu first opens
   if (!box) {
     box = rootOnUse('chatbox');
     box.className = 'pop';
@@ -163,7 +163,7 @@ export function syncChat() {
   const app = doc.getElementById('app');
   const results = app?.querySelector('.results');
   const button = results ? results.querySelector('[data-act="chat"]') : app?.querySelector('.table [data-act="chat"], [data-act="chat"]');
-  const shown = Boolean(S.chatOpen && app?.querySelector('.table, .results'));
+  const shown = Boolean(S.session.chatOpen && app?.querySelector('.table, .results'));
   for (const b of doc.querySelectorAll('[data-act="chat"]')) b.setAttribute('aria-expanded', String(shown && b === button));
   box.classList.toggle('open', shown);
   box.hidden = !shown;
@@ -202,7 +202,7 @@ function resultsCard() {
 /** Removes `el` after the bubble's life if `pid`'s bubble is still `b`. */
 function expire(el, pid, b) {
   later(Math.max(0, b.until - Date.now()), () => {
-    if (S.bubbles[pid] === b || !S.bubbles[pid] || S.bubbles[pid].until <= Date.now()) el.remove();
+    if (S.session.bubbles[pid] === b || !S.session.bubbles[pid] || S.session.bubbles[pid].until <= Date.now()) el.remove();
   });
 }
 
@@ -212,7 +212,7 @@ const queuedWinner = () => inbox.some((m) => m?.game?.winner != null);
 /** Shows player `pid`'s current bubble on the results row or the seat. */
 export function showBubble(pid) {
   const doc = globalThis.document;
-  const b = S.bubbles[pid];
+  const b = S.session.bubbles[pid];
   if (!doc || !b || typeof pid !== 'number' || b.until <= Date.now()) return;
   const card = resultsCard();
   const row = card?.querySelector(`.results-list li[data-pid="${CSS.escape(String(pid))}"]`);
@@ -229,7 +229,7 @@ export function showBubble(pid) {
   }
   const seat = doc.querySelector(`#app .seat[data-pid="${CSS.escape(String(pid))}"]`);
   const g = S.msg?.game;
-  if (!seat || S.lastHit || (g && g.winner != null) || queuedWinner()) return;
+  if (!seat || S.session.lastHit || (g && g.winner != null) || queuedWinner()) return;
   seat.querySelector('.bubble')?.remove();
   const el = doc.createElement('span');
   el.className = 'bubble';
@@ -276,7 +276,10 @@ export function placeRowBubble(chip, row, box) {
   chip.style.top = `${Math.round(a.top + 4 - c.top + box.scrollTop)}px`;
 }
 
-/** Places every row bubble again: after each render and on results scrolls. */
+/**
+ * Places every row bubble again: after each render and on results scrolls. A
+ * bubble still within its time whose chip went with a redrawn card is shown again.
+ */
 export function placeRowBubbles() {
   const card = resultsCard();
   if (!card) return;
@@ -284,6 +287,11 @@ export function placeRowBubbles() {
     const row = card.querySelector(`.results-list li[data-pid="${CSS.escape(chip.dataset.pid ?? '')}"]`);
     if (row) placeRowBubble(chip, row, card);
     else chip.remove();
+  }
+  const now = Date.now();
+  for (const [k, b] of Object.entries(S.session.bubbles)) {
+    if (!/^\d+$/.test(k) || b.until <= now || card.querySelector(`.row-bubble[data-pid="${k}"]`)) continue;
+    if (card.querySelector(`.results-list li[data-pid="${k}"]`)) showBubble(Number(k));
   }
 }
 
@@ -302,7 +310,7 @@ export function startChat() {
 
 export const ACTS = {
   chat() {
-    S.chatOpen = !S.chatOpen;
+    S.session.chatOpen = !S.session.chatOpen;
     syncChat();
   },
 };

@@ -2,8 +2,8 @@
 // the hand card's sheet, the steal picker, the zoomed card, the answer
 // prompt, the shed picker and the results. Each is part of the table's
 // markup, so the keyed patch keeps it untouched while its markup holds.
-import { S, t, esc, own } from '../core.js';
-import { nameOf } from '../moves.js';
+import { S, t, esc, own, routePage } from '../core.js';
+import { nameOf, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
@@ -29,24 +29,6 @@ export function face(k, cls = '', decor = false) {
   return `<img class="${esc(cls)}" src="cards/big/${esc(k)}.webp" alt="${alt}"${decor ? ' aria-hidden="true"' : ''}>`;
 }
 
-/**
- * Pieces of other screens drawn in the dialogs: the card face and the tapped
- * seat's player card (by default the printed picture and a small stats card).
- * app.js may set richer ones.
- */
-export const TABLE_PARTS = {
-  cardFace: (k, cls = '', decor = false) => cardFace(k, cls, decor),
-  playerCard: (pid) => playerPanel(pid),
-};
-
-/** @param {Partial<typeof TABLE_PARTS>} parts */
-export function setTableParts(parts) {
-  for (const k of Object.keys(parts)) {
-    if (!Object.hasOwn(TABLE_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setTableParts: ${k}`);
-  }
-  Object.assign(TABLE_PARTS, parts);
-}
-
 export function closeHint() {
   return `<p class="close-hint">${esc(t('tapClose'))}</p>`;
 }
@@ -58,7 +40,7 @@ const picking = (g) => Boolean(g.pending?.me && g.pending.pick);
 /** Whether the discard pile is part of the table now. */
 export function discardShown(g) {
   if (S.ui.panel === 'discard') return true;
-  return picking(g) && S.sent === false && Date.now() >= (S.pickAt || 0);
+  return picking(g) && S.sent === false && Date.now() >= (S.session.pickAt || 0);
 }
 
 export function discardPanel(g) {
@@ -120,7 +102,7 @@ export function cardSheet(g, myTurn) {
   return (
     '<div class="overlay" data-act="close">' +
     `<div class="sheet" role="dialog" aria-label="${esc(cardName(key))}">` +
-    TABLE_PARTS.cardFace(key, 'sheet-card') +
+    cardFace(key, 'sheet-card') +
     `<div class="sheet-actions">${btns}</div>` +
     whyLine +
     full +
@@ -167,29 +149,18 @@ export function stealSheet(g) {
   );
 }
 
-// ── Player card, zoomed card ───────────────────────────────────────────────
+// ── Zoomed card ─────────────────────────────────────────────────────────────
 
-/** The public card of the tapped seat: a small stats card. */
-export function playerPanel(pid = S.seatCard) {
-  const I = pid != null ? S.msg?.table?.[pid] : null;
-  if (!I) return '';
-  /** @type {{ avatar?: string, games?: number, wins?: number }} */
-  const c = I.card ?? {};
-  const stat = (label, v) => `<div class="stat"><b>${esc(Number(v) || 0)}</b><span>${esc(label)}</span></div>`;
-  return (
-    '<div class="overlay" data-act="close">' +
-    `<div class="sheet profile-sheet small-sheet" role="dialog" aria-label="${esc(t('playerCard'))}">` +
-    `<div class="profile-top">${avatar(nameOf(pid), 72, c.avatar)}<h3>${esc(nameOf(pid))}</h3></div>` +
-    `<div class="stats">${stat(t('statGames'), c.games)}${stat(t('statWins'), c.wins)}</div>` +
-    closeHint() +
-    '</div></div>'
-  );
-}
-
+/**
+ * The zoomed card, over the table and every menu page, the lobby and the vote.
+ * On the deck page a signed-in player's paid card they do not own shows `locked`.
+ */
 export function zoomView() {
   const k = S.ui.zoom;
   if (typeof k !== 'string') return '';
-  return `<div class="overlay" data-act="close">${TABLE_PARTS.cardFace(k, 'zoom')}${closeHint()}</div>`;
+  const owned = Array.isArray(S.me?.owned) ? S.me.owned : [];
+  const locked = S.me != null && routePage() === 'decks' && own(CARDS, k)?.paid === true && !owned.includes(k);
+  return `<div class="overlay" data-act="close">${cardFace(k, locked ? 'zoom locked' : 'zoom')}${closeHint()}</div>`;
 }
 
 // ── The answer prompt ──────────────────────────────────────────────────────
@@ -250,7 +221,8 @@ export function prompt(g, _m) {
     btns += `<button class="btn ghost" data-act="respond" data-use="0">${esc(t('pass'))}</button>`;
     body = (line ? `<p class="outcome">${esc(line)}</p>` : '') + `<div class="sheet-actions">${btns}${timer()}</div>`;
   } else {
-    body = `<p class="muted small">${esc(t(pd.strike != null ? 'strikeNote' : 'cantAnswer'))}</p>`;
+    // nobody can answer, but the prompt stays until the answer time runs out: it shows that time
+    body = `<p class="muted small">${esc(t(pd.strike != null ? 'strikeNote' : 'cantAnswer'))}</p>${timer()}`;
   }
   return (
     '<div class="overlay danger-bg">' +
@@ -323,7 +295,7 @@ function winTitle(g) {
 }
 
 function payLine() {
-  const r = S.reward;
+  const r = S.session.reward;
   if (!r) return '';
   const reasons = { repeat: 'payRepeat', shared: 'payShared' };
   const reason = own(reasons, r.cut);
@@ -346,8 +318,8 @@ export function presence(pid) {
 }
 
 export function winner(g, m) {
-  const first = S.rowsFor !== g.logTotal;
-  S.rowsFor = g.logTotal;
+  // the state queue notes the game once its results have been drawn: only the first drawing slides in
+  const first = S.session.rowsFor !== g.logTotal;
   const title = winTitle(g);
   const won = iWon(g);
   const teamWin = Boolean(g.teams && g.winTeam != null);
@@ -393,7 +365,7 @@ export function winner(g, m) {
   if (teamWin) listCls.push('by-team');
   if (fx) listCls.push('rows-in');
   return (
-    `<div class="overlay${S.reward || !first ? ' settled' : ''}">` +
+    `<div class="overlay${S.session.reward || !first ? ' settled' : ''}">` +
     `<div class="${sheetCls.join(' ')}" style="--pace:${pace}" role="dialog" aria-label="${esc(title)}">` +
     `<button class="results-chat" data-act="chat" title="${chat}" aria-label="${chat}">${icon('chat')}<span>${chat}</span></button>` +
     '<div class="results-hero">' +
@@ -476,14 +448,15 @@ export function awardBadge(g, pid) {
   if (i < 0) return '';
   const a = list[i];
   if (!Object.hasOwn(AWARD_ART, a.id)) return '';
-  const key = `${S.room}:${g.logTotal ?? g.round}`;
-  if (S.awardsAt?.key !== key) S.awardsAt = { key, at: Date.now() };
-  const delay = 0.5 + 0.35 * i - (Date.now() - S.awardsAt.at) / 1000;
+  // the time the results first showed is noted by the state queue (awardsKey)
+  const at = S.session.awardsAt?.key === awardsKey(g) ? S.session.awardsAt.at : Date.now();
+  const delay = 0.5 + 0.35 * i - (Date.now() - at) / 1000;
   const land = S.fxOn && delay > -1 ? ' land' : '';
   const how = own(t('awardHow') ?? {}, a.id);
   const name = own(t('awards') ?? {}, a.id) ?? '';
+  // the delay follows the clock: `data-clock` keeps it out of the dialog's identity
   return (
-    `<span class="award${land}" style="--d:${delay.toFixed(2)}s" title="${esc(typeof how === 'function' ? how(a.n) : '')}">` +
+    `<span class="award${land}" data-clock style="--d:${delay.toFixed(2)}s" title="${esc(typeof how === 'function' ? how(a.n) : '')}">` +
     awardPic(a.id) +
     `<b>${esc(name)}</b></span>`
   );

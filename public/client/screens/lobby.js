@@ -7,42 +7,17 @@ import { send, socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { toast, updating, updateBlocked } from '../notices.js';
-import { dropdown, leave } from '../input.js';
+import { leave } from '../input.js';
+import { dropdown } from '../listbox.js';
 import { joinQueue } from '../queue.js';
 import { TEAM_NAMES } from './seats.js';
-import { TEAM_FORMATS, QUEUE_FORMATS, CARDS, deckProblem, deckSize, defaultDeck } from '../../game/engine.js';
+import { zoomView } from './dialogs.js';
+import { deckList } from '../account/decks.js';
+import { TEAM_FORMATS, QUEUE_FORMATS, deckProblem, deckSize } from '../../game/engine.js';
 
 export const BOT_STYLES = ['brute', 'turtle', 'tarn', 'nomercy'];
 export const LEVELS = ['gentle', 'balanced', 'challenging'];
 export const INVITE_MS = 60000;
-
-/**
- * Pieces of other screens drawn here: the deck list of a game (by default the
- * plain card counts) and the zoomed card. app.js may set richer ones.
- */
-export const LOBBY_PARTS = {
-  deckList: (cards) => plainDeckList(cards),
-  zoomView: () => '',
-};
-
-/** @param {Partial<typeof LOBBY_PARTS>} parts */
-export function setLobbyParts(parts) {
-  for (const k of Object.keys(parts)) {
-    if (!Object.hasOwn(LOBBY_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setLobbyParts: ${k}`);
-  }
-  Object.assign(LOBBY_PARTS, parts);
-}
-
-function plainDeckList(cards) {
-  const keys = Object.keys(cards || {}).filter((k) => own(CARDS, k) && cards[k] > 0);
-  return (
-    `<div class="deck-list"><h4>${esc(t('deckList'))}</h4><ul>` +
-    keys
-      .map((k) => `<li data-act="zoom" data-key="${esc(k)}"><span>${esc(CARDS[k].name)}</span> <b>×${cards[k]}</b></li>`)
-      .join('') +
-    '</ul></div>'
-  );
-}
 
 // ── Seats ──────────────────────────────────────────────────────────────────
 
@@ -105,7 +80,7 @@ export function roomInvites(m) {
       '<ul class="party-invites">' +
       offer
         .map((f) => {
-          const sent = (own(S.roomInvited, f.uid) ?? 0) > now;
+          const sent = (own(S.session.roomInvited, f.uid) ?? 0) > now;
           const btn = sent
             ? `<button class="btn small" disabled>${esc(t('invited'))}</button>`
             : `<button class="btn primary small" data-act="roomInvite" data-uid="${esc(f.uid)}">${esc(t('invite'))}</button>`;
@@ -203,7 +178,7 @@ export function lobby(m) {
     }
     deckPanel += `<div class="field"><label>${esc(t('deckLabel'))}</label>${dropdown('deck', 'deck', '', opts, { label: t('deckLabel') })}</div>`;
   }
-  deckPanel += LOBBY_PARTS.deckList(m.deck?.cards ?? defaultDeck());
+  deckPanel += deckList(m);
 
   let foot;
   if (m.host) {
@@ -221,7 +196,7 @@ export function lobby(m) {
     `<section class="room-panel">${deckPanel}</section></div>` +
     `<footer class="room-foot">${foot}</footer>` +
     '</section>' +
-    (S.ui.zoom != null ? LOBBY_PARTS.zoomView() : '')
+    zoomView()
   );
 }
 
@@ -232,8 +207,10 @@ export function shownOption(m) {
   const v = m.match?.vote;
   const opts = Array.isArray(v?.options) ? v.options : [];
   const chosen = m.match?.show ?? v?.mine ?? 'weekly';
-  return opts.find((o) => o.id === S.voteShow) ?? opts.find((o) => o.id === chosen) ?? opts[0] ?? null;
+  return opts.find((o) => o.id === S.session.voteShow) ?? opts.find((o) => o.id === chosen) ?? opts[0] ?? null;
 }
+
+const optionName = (o) => (o.id === 'regular' ? t('regularDeck') : o.name);
 
 export function matchRoom(m) {
   const v = m.match?.vote;
@@ -249,7 +226,7 @@ export function matchRoom(m) {
     .map((o) => {
       const mine = v.mine === o.id;
       const cls = [mine ? 'voted' : '', shown === o ? 'shown' : ''].filter(Boolean).join(' ');
-      const name = o.id === 'regular' ? t('regularDeck') : o.name;
+      const name = optionName(o);
       const tag = o.weekly
         ? ` <span class="tag">${esc(t('weeklyTag'))}</span>`
         : o.by
@@ -280,13 +257,22 @@ export function matchRoom(m) {
     roomHeader(m, code) +
     `<div class="room-body"><section class="room-panel"><ul class="vote-list">${items}</ul>${offer}` +
     `<p class="small muted">${esc(t('voteHint'))}</p></section>` +
-    `<section class="room-panel">${shown ? LOBBY_PARTS.deckList(shown.cards) : ''}</section></div>` +
+    `<section class="room-panel">${shown ? deckList({ deck: { name: optionName(shown), cards: shown.cards } }) : ''}</section></div>` +
     '</section>' +
-    (S.ui.zoom != null ? LOBBY_PARTS.zoomView() : '')
+    zoomView()
   );
 }
 
 // ── Actions ────────────────────────────────────────────────────────────────
+
+/** What the lobby's and the vote's list boxes send when an option is picked. */
+export const PICKS = {
+  bot: (v, el) => send({ t: 'bot', seat: +el.dataset.seat, style: v === '' ? null : v }),
+  offer: (v) => {
+    if (v !== '') send({ t: 'offer', slot: +v });
+  },
+  deck: (v) => send({ t: 'deck', slot: v === '' ? null : +v }),
+};
 
 export const ACTS = {
   roomMode: (el) => send({ t: 'mode', team: el.dataset.team ? el.dataset.team : null }),
@@ -303,6 +289,12 @@ export const ACTS = {
     if (updating()) return updateBlocked();
     S.ui = {};
     send({ t: 'rematch' });
+  },
+  // from the results back to the room's lobby; the finished game stays in the state until a new one
+  lobby: () => {
+    S.ui = {};
+    S.session.inLobby = true;
+    hooks.render();
   },
   // Play again after a matchmade game: this room is left and the same format searched again
   requeue: (el) => {
@@ -323,18 +315,18 @@ export const ACTS = {
   vote: (el) => {
     const id = el.dataset.id;
     send({ t: 'vote', id });
-    S.voteShow = id ?? null;
+    S.session.voteShow = id ?? null;
     hooks.render();
   },
   voteShow: (el) => {
-    S.voteShow = el.dataset.id ?? null;
+    S.session.voteShow = el.dataset.id ?? null;
     hooks.render();
   },
   roomInvite: (el) => {
     const uid = el.dataset.uid;
     if (!S.room || !uid) return;
     socialSend({ t: 'roomInvite', uid, room: S.room });
-    S.roomInvited[uid] = Date.now() + INVITE_MS;
+    S.session.roomInvited[uid] = Date.now() + INVITE_MS;
     hooks.render();
     setTimeout(() => hooks.render(), INVITE_MS + 50);
   },

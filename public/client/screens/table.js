@@ -5,7 +5,7 @@
 // classes and data attributes written here.
 import { S, t, tt, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
-import { nameOf, logItems, act } from '../moves.js';
+import { nameOf, logItems, act, logCount } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { cardName } from '../../i18n.js';
@@ -19,14 +19,13 @@ import {
   discardPanel,
   cardSheet,
   stealSheet,
-  TABLE_PARTS,
   zoomView,
   prompt,
   shedSheet,
   winner,
 } from './dialogs.js';
+import { playerCard } from '../account/playercard.js';
 
-export { mine, nameOf, teamName, backOf };
 
 /** The effects library, read loosely: some drawings land later than the table. */
 const FX = /** @type {any} */ (FXL);
@@ -231,7 +230,7 @@ export function seat(g, p, valid, isMe) {
   const badge = taunted
     ? `<span class="taunt-badge" role="img" aria-label="${esc(t('taunting'))}" title="${esc(t('taunting'))}">!</span>`
     : '';
-  const b = S.bubbles[p];
+  const b = S.session.bubbles[p];
   const bubble = b && b.until > Date.now() && g.winner == null ? `<span class="bubble settled">${bubbleHtml(b)}</span>` : '';
   const cells = P.void && typeof FX.voidCells === 'function' ? FX.voidCells() : '';
   return (
@@ -249,7 +248,7 @@ export function seat(g, p, valid, isMe) {
 // ── Table sections ─────────────────────────────────────────────────────────
 
 function header(g, myTurn) {
-  const shown = S.phaseShown ?? g.phase;
+  const shown = S.session.phaseShown ?? g.phase;
   const phases = PHASES.map(
     (ph) => `<li data-ph="${ph}"${ph === shown ? ' class="on"' : ''}>${esc(t('phaseNames')?.[ph] ?? ph)}</li>`,
   ).join('');
@@ -257,13 +256,13 @@ function header(g, myTurn) {
   const chatLabel = esc(t('chat'));
   const chat = tut
     ? '<span class="icon tut-gap"></span>'
-    : `<button class="icon" data-act="chat" aria-expanded="${S.chatOpen}" title="${chatLabel}" aria-label="${chatLabel}">${icon('chat')}</button>`;
+    : `<button class="icon" data-act="chat" aria-expanded="${S.session.chatOpen}" title="${chatLabel}" aria-label="${chatLabel}">${icon('chat')}</button>`;
   const logOpen = S.ui.panel === 'log';
   const logBtn = `<button class="icon only-narrow" data-act="panel" data-p="log" aria-expanded="${logOpen}" title="${esc(t('log'))}" aria-label="${esc(t('log'))}">${icon('log')}</button>`;
   let leave;
   if (tut) leave = '<span class="icon tut-gap"></span>';
   else {
-    const armed = S.leaveArmed;
+    const armed = S.session.leaveArmed;
     const label = esc(t(armed ? 'leaveSure' : 'leave2'));
     leave =
       `<button class="icon leave${armed ? ' armed' : ''}" data-act="leaveGame" title="${label}" aria-label="${label}">` +
@@ -391,16 +390,15 @@ function ownArea(g, myTurn, valid) {
   );
 }
 
-/** Entries not yet seen, counted by the log total: the server sends only a tail. */
+/** Entries not yet seen, counted by the log total (the server sends only a tail); the state queue keeps the seen count. */
 export function unread(list) {
-  const total = Number.isInteger(list?.logTotal) ? list.logTotal : (list?.log?.length ?? 0);
-  if (S.logSeen == null || S.ui.panel === 'log') S.logSeen = total;
-  else if (S.logSeen > total) S.logSeen = total;
-  return total - S.logSeen;
+  const total = logCount(list);
+  const seen = S.session.logSeen;
+  return S.ui.panel === 'log' || seen == null ? 0 : Math.max(0, total - seen);
 }
 
 function logAside(g) {
-  const shown = S.latest && Array.isArray(S.latest.log) ? S.latest : g;
+  const shown = S.session.latest && Array.isArray(S.session.latest.log) ? S.session.latest : g;
   const open = S.ui.panel === 'log';
   const n = unread(shown);
   const badge = !open && n > 0 ? `<b class="log-new">${n > 9 ? '9+' : n}</b>` : '';
@@ -421,7 +419,7 @@ function dialogs(g, m, myTurn) {
   if (discardShown(g)) out += discardPanel(g);
   if (S.ui.sel != null && !S.ui.mode) out += cardSheet(g, myTurn);
   if (S.ui.mode === 'zone') out += stealSheet(g);
-  if (S.ui.panel === 'player') out += TABLE_PARTS.playerCard(S.seatCard);
+  if (S.ui.panel === 'player') out += playerCard(S.session.seatCard);
   if (S.ui.zoom != null) out += zoomView();
   if (pd && !pd.pick && !pd.shed && free) out += prompt(g, m);
   if (pd && pd.shed && free) out += shedSheet(mine(g));
@@ -497,7 +495,7 @@ export function syncSpears() {
 
 // ── Named actions of the table ─────────────────────────────────────────────
 
-const num = (v) => (v == null || v === '' ? null : Number(v));
+const numOrNull = (v) => (v == null || v === '' ? null : Number(v));
 const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 'shout';
 const rerender = () => hooks.render();
 
@@ -508,7 +506,7 @@ function handCount(P) {
 /** @type {Object<string, (el: HTMLElement, e?: Event) => any>} */
 export const ACTS = {
   card(el) {
-    const id = num(el.dataset.id);
+    const id = numOrNull(el.dataset.id);
     if (id == null) return;
     S.ui = { sel: id, ...(S.ui.panel === 'log' ? { panel: 'log' } : {}) };
     S.ws?.tapped?.(id);
@@ -531,11 +529,11 @@ export const ACTS = {
   },
   target(el) {
     const g = S.msg?.game;
-    const to = num(el.dataset.to);
+    const to = numOrNull(el.dataset.to);
     if (!g || to == null) return;
     const opps = globalThis.document?.querySelector('#app .opps');
     const page = globalThis.document?.scrollingElement;
-    if ((opps && opps.scrollLeft > 4) || (page && page.scrollTop > 4)) S.viewAway = true;
+    if ((opps && opps.scrollLeft > 4) || (page && page.scrollTop > 4)) S.session.viewAway = true;
     if (S.ui.mode === 'snipe') return act({ type: 'snipe', to });
     const id = S.ui.sel;
     const key = cardKey(g, id);
@@ -557,7 +555,7 @@ export const ACTS = {
   },
   zone(el) {
     const z = el.dataset.z;
-    const slot = num(el.dataset.slot);
+    const slot = numOrNull(el.dataset.slot);
     /** @type {Object<string, any>} */
     const a = { type: 'play', id: S.ui.sel, to: S.ui.stealTo, zone: z };
     if (slot != null) a.slot = slot;
@@ -577,11 +575,11 @@ export const ACTS = {
   draw: () => act({ type: 'draw' }),
   end: () => act({ type: 'end' }),
   pick(el) {
-    const id = num(el.dataset.id);
+    const id = numOrNull(el.dataset.id);
     if (id != null) act({ type: 'pick', id });
   },
   shed(el) {
-    const id = num(el.dataset.id);
+    const id = numOrNull(el.dataset.id);
     if (id != null) act({ type: 'shed', id });
   },
   snipe() {
@@ -599,9 +597,9 @@ export const ACTS = {
     act({ type: 'respond', use: u === 'hand' ? 'hand' : u === '1' });
   },
   seatCard(el) {
-    const pid = num(el.dataset.pid);
+    const pid = numOrNull(el.dataset.pid);
     if (pid == null) return;
-    S.seatCard = pid;
+    S.session.seatCard = pid;
     S.ui = { panel: 'player' };
     return rerender();
   },

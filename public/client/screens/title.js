@@ -1,7 +1,5 @@
 // The title screen, the play menu, the multiplayer mode window and the
-// matchmaking search with its own socket. The pieces of other screens that
-// show here (account bar, daily reward, release notes, party column, zoomed
-// card) join through TITLE_PARTS, set once by app.js.
+// matchmaking search with its own socket.
 import { S, t, tt, esc, own, store, roomCode, routePage, IS_APP } from '../core.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
@@ -13,11 +11,12 @@ import { note, clock, updating, updateBlocked } from '../notices.js';
 import { enter } from '../input.js';
 import { TEAM_FORMATS, partyFits } from '../../game/engine.js';
 import { CONTACT } from '../../legal.js';
-import { partyFaces } from '../social/party.js';
+import { partyFaces, partyColumn } from '../social/party.js';
+import { dailyButton, dailyChip, dailyModal, questsReady } from '../account/quests.js';
+import { whatsNewButton } from '../account/whatsnew.js';
+import { accountBar } from '../account/corner.js';
+import { zoomView } from './dialogs.js';
 
-export { scatter, doodles, SCATTER } from '../faces.js';
-export { clock };
-export { joinQueue, leaveQueue, rejoinDelay, checkQueue, startQueueWatch } from '../queue.js';
 
 // ── Title cards ────────────────────────────────────────────────────────────
 
@@ -43,29 +42,6 @@ export const MP_SIZES = { ffa: ['2', '3', '4', '5', '6'], team: ['2v2', '3v3', '
 
 const TUT_REWARD = 30;
 
-/**
- * The parts of other screens drawn on the title screen; each gives markup
- * (empty when it has nothing to show). app.js sets the ones that exist.
- */
-export const TITLE_PARTS = {
-  dailyButton: () => '', // the title's daily-reward button
-  dailyChip: () => '', // the play menu's "Daily reward ready" chip
-  dailyWindow: () => '', // the daily-reward window
-  whatsNewButton: () => '',
-  accountBar: () => '',
-  partyColumn: () => '', // the play menu's party column
-  zoomView: () => '', // the zoomed card
-  questsReady: () => 0, // finished, unclaimed quest steps
-};
-
-/** @param {Partial<typeof TITLE_PARTS>} parts */
-export function setTitleParts(parts) {
-  for (const k of Object.keys(parts)) {
-    if (!Object.hasOwn(TITLE_PARTS, k) || typeof parts[k] !== 'function') throw new Error(`setTitleParts: ${k}`);
-  }
-  Object.assign(TITLE_PARTS, parts);
-}
-
 // ── Title screen ───────────────────────────────────────────────────────────
 
 const DISCORD_SMALL =
@@ -80,7 +56,8 @@ const DISCORD_SMALL =
 /** Everything shown outside a room: the menu page the address names, else the title screen. */
 export function home() {
   const page = routePage();
-  if (page && !S.queue) return pageView(page);
+  // the zoomed card goes over whatever shows, a menu page as well as the title
+  if (page && !S.queue) return pageView(page) + zoomView();
   const searching = S.queue != null;
   const community = CONTACT
     ? `<a class="btn ghost small friends-btn discord-btn" href="${esc(CONTACT)}" target="_blank" rel="noopener">` +
@@ -91,7 +68,7 @@ export function home() {
       ? `<div class="rejoin" role="status"><span>${esc(t('gameRunning'))}</span>` +
         `<button class="btn primary small" data-act="rejoin">${esc(t('backToGame'))}</button></div>`
       : '';
-  const ready = S.me ? Number(TITLE_PARTS.questsReady()) || 0 : 0;
+  const ready = S.me ? Number(questsReady()) || 0 : 0;
   const links = S.me
     ? `<button class="btn ghost" data-act="panel" data-p="shop">${esc(t('shop'))}</button>` +
       `<button class="btn ghost" data-act="panel" data-p="decks">${esc(t('decks'))}</button>` +
@@ -110,8 +87,8 @@ export function home() {
     `<img class="title-card right" src="cards/big/${right}.webp" alt="">` +
     doodles(TITLE_STICKERS, 'on-title') +
     '<header class="title-top">' +
-    `<div class="title-left">${TITLE_PARTS.dailyButton()}${TITLE_PARTS.whatsNewButton()}${community}</div>` +
-    `<div class="title-settings">${soundToggle()}${settingsButton()}</div>${TITLE_PARTS.accountBar()}` +
+    `<div class="title-left">${dailyButton()}${whatsNewButton()}${community}</div>` +
+    `<div class="title-settings">${soundToggle()}${settingsButton()}</div>${accountBar()}` +
     '</header>' +
     '<div class="title-main">' +
     rejoin +
@@ -125,9 +102,8 @@ export function home() {
     '</section>';
   if (searching) out += queueScreen();
   if (S.ui.panel === 'play') out += playSheet();
-  if (!searching && !S.whatsNew) out += TITLE_PARTS.dailyWindow();
-  if (S.ui.zoom != null) out += TITLE_PARTS.zoomView();
-  return out;
+  if (!searching && !S.whatsNew) out += dailyModal();
+  return out + zoomView();
 }
 
 // ── Play menu ──────────────────────────────────────────────────────────────
@@ -166,7 +142,7 @@ export function playSheet() {
     `<div class="sheet play-screen" role="dialog" aria-label="${esc(t('play'))}" data-act="stay">` +
     '<header class="screen-head">' +
     `<div class="page-title"><h2>${esc(t('play'))}</h2>${scatter('play')}</div>` +
-    `<div class="page-tools">${TITLE_PARTS.dailyChip()}${back}</div>` +
+    `<div class="page-tools">${dailyChip()}${back}</div>` +
     '</header>' +
     tut +
     '<div class="play-body"><div class="play-tiles">' +
@@ -197,7 +173,7 @@ export function playSheet() {
         `<button class="btn" type="submit">${esc(t('join'))}</button></form></div>`,
     ) +
     '</div>' +
-    TITLE_PARTS.partyColumn() +
+    partyColumn() +
     '</div></div></div>' +
     (S.ui.mp ? modeWindow() : '')
   );

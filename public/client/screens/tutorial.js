@@ -2,9 +2,10 @@
 // the room socket, the guide strip and skip question in #tut, the gate that
 // lets only the asked move through, the glow on what to tap next, and the
 // finish screen with its one-time reward.
-import { S, tt, esc, store, preloadArt } from '../core.js';
+import { S, tt, esc, store, preloadArt, wait } from '../core.js';
 import { hooks } from '../hooks.js';
 import { onMessage, inbox } from '../moves.js';
+import { enterRoom } from '../session.js';
 import * as moves from '../moves.js';
 import { claimTutorial as claimApi } from '../api.js';
 import { avatar } from '../faces.js';
@@ -25,8 +26,6 @@ export const TUT_FREE = ['settings', 'mute', 'zoom', 'close', 'cancel', 'chat', 
 export const IDLE_MS = 300;
 /** A tap on Skip this soon after Next is the same press going on, not a wish to skip. */
 export const NEXT_PRESS_MS = 600;
-
-const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ── Reward state ───────────────────────────────────────────────────────────
 
@@ -99,14 +98,9 @@ export function startTut() {
       hooks.render();
     },
   });
-  S.room = 'tutorial';
-  S.ws = ctl;
-  S.msg = null;
-  S.seen = null;
-  S.ui = {};
   S.tut = { ctl, step: null, moved: false, skipAsk: false, scrolled: null, scrolledTop: null, nextAt: null, done: null };
+  enterRoom('tutorial', { socket: ctl });
   renderTut();
-  hooks.render();
   ctl.begin();
 }
 
@@ -136,14 +130,14 @@ export function tutAllows(el) {
   if (TUT_FREE.includes(name)) return true;
   const st = tut.step;
   const ask = st && !tut.moved ? st.you ?? null : null;
-  const num = (v) => (v == null || v === '' ? null : Number(v));
+  const numOrNull = (v) => (v == null || v === '' ? null : Number(v));
   if (name === 'card') {
-    const id = num(el.dataset.id);
+    const id = numOrNull(el.dataset.id);
     const want = ask?.id ?? (st && !tut.moved ? st.tap : null);
     return id != null && want != null && id === want;
   }
   if (!ask) return false;
-  if (name === 'target') return ask.type === 'play' && num(el.dataset.to) === ask.to;
+  if (name === 'target') return ask.type === 'play' && numOrNull(el.dataset.to) === ask.to;
   if (name === 'respond') return ask.type === 'respond' && el.dataset.use === '1';
   if (name === 'draw' || name === 'end' || name === 'play' || name === 'place') return ask.type === name;
   return false;

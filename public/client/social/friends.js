@@ -18,6 +18,28 @@ export const SOCIAL_PING_MS = 15000;
 export const SOCIAL_SILENT_MS = 45000;
 export const SOCIAL_REDIAL_MS = 3000;
 export const FRIEND_CODE_RE = /^[A-Z0-9]{6}$/;
+
+/** The add-a-friend form: a code of FRIEND_CODE_RE, upper-cased, else the note. */
+export const FORMS = {
+  friend: (form) => {
+    const field = form.querySelector('#friendcode');
+    const code = String(field?.value ?? '').trim().toUpperCase();
+    if (!FRIEND_CODE_RE.test(code)) {
+      note(t('socialErr')?.['no code'] ?? 'No player has that friend code.', 'bad');
+      return;
+    }
+    socialSend({ t: 'add', code });
+    S.ui.friendCode = '';
+    field.value = '';
+  },
+};
+
+/** The friend-code field's text is kept in the view state, so a redraw keeps it. */
+export const INPUTS = {
+  friendcode: (el) => {
+    S.ui.friendCode = el.value;
+  },
+};
 export const FTABS = ['friends', 'requests', 'recent', 'add'];
 /** The friends list's order by status key. */
 export const STATUS_ORDER = { online: 0, party: 1, game: 2, offline: 3 };

@@ -3,11 +3,10 @@
 // the new code once the host serves it. The bar's root is drawn only here.
 import { S, t, store, session, serverUrl } from '../core.js';
 import { ROOTS } from '../roots.js';
-import { clock, updating, updateBlocked } from '../notices.js';
+import { clock, updating } from '../notices.js';
 
 // The refusal lives with the notes so that every screen can reach it; it is
 // part of this module's interface all the same.
-export { updating, updateBlocked };
 
 export const NOTICE_POLL_MS = 30000;
 export const REDRAW_MS = 1000;
