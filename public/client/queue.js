@@ -1,9 +1,10 @@
 // The matchmaking search on its own socket: join and re-join with back-off,
 // the server's answers, the watchdog and leaving. The title screen draws it;
 // the lobby and the party's search start it.
-import { S, t, wsUrl, roomCode } from './core.js';
+import { S, t, roomCode } from './core.js';
 import { hooks } from './hooks.js';
-import { sendTo, onFrames, dispatch, CLOSE_UPDATE_REQUIRED } from './protocol.js';
+import { sendTo, dispatch } from './protocol.js';
+import { dial, pingEvery, backoff } from './socket.js';
 import { enterRoom } from './session.js';
 import { guestName } from './api.js';
 import { toast, updateBlocked } from './notices.js';
@@ -15,15 +16,34 @@ export const QUEUE_GIVE_UP = 5; // drops in a row after which the search ends
 
 /** Delay before re-joining after the n-th drop in a row (n from 0). */
 export function rejoinDelay(n) {
-  return Math.min(5000, 500 * 2 ** n);
+  return backoff(n, 500);
 }
+
+const isQueueSocket = (ws) => S.queue?.ws === ws;
 
 /** Starts (or re-starts) the search; `party` is `{party, size}` when friends queue together. */
 export function joinQueue(size, team = null, party = null) {
   guestName();
   const format = team ?? String(size);
   const tries = S.queue?.rejoin ?? 0;
-  const ws = new WebSocket(wsUrl('/queue/' + format));
+  const ws = dial('/queue/' + format, {
+    current: isQueueSocket,
+    open: (ws) => {
+      const q = S.queue;
+      const join = q.party != null ? { t: 'join', token: S.token, party: q.party, size: q.partySize } : { t: 'join', token: S.token };
+      sendTo(ws, join);
+      clearInterval(S.queuePing);
+      S.queuePing = pingEvery(ws, QUEUE_PING_MS, isQueueSocket, () => ({ t: 'ping' }));
+    },
+    heard: () => {
+      S.queue.heard = Date.now();
+      S.queue.tries = 0;
+    },
+    message: (m, ws) => {
+      if (isQueueSocket(ws)) dispatch(ON_QUEUE, m);
+    },
+    lost: () => lostQueue(S.queue),
+  });
   S.queue = {
     size: Number(size),
     team: team ?? null,
@@ -35,46 +55,24 @@ export function joinQueue(size, team = null, party = null) {
     rejoin: 0,
   };
   S.ui = {};
-  ws.onopen = () => {
-    const q = S.queue;
-    if (!q || q.ws !== ws) return;
-    const join = q.party != null ? { t: 'join', token: S.token, party: q.party, size: q.partySize } : { t: 'join', token: S.token };
-    sendTo(ws, join);
-    clearInterval(S.queuePing);
-    const timer = setInterval(() => {
-      if (S.queue?.ws === ws && ws.readyState === 1) sendTo(ws, { t: 'ping' });
-      else clearInterval(timer);
-    }, QUEUE_PING_MS);
-    S.queuePing = timer;
-  };
-  ws.onmessage = onFrames((m) => {
-    if (S.queue?.ws !== ws) return;
-    S.queue.heard = Date.now();
-    S.queue.tries = 0;
-    dispatch(ON_QUEUE, m);
-  });
-  ws.onclose = (ev) => {
-    if (ev.code === CLOSE_UPDATE_REQUIRED) {
-      hooks.updateForced();
-      return;
-    }
-    const q = S.queue;
-    if (!q || q.ws !== ws) return;
-    if (q.tries >= QUEUE_GIVE_UP) {
-      leaveQueue();
-      toast(t('queueFailed'));
-      hooks.render();
-      return;
-    }
-    const n = q.tries;
-    q.ws = null;
-    q.tries = n + 1;
-    q.rejoin = n + 1;
-    setTimeout(() => {
-      if (S.queue === q && !q.ws && !S.room) joinQueue(q.size, q.team, q.party != null ? { party: q.party, size: q.partySize } : null);
-    }, rejoinDelay(n));
-  };
   hooks.render();
+}
+
+/** The search's socket went: joined again after a growing delay, or given up after too many drops in a row. */
+function lostQueue(q) {
+  if (q.tries >= QUEUE_GIVE_UP) {
+    leaveQueue();
+    toast(t('queueFailed'));
+    hooks.render();
+    return;
+  }
+  const n = q.tries;
+  q.ws = null;
+  q.tries = n + 1;
+  q.rejoin = n + 1;
+  setTimeout(() => {
+    if (S.queue === q && !q.ws && !S.room) joinQueue(q.size, q.team, q.party != null ? { party: q.party, size: q.partySize } : null);
+  }, rejoinDelay(n));
 }
 
 // The server's messages on the matchmaking socket.

@@ -1,8 +1,9 @@
 // The room socket: greeting on every open, heartbeat and round trip, the
 // watchdog for lines that die silently, and redials. The reconnecting pill
 // is drawn from S.down and S.room by its own drawing function (render.js).
-import { S, preloadArt, wsUrl, session, ROOM_RE } from './core.js';
-import { sendTo, onFrames, CLOSE_UPDATE_REQUIRED } from './protocol.js';
+import { S, preloadArt, session, ROOM_RE } from './core.js';
+import { sendTo } from './protocol.js';
+import { dial, pingEvery, backoff } from './socket.js';
 import { hooks } from './hooks.js';
 import { onMessage, unlock } from './moves.js';
 import { loginToken } from './auth.js';
@@ -18,8 +19,10 @@ const CONNECTING = 0;
 
 /** Delay before the n-th redial in a row: 800, 1600, 3200, then 5000 ms. */
 export function redialDelay(n) {
-  return Math.min(5000, 400 * 2 ** n);
+  return backoff(n, 400);
 }
+
+const isRoomSocket = (ws) => S.ws === ws;
 
 export function connect() {
   preloadArt();
@@ -27,52 +30,38 @@ export function connect() {
   S.retry = null;
   // the code goes into the socket's path: only a well-formed one is dialled
   if (typeof S.room !== 'string' || !ROOM_RE.test(S.room)) return null;
-  const ws = new WebSocket(wsUrl('/ws/' + S.room));
+  const ws = dial('/ws/' + S.room, {
+    current: isRoomSocket,
+    // a socket replaced while it was still dialling must not greet, ping or stop the new one's pings
+    stale: (ws) => ws.close(),
+    open: (ws) => {
+      if (S.down) reloadIfNewCode();
+      S.down = false;
+      showReconnecting();
+      S.tries = 0;
+      // A move in flight when the line went is not replayed: the first state says what became of it.
+      if (S.sent !== false) unlock();
+      sendTo(ws, { t: 'hello', token: S.token, name: S.name, solo: Boolean(S.solo) });
+      clearInterval(S.pinger);
+      S.pinger = pingEvery(ws, PING_MS, isRoomSocket, () => ({ t: 'ping', at: Date.now(), rtt: Math.round(S.rtt ?? 0) }));
+      Promise.resolve()
+        .then(() => loginToken())
+        .then((token) => {
+          if (token) sendTo(ws, { t: 'auth', token });
+        })
+        .catch(() => {});
+    },
+    heard: () => {
+      S.heard = Date.now();
+    },
+    // a late message of an old socket still counts, but does not feed the watchdog
+    message: (m) => onMessage(m),
+    lost: () => {
+      if (S.room) connectionLost();
+    },
+  });
   S.ws = ws;
   S.heard = Date.now();
-
-  ws.onopen = () => {
-    // a socket replaced while it was still dialling must not greet, ping or stop the new one's pings
-    if (S.ws !== ws) {
-      ws.close();
-      return;
-    }
-    if (S.down) reloadIfNewCode();
-    S.down = false;
-    showReconnecting();
-    S.tries = 0;
-    // A move in flight when the line went is not replayed: the first state says what became of it.
-    if (S.sent !== false) unlock();
-    sendTo(ws, { t: 'hello', token: S.token, name: S.name, solo: Boolean(S.solo) });
-    clearInterval(S.pinger);
-    const pinger = setInterval(() => {
-      if (S.ws === ws && ws.readyState === OPEN) {
-        sendTo(ws, { t: 'ping', at: Date.now(), rtt: Math.round(S.rtt ?? 0) });
-      } else {
-        clearInterval(pinger);
-      }
-    }, PING_MS);
-    S.pinger = pinger;
-    Promise.resolve()
-      .then(() => loginToken())
-      .then((token) => {
-        if (token) sendTo(ws, { t: 'auth', token });
-      })
-      .catch(() => {});
-  };
-
-  ws.onmessage = onFrames((m) => {
-    if (S.ws === ws) S.heard = Date.now();
-    onMessage(m);
-  });
-
-  ws.onclose = (ev) => {
-    if (ev.code === CLOSE_UPDATE_REQUIRED) {
-      hooks.updateForced();
-      return;
-    }
-    if (S.ws === ws && S.room) connectionLost();
-  };
   return ws;
 }
 

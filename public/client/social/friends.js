@@ -1,9 +1,10 @@
 // The friends socket and the Friends page. The service owns every friendship
 // and party: the page keeps only the last snapshot and sends requests; the
 // next snapshot shows what came of them.
-import { S, t, esc, own, wsUrl } from '../core.js';
+import { S, t, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
-import { socialSend, onFrames, dispatch, CLOSE_UPDATE_REQUIRED } from '../protocol.js';
+import { socialSend, dispatch } from '../protocol.js';
+import { dial } from '../socket.js';
 import { loginToken } from '../auth.js';
 import { avatar } from '../faces.js';
 import { note } from '../notices.js';
@@ -50,34 +51,33 @@ export const list = (v) => (Array.isArray(v) ? v : []);
 
 // ── The connection ─────────────────────────────────────────────────────────
 
+const isSocialSocket = (ws) => S.social?.ws === ws;
+
 /** Opens the friends socket when signed in and none is open. */
 export function connectSocial() {
   if (!S.me || S.social?.ws) return;
-  const ws = new WebSocket(wsUrl('/social'));
-  S.social = { ...(S.social ?? {}), ws, heard: Date.now() };
-  ws.onopen = async () => {
-    const token = await loginToken();
-    if (S.social?.ws !== ws) return;
-    if (token) socialSend({ t: 'auth', token });
-    S.sentStatus = null;
-    syncStatus();
-  };
-  ws.onmessage = onFrames((m) => {
-    if (S.social?.ws !== ws) return;
-    S.social.heard = Date.now();
-    onSocial(m);
+  const ws = dial('/social', {
+    current: isSocialSocket,
+    open: async (ws) => {
+      const token = await loginToken();
+      if (!isSocialSocket(ws)) return;
+      if (token) socialSend({ t: 'auth', token });
+      S.sentStatus = null;
+      syncStatus();
+    },
+    heard: () => {
+      S.social.heard = Date.now();
+    },
+    message: (m, ws) => {
+      if (isSocialSocket(ws)) onSocial(m);
+    },
+    // signed out (S.social null) or replaced by the silence rule: that socket is done
+    lost: () => {
+      S.social.ws = null;
+      setTimeout(() => connectSocial(), SOCIAL_REDIAL_MS);
+    },
   });
-  ws.onclose = (ev) => {
-    if (ev.code === CLOSE_UPDATE_REQUIRED) {
-      hooks.updateForced();
-      return;
-    }
-    // signed out (S.social null) or replaced by the silence rule: this socket is done
-    const soc = S.social;
-    if (!soc || soc.ws !== ws) return;
-    soc.ws = null;
-    setTimeout(() => connectSocial(), SOCIAL_REDIAL_MS);
-  };
+  S.social = { ...(S.social ?? {}), ws, heard: Date.now() };
 }
 
 /** The heartbeat's check: a silent socket is dropped and dialled again at once; an open one is pinged. */
