@@ -100,6 +100,7 @@ function measure(app) {
     layerTop: top(sheet?.closest('.overlay')),
     mineTop: top(q('.deck-mine')),
     poolTop: top(q('.deck-pool .deck-grid')),
+    poolTab: q('.deck-pool .deck-grid')?.getAttribute('data-tab') ?? null,
     shopTop: top(q('.shop-grid')),
     room: room != null,
     roomTop: top(room),
@@ -122,10 +123,9 @@ function restoreSheet(app, was) {
   setTop(sheet, was.sheetTop);
   setTop(app.querySelector('.deck-mine'), was.mineTop);
   setTop(app.querySelector('.shop-grid'), was.shopTop);
-  // a filter or tab change asks for the pool's top once
-  const poolToTop = S.deckEdit != null && S.deckEdit.top === 0;
-  if (poolToTop) S.deckEdit.top = null;
-  setTop(app.querySelector('.deck-pool .deck-grid'), poolToTop ? 0 : was.poolTop);
+  // another type in the pool starts it at its top
+  const pool = app.querySelector('.deck-pool .deck-grid');
+  setTop(pool, pool && pool.getAttribute('data-tab') !== was.poolTab ? 0 : was.poolTop);
   const layer = sheet.closest('.overlay');
   if (layer) {
     setTop(layer, was.layerTop);

@@ -26,7 +26,9 @@ async function show(page, m, extra = {}) {
       Object.assign(__tarn, { room: 'ABCD', ws, msg: m, ui: {}, sent: false });
       // the results first showed now, as the state queue notes it when it applies a won game
       const awardsAt = m.game?.winner != null ? { key: `ABCD:${m.game.logTotal ?? m.game.round}`, at: Date.now() } : null;
-      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null, awardsAt, reward: null, pickAt: 0 }, extra);
+      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null, awardsAt, reward: null, pickAt: 0 });
+      // each extra field where it lives: the room visit's session or S itself
+      for (const [k, v] of Object.entries(extra)) (Object.hasOwn(__tarn.session, k) ? __tarn.session : __tarn)[k] = v;
       render();
     },
     { m, extra },

@@ -263,7 +263,7 @@ test('a list box opens, closes on a pointer-down outside, and a pick sends what 
   const { page, context } = await standIn.open({});
   await fakeSocket(page);
   await page.evaluate(async () => {
-    const { dropdown } = await import('/client/input.js');
+    const { dropdown } = await import('/client/listbox.js');
     window.__draw = () => {
       document.getElementById('app').innerHTML =
         dropdown('bot2', 'bot', 'turtle', [{ v: '', label: 'Open' }, { v: 'brute', label: 'Bot · Brute' }, { v: 'turtle', label: 'Bot · Turtle', off: false }], { seat: 2, label: 'Bot' }) +

@@ -358,25 +358,28 @@ test('menu screens: the deck pool keeps its scroll, but a filter change starts i
     const { render, SCREENS } = await import('/client/render.js');
     const { S } = await import('/client/core.js');
     const grid = '<div style="height:1000px"></div>';
+    let tab = 'all';
     SCREENS.home = {
       draw: () =>
         '<div class="overlay"><div class="deck-sheet" style="height:200px;overflow:auto">' +
-        `<div class="deck-pool"><div class="deck-grid" style="height:100px;overflow:auto">${grid}</div></div>${grid}</div></div>`,
+        `<div class="deck-pool"><div class="deck-grid" data-tab="${tab}" style="height:100px;overflow:auto">${grid}</div></div>${grid}</div></div>`,
     };
     S.room = null;
     render();
     const q = (s) => document.querySelector('#app ' + s);
     q('.deck-sheet').scrollTop = 150;
     q('.deck-pool .deck-grid').scrollTop = 300;
-    S.deckEdit = { top: null };
     render();
     const kept = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop, q('.overlay').classList.contains('settled')];
-    S.deckEdit.top = 0;
+    tab = 'off';
     render();
-    const reset = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop, S.deckEdit.top];
-    S.deckEdit = null;
-    return { kept, reset };
+    const reset = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop];
+    q('.deck-pool .deck-grid').scrollTop = 120;
+    render();
+    const again = q('.deck-pool .deck-grid').scrollTop;
+    return { kept, reset, again };
   });
-  assert.deepEqual(r, { kept: [150, 300, true], reset: [150, 0, null] });
+  // the drawing writes no state: the type shown is in the markup
+  assert.deepEqual(r, { kept: [150, 300, true], reset: [150, 0], again: 120 });
   await context.close();
 });

@@ -16,13 +16,15 @@ function room(s, me = 0, { seats, deadline = null, host = true } = {}) {
   return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host, deadline, match: null };
 }
 
-/** Draws room state `m` as the applied state, with `extra` fields of the room session. */
+/** Draws room state `m` as the applied state, with `extra` fields of S or of the room session. */
 async function show(page, m, extra = {}) {
   await page.evaluate(
     async ({ m, extra }) => {
       const { render } = await import('/client/render.js');
       Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
-      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null }, extra);
+      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null });
+      // each extra field where it lives: the room visit's session or S itself
+      for (const [k, v] of Object.entries(extra)) (Object.hasOwn(__tarn.session, k) ? __tarn.session : __tarn)[k] = v;
       render();
     },
     { m, extra },

@@ -236,7 +236,8 @@ export function deckEditor() {
     `<button class="deck-owned${ed.ownedOnly ? ' on' : ''}" role="switch" aria-checked="${ed.ownedOnly}" data-act="deckOwned">${esc(t('deckOwnedOnly'))}</button>` +
     `<input id="decksearch" class="deck-search" type="search" value="${esc(ed.q)}" placeholder="${esc(t('deckSearch'))}" aria-label="${esc(t('deckSearch'))}" autocomplete="off">` +
     '</div>' +
-    `<div class="deck-grid">${pool.map((k) => poolCell(k, ed)).join('')}</div>` +
+    // the type shown: a new one starts the pool at its top (render.js)
+    `<div class="deck-grid" data-tab="${esc(ed.tab)}">${pool.map((k) => poolCell(k, ed)).join('')}</div>` +
     `<p class="deck-nomatch"${anyShown ? ' hidden' : ''}>${esc(t('deckNoMatch'))}</p>` +
     '</section>' +
     `<section class="deck-mine">${mineView(ed)}</section>` +
