@@ -40,7 +40,7 @@ const bar = (page, sel) =>
 
 test('the turn timer and the vote timer keep label, fill and red on every redraw', async () => {
   const { page, now, push, errors } = await seated('TIME01');
-  const s = position({ n: 2 });
+  const s = position({ n: 2, hands: { 0: ['fireball', 'heal'] } });
   s.turn = 0;
   // 3 s left of a 60 s turn: low and nearly empty
   await push(room(s, 0, { deadline: now + 3000, span: 60_000 }));
@@ -93,9 +93,10 @@ test('a bubble said on the results stays on its row through redraws, as the cloc
   s.awards = [{ p: 2, id: 'damage', n: 5 }, { p: 0, id: 'survivor', n: 3 }];
   const won = room(s, 0);
   await push(won);
-  await page.waitForSelector('.sheet.results .award');
+  // an award is drawn see-through until it lands: it is there, not yet visible
+  await page.waitForSelector('.sheet.results .award', { state: 'attached' });
   await push({ t: 'chat', pid: 2, m: 1 });
-  await page.waitForSelector('.results .row-bubble[data-pid="2"]');
+  await page.waitForSelector('.results .row-bubble[data-pid="2"]', { state: 'attached' });
   // the first drawing slid the rows in; from the next one on the card is drawn settled
   await page.evaluate(async () => (await import('/client/render.js')).render());
   assert.equal(await page.locator('.results .row-bubble[data-pid="2"]').count(), 1, 'the bubble is on the settled card');
@@ -111,7 +112,7 @@ test('a bubble said on the results stays on its row through redraws, as the cloc
   }
   // the reward changes the card: the bubble is shown again on the new one
   await push({ t: 'reward', earned: 10, daily: 0, coins: 10 });
-  await page.waitForSelector('.results-coins');
+  await page.waitForSelector('.results-coins', { state: 'attached' });
   assert.equal(await page.locator('.results .row-bubble[data-pid="2"]').count(), 1);
   assert.deepEqual(errors, []);
 });
