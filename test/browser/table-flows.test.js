@@ -21,8 +21,8 @@ function room(s, me = 0, extra = {}) {
 /** A page in room `code` whose clock stands still; the stand-in's own answers are off, so only pushed states arrive. */
 async function seated(code, opts = {}) {
   const p = await standIn.open({ clock: true, storage: { 'tw.name': 'Ann' }, ...opts });
-  // from the page's own time: a slow load may leave it ahead of this process's clock
-  await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 1000);
+  // from the page's own time, with room for a busy machine to move it on before the pause
+  await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 5000);
   await standIn.ctl('silent', { on: true });
   await dial(p.page, code);
   await until(() => p.page.evaluate(() => __tarn.ws?.readyState === 1));
@@ -58,13 +58,17 @@ test('the turn timer and the vote timer keep label, fill and red on every redraw
   // the matched room's deck vote: 20 s of a 60 s vote are left
   await push({
     t: 'state', game: null, seats: [{ name: 'Ann' }, { name: 'Ben' }], size: 2, seat: 0, host: false, span: 60_000,
-    match: { started: false, show: null, vote: { until: now + 20_000, mine: null, options: [{ id: 'regular', name: '', cards: { fireball: 2 }, votes: 0 }] } },
+    match: { started: false, show: null, vote: { until: now + 20_000, mine: null, options: [
+      { id: 'regular', name: '', cards: { fireball: 2 }, votes: 0 },
+      { id: 'weekly', name: 'Storm week', weekly: true, cards: { meteor: 2 }, votes: 0 },
+    ] } },
   });
   await page.waitForSelector('.room-top .timer');
   assert.deepEqual(await bar(page, '.room-top .timer'), { text: '20s', p: String(20 / 60), low: false });
-  await page.click('[data-act="vote"]');
-  await page.waitForSelector('[data-act="vote"].primary');
-  assert.deepEqual(await bar(page, '.room-top .timer'), { text: '20s', p: String(20 / 60), low: false }, 'after voting');
+  // looking at the other deck redraws the vote
+  await page.click('[data-act="voteShow"][data-id="regular"]');
+  await page.waitForSelector('.vote-list li.shown [data-id="regular"]', { state: 'attached' });
+  assert.deepEqual(await bar(page, '.room-top .timer'), { text: '20s', p: String(20 / 60), low: false }, 'after the redraw');
   assert.deepEqual(errors, []);
 });
 
