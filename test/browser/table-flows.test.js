@@ -94,8 +94,9 @@ test('a bubble said on the results stays on its row through redraws, as the cloc
   s.players[2].hp = 0;
   s.players[2].out = true;
   s.winner = 0;
-  s.awards = [{ p: 2, id: 'damage', n: 5 }, { p: 0, id: 'survivor', n: 3 }];
   const won = room(s, 0);
+  // the server's view of a finished game carries its awards
+  won.game.awards = [{ p: 2, id: 'damage', n: 5 }, { p: 0, id: 'survivor', n: 3 }];
   await push(won);
   // an award is drawn see-through until it lands: it is there, not yet visible
   await page.waitForSelector('.sheet.results .award', { state: 'attached' });
