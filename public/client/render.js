@@ -100,7 +100,7 @@ function measure(app) {
     layerTop: top(sheet?.closest('.overlay')),
     mineTop: top(q('.deck-mine')),
     poolTop: top(q('.deck-pool .deck-grid')),
-    poolTab: q('.deck-pool .deck-grid')?.getAttribute('data-tab') ?? null,
+    poolList: q('.deck-pool .deck-grid')?.getAttribute('data-list') ?? null,
     shopTop: top(q('.shop-grid')),
     room: room != null,
     roomTop: top(room),
@@ -123,9 +123,9 @@ function restoreSheet(app, was) {
   setTop(sheet, was.sheetTop);
   setTop(app.querySelector('.deck-mine'), was.mineTop);
   setTop(app.querySelector('.shop-grid'), was.shopTop);
-  // another type in the pool starts it at its top
+  // another list in the pool (a type, the owned switch) starts it at its top
   const pool = app.querySelector('.deck-pool .deck-grid');
-  setTop(pool, pool && pool.getAttribute('data-tab') !== was.poolTab ? 0 : was.poolTop);
+  setTop(pool, pool && pool.getAttribute('data-list') !== was.poolList ? 0 : was.poolTop);
   const layer = sheet.closest('.overlay');
   if (layer) {
     setTop(layer, was.layerTop);

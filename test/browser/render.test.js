@@ -362,7 +362,7 @@ test('menu screens: the deck pool keeps its scroll, but a filter change starts i
     SCREENS.home = {
       draw: () =>
         '<div class="overlay"><div class="deck-sheet" style="height:200px;overflow:auto">' +
-        `<div class="deck-pool"><div class="deck-grid" data-tab="${tab}" style="height:100px;overflow:auto">${grid}</div></div>${grid}</div></div>`,
+        `<div class="deck-pool"><div class="deck-grid" data-list="${tab}" style="height:100px;overflow:auto">${grid}</div></div>${grid}</div></div>`,
     };
     S.room = null;
     render();
@@ -379,7 +379,7 @@ test('menu screens: the deck pool keeps its scroll, but a filter change starts i
     const again = q('.deck-pool .deck-grid').scrollTop;
     return { kept, reset, again };
   });
-  // the drawing writes no state: the type shown is in the markup
+  // the drawing writes no state: the list shown is in the markup
   assert.deepEqual(r, { kept: [150, 300, true], reset: [150, 0], again: 120 });
   await context.close();
 });

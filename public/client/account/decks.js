@@ -236,8 +236,8 @@ export function deckEditor() {
     `<button class="deck-owned${ed.ownedOnly ? ' on' : ''}" role="switch" aria-checked="${ed.ownedOnly}" data-act="deckOwned">${esc(t('deckOwnedOnly'))}</button>` +
     `<input id="decksearch" class="deck-search" type="search" value="${esc(ed.q)}" placeholder="${esc(t('deckSearch'))}" aria-label="${esc(t('deckSearch'))}" autocomplete="off">` +
     '</div>' +
-    // the type shown: a new one starts the pool at its top (render.js)
-    `<div class="deck-grid" data-tab="${esc(ed.tab)}">${pool.map((k) => poolCell(k, ed)).join('')}</div>` +
+    // the list shown (type and owned switch): a new one starts the pool at its top (render.js)
+    `<div class="deck-grid" data-list="${esc(ed.tab)}${ed.ownedOnly ? ':owned' : ''}">${pool.map((k) => poolCell(k, ed)).join('')}</div>` +
     `<p class="deck-nomatch"${anyShown ? ' hidden' : ''}>${esc(t('deckNoMatch'))}</p>` +
     '</section>' +
     `<section class="deck-mine">${mineView(ed)}</section>` +
@@ -343,7 +343,6 @@ export const ACTS = {
   deckOwned: () => {
     if (!S.deckEdit) return;
     S.deckEdit.ownedOnly = !S.deckEdit.ownedOnly;
-    S.deckEdit.top = 0; // a new list starts at its top
     hooks.render();
   },
   deckAdd: (el) => {
@@ -384,9 +383,7 @@ export const ACTS = {
 /** The editor's type filter. */
 export const PICKS = {
   dtab: (v) => {
-    if (!S.deckEdit || !TABS.includes(v)) return;
-    if (S.deckEdit.tab !== v) S.deckEdit.top = 0; // a new list starts at its top
-    S.deckEdit.tab = v;
+    if (S.deckEdit && TABS.includes(v)) S.deckEdit.tab = v;
   },
 };
 
