@@ -32,6 +32,7 @@ target_link_libraries(tarn_framework_logic PUBLIC PkgConfig::TW_GLIB PkgConfig::
 # socket through which the window tests drive the running program.
 set(TW_FRAMEWORK_SOURCES
   src/framework/app.cpp
+  src/framework/clock.cpp
   src/framework/window.cpp
   src/framework/local_origin.cpp
   src/framework/commands.cpp

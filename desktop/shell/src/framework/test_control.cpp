@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/clock.hpp"
 #include "framework/internal.hpp"
 #include "framework/test_control.hpp"
 
@@ -84,6 +85,12 @@ void handle(AppImpl& app, const Reply& to, const nlohmann::json& req) {
   std::string op = req.value("op", "");
   auto* w = static_cast<WindowImpl*>(app.window(req.value("label", std::string("main"))));
   if (op == "ping") return send_line(to, {{"ok", true}});
+  if (op == "clock") {
+    // Holds the wall clock and moves it on, so timing rules are tested without waiting.
+    auto now = hold_and_advance_wall_clock(std::chrono::milliseconds(req.value("advance_ms", 0LL)));
+    return send_line(to, {{"ok", true},
+                          {"now_ms", std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()}});
+  }
   if (op == "steal-focus") {
     // Another toplevel takes the keyboard focus (no window manager under Xvfb).
     static GtkWidget* thief = nullptr;

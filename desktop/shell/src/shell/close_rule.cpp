@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_config.hpp"
+#include "framework/clock.hpp"
 #include "framework/page_scripts.hpp"
 #include "shell/shell.hpp"
 
@@ -13,7 +14,7 @@ std::uint64_t millis_since_epoch(std::chrono::system_clock::time_point t) {
 }
 
 void on_close_requested(fw::App& app, fw::Window& window, fw::WindowEvent& event) {
-  on_close_requested_at(app, window, event, millis_since_epoch(std::chrono::system_clock::now()));
+  on_close_requested_at(app, window, event, millis_since_epoch(fw::wall_now()));
 }
 
 void on_close_requested_at(fw::App& app, fw::Window& window, fw::WindowEvent& event, std::uint64_t now_ms) {

@@ -131,7 +131,8 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
       EXPECT_TRUE(click(p, ".quit-sheet [data-quit=\"stay\"]"));
       EXPECT_EQ(p.wait_for("document.querySelector('.quit-sheet') ? null : true", 5s), true);
       asked = true;
-      std::this_thread::sleep_for(4s);  // the next close request must ask afresh
+      // the next close request must ask afresh: 4 s on by the program's clock
+      ASSERT_TRUE(p.advance_clock(4000ms));
       continue;
     }
     if (v["sending"] == true) {

@@ -141,35 +141,18 @@ TEST_F(GamePage, ACloseRequestInAMatchAsksAndASecondWithinFourSecondsCloses) {
   EXPECT_EQ(p.wait_for("document.querySelector('.quit-sheet') ? null : true", 5s), true);
   EXPECT_EQ(p.eval("document.querySelector('.table .hand') != null"), true);
   EXPECT_FALSE(p.exited());
-  std::this_thread::sleep_for(4s);  // the next request must ask afresh
+  // The next request must ask afresh: 4 s on by the program's clock, which
+  // stays held from here, so the pair below is as close as the test makes it.
+  ASSERT_TRUE(p.advance_clock(4000ms));
 
-  // Ask again, then a second request soon after closes. The shell times each
-  // request when the control call makes it, between the call's send and its
-  // answer, so the test can tell which side of 4 s the pair fell on.
-  using clock = std::chrono::steady_clock;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    auto first_sent = clock::now();
-    p.request({{"op", "close"}});
-    auto first_done = clock::now();
-    ASSERT_TRUE(leave_sheet().is_object());
-    auto second_sent = clock::now();
-    p.request({{"op", "close"}});
-    auto second_done = clock::now();
-    if (second_done - first_sent < 4s) {
-      EXPECT_EQ(p.wait_exit(), 0);
-      EXPECT_TRUE(fs::exists(f.state_file()));
-      return;
-    }
-    // Too slow a machine for this pair: clear it and try a fresh pair.
-    std::this_thread::sleep_for(300ms);
-    if (second_sent - first_done >= 4s) {
-      EXPECT_FALSE(p.exited()) << "a request 4 s after the one before closed";
-    }
-    if (p.exited()) FAIL() << "the pair straddled 4 s and closed; no fresh pair can be tried";
-    ASSERT_TRUE(click(p, ".quit-sheet [data-quit=\"stay\"]"));
-    std::this_thread::sleep_for(4s);  // the next pair starts clear of this one
-  }
-  FAIL() << "no pair of close requests came within 4 s";
+  // Ask again, then a second request soon after closes.
+  p.request({{"op", "close"}});
+  ASSERT_TRUE(leave_sheet().is_object());
+  EXPECT_FALSE(p.exited());
+  ASSERT_TRUE(p.advance_clock(1000ms));
+  p.request({{"op", "close"}});
+  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_TRUE(fs::exists(f.state_file()));
 }
 
 TEST_F(GamePage, TheGameUpdatesItselfFromTheStandIn) {

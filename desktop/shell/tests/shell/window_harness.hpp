@@ -172,6 +172,11 @@ class Program {
   }
 
   json eval(const std::string& js) { return request({{"op", "eval"}, {"js", js}})["value"]; }
+  // Holds the program's wall clock and moves it on by `by`: from the first
+  // call on, only these moves separate one timed request from the next.
+  bool advance_clock(std::chrono::milliseconds by) {
+    return request({{"op", "clock"}, {"advance_ms", by.count()}}).value("ok", false);
+  }
   json info() { return request({{"op", "info"}}); }
 
   // Runs an expression that may give a promise and waits for its outcome:

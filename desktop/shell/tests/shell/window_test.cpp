@@ -212,17 +212,18 @@ TEST_F(WindowOnIndex, QuitAddressEndsTheProgramWithCodeZero) {
 TEST_F(WindowOnIndex, CloseRequestAsksThePageThenARepeatCloses) {
   Program& p = *program;
   p.eval("window.__asked = 0; window.__tarnClose = () => { window.__asked++; }; 1");
-  // The repeat must come within 4 s of the first request. A busy display can
-  // take longer than that to show that the page was asked: then the pair is
-  // tried again once the 4 s have passed, so the next request is a first one.
-  for (int asked = 1; asked <= 3; ++asked) {
-    auto sent = std::chrono::steady_clock::now();
-    p.request({{"op", "close"}});
-    ASSERT_EQ(p.wait_for("window.__asked >= " + std::to_string(asked) + " ? window.__asked : null", 20s), asked);
-    EXPECT_FALSE(p.exited());
-    if (std::chrono::steady_clock::now() - sent < 3s) break;
-    std::this_thread::sleep_for(4500ms);
-  }
+  // The program's clock is held: however slow the display, the requests are
+  // as far apart as the test moves the clock, never further.
+  ASSERT_TRUE(p.advance_clock(0ms));
+  p.request({{"op", "close"}});
+  ASSERT_EQ(p.wait_for("window.__asked >= 1 ? window.__asked : null", 20s), 1);
+  // 4 s after the one before, a request is a first one again: the page is asked.
+  ASSERT_TRUE(p.advance_clock(4000ms));
+  p.request({{"op", "close"}});
+  ASSERT_EQ(p.wait_for("window.__asked >= 2 ? window.__asked : null", 20s), 2);
+  EXPECT_FALSE(p.exited());
+  // Just inside the 4 s, the repeat closes the window.
+  ASSERT_TRUE(p.advance_clock(3999ms));
   p.request({{"op", "close"}});
   EXPECT_EQ(p.wait_exit(), 0);
   EXPECT_TRUE(std::filesystem::exists(f.state_file()));
