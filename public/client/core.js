@@ -5,6 +5,7 @@
 // which app.js calls first.
 import { STR } from '../i18n.js';
 import { TUT } from '../tutorial.js';
+import { thaiLines } from './thai.js';
 import * as FX from '../fx-look.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 import { PAGES } from './pagelist.js';
@@ -375,7 +376,8 @@ export function routePage() {
 function lookup(tables, k, a) {
   let v = own(tables[S.lang], k);
   if (v == null) v = own(tables.en, k);
-  return typeof v === 'function' ? v(...a) : v;
+  const out = typeof v === 'function' ? v(...a) : v;
+  return S.lang === 'th' ? thaiLines(out) : out;
 }
 
 export function t(k, ...a) {

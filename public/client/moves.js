@@ -1,6 +1,7 @@
 // The move sender and the state queue: a move locks the controls until its
 // result is known; incoming states wait their turn, their new log entries
 // play as effects on the old table, and only then is the state applied.
+import { thaiLines } from './thai.js';
 import { S, t, esc, own, store } from './core.js';
 import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
@@ -125,7 +126,7 @@ export function nameOf(pid) {
 }
 
 export function logItems(g) {
-  return g.log.map((e) => `<li class="k-${esc(e.k)}">${esc(logLine(S.lang, e, nameOf))}</li>`).join('');
+  return g.log.map((e) => `<li class="k-${esc(e.k)}">${esc(thaiLines(logLine(S.lang, e, nameOf)))}</li>`).join('');
 }
 
 /** The number of entries of a game's log: its total, as the server sends only a tail. */

@@ -58,7 +58,7 @@ test('card faces: captions, names and rules in English and Thai, Snipe on two si
   assert.equal(th.fireball.name, 'ลูกไฟ');
   assert.equal(th.fireball.label, 'Fireball', 'the label keeps the table name');
   assert.match(th.fireball.rule, /[\u0E00-\u0E7F]/);
-  assert.match(th.fireball.story, /^เรื่องราว : /);
+  assert.match(th.fireball.story, /^เรื่องราว: /);
   assert.equal(th.null.nul, `[${th.null.rule}]`);
   assert.deepEqual(errors, []);
   await context.close();

@@ -233,7 +233,7 @@ export function deckEditor() {
     '<section class="deck-pool">' +
     '<div class="deck-filter">' +
     dropdown('dtab', 'dtab', ed.tab, tabOpts, { label: t('deckFilter') }) +
-    `<button class="deck-owned${ed.ownedOnly ? ' on' : ''}" role="switch" aria-checked="${ed.ownedOnly}" data-act="deckOwned">${esc(t('deckOwnedOnly'))}</button>` +
+    `<button class="deck-owned${ed.ownedOnly ? ' on' : ''}" role="switch" aria-checked="${ed.ownedOnly}" data-act="deckOwned"><i></i>${esc(t('deckOwnedOnly'))}</button>` +
     `<input id="decksearch" class="deck-search" type="search" value="${esc(ed.q)}" placeholder="${esc(t('deckSearch'))}" aria-label="${esc(t('deckSearch'))}" autocomplete="off">` +
     '</div>' +
     // the list shown (type and owned switch): a new one starts the pool at its top (render.js)

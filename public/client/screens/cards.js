@@ -2,6 +2,7 @@
 // the tilt of an enlarged card, the "How to play" handbook, and the inventory
 // with the avatar editor. The inventory and editor draw into their own root
 // (#emotes-screen), so game updates never close them.
+import { thaiLines } from '../thai.js';
 import { S, t, tt, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
 import { send } from '../protocol.js';
@@ -47,9 +48,9 @@ export function cardFace(k, cls = '', decor = false) {
   }
   const th = S.lang === 'th';
   const [nameTh, ruleEn, ruleTh, storyEn, storyTh] = row;
-  const name = th ? nameTh : cardName(k);
-  const rule = th ? ruleTh : ruleEn;
-  const story = th ? storyTh : storyEn;
+  const name = th ? thaiLines(nameTh) : cardName(k);
+  const rule = th ? thaiLines(ruleTh) : ruleEn;
+  const story = th ? thaiLines(storyTh) : storyEn;
   const c = isCard ? CARDS[k] : null;
   let types = isEvent
     ? `<span class="cf-type event">${esc(t('cardEvent'))}</span>`
@@ -59,7 +60,7 @@ export function cardFace(k, cls = '', decor = false) {
     `<div class="cardface${cls ? ' ' + esc(cls) : ''}"${label}>` +
     `<img src="cards/art/${k}.webp" alt="" draggable="false">` +
     types +
-    `<b class="cf-name" style="--fit:${fitOf(name)}">${esc(name)}</b>` +
+    `<b class="cf-name" style="--fit:${fitOf(th ? nameTh : name)}">${esc(name)}</b>` +
     (k === 'null' ? `<p class="cf-null">[${esc(rule)}]</p>` : '') +
     `<p class="cf-story">${esc(t('cardStory'))} ${esc(story)}</p>` +
     `<p class="cf-rule">${esc(rule)}</p>` +
@@ -151,7 +152,7 @@ export function startTilt() {
 
 function cardButton(k) {
   const name = esc(cardName(k));
-  return `<button class="card-btn" data-act="bookZoom" data-key="${esc(k)}" aria-label="${name}"><img src="cards/${k}.webp" alt="" loading="lazy"></button>`;
+  return `<button class="card-btn" data-act="bookZoom" data-key="${esc(k)}" aria-label="${name}"><img class="card-img" src="cards/${k}.webp" alt="" loading="lazy"></button>`;
 }
 
 /** The "How to play" dialog (drawn into the settings root). */

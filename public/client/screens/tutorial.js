@@ -81,7 +81,7 @@ export function startTut() {
   S.bookOpen = false;
   S.tutIntro = false;
   hooks.renderSettings();
-  const name = S.me?.name || S.name || 'Player';
+  const name = S.me?.name || S.name || tt('you');
   const ctl = startTutorial({
     name,
     card: playerCard(),

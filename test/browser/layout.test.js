@@ -1,0 +1,317 @@
+// Screens that hold together on a phone and on a wide window, in English and
+// Thai: each screen is drawn in the real page and its boxes are measured
+// (inside their parent and the window, no sideways scroll, controls that stay
+// put while a banner or a longer hint comes and goes, Thai lines that break
+// between words).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { view } from '../../public/game/engine.js';
+import { table as position } from '../engine/helper.js';
+import { pageSuite, signIn } from './harness.js';
+
+const standIn = pageSuite();
+
+const SIZES = [
+  { width: 390, height: 844 },
+  { width: 1280, height: 800 },
+];
+const LANGS = ['en', 'th'];
+const CASES = LANGS.flatMap((lang) => SIZES.map((size) => ({ lang, size, tag: `${lang} ${size.width}x${size.height}` })));
+
+const NAMES = {
+  en: ['Rowan', 'Marigold', 'Bartholomew', 'Varorad', 'Quill', 'Ravenholm'],
+  th: ['ต้นกล้า', 'มะลิวัลย์', 'ประเสริฐศักดิ์', 'Varorad', 'บุญเรือน', 'ศรีสุดา'],
+};
+
+/** A page in `lang` at `size`, its fonts loaded. */
+async function sized({ lang, size }, opts = {}) {
+  const p = await standIn.open({ storage: { 'tw.lang': lang }, ...opts });
+  await p.page.setViewportSize(size);
+  return p;
+}
+
+/** The room state of seat 0 for engine state `s`. */
+function room(s) {
+  const g = view(s, 0);
+  g.logTotal = s.log.length;
+  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
+  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: 0, host: true, deadline: null, match: null };
+}
+
+/** Draws room state `m` as the applied state, fonts loaded. */
+async function show(page, m) {
+  await page.evaluate(async (m) => {
+    const { render } = await import('/client/render.js');
+    Object.assign(__tarn, { room: 'ABCD', msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null });
+    render();
+    await document.fonts.ready;
+  }, m);
+}
+
+/** Page-side helpers, installed once per page. */
+async function helpers(page) {
+  await page.evaluate(() => {
+    window.__box = (el) => {
+      const r = el.getBoundingClientRect();
+      return { left: r.left, top: r.top + scrollY, right: r.right, bottom: r.bottom + scrollY, width: r.width, height: r.height };
+    };
+    window.__sideways = () => document.scrollingElement.scrollWidth - innerWidth;
+    // the tops of the lines a text node is laid on
+    window.__lines = (el) => {
+      const range = document.createRange();
+      range.selectNodeContents(el);
+      return [...new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)))];
+    };
+  });
+}
+
+const near = (a, b, d = 0.75) => Math.abs(a - b) <= d;
+
+test('the "All cards" grid of the handbook: every picture inside its cell, no sideways scroll', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    await helpers(page);
+    const got = await page.evaluate(async () => {
+      Object.assign(__tarn, { settingsOpen: true, bookOpen: true });
+      (await import('/client/account/settings.js')).renderSettings();
+      const imgs = [...document.querySelectorAll('.book .grid .card-btn img')];
+      await Promise.all(imgs.map((i) => (i.loading = 'eager', i.decode().catch(() => {}))));
+      const grid = document.querySelector('.book .grid');
+      return {
+        n: imgs.length,
+        grid: __box(grid),
+        cells: imgs.map((i) => ({ img: __box(i), cell: __box(i.closest('.card-btn')) })),
+        sheetOver: document.querySelector('.sheet.book').scrollWidth - document.querySelector('.sheet.book').clientWidth,
+        sideways: __sideways(),
+      };
+    });
+    assert.ok(got.n > 10, c.tag);
+    for (const { img, cell } of got.cells) {
+      assert.ok(img.width > 40 && img.width <= cell.width + 0.5, `${c.tag}: picture ${img.width} px in a ${cell.width} px cell`);
+      assert.ok(img.left >= cell.left - 0.5 && img.right <= cell.right + 0.5, `${c.tag}: picture inside its cell`);
+      assert.ok(near(img.height / img.width, 2032 / 1392, 0.02), `${c.tag}: the card's shape`);
+      assert.ok(cell.left >= got.grid.left - 0.5 && cell.right <= got.grid.right + 0.5, `${c.tag}: cell inside the grid`);
+    }
+    assert.equal(got.sheetOver, 0, c.tag);
+    assert.equal(got.sideways, 0, c.tag);
+    await context.close();
+  }
+});
+
+test('the phone and wide table with six players: every seat in view at once, the hand on screen, nothing scrolls sideways', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    await helpers(page);
+    const s = position({ n: 6, hands: { 0: ['fireball', 'heal'] } });
+    s.players.forEach((P, i) => (P.name = NAMES[c.lang][i]));
+    await show(page, room(s));
+    const got = await page.evaluate(() => ({
+      seats: [...document.querySelectorAll('.opps .seat')].map((el) => {
+        const r = el.getBoundingClientRect();
+        // the seat is what the point at its middle hits: nothing covers it, nothing clips it
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, hit: el.contains(hit), name: el.querySelector('.name').scrollWidth <= el.querySelector('.name').clientWidth + 1 };
+      }),
+      hand: [...document.querySelectorAll('.hand > *')].map((el) => el.getBoundingClientRect().toJSON()),
+      width: innerWidth,
+      sideways: __sideways(),
+      oppsScroll: document.querySelector('.opps').scrollWidth - document.querySelector('.opps').clientWidth,
+    }));
+    assert.equal(got.seats.length, 5, c.tag);
+    for (const [i, st] of got.seats.entries()) {
+      assert.ok(st.left >= 0 && st.right <= got.width, `${c.tag}: seat ${i + 1} inside the window (${st.left}–${st.right})`);
+      assert.ok(st.width >= 100, `${c.tag}: seat ${i + 1} is ${st.width} px`);
+      assert.ok(st.hit, `${c.tag}: seat ${i + 1} is not covered`);
+    }
+    // a short name fits whole on a compact seat
+    assert.ok(got.seats[2].name, `${c.tag}: a seven-letter name fits whole`);
+    assert.equal(got.oppsScroll, 0, `${c.tag}: the seats row does not scroll`);
+    for (const h of got.hand) assert.ok(h.left >= 0 && h.right <= got.width, `${c.tag}: hand place inside the window`);
+    assert.equal(got.sideways, 0, c.tag);
+    await context.close();
+  }
+});
+
+test('the table holds still: the target banner and a longer turn hint move no seat, pile or button', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    await helpers(page);
+    // four players: on a phone Draw and End turn fit above the fold
+    const s = position({ n: 4, round: 3, hands: { 0: ['fireball'] } });
+    s.players.forEach((P, i) => (P.name = NAMES[c.lang][i]));
+    const boxes = () =>
+      page.evaluate(() =>
+        Object.fromEntries(
+          [
+            ...[...document.querySelectorAll('.opps .seat')].map((el, i) => [`seat${i}`, el]),
+            ['center', document.querySelector('.center')],
+            ['hand', document.querySelector('.hand')],
+            ['draw', document.querySelector('[data-act="draw"]')],
+            ['end', document.querySelector('[data-act="end"]')],
+          ].map(([k, el]) => [k, __box(el)]),
+        ),
+      );
+    // a short status, then the longest hint of the turn
+    const quiet = structuredClone(s);
+    quiet.turn = 1;
+    await show(page, room(quiet));
+    const before = await boxes();
+    const full = structuredClone(s);
+    for (const k of ['heal']) full.players[0].hand.push(full.deck.splice(full.deck.findIndex((id) => full.cards[id] === k), 1)[0]);
+    const m = room(full);
+    await show(page, m);
+    const hinted = await boxes();
+    // then aiming the Fireball
+    const id = m.game.players[0].hand.find((h) => h.key === 'fireball').id;
+    await page.click(`.hand-card[data-id="${id}"]`);
+    await page.click('.sheet [data-act="play"]');
+    await page.waitForSelector('.banner');
+    const aiming = await boxes();
+    const banner = await page.evaluate(() => __box(document.querySelector('.banner')));
+    for (const [k, b] of Object.entries(before)) {
+      for (const [when, now] of [['with the hint', hinted[k]], ['with the banner', aiming[k]]]) {
+        if (k === 'hand') continue; // the hand itself gains a card
+        assert.ok(near(now.top, b.top) && near(now.left, b.left), `${c.tag}: ${k} moved ${when} (${b.left},${b.top} → ${now.left},${now.top})`);
+      }
+    }
+    assert.ok(near(aiming.hand.top, hinted.hand.top), `${c.tag}: the hand moved with the banner`);
+    assert.ok(banner.left >= 0 && banner.right <= c.size.width && banner.top >= 0, `${c.tag}: banner inside the window`);
+    if (c.size.width === 390) {
+      // on a phone the player's buttons are on screen without scrolling
+      assert.ok(aiming.end.bottom <= c.size.height, `${c.tag}: End turn at ${aiming.end.bottom} px, below the fold`);
+    }
+    await context.close();
+  }
+});
+
+/**
+ * For each drawn button matching `sel` that holds text: where its letters' ink
+ * starts and ends (from the font's own metrics) against the highlight stripe
+ * painted across the top of its picture and the outline at its foot.
+ */
+function labelsAgainstStripe(page, sel) {
+  return page.evaluate(async (sel) => {
+    // the stripe's last row and the fill's rows in the 120-row button picture, under its 16-row frame
+    const STRIPE_END = 31;
+    const FILL = [16, 104];
+    const ctx = document.createElement('canvas').getContext('2d');
+    const out = [];
+    for (const el of document.querySelectorAll(sel)) {
+      const r = el.getBoundingClientRect();
+      if (!r.width || getComputedStyle(el).visibility === 'hidden') continue;
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        const text = n.nodeValue.trim();
+        if (!text || !/[A-Za-z\u0E00-\u0E7F]/.test(text)) continue;
+        const cs = getComputedStyle(n.parentElement);
+        await document.fonts.load(`${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`, text);
+        ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+        const m = ctx.measureText(text);
+        const range = document.createRange();
+        range.selectNodeContents(n);
+        const lines = [...range.getClientRects()].filter((b) => b.width > 0);
+        const bw = parseFloat(getComputedStyle(el, '::before').borderTopWidth) || 6;
+        const fill = r.height - 2 * bw;
+        const stripe = r.top + bw + ((STRIPE_END - FILL[0]) / (FILL[1] - FILL[0])) * fill;
+        const first = lines[0];
+        const last = lines[lines.length - 1];
+        out.push({
+          text,
+          lines: new Set(lines.map((b) => Math.round(b.top))).size,
+          inkTop: first.top + m.fontBoundingBoxAscent - m.actualBoundingBoxAscent,
+          stripe,
+          inkBottom: last.top + m.fontBoundingBoxAscent + m.actualBoundingBoxDescent,
+          foot: r.bottom - bw,
+        });
+      }
+    }
+    return out;
+  }, sel);
+}
+
+const P = (name, more = {}) => ({ name, bot: null, host: false, online: true, card: null, ...more });
+const B = (name, style) => ({ name, bot: style, host: false, online: true, card: null });
+
+test('drawn buttons: one line, and their letters (Thai marks too) clear the picture’s highlight stripe', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    const bad = [];
+    const check = (where, rows) => {
+      assert.ok(rows.length > 0, `${c.tag}: ${where} has labels`);
+      for (const x of rows) {
+        if (x.lines !== 1) bad.push(`${where} “${x.text}” on ${x.lines} lines`);
+        if (x.inkTop < x.stripe - 0.5) bad.push(`${where} “${x.text}” ink from ${x.inkTop.toFixed(1)} over the stripe to ${x.stripe.toFixed(1)}`);
+        if (x.inkBottom > x.foot + 0.5) bad.push(`${where} “${x.text}” ink to ${x.inkBottom.toFixed(1)} over the foot at ${x.foot.toFixed(1)}`);
+      }
+    };
+    // the lobby of a host with an open seat: the copy button, the bots' boxes, the footer
+    await page.evaluate(async (seats) => {
+      __tarn.room = 'ROOM42';
+      __tarn.ws = { readyState: 1, send() {}, close() {} };
+      __tarn.msg = { seats, size: 5, seat: 0, host: true, solo: false, team: null, level: 'balanced', deck: null, game: null, match: null };
+      (await import('/client/render.js')).render();
+    }, [P(NAMES[c.lang][0], { host: true }), B('Varorad', 'brute'), B('Vex', 'turtle'), B('Pip', 'tarn'), null]);
+    check('lobby', await labelsAgainstStripe(page, '.room .btn, .room .dd-btn'));
+    const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
+    assert.equal(sideways, 0, `${c.tag}: lobby sideways`);
+    // the settings: effect levels, the language buttons
+    await page.evaluate(async () => {
+      __tarn.settingsOpen = true;
+      (await import('/client/account/settings.js')).renderSettings();
+    });
+    check('settings', await labelsAgainstStripe(page, '#settings .btn, #settings .lang button'));
+    assert.deepEqual(bad, [], c.tag);
+    await context.close();
+  }
+});
+
+test('the tutorial: the invitation’s cards sit in their columns; the guide strip never covers the table’s top buttons', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    await helpers(page);
+    await page.evaluate(async () => {
+      const { ACTS, renderTut } = await import('/client/screens/tutorial.js');
+      ACTS.tutorial();
+      renderTut();
+      await document.fonts.ready;
+    });
+    await page.waitForSelector('.tut-lessons figure');
+    const intro = await page.evaluate(() =>
+      [...document.querySelectorAll('.tut-lessons figure')].map((f) => ({
+        fig: __box(f),
+        img: __box(f.querySelector('img')),
+        cap: __box(f.querySelector('figcaption')),
+        lines: __lines(f.querySelector('figcaption')).length,
+        sheet: __box(f.closest('.sheet')),
+      })),
+    );
+    assert.equal(intro.length, 3, c.tag);
+    for (const f of intro) {
+      // turned cards (±6°) reach a little past their column
+      assert.ok(f.img.left >= f.fig.left - 6 && f.img.right <= f.fig.right + 6, `${c.tag}: card inside its column (${f.img.left}–${f.img.right} in ${f.fig.left}–${f.fig.right})`);
+      assert.ok(f.lines <= 2, `${c.tag}: caption on ${f.lines} lines`);
+      assert.ok(f.fig.left >= f.sheet.left && f.fig.right <= f.sheet.right, `${c.tag}: column inside the window`);
+    }
+    await page.click('[data-act="tutStart"]');
+    await page.waitForSelector('#tut .tut-guide');
+    await page.waitForSelector('.table .top');
+    // through the first steps: each guide text has its own length
+    for (let step = 0; step < 3; step++) {
+      await page.evaluate(() => document.fonts.ready);
+      // a step may scroll the page to its card; the header is seen from the top of the page
+      const got = await page.evaluate(() => {
+        scrollTo(0, 0);
+        const guide = document.querySelector('#tut .tut-guide').getBoundingClientRect();
+        const tops = [...document.querySelectorAll('.table .top :is(button, .pill)')]
+          .filter((b) => b.getClientRects().length)
+          .map((b) => ({ what: b.dataset.act ?? b.className, top: b.getBoundingClientRect().top }));
+        return { guide: guide.bottom, tops };
+      });
+      for (const b of got.tops) assert.ok(b.top >= got.guide - 0.5, `${c.tag}: step ${step}: ${b.what} at ${b.top} under the guide ending at ${got.guide}`);
+      const next = await page.$('#tut [data-act="tutNext"]');
+      if (!next) break;
+      await next.click();
+    }
+    await context.close();
+  }
+});
