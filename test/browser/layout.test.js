@@ -315,3 +315,114 @@ test('the tutorial: the invitation’s cards sit in their columns; the guide str
     await context.close();
   }
 });
+
+/** WCAG contrast of two sRGB colours given as [r, g, b]. */
+function contrast(a, b) {
+  const lum = ([r, g, b]) =>
+    [r, g, b].map((c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((s, c, i) => s + c * [0.2126, 0.7152, 0.0722][i], 0);
+  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+test('signed in: small deck-editor cards keep their names above the picture, the switch is drawn, Delete account reads clearly', async () => {
+  for (const lang of LANGS) {
+    const { page, context } = await signIn(standIn, `layout-${lang}@test`, { name: NAMES[lang][0] }, { opts: { storage: { 'tw.lang': lang } } });
+    for (const size of SIZES) {
+      const tag = `${lang} ${size.width}x${size.height}`;
+      await page.setViewportSize(size);
+      await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
+      await page.click('[data-act="deckOpen"][data-slot="0"]');
+      await page.waitForSelector('.deck-grid .cardface');
+      const cards = await page.evaluate(async () => {
+        await document.fonts.ready;
+        return [...document.querySelectorAll('.deck-grid .deck-card:not([hidden]) .cardface')].map((f) => {
+          const r = f.getBoundingClientRect();
+          const name = f.querySelector('.cf-name');
+          const n = name.getBoundingClientRect();
+          const range = document.createRange();
+          range.selectNodeContents(name);
+          const ink = [...range.getClientRects()].filter((b) => b.width > 0);
+          const type = f.querySelector('.cf-type:not(.event)');
+          return {
+            text: name.textContent,
+            width: r.width,
+            // the picture's frame starts at 24% of the card's height
+            frame: r.top + r.height * 0.24,
+            top: Math.min(...ink.map((b) => b.top)),
+            bottom: Math.max(...ink.map((b) => b.bottom)),
+            lines: new Set(ink.map((b) => Math.round(b.top))).size,
+            cut: name.scrollWidth > name.clientWidth + 1,
+            type: type ? type.getBoundingClientRect().height : 0,
+          };
+        });
+      });
+      assert.ok(cards.length >= 20, tag);
+      for (const c of cards) {
+        assert.equal(c.lines, 1, `${tag}: “${c.text}” on one line`);
+        assert.ok(!c.cut, `${tag}: “${c.text}” not cut`);
+        assert.ok(c.bottom <= c.frame + 0.5, `${tag}: “${c.text}” ends at ${c.bottom.toFixed(1)}, over the picture from ${c.frame.toFixed(1)}`);
+        if (c.width <= 110) assert.ok(c.type < 1, `${tag}: no type label on a ${c.width} px card`);
+      }
+      const track = await page.evaluate(() => {
+        const i = document.querySelector('.deck-owned i');
+        const r = i?.getBoundingClientRect();
+        return r ? [Math.round(r.width), Math.round(r.height)] : null;
+      });
+      assert.deepEqual(track, [32, 18], `${tag}: the Owned only switch`);
+      await page.click('[data-act="deckClose"]');
+      // the profile page's Delete account on its drawn blue button (the picture's fill is rgb(63, 102, 207))
+      await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
+      await page.waitForSelector('[data-act="deleteAsk"]');
+      const color = await page.$eval('[data-act="deleteAsk"]', (b) => getComputedStyle(b).color.match(/\d+/g).slice(0, 3).map(Number));
+      const ratio = contrast(color, [63, 102, 207]);
+      assert.ok(ratio >= 4.5, `${tag}: Delete account at ${ratio.toFixed(2)}:1`);
+      await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
+    }
+    await context.close();
+  }
+});
+
+test('Thai is never spaced out or set sideways: the bots room’s level and the log rail', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    await helpers(page);
+    // a bots room: its level stands where a room code would
+    const level = await page.evaluate(async () => {
+      __tarn.room = 'ROOM42';
+      __tarn.ws = { readyState: 1, send() {}, close() {} };
+      __tarn.msg = { seats: [{ name: 'A', bot: null, host: true, online: true, card: null }, null], size: 2, seat: 0, host: true, solo: true, team: null, level: 'balanced', deck: null, game: null, match: null };
+      (await import('/client/render.js')).render();
+      await document.fonts.ready;
+      const b = document.querySelector('.room-code b');
+      const cs = getComputedStyle(b);
+      const ctx = document.createElement('canvas').getContext('2d');
+      ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+      const range = document.createRange();
+      range.selectNodeContents(b);
+      return { text: b.textContent, drawn: range.getBoundingClientRect().width, natural: ctx.measureText(b.textContent).width };
+    });
+    assert.ok(level.drawn <= level.natural + 2, `${c.tag}: “${level.text}” drawn ${level.drawn} px wide, ${level.natural} px as written`);
+    if (c.size.width > 980) {
+      const s = position({ n: 3 });
+      await show(page, room(s));
+      const rail = await page.evaluate(() => {
+        const span = document.querySelector('.log-rail span');
+        const text = span.firstChild;
+        const at = (i) => {
+          const r = document.createRange();
+          r.setStart(text, i);
+          r.setEnd(text, i + 1);
+          return r.getBoundingClientRect();
+        };
+        const a = at(0);
+        const b = at(2);
+        const rail = document.querySelector('.log-rail').getBoundingClientRect();
+        const box = span.getBoundingClientRect();
+        return { sideways: Math.abs(a.top - b.top) > 1, inside: box.left >= rail.left - 0.5 && box.right <= rail.right + 0.5 };
+      });
+      if (c.lang === 'th') assert.equal(rail.sideways, false, `${c.tag}: the log rail’s Thai word is set upright`);
+      assert.ok(rail.inside, `${c.tag}: the log rail’s word inside the rail`);
+    }
+    await context.close();
+  }
+});
