@@ -426,3 +426,23 @@ test('Thai is never spaced out or set sideways: the bots room’s level and the 
     await context.close();
   }
 });
+
+test('the open game log: its close button shares the heading’s row', async () => {
+  for (const c of CASES) {
+    const { page, context } = await sized(c);
+    await show(page, room(position({ n: 3 })));
+    await page.evaluate(async () => {
+      __tarn.ui.panel = 'log';
+      (await import('/client/render.js')).render();
+    });
+    const got = await page.evaluate(() => {
+      const h = document.querySelector('.log.open h3').getBoundingClientRect();
+      const x = document.querySelector('.log.open h3 + button, .log.open .log-x').getBoundingClientRect();
+      const panel = document.querySelector('.log.open').getBoundingClientRect();
+      return { rowOverlap: Math.min(h.bottom, x.bottom) - Math.max(h.top, x.top), xRight: x.right, panelRight: panel.right };
+    });
+    assert.ok(got.rowOverlap > 0, `${c.tag}: the close button sits on the heading's row`);
+    assert.ok(got.xRight <= got.panelRight + 0.5, `${c.tag}: the close button inside the panel`);
+    await context.close();
+  }
+});
