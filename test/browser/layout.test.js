@@ -269,13 +269,9 @@ test('the tutorial: the invitation’s cards sit in their columns; the guide str
   for (const c of CASES) {
     const { page, context } = await sized(c);
     await helpers(page);
-    await page.evaluate(async () => {
-      const { ACTS, renderTut } = await import('/client/screens/tutorial.js');
-      ACTS.tutorial();
-      renderTut();
-      await document.fonts.ready;
-    });
+    await page.click('.title-links [data-act="tutorial"]');
     await page.waitForSelector('.tut-lessons figure');
+    await page.evaluate(() => document.fonts.ready);
     const intro = await page.evaluate(() =>
       [...document.querySelectorAll('.tut-lessons figure')].map((f) => ({
         fig: __box(f),
