@@ -84,9 +84,10 @@ test('a return to the root with a room lands on the kept page with only the room
 test('a return without a stored verifier, or with an error, only cleans the address', async () => {
   for (const path of ['/?code=abc', '/quests?error=access_denied&error_code=x&error_description=no']) {
     const { page, context } = await standIn.open({ path });
-    await page.waitForTimeout(300);
+    const want = path.startsWith('/quests') ? '/quests' : '/';
+    await until(() => page.evaluate((want) => location.pathname + location.search === want, want));
     const st = await storage(page);
-    assert.equal(st.address, path.startsWith('/quests') ? '/quests' : '/');
+    assert.equal(st.address, want);
     assert.equal(await page.evaluate(() => __tarn.accountDown), false);
     await context.close();
   }
