@@ -93,7 +93,7 @@ test('nothing opens inside a room, on the legal pages, or for a quiet newest rel
   for (const [what, file, storage, path] of rows) {
     const { page, context } = await openWith(file, storage, path);
     try {
-      await page.waitForTimeout(300);
+      // openWith waited for the file, which is kept in the same turn as the window is decided
       assert.equal(await page.innerHTML('#whats-new'), '', what);
       assert.equal(await page.evaluate(() => localStorage.getItem('tw.seenVersion')), storage['tw.seenVersion'], what);
     } finally {
