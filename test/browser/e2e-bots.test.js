@@ -3,7 +3,7 @@
 // a game against a bot to the results.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, watchNetwork } from './harness.js';
+import { pageSuite, signIn, watchNetwork } from './harness.js';
 import { playToResults, effectsGone, signInByClicking, enterName, closeDaily } from './e2e-play.js';
 
 const standIn = pageSuite();
@@ -57,4 +57,30 @@ test('a new visitor names themselves and plays a bots game to the results by cli
   await effectsGone(page);
   assert.deepEqual(errors, []);
   assert.deepEqual(net.bad, []);
+});
+
+test('a bots game at the performance effects level plays to the results without a page error', { timeout: 720_000 }, async () => {
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
+  // no reduced motion and nothing stored: a new player's default, every effect played
+  const { page, errors } = await signIn(standIn, 'lively@test', { name: 'Wren' });
+  const level = await page.evaluate(() => ({ level: __tarn.fxLevel, potato: document.documentElement.classList.contains('potato') }));
+  assert.deepEqual(level, { level: 'performance', potato: false });
+  await closeDaily(page);
+
+  await page.click('.title-play');
+  await page.click('.play-screen [data-act="bots"]');
+  await page.waitForSelector('[data-act="start"]:not([disabled])');
+  await page.click('[data-act="level"][data-level="challenging"]');
+  await page.waitForSelector('[data-act="level"][data-level="challenging"][aria-pressed="true"]');
+  await page.click('[data-act="start"]');
+  await page.waitForSelector('.table .hand');
+
+  const t0 = Date.now();
+  const { moves, players } = await playToResults([page], { ms: 540_000 });
+  console.log(`performance bots game: ${moves} moves in ${Date.now() - t0} ms`, JSON.stringify(players[0].counts));
+  const c = players[0].counts;
+  assert.ok(c.draw + c.play + c.place > 0, JSON.stringify(c));
+  assert.equal(await page.locator('.results-list li').count(), 2);
+  await effectsGone(page);
+  assert.deepEqual(errors, []);
 });
