@@ -92,6 +92,8 @@ test('rename: the first change is free, the next costs 20, short of crystals Sav
     await typeName(page, 'Third');
     st = await editorState(page);
     assert.equal(st.fee, 'You need 20 crystals to change your name');
+    // the shortfall is drawn in the warning colour
+    assert.equal(await page.$eval('#emotes-screen .ep-fee .warn-text', (e) => getComputedStyle(e).color), 'rgb(255, 156, 140)');
     assert.equal(st.off, true);
     await page.fill('#emotes-screen #epname', 'Second');
     st = await editorState(page);

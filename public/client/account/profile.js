@@ -65,7 +65,7 @@ export function nameState(root = ROOTS.emotes) {
   const short = fresh && !free && coins < NAME_PRICE;
   const fee = root.querySelector('.ep-fee');
   if (fee) {
-    if (short) fee.textContent = t('needCoins', NAME_PRICE);
+    if (short) fee.innerHTML = `<span class="warn-text">${esc(t('needCoins', NAME_PRICE))}</span>`;
     else {
       const price = free ? `<s>${crystal()}${NAME_PRICE}</s> <b>0</b>` : `${crystal()}${NAME_PRICE}`;
       const tail = free ? esc(t('firstFree')) : esc(t('balanceLabel', coins));

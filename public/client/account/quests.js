@@ -229,7 +229,7 @@ export function trackBoard() {
     `<header class="board-head track-head"><h3>${esc(t('weeklyTrack'))} <small>${esc(head)}</small></h3>` +
     `<span class="pill resets">${esc(resetsText(ends))}</span></header>` +
     `<ol class="track" style="--cols:${cols}">${rows}</ol>` +
-    `<p class="muted small">${esc(t('questsNote'))}</p></section>`
+    `<p class="q-note">${esc(t('questsNote'))}</p></section>`
   );
 }
 

@@ -241,7 +241,7 @@ export function invEmotes() {
     '<div class="emote-cols">' +
     `<section class="emote-box"><h3>${esc(t('inYourChat'))} <small>${esc(t('ofChat', inv.picks.length, CHAT_EMOTES))}</small></h3>` +
     slots(inv.picks, CHAT_EMOTES, 'emoteToggle', emoteImg, '') +
-    `<p class="muted small">${esc(t('emoteTakeOut'))}</p></section>` +
+    `<p class="emote-hint">${esc(t('emoteTakeOut'))}</p></section>` +
     `<section class="emote-box"><h3>${esc(t('emoteCollection'))} <small>${all.length}</small></h3>` +
     `<div class="emote-all">${tiles}${moreTile()}</div></section>` +
     '</div>'
@@ -256,7 +256,7 @@ export function invPhrases() {
     '<div class="emote-cols">' +
     `<section class="emote-box"><h3>${esc(t('inYourChat'))} <small>${esc(t('ofChat', inv.phr.length, CHAT_PHRASES))}</small></h3>` +
     slots(inv.phr, CHAT_PHRASES, 'phraseToggle', phraseArt, ' phrases') +
-    `<p class="muted small">${esc(t('emoteTakeOut'))}</p></section>` +
+    `<p class="emote-hint">${esc(t('emoteTakeOut'))}</p></section>` +
     `<section class="emote-box"><h3>${esc(t('phraseCollection'))} <small>${all.length}</small></h3>` +
     `<div class="emote-all phrases">${tiles}${moreTile()}</div></section>` +
     '</div>'
@@ -327,7 +327,7 @@ function avatarEditorHtml(settled) {
     `<div class="overlay${settled ? ' settled' : ''}" data-act="avatarClose">` +
     `<div class="sheet emote-sheet avatar-sheet" role="dialog" aria-label="${esc(t('editProfile'))}" data-act="stay">` +
     `<h2>${esc(t('editProfile'))}</h2>` +
-    `<div class="ep-name"><label for="epname">${esc(t('nameLabel'))}</label><div class="ep-row">` +
+    `<div class="ep-name"><label class="ep-label" for="epname">${esc(t('nameLabel'))}</label><div class="ep-row">` +
     `<input id="epname" value="${esc(a.name)}" spellcheck="false" autocomplete="off"${naming ? '' : ' readonly tabindex="-1"'}>` +
     `${toggle}</div><div class="ep-help">${help}</div></div>` +
     `<h3>${esc(t('avatarLabel'))}</h3><div class="emote-all avatars">${tiles}${shop}</div>` +

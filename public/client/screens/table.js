@@ -405,7 +405,7 @@ function logAside(g) {
   return (
     `<aside class="log${open ? ' open' : ''}">` +
     `<button class="log-rail" data-act="panel" data-p="log" aria-expanded="${open}">${icon('log')}<span>${esc(t('log'))}</span>${badge}</button>` +
-    `<div class="log-head"><h3>${esc(t('log'))}</h3><button class="icon" data-act="panel" data-p="log" aria-label="${esc(t('close'))}">${icon('close')}</button></div>` +
+    `<div class="log-head"><h3>${esc(t('log'))}</h3><button class="icon log-x" data-act="panel" data-p="log" aria-label="${esc(t('close'))}">${icon('close')}</button></div>` +
     `<ol>${logItems(shown)}</ol>` +
     '</aside>'
   );

@@ -406,7 +406,7 @@ export function friendsSheet() {
     pageHead(t('friends')) +
     '<div class="friends-d">' +
     tabs +
-    `<section class="friend-panel"><header class="friend-head"><h3>${esc(t(TAB_TITLE[tab]))}</h3>${pill}</header>` +
+    `<section class="friend-panel"><header class="friend-head"><h3 class="friend-title">${esc(t(TAB_TITLE[tab]))}</h3>${pill}</header>` +
     TAB_DRAW[tab](soc) +
     '</section></div></div></div>' +
     card
