@@ -10,7 +10,7 @@ const standIn = pageSuite();
 
 const go = (page, p) => page.evaluate(async (p) => (await import('/client/routes.js')).go(p), p);
 
-test('profile: You, then the record, the showcase and the achievements, top to bottom and in reading order', async () => {
+test('profile: You, then the record, the showcase and the achievements in reading order; a tablet shows the record last', async () => {
   const { page, context, errors } = await signIn(standIn, 'order@test', { name: 'Olive' }, { opts: { reducedMotion: true } });
   try {
     const order = () =>
@@ -21,12 +21,17 @@ test('profile: You, then the record, the showcase and the achievements, top to b
           .sort((a, b) => a[1].top - b[1].top || a[1].left - b[1].left)
           .map(([c]) => c),
       }));
-    const want = ['profile-me', 'profile-record', 'profile-show', 'profile-ach'];
-    for (const [width, height] of [[980, 800], [390, 844]]) {
+    // reading order is always the phone's; a tablet strip puts the record last
+    const dom = ['profile-me', 'profile-record', 'profile-show', 'profile-ach'];
+    const cases = [
+      [980, 800, ['profile-me', 'profile-show', 'profile-ach', 'profile-record']],
+      [390, 844, dom],
+    ];
+    for (const [width, height, seen] of cases) {
       await page.setViewportSize({ width, height });
       await go(page, 'profile');
       await page.waitForSelector('.profile-cols .profile-record');
-      assert.deepEqual(await order(), { dom: want, seen: want }, `${width}×${height}`);
+      assert.deepEqual(await order(), { dom, seen }, `${width}×${height}`);
     }
     assert.deepEqual(errors, []);
   } finally {

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { view } from '../../public/game/engine.js';
 import { table as position } from '../engine/helper.js';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -29,7 +29,7 @@ async function show(page, m) {
 }
 
 // The installed clock flows with real time; stop it so only runFor moves it.
-const freeze = async (page) => page.clock.pauseAt(await page.evaluate(() => Date.now() + 3000));
+const freeze = async (page) => pauseSoon(page, 3000);
 
 const receive = (page, m) =>
   page.evaluate(async (m) => {

@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { choreoPages } from './choreography-page.js';
+import { pauseSoon } from './harness.js';
 import { gameBatches } from './choreography-batches.js';
 
 let pages;
@@ -204,11 +205,7 @@ async function onTable(build, { clock = false } = {}) {
   const [b] = run(2, 33, 66, 66);
   const { page, errors, context } = await pages.open({ clock });
   // the page's clock stopped just ahead of where it stands: from here only the test moves it
-  // (a busy machine may let it pass the mark first: then again from where it is)
-  for (let tries = clock ? 5 : 0, paused = false; !paused && tries > 0; tries--) {
-    const now = await page.evaluate(() => Date.now());
-    paused = await page.clock.pauseAt(now + 1000).then(() => true, (e) => (tries > 1 ? false : Promise.reject(e)));
-  }
+  if (clock) await pauseSoon(page);
   try {
     const running = page.evaluate(async ({ before, build }) => {
       setTable(before);

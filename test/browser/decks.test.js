@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultDeck } from '../../public/game/engine.js';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signIn, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'decks@test';
@@ -32,7 +32,7 @@ test('slot prices: free with 1 slot, 200 with 3, no slot tile with 10; a purchas
   const { page, context } = await signedIn({ coins: 150, slots: 3 }, { clock: true });
   try {
     // from the page's own time: a slow sign-in may leave it ahead of this process's clock
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await pauseSoon(page, 1000);
     const price = () => page.evaluate(() => document.querySelector('[data-act="buySlot"]')?.dataset.price ?? null);
     assert.equal(await price(), '200');
     const tile = page.locator('[data-act="buySlot"]');

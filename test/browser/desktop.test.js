@@ -3,7 +3,7 @@
 // and the browser's fake clock: the close hook's sheets and the update screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -60,7 +60,7 @@ async function desktop(cfg = {}) {
   // Paused a little ahead of the page's own time (a busy machine may be slower than the step).
   for (let ahead = 100; ; ahead *= 4) {
     try {
-      await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + ahead);
+      await pauseSoon(p.page, ahead);
       break;
     } catch (e) {
       if (ahead > 100_000) throw e;

@@ -3,7 +3,7 @@
 // the redial rules on a paused clock, and signing out while the socket closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signInWithFriends } from './harness.js';
+import { pageSuite, until, signInWithFriends, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -166,7 +166,7 @@ test('redials: 3 s after a close, at once after 45 s of silence (page clock)', a
   const { page, context, errors } = await signedIn('ann@test', 'Ann', { clock: true, spySockets: true });
   try {
     const dials = () => page.evaluate(() => __dials.filter((d) => d.url.includes('/social')).map((d) => d.at));
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5000);
+    await pauseSoon(page, 5000);
     await page.clock.runFor(1000);
     const before = (await dials()).length;
     await social('close', { code: 1011 });
@@ -204,7 +204,7 @@ test('signing out while the socket closes: no error, no redial, no second socket
     // another account record (a purchase, an equip) opens no second socket
     await page.evaluate(async () => (await import('/client/api.js')).loadMe());
     assert.equal(await count(), 1);
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 5000);
+    await pauseSoon(page, 5000);
     await page.evaluate(async () => (await import('/client/auth.js')).signOut());
     assert.equal(await page.evaluate(() => __tarn.social), null);
     await until(async () => (await social('who', { email: 'ann@test' })).online === false);

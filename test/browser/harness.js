@@ -234,6 +234,22 @@ export function dial(page, room) {
   }, room);
 }
 
+/**
+ * Stops the page's clock `ahead` ms past the page's own time. A busy machine
+ * can let more than that pass between reading the time and stopping, which the
+ * clock refuses as a move into the past: then it reads the time again.
+ */
+export async function pauseSoon(page, ahead = 1000) {
+  for (let tries = 1; ; tries++) {
+    const now = await page.evaluate(() => Date.now());
+    try {
+      return await page.clock.pauseAt(now + ahead);
+    } catch (e) {
+      if (tries >= 8 || !/to the past/.test(String(e))) throw e;
+    }
+  }
+}
+
 /** Polls `fn` until it returns a truthy value (or throws after `ms`: generous, a loaded CI machine is slow). */
 export async function until(fn, ms = 60_000, step = 25) {
   const end = Date.now() + ms;

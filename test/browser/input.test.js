@@ -3,7 +3,7 @@
 // and every data-act the built screens draw having a handler.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -82,7 +82,7 @@ test('the join form: trimmed and upper-cased 4 to 6 letters join; anything else 
 
 test('Leave game arms for 3000 ms; a second tap inside leaves and sends leave; after a win one tap leaves', async () => {
   const { page, context } = await standIn.open({ clock: true, storage: { 'tw.name': 'Ann' } });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await quietRender(page);
   await page.evaluate(() => {
     __tarn.room = 'LEAVE1';
@@ -146,7 +146,7 @@ test('leave stops the old game: epoch raised, effect layer emptied, room state r
 
 test('a purchase stays armed 2500 ms; arming anew restarts the one timer', async () => {
   const { page, context } = await standIn.open({ clock: true });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   const armed = () => page.evaluate(() => __tarn.buyArm);
   const arm = (id) => page.evaluate(async (id) => (await import('/client/input.js')).arm(id), id);
   await arm('item:avatar1');
@@ -162,7 +162,7 @@ test('a purchase stays armed 2500 ms; arming anew restarts the one timer', async
 test('a click whose pointer-down disarms a purchase still acts: the armed look goes in place', async () => {
   // a paused clock: the arm's own 2500 ms can never be what drops it here
   const { page, context } = await standIn.open({ clock: true });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await page.evaluate(async () => {
     const { arm } = await import('/client/input.js');
     const { render } = await import('/client/render.js');

@@ -1,7 +1,7 @@
 // The room lobby and the deck vote drawn from hand-built room states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -112,7 +112,7 @@ test('deck field: none for a guest host; a deck that breaks the rules is marked 
 
 test('invites: seated friends are not offered; after inviting, "Invited" for one minute', async () => {
   const { page, context } = await standIn.open({ clock: true });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   const social = {
     ready: true,
     ws: null,

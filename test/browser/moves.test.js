@@ -1,7 +1,7 @@
 // The move lock and the state queue in the page, fed by the stand-in.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, dial, until } from './harness.js';
+import { pageSuite, dial, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -65,7 +65,7 @@ const push = (room, msg) => standIn.ctl('push', { room, msg });
 
 test('a move locks until a larger logTotal, an error, a new open of the socket, or 4000 ms', async () => {
   const { page, context } = await standIn.open({ clock: true });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await dial(page, 'LOCK01');
   await opened(page);
   await recordHooks(page);
@@ -324,7 +324,7 @@ test('a whole game against bots, played through the socket to its end', async ()
 
 test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more when the game ends', async () => {
   const { page, context } = await standIn.open({ clock: true, spySockets: true });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await dial(page, 'CAP001');
   await opened(page);
   await recordHooks(page);

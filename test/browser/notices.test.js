@@ -1,13 +1,13 @@
 // Timers, banners, toasts, notes and the red alert in the page, on the browser's fake clock.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
 async function paused(opts = {}) {
   const p = await standIn.open({ clock: true, ...opts });
-  await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(p.page, 1000); // from the page's own time
   return p;
 }
 

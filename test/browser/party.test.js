@@ -3,7 +3,7 @@
 // pages into one matched room, and the invite cards' own rules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signInWithFriends } from './harness.js';
+import { pageSuite, until, signInWithFriends, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -127,7 +127,7 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
     await ann.page.evaluate(() => Object.assign(__tarn, { room: null, msg: null }));
 
     // two invites 10 s apart, on a paused clock
-    await ann.page.clock.pauseAt((await ann.page.evaluate(() => Date.now())) + 5000);
+    await pauseSoon(ann.page, 5000);
     const start = await ann.page.evaluate(async () => {
       const now = Date.now();
       __tarn.social.invites = [

@@ -3,7 +3,7 @@
 // refusals, and a real match that leads into a room and a game with bots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -49,7 +49,7 @@ test('Find match opens /queue/<format> and sends exactly {t: join, token}; the s
 
 test('drops re-join after 500, 1000, 2000, 4000 and 5000 ms; the sixth drop in a row gives up with the toast', async () => {
   const { page, context } = await standIn.open({ spySockets: true, clock: true, storage: { 'tw.name': 'Ann' } });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await standIn.ctl('refuse', { on: true });
   await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(2));
   const dials = () => page.evaluate(() => __dials.filter((d) => d.url.includes('/queue/')).length);
@@ -71,7 +71,7 @@ test('drops re-join after 500, 1000, 2000, 4000 and 5000 ms; the sixth drop in a
 
 test('a message between drops starts the count again', async () => {
   const { page, context } = await standIn.open({ spySockets: true, clock: true, storage: { 'tw.name': 'Ann' } });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(5));
   await until(() => page.evaluate(() => __tarn.queue?.waiting === 1));
   await standIn.ctl('refuse', { on: true });
@@ -87,7 +87,7 @@ test('a message between drops starts the count again', async () => {
 
 test('the watchdog closes a search socket silent for more than 20 s; it re-joins', async () => {
   const { page, context } = await standIn.open({ spySockets: true, clock: true, storage: { 'tw.name': 'Ann' } });
-  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(page, 1000); // from the page's own time
   await standIn.ctl('silent', { on: true });
   await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(3));
   await until(() => page.evaluate(() => __tarn.queue?.ws?.readyState === 1));

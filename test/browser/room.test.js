@@ -2,13 +2,13 @@
 // redial gaps, the watchdog, the round trip and the reconnecting pill.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, dial, until } from './harness.js';
+import { pageSuite, dial, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
 async function paused(opts = {}) {
   const p = await standIn.open({ spySockets: true, clock: true, ...opts });
-  await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 1000); // from the page's own time
+  await pauseSoon(p.page, 1000); // from the page's own time
   return p;
 }
 

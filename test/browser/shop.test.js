@@ -3,7 +3,7 @@
 // fake clock, a changed price reloading the account, and the owned states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signIn, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'shop@test';
@@ -99,7 +99,7 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
   const calls = buyCalls(page);
   try {
     // paused: only runFor moves the page's timers, however slow the machine is
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000);
+    await pauseSoon(page, 3000);
     const buy = page.locator('.shop-top button[data-act="buy"]');
     assert.equal(await buy.getAttribute('data-item'), 'javelin');
     await buy.click();
@@ -132,7 +132,7 @@ test('two taps 2600 ms apart arm twice and buy nothing; 1000 ms apart buy once a
 test('a changed price charges nothing, says so and reloads the account and the quests', async () => {
   const { page, context } = await signedIn({ coins: 500 }, { clock: true });
   try {
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000); // the two taps stay within the arm on a slow machine
+    await pauseSoon(page, 3000); // the two taps stay within the arm on a slow machine
     await standIn.ctl('accounts/price', { item: 'javelin', price: 250 });
     const gets = [];
     page.on('request', (r) => {
@@ -155,7 +155,7 @@ test('a purchase whose answer is lost: the account is reloaded and shows it owne
   const { page, context } = await signedIn({ coins: 1000 }, { clock: true });
   const calls = buyCalls(page);
   try {
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000);
+    await pauseSoon(page, 3000);
     const gets = [];
     page.on('request', (r) => {
       if (/\/api\/me$/.test(r.url())) gets.push(r.url());
@@ -225,7 +225,7 @@ test('Escape closes the detail sheet; with its purchase armed the first Escape d
   const calls = buyCalls(page);
   try {
     // paused: the arm cannot run out while the keys are pressed
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 3000);
+    await pauseSoon(page, 3000);
     const sheet = page.locator('.shop-detail');
     await page.click('.shop-tile[data-key="protection"] .shop-frame');
     await sheet.waitFor();

@@ -171,14 +171,15 @@ for (const c of GRID) {
   });
 }
 
-test('opponent seats: fixed on phones, clamped in the middle band, one shrinking row when wide', async () => {
+test('opponent seats: rows of three on phones, clamped in the middle band, one shrinking row when wide', async () => {
   const widths = async (page) =>
-    page.$$eval('.opps .seat', (els) => els.map((e) => ({ w: e.getBoundingClientRect().width, top: e.getBoundingClientRect().top })));
+    page.$$eval('.opps .seat', (els) => els.map((e) => ({ w: e.getBoundingClientRect().width, top: e.getBoundingClientRect().top, right: e.getBoundingClientRect().right })));
   await at('table.html', { width: 620, height: 800 }, async (page) => {
+    // five opponents on a phone: every seat in view at once, three to a row, none scrolled off
     const seats = await widths(page);
-    assert.ok(seats.every((s) => s.w === 168), JSON.stringify(seats));
-    const row = await styleOf(page, '.opps', ['overflow-x', 'flex-wrap', 'scrollbar-width', 'padding', 'margin']);
-    assert.deepEqual(row, { 'overflow-x': 'auto', 'flex-wrap': 'nowrap', 'scrollbar-width': 'none', padding: '14px 10px 56px', margin: '-14px -10px -52px' });
+    assert.ok(seats.every((s) => s.w === seats[0].w && s.right <= 620), JSON.stringify(seats));
+    assert.deepEqual(seats.map((s) => s.top === seats[0].top), [true, true, true, false, false], JSON.stringify(seats));
+    assert.ok(await page.$eval('.opps', (el) => el.scrollWidth <= el.clientWidth));
     assert.equal((await styleOf(page, '.table-mark', ['display'])).display, 'none');
     // the middle area stays above the strip the row reaches down over
     assert.equal((await styleOf(page, '.center', ['z-index'])).z_index ?? (await styleOf(page, '.center', ['z-index']))['z-index'], '1');
@@ -281,12 +282,12 @@ test('the card face hides detail by its own width and switches fonts for Thai', 
     assert.equal(r.story, 'block');
     r = await read(190);
     assert.deepEqual([r.story, r.rule], ['none', 'block']);
-    assert.ok(close(r.name, 24.7), String(r.name));
+    assert.ok(close(r.name, 20.9), String(r.name)); // 11cqw: a long name stays on its line
     r = await read(111);
     assert.deepEqual([r.rule, r.nul], ['block', 'block']);
     r = await read(110);
     assert.deepEqual([r.story, r.rule, r.nul], ['none', 'none', 'none']);
-    assert.ok(close(r.name, 17.6));
+    assert.ok(close(r.name, 12.1), String(r.name));
     assert.equal(r.type, 0);
     await page.evaluate(() => document.documentElement.setAttribute('lang', 'th'));
     r = await read(300);

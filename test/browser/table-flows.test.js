@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { view } from '../../public/game/engine.js';
 import { table as position, field } from '../engine/helper.js';
-import { pageSuite, dial, until } from './harness.js';
+import { pageSuite, dial, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -22,7 +22,7 @@ function room(s, me = 0, extra = {}) {
 async function seated(code, opts = {}) {
   const p = await standIn.open({ clock: true, storage: { 'tw.name': 'Ann' }, ...opts });
   // from the page's own time, with room for a busy machine to move it on before the pause
-  await p.page.clock.pauseAt((await p.page.evaluate(() => Date.now())) + 5000);
+  await pauseSoon(p.page, 5000);
   await standIn.ctl('silent', { on: true });
   await dial(p.page, code);
   await until(() => p.page.evaluate(() => __tarn.ws?.readyState === 1));

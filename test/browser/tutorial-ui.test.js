@@ -3,7 +3,7 @@
 // behind it, and the sign-in window closes Settings on screen too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signIn, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -137,7 +137,7 @@ test('on a phone every glow of the first rounds is in view before it is tapped, 
 test('a quick double tap on Next does not open "Skip the tutorial?"; a later tap on Skip does', async () => {
   const { page, context, errors } = await standIn.open({ reducedMotion: true, clock: true });
   try {
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    await pauseSoon(page, 1000);
     await page.click('[data-act="tutorial"]');
     await page.click('#tut [data-act="tutStart"]');
     await page.waitForSelector('#tut [data-act="tutNext"]');
