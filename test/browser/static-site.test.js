@@ -3,7 +3,7 @@
 // host's content security policy.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, pauseSoon } from './harness.js';
 
 const suite = pageSuite();
 
@@ -234,16 +234,20 @@ test('the not-found page follows the game\'s language and effects settings', asy
 test('the not-found card gets a new front only while it lies face down', async () => {
   const { page, context } = await visit('/gone', { store: { 'tw.fxLevel': 'off' } });
   const front = () => page.evaluate(() => new URL(document.getElementById('front').src).pathname);
+  // the page's clock moves only when the test moves it, so a slow click never lets the swap pass
+  await page.clock.install();
+  await pauseSoon(page);
   const seen = [];
   for (let round = 0; round < 3; round++) {
     const up = await front();
     assert.match(up, /^\/cards\/(fireball|meteor|iceblast|coldsnap|steal|snipe|arrowrain|heal|mirror|barrier|chrono|reckless)\.webp$/);
     await page.click('#card'); // face up
     assert.equal(await page.evaluate(() => document.getElementById('card').classList.contains('flipped')), true);
-    await page.waitForTimeout(400);
+    await page.clock.runFor(400);
     assert.equal(await front(), up, 'never changes while it shows');
     await page.click('#card'); // face down again
     assert.equal(await front(), up, 'not at once: the turn hides it first');
+    await page.clock.runFor(300);
     await page.waitForFunction((was) => new URL(document.getElementById('front').src).pathname !== was, up);
     seen.push(up);
   }
