@@ -11,7 +11,7 @@ import { importsOf, moduleGraph, eagerModules } from '../../tools/import-graph.j
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'public');
 
 // What the title needs to be drawn, guest or signed in: the core state and
-// its texts, the patcher (with its focused-field keeper), the title screen, the boot with its sign-in return
+// its texts (with the Thai line breaks they are drawn with), the patcher (with its focused-field keeper), the title screen, the boot with its sign-in return
 // and account load, and the small drawing
 // helpers the title uses (faces and icons, the page chrome, the overlay roots,
 // the hook table).
@@ -19,6 +19,7 @@ const TITLE_SET = [
   'app.js',
   'client/core.js',
   'i18n.js',
+  'client/thai.js',
   'client/render.js',
   'client/fieldhold.js',
   'client/pagelist.js',
