@@ -42,7 +42,8 @@ function room(s) {
 async function show(page, m) {
   await page.evaluate(async (m) => {
     const { render } = await import('/client/render.js');
-    Object.assign(__tarn, { room: 'ABCD', msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null });
+    Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
+    Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null });
     render();
     await document.fonts.ready;
   }, m);

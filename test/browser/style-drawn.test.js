@@ -22,7 +22,10 @@ function show(page, m, extra = {}) {
   return page.evaluate(
     async ({ m, extra }) => {
       const { render } = await import('/client/render.js');
-      Object.assign(__tarn, { room: 'ABCD', msg: m, latest: m.game, ui: {}, logSeen: null, sent: false, rowsFor: null }, extra);
+      Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
+      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null });
+      // each extra field where it lives: the room visit's session or S itself
+      for (const [k, v] of Object.entries(extra)) (Object.hasOwn(__tarn.session, k) ? __tarn.session : __tarn)[k] = v;
       render();
     },
     { m, extra },
@@ -292,6 +295,7 @@ test('team stripes stay under the turn glow and the heal ring, and at the potato
       __tarn.fxLevel = 'potato';
       (await import('/client/core.js')).applyFx();
     });
+    await settle(page); // the glow and ring fade out: read where they come to rest
     assert.deepEqual(await shadows(), { 1: blue, 2: red, 3: blue });
     assert.deepEqual(errors, []);
   } finally {
