@@ -24,6 +24,6 @@ add_executable(tarn_bundle_window_tests ${CMAKE_CURRENT_LIST_DIR}/policy_window_
 target_link_libraries(tarn_bundle_window_tests PRIVATE tarn_shell tarn_bundle_fixture GTest::gtest_main)
 target_compile_definitions(tarn_bundle_window_tests PRIVATE TW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}")
 gtest_discover_tests(tarn_bundle_window_tests TEST_PREFIX "bundle." DISCOVERY_MODE PRE_TEST
-                     PROPERTIES TIMEOUT 60 LABELS window)
+                     PROPERTIES TIMEOUT 300 LABELS window)
 
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz.cmake)

@@ -11,7 +11,7 @@ using namespace tw::test;
 namespace {
 
 // Generous: a game is about 40 turns with quick bots, on a busy machine.
-constexpr auto GAME_TIME = 300s;
+const auto GAME_TIME = patient(100s);
 
 // What the page offers now, read from its markup.
 const char* const LOOK = R"JS((() => {

@@ -22,6 +22,7 @@ inline HttpAnswer http_call(int port, const std::string& method, const std::stri
   HttpAnswer out;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return out;
+  limit = patient(limit);
   timeval tv{long(limit.count() / 1000), long(limit.count() % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -100,7 +101,7 @@ class StandIn {
 
   // Waits until the control API answers; a port held by someone else shows in the log.
   ::testing::AssertionResult ready(std::chrono::milliseconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + patient(limit);
     while (std::chrono::steady_clock::now() < end) {
       if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;

@@ -81,7 +81,7 @@ class GamePage : public ::testing::Test {
         " acts: [...s.querySelectorAll('.upd-acts .btn')].map((b) => b.textContent) }; })()");
   }
   json wait_update_head(const std::string& head, std::chrono::milliseconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + patient(limit);
     json s;
     while (std::chrono::steady_clock::now() < end && !program->exited()) {
       s = update_screen();
@@ -183,7 +183,7 @@ TEST_F(GamePage, TheGameUpdatesItselfFromTheStandIn) {
   standin->ctl("update", {{"stall", false}});
   EXPECT_EQ(p.wait_exit(30s), 0);
   EXPECT_EQ(read_file(exe), script);
-  for (int n = 0; n < 100 && !fs::exists(f.root / "restarted.txt"); ++n) std::this_thread::sleep_for(50ms);
+  poll_until([&] { return fs::exists(f.root / "restarted.txt"); }, 5s);
   EXPECT_EQ(read_file(f.root / "restarted.txt"), "restarted\n");
 }
 

@@ -20,7 +20,7 @@ target_compile_definitions(tarn_shell_window_tests PRIVATE
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
   TW_PUBLIC_DIR="${TW_WEB_ROOT}")
 add_dependencies(tarn_shell_window_tests tarnwick_test)
-gtest_discover_tests(tarn_shell_window_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 90 LABELS window)
+gtest_discover_tests(tarn_shell_window_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 LABELS window)
 
 add_executable(tarn_shell_update_tests ${CMAKE_CURRENT_LIST_DIR}/update_window_test.cpp)
 target_link_libraries(tarn_shell_update_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json
@@ -29,7 +29,7 @@ target_compile_definitions(tarn_shell_update_tests PRIVATE
   TW_PROGRAM="$<TARGET_FILE:tarnwick_test>"
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(tarn_shell_update_tests tarnwick_test)
-gtest_discover_tests(tarn_shell_update_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 90 LABELS window)
+gtest_discover_tests(tarn_shell_update_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 LABELS window)
 
 # The development build against a stand-in started by the tests: its game
 # origin, update endpoints and policy name 127.0.0.1:TW_STANDIN_TEST_PORT, so
@@ -71,7 +71,7 @@ if(NOT TARN_DEV_STANDIN)
                          FIXTURES_REQUIRED tarnwick_dev RESOURCE_LOCK tw_standin_port)
   endfunction()
   # The close rule and the self-update with the real page.
-  tarn_standin_tests(tarn_shell_standin_tests 90 ${CMAKE_CURRENT_LIST_DIR}/standin_window_test.cpp)
+  tarn_standin_tests(tarn_shell_standin_tests 600 ${CMAKE_CURRENT_LIST_DIR}/standin_window_test.cpp)
   # A whole game from the title screen to the results: bots take their time.
-  tarn_standin_tests(tarn_shell_game_tests 400 ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp)
+  tarn_standin_tests(tarn_shell_game_tests 1200 ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp)
 endif()

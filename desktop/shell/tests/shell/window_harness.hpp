@@ -33,6 +33,24 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using namespace std::chrono_literals;
 
+// A limit only guards against a hang: every wait returns as soon as what it
+// waits for happens, so a pass costs no more with a long limit. The window
+// tests run beside the browser tests, where a page load can take ten times
+// its quiet time, so each stated limit is given this many times over.
+inline constexpr int PATIENCE = 6;
+inline std::chrono::milliseconds patient(std::chrono::milliseconds limit) { return limit * PATIENCE; }
+
+// Polls `done` every 50 ms until it holds or the (patient) limit passes.
+template <class F>
+bool poll_until(F done, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + patient(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
 inline std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -116,6 +134,7 @@ class Program {
   // Connects to the control socket and waits for window main: the socket can
   // answer before the set-up step has made the window.
   bool connect(std::chrono::milliseconds limit = 15s) {
+    limit = patient(limit);
     auto end = std::chrono::steady_clock::now() + limit;
     if (try_connect(limit)) {
       while (std::chrono::steady_clock::now() < end && !exited()) {
@@ -136,7 +155,7 @@ class Program {
       std::strncpy(a.sun_path, control_.c_str(), sizeof a.sun_path - 1);
       if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
         fd_ = fd;
-        timeval tv{10, 0};
+        timeval tv{long(patient(10s).count() / 1000), 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         return true;
       }
@@ -189,7 +208,7 @@ class Program {
 
   // Polls an expression until it gives something other than null.
   json wait_for(const std::string& expr, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + patient(limit);
     while (std::chrono::steady_clock::now() < end) {
       json v = eval(expr);
       if (!v.is_null()) return v;
@@ -202,7 +221,7 @@ class Program {
   // some forty modules and draws its title screen: on a busy machine with
   // several windows at once that takes well over ten seconds.
   bool wait_loaded(const std::string& uri, std::chrono::milliseconds limit = 40s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + patient(limit);
     while (std::chrono::steady_clock::now() < end) {
       json i = info();
       if (i.value("uri", "") == uri && !i.value("loading", true) &&
@@ -222,7 +241,7 @@ class Program {
 
   // The exit code, or nothing when the program did not end in time or ended abnormally.
   std::optional<int> wait_exit(std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + patient(limit);
     while (!exited() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
     if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
     return WEXITSTATUS(*status_);

@@ -42,15 +42,10 @@ class WindowOnIndex : public ::testing::Test {
   // Another window takes the focus (no window manager under Xvfb).
   bool lose_focus() {
     program->request({{"op", "steal-focus"}});
-    for (int n = 0; n < 40 && active(); ++n) std::this_thread::sleep_for(50ms);
-    return !active();
+    return poll_until([&] { return !active(); }, 2s);
   }
-  // Up to 20 s: a display shared with other window tests hands focus over late.
-  bool wait_active() {
-    for (int n = 0; n < 400; ++n, std::this_thread::sleep_for(50ms))
-      if (active()) return true;
-    return false;
-  }
+  // A display shared with other window tests hands focus over late.
+  bool wait_active() { return poll_until([&] { return active(); }, 20s); }
   UserFolders f;
   std::optional<Program> program;
 };
@@ -240,7 +235,7 @@ TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
   Program& p = *program;
   ASSERT_TRUE(open_probe());
   p.eval("document.getElementById('away').click(); 1");
-  for (int n = 0; n < 100 && f.opened().empty(); ++n) std::this_thread::sleep_for(50ms);
+  poll_until([&] { return !f.opened().empty(); }, 5s);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/away"});
   EXPECT_EQ(p.info()["uri"], PROBE);
   EXPECT_EQ(p.eval("window.__seen"), "windows");
@@ -301,7 +296,7 @@ TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) 
   EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('mailto:a@example.com'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('/index.html'))"), "null");
-  for (int n = 0; n < 100 && f.opened().empty(); ++n) std::this_thread::sleep_for(50ms);
+  poll_until([&] { return !f.opened().empty(); }, 5s);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/new"});
   EXPECT_EQ(p.info()["uri"], INDEX);
