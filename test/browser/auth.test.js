@@ -125,10 +125,24 @@ async function signedIn(opts = {}) {
 test('near expiry the callers share one refresh, and the new login is stored', async () => {
   await standIn.ctl('auth/expires', { seconds: 30 });
   const { page, context } = await signedIn();
-  const before = await storage(page);
   const refreshes = async () => (await stats()).filter((s) => s.grant === 'refresh_token').length;
-  const earlier = await refreshes(); // the account load may have refreshed already
+  // The page's own callers refresh the short login as they go: let them settle
+  // on a long one, so nothing but the calls below refreshes from here on.
   await standIn.ctl('auth/expires', { seconds: 3600 });
+  await until(() =>
+    page.evaluate(async () => {
+      const { loginToken, readLogin } = await import('/client/auth.js');
+      await loginToken();
+      return readLogin().until - Date.now() > 600_000;
+    }),
+  );
+  const earlier = await refreshes();
+  // then the stored login nears its end, as it would 59 minutes on
+  await page.evaluate(() => {
+    const l = JSON.parse(localStorage.getItem('tw.login'));
+    localStorage.setItem('tw.login', JSON.stringify({ ...l, until: Date.now() + 5000 }));
+  });
+  const before = await storage(page);
   const got = await page.evaluate(async () => {
     const { loginToken } = await import('/client/auth.js');
     const { callApi } = await import('/client/api.js');

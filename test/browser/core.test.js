@@ -36,7 +36,7 @@ test('the page has its head in order, its body and the overlay roots in order', 
   for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);
   assert.deepEqual(shape.hidden, ['true', 'true']);
   assert.deepEqual(shape.body, [
-    'main#app', 'div#fx', 'div#spot', 'script',
+    'main#app', 'div#fx', 'div#spot', 'script', 'script',
     'div#reconnect', 'div#emotes-screen', 'div#name-ask', 'div#whats-new', 'div#sign-in', 'div#settings',
     'div#update-bar', 'div#invites', 'div#quit-ask', 'div#update-screen', 'div#tut',
   ]);
@@ -177,6 +177,7 @@ test('esc, t and tt', async () => {
     const { esc, t, tt, S } = await import('/client/core.js');
     const { STR } = await import('/i18n.js');
     const { TUT } = await import('/tutorial.js');
+    const { thaiLines } = await import('/client/thai.js');
     STR.en.zzOnlyEn = 'english';
     STR.en.zzFn = (n) => `turn of ${n}`;
     STR.th.zzFn = (n) => `ตาของ ${n}`;
@@ -189,7 +190,8 @@ test('esc, t and tt', async () => {
     };
     S.lang = 'th';
     out.th = [t('zzOnlyEn'), t('zzFn', 'Ann')];
-    out.ttTh = [tt('reward', 30), TUT.th.reward(30)];
+    // Thai text comes with its line breaks between words
+    out.ttTh = [tt('reward', 30), thaiLines(TUT.th.reward(30))];
     S.lang = 'en';
     return out;
   });

@@ -124,8 +124,14 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
     __tarn.queue = null;
     document.getElementById('app').innerHTML = `<span data-back="${Date.now() + 65000}"><b></b></span>`;
   });
+  // the tick's phase against the page's clock is the boot's: within a second it
+  // shows 1:05 or 1:04, and each second on it shows one second less
+  const away = () => page.evaluate(() => document.querySelector('[data-back] b').textContent);
   await page.clock.runFor(1000);
-  assert.equal(await page.evaluate(() => document.querySelector('[data-back] b').textContent), '1:04');
+  const first = await away();
+  assert.ok(['1:05', '1:04'].includes(first), first);
+  await page.clock.runFor(1000);
+  assert.equal(await away(), first === '1:05' ? '1:04' : '1:03');
   await context.close();
 });
 

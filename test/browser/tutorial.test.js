@@ -42,11 +42,13 @@ test('the gate: only the asked move and looking around pass; Skip asks first', a
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'th');
   const line = await page.textContent('#tut .tut-text');
   const { TUT } = await import('../../public/tutorial.js');
-  assert.equal(line, TUT.th.welcome);
+  const { thaiLines } = await import('../../public/client/thai.js');
+  // with its line breaks between words
+  assert.equal(line, thaiLines(TUT.th.welcome));
   // Skip opens the question; Keep playing closes it
   await page.click('#tut [data-act="tutSkip"]');
   await page.waitForSelector('#tut .tut-skip');
-  assert.equal(await page.textContent('#tut .tut-skip h2'), TUT.th.skipTitle);
+  assert.equal(await page.textContent('#tut .tut-skip h2'), thaiLines(TUT.th.skipTitle));
   await page.click('#tut .tut-skip [data-act="tutStay"]');
   assert.equal(await page.$('#tut .tut-skip'), null);
   // a click on Draw during the Next-only step sends nothing
