@@ -3,30 +3,14 @@
 // still flowing, and the menu beside the results card from 981 px.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { view } from '../../public/game/engine.js';
+import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 import { pageSuite, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
-function room(s, me = 0) {
-  const g = view(s, me);
-  g.logTotal = s.log.length;
-  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: true, deadline: null, match: null };
-}
-
 /** Draws `m` as the applied state; messages sent are recorded in `window.__sent`. */
-async function show(page, m) {
-  await page.evaluate(async (m) => {
-    const { render } = await import('/client/render.js');
-    window.__sent = [];
-    const ws = { readyState: 1, send: (x) => window.__sent.push(JSON.parse(x)), close() {} };
-    Object.assign(__tarn, { room: 'ABCD', ws, msg: m, ui: {}, sent: false });
-    Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null, awardsAt: null, reward: null });
-    render();
-  }, m);
-}
+const show = (page, m) => showRoom(page, m, {}, { socket: true });
 
 // The installed clock flows with real time; stop it so only runFor moves it.
 const freeze = async (page) => pauseSoon(page, 3000);

@@ -3,37 +3,15 @@
 // the results with their awards.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { view, act } from '../../public/game/engine.js';
+import { act } from '../../public/game/engine.js';
+import { room, show as showRoom } from './drawn-room.js';
 import { table as position, field, inHand, play, give } from '../engine/helper.js';
 import { pageSuite } from './harness.js';
 
 const standIn = pageSuite();
 
-function room(s, me = 0, extra = {}) {
-  const g = view(s, me);
-  g.logTotal = s.log.length;
-  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: true, deadline: null, match: null, ...extra };
-}
-
-/** Draws `m` as the applied state; moves sent are recorded in `window.__sent`. */
-async function show(page, m, extra = {}) {
-  await page.evaluate(
-    async ({ m, extra }) => {
-      const { render } = await import('/client/render.js');
-      window.__sent = [];
-      const ws = { readyState: 1, send: (x) => window.__sent.push(JSON.parse(x)), close() {} };
-      Object.assign(__tarn, { room: 'ABCD', ws, msg: m, ui: {}, sent: false });
-      // the results first showed now, as the state queue notes it when it applies a won game
-      const awardsAt = m.game?.winner != null ? { key: `ABCD:${m.game.logTotal ?? m.game.round}`, at: Date.now() } : null;
-      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null, awardsAt, reward: null, pickAt: 0 });
-      // each extra field where it lives: the room visit's session or S itself
-      for (const [k, v] of Object.entries(extra)) (Object.hasOwn(__tarn.session, k) ? __tarn.session : __tarn)[k] = v;
-      render();
-    },
-    { m, extra },
-  );
-}
+/** Draws `m` as the applied state, the results as first shown now; moves sent are recorded in `window.__sent`. */
+const show = (page, m, extra = {}) => showRoom(page, m, { pickAt: 0, ...extra }, { socket: true, results: true });
 
 const promptOf = (page) =>
   page.evaluate(() => {

@@ -5,7 +5,7 @@
 // serious or critical may remain.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { view } from '../../public/game/engine.js';
+import { room } from './drawn-room.js';
 import { table as position, play } from '../engine/helper.js';
 import { pageSuite, axeCheck, watchNetwork, until } from './harness.js';
 import { ALLOWED } from './e2e-play.js';
@@ -15,13 +15,13 @@ const standIn = pageSuite();
 
 const MENU_PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
 
-/** A room message for seat `me` of engine state `s`, as the game server sends it. */
-function roomState(s, me) {
-  const g = view(s, me);
-  g.logTotal = s.log.length;
-  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true, away: false, host: P.i === 0, card: null }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: me === 0, deadline: null, match: null, deck: null };
-}
+/** A room message for seat `me` of engine state `s`, with the seat infos the game server sends. */
+const roomState = (s, me) =>
+  room(s, me, {
+    seats: s.players.map((P) => ({ name: P.name, bot: null, online: true, away: false, host: P.i === 0, card: null })),
+    host: me === 0,
+    deck: null,
+  });
 
 /** The page's menu page at its own address, drawn. */
 async function goPage(page, name) {

@@ -5,7 +5,7 @@
 // between words).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { view } from '../../public/game/engine.js';
+import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 import { pageSuite, signIn } from './harness.js';
 
@@ -30,23 +30,10 @@ async function sized({ lang, size }, opts = {}) {
   return p;
 }
 
-/** The room state of seat 0 for engine state `s`. */
-function room(s) {
-  const g = view(s, 0);
-  g.logTotal = s.log.length;
-  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: 0, host: true, deadline: null, match: null };
-}
-
 /** Draws room state `m` as the applied state, fonts loaded. */
 async function show(page, m) {
-  await page.evaluate(async (m) => {
-    const { render } = await import('/client/render.js');
-    Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
-    Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null });
-    render();
-    await document.fonts.ready;
-  }, m);
+  await showRoom(page, m);
+  await page.evaluate(() => document.fonts.ready.then(() => null));
 }
 
 /** Page-side helpers, installed once per page. */

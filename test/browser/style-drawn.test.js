@@ -5,32 +5,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, signIn } from './harness.js';
 import { table as position } from '../../public/game/position.js';
-import { view } from '../../public/game/engine.js';
+import { room, show } from './drawn-room.js';
 
 const standIn = pageSuite();
-
-/** Seat `me`'s room state of engine state `s`. */
-function room(s, me = 0) {
-  const g = view(s, me);
-  g.logTotal = s.log.length;
-  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: true, deadline: null, match: null };
-}
-
-/** Draws room state `m` as the applied state, with `extra` fields of S, through the page's renderer. */
-function show(page, m, extra = {}) {
-  return page.evaluate(
-    async ({ m, extra }) => {
-      const { render } = await import('/client/render.js');
-      Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
-      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null });
-      // each extra field where it lives: the room visit's session or S itself
-      for (const [k, v] of Object.entries(extra)) (Object.hasOwn(__tarn.session, k) ? __tarn.session : __tarn)[k] = v;
-      render();
-    },
-    { m, extra },
-  );
-}
 
 /** Ends every finite animation and transition, so boxes show where things come to rest. */
 const settle = (page) =>

@@ -5,18 +5,11 @@
 // and the controls stay locked while states are still queued.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { view } from '../../public/game/engine.js';
+import { room } from './drawn-room.js';
 import { table as position, field } from '../engine/helper.js';
 import { pageSuite, dial, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
-
-function room(s, me = 0, extra = {}) {
-  const g = view(s, me);
-  g.logTotal = s.log.length;
-  const table = s.players.map((P) => ({ name: P.name, bot: null, online: true }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host: true, deadline: null, match: null, ...extra };
-}
 
 /** A page in room `code` whose clock stands still; the stand-in's own answers are off, so only pushed states arrive. */
 async function seated(code, opts = {}) {

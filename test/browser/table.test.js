@@ -2,34 +2,11 @@
 // chips, HP meters, the own area, the log's unread count and target mode.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { view } from '../../public/game/engine.js';
+import { room, show } from './drawn-room.js';
 import { table as position, field } from '../engine/helper.js';
 import { pageSuite } from './harness.js';
 
 const standIn = pageSuite();
-
-/** The room state of seat `me` for engine state `s`; seat infos default to online people. */
-function room(s, me = 0, { seats, deadline = null, host = true } = {}) {
-  const g = view(s, me);
-  g.logTotal = s.log.length;
-  const table = seats ?? s.players.map((P) => ({ name: P.name, bot: null, online: true }));
-  return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host, deadline, match: null };
-}
-
-/** Draws room state `m` as the applied state, with `extra` fields of S or of the room session. */
-async function show(page, m, extra = {}) {
-  await page.evaluate(
-    async ({ m, extra }) => {
-      const { render } = await import('/client/render.js');
-      Object.assign(__tarn, { room: 'ABCD', msg: m, ui: {}, sent: false });
-      Object.assign(__tarn.session, { latest: m.game, logSeen: null, rowsFor: null });
-      // each extra field where it lives: the room visit's session or S itself
-      for (const [k, v] of Object.entries(extra)) (Object.hasOwn(__tarn.session, k) ? __tarn.session : __tarn)[k] = v;
-      render();
-    },
-    { m, extra },
-  );
-}
 
 async function opened() {
   const { page, errors } = await standIn.open();
