@@ -3,6 +3,7 @@
 // reduced motion or the emulated desktop build.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach } from 'node:test';
@@ -49,15 +50,33 @@ export async function startStandIn(args = []) {
     });
   });
   const base = `http://127.0.0.1:${port}`;
-  async function ctl(name, body, query) {
+  // Each control call on a connection of its own: a kept-alive one that the
+  // stand-in closes as idle while a busy test process is about to reuse it
+  // would fail the call with nothing wrong in the stand-in.
+  function ctl(name, body, query) {
     const qs = query ? '?' + new URLSearchParams(query) : '';
+    const payload = body === undefined ? null : JSON.stringify(body);
     const headers = { 'x-tarn-control': '1' }; // the stand-in refuses control calls without it
-    const res = await fetch(`${base}/__ctl/${name}${qs}`, body === undefined
-      ? { headers }
-      : { method: 'POST', headers, body: JSON.stringify(body) });
-    const json = await res.json();
-    if (!res.ok) throw new Error(`control ${name}: ${json.error}`);
-    return json;
+    if (payload != null) Object.assign(headers, { 'content-type': 'application/json', 'content-length': Buffer.byteLength(payload) });
+    return new Promise((resolve, reject) => {
+      const req = http.request(`${base}/__ctl/${name}${qs}`, { method: payload == null ? 'GET' : 'POST', headers, agent: false }, (res) => {
+        let text = '';
+        res.setEncoding('utf8');
+        res.on('data', (c) => (text += c));
+        res.on('end', () => {
+          try {
+            const json = JSON.parse(text);
+            if (res.statusCode < 200 || res.statusCode >= 300) reject(new Error(`control ${name}: ${json.error}`));
+            else resolve(json);
+          } catch (e) {
+            reject(new Error(`control ${name}: answered ${res.statusCode} ${text.slice(0, 200)}`));
+          }
+        });
+        res.on('error', reject);
+      });
+      req.on('error', reject);
+      req.end(payload ?? undefined);
+    });
   }
   return {
     port,

@@ -5,7 +5,13 @@ import { pageSuite, dial, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
-const opened = (page) => until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && !__tarn.down && __tarn.msg != null));
+// The room socket is open and the boot's own fetches (release notes, account)
+// have landed: on a busy machine one landing later would draw once more
+// among the hooks a test records.
+const opened = async (page) => {
+  await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && !__tarn.down && __tarn.msg != null));
+  await page.waitForLoadState('networkidle');
+};
 
 /** A two-player state for seat 0 whose log tail ends at `total`. */
 function state(total, { turn = 1, me = 0, winner = null, pending = null, kind = 'draw', tail = 1 } = {}) {

@@ -3,7 +3,7 @@
 // the computed styles and boxes of the drawn markup are read in chromium.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite, signIn, pauseSoon } from './harness.js';
 import { table as position } from '../../public/game/position.js';
 import { room, show } from './drawn-room.js';
 
@@ -54,8 +54,10 @@ test('What’s new: its own window above the daily one, the title, notes and Got
 
 
 test('the update screen: the breathing logo, a sliding block on the indeterminate bar, full width with effects off, Quit above it', async () => {
-  const { page, errors, context } = await standIn.open();
+  const { page, errors, context } = await standIn.open({ clock: true });
   try {
+    // the page's clock stands still: the check's own time limit cannot end it between two looks
+    await pauseSoon(page, 1000);
     // the desktop build's page bridge: an update check that never answers
     await page.evaluate(async () => {
       window.__quits = 0;
