@@ -38,11 +38,17 @@ function findTests(dir) {
   return out.sort();
 }
 
+// The times of this tree's last run, else those kept with the tests (a fresh
+// clone), so a long file never starts last.
+const KEPT_TIMES = 'test/times.json';
 let last = {};
-try {
-  last = JSON.parse(readFileSync(timesFile, 'utf8'));
-} catch {
-  // no earlier run: the guess below orders the files
+for (const f of [timesFile, KEPT_TIMES]) {
+  try {
+    last = JSON.parse(readFileSync(f, 'utf8'));
+    break;
+  } catch {
+    // not there: the next, else the guess below orders the files
+  }
 }
 // Without an earlier time, a page test is taken to be long and a node test short.
 const guess = (f) => last[f] ?? (/browser/.test(f) ? 60 : 5) + statSync(f).size / 1e4;
