@@ -118,7 +118,7 @@ async function signedIn(opts = {}) {
   const p = await standIn.open(opts);
   await startFromPage(p.page);
   // the page navigates twice on the way: a check during a navigation counts as not yet
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 20000);
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   return p;
 }
 

@@ -180,7 +180,7 @@ test('the inventory saves emotes, then quick chats, then the card back; limits a
   await tap(page, '#emotes-screen [data-act="backPick"][data-id="back.green"]');
 
   await tap(page, '#emotes-screen [data-act="pageBack"]');
-  await until(() => calls.length === 3, 10000);
+  await until(() => calls.length === 3);
   assert.deepEqual(calls, [
     ['emotes', want],
     ['phrases', ['q0', 'q1', 'q2', 'q3', 'q4', 'q5', 'q6', 'phrase.lucky']],
@@ -204,7 +204,7 @@ test('a failed emote save puts the old emotes back, shows the toast and saves no
   // the last emote can never be taken out: checked on the way
   await standIn.ctl('fail', { path: '/api/equip' });
   await tap(page, '#emotes-screen [data-act="pageBack"]');
-  await until(() => page.evaluate((t) => document.querySelector('#toast')?.textContent.includes(t), DOWN), 10000);
+  await until(() => page.evaluate((t) => document.querySelector('#toast')?.textContent.includes(t), DOWN));
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(calls.length, 1, 'the back is not saved after a failed emote save');
   assert.deepEqual(await page.evaluate(() => window.__tarn.me.equipped.emotes), []);

@@ -165,11 +165,11 @@ test('between two pages in one room: a quick chat sent by one shows as a bubble 
   const b = await standIn.open();
   const join = (page) => page.evaluate(async () => (await import('/client/input.js')).enter(false, 'CHATTY'));
   await join(a.page);
-  await until(() => a.page.evaluate(() => window.__tarn.msg?.host === true), 20000);
+  await until(() => a.page.evaluate(() => window.__tarn.msg?.host === true));
   await join(b.page);
-  await until(() => a.page.evaluate(() => (window.__tarn.msg?.seats ?? []).filter((s) => s?.name).length === 2), 20000);
+  await until(() => a.page.evaluate(() => (window.__tarn.msg?.seats ?? []).filter((s) => s?.name).length === 2));
   await a.page.evaluate(async () => (await import('/client/input.js')).actOf('start')());
-  const inGame = (page) => until(() => page.evaluate(() => document.querySelector('#app .seat[data-pid]') != null), 30000);
+  const inGame = (page) => until(() => page.evaluate(() => document.querySelector('#app .seat[data-pid]') != null));
   await inGame(a.page);
   await inGame(b.page);
   const me = await a.page.evaluate(() => window.__tarn.msg.game.me);

@@ -284,7 +284,7 @@ test('socket addresses carry app only in the desktop build, once the version is 
   // a bridge that answers at once (its answer comes before the page's 5 s
   // time-out however busy the page is: both are timers, and the shorter fires first)
   const app = await load({ desktop: { version: '0.3.1', delay: 0 } });
-  await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'), 20000);
+  await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
   const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
   assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);
   // the core and the launch update check each ask the bridge: only for the version and the updater

@@ -65,7 +65,7 @@ for (const lang of ['en', 'th']) {
     await page.waitForSelector('.signin-tile.google');
     await check('sign-in choice');
     await page.click('.signin-tile.google');
-    await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60_000);
+    await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false));
     // a new account is asked for its name first
     await page.waitForSelector('.sheet.name-ask');
     await check('first-name window');

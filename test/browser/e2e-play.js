@@ -163,7 +163,7 @@ export async function signInByClicking(page, standIn, email) {
   await standIn.ctl('auth/user', { email, provider: 'google' });
   await page.click('.account [data-act="signIn"]');
   await page.click('.signin-tile.google');
-  await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60_000);
+  await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false));
 }
 
 /** A new account's first-name window: types `name` and saves it. */

@@ -19,11 +19,11 @@ async function findMatch(page, n) {
 
 test('two pages queue for a table of 2, are matched into one room and play it out', { timeout: 780_000 }, async () => {
   // bots would fill the table after 60 s: the two pages must meet each other well before that;
-  // the vote lasts long enough for both to cast theirs on a busy machine
-  await standIn.ctl('config', { queueFillMs: 60_000, voteMs: 25_000, botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
+  // the vote lasts long enough for both to cast theirs on a busy machine (it
+  // always runs its whole time, so this is also how long the test waits for it)
+  await standIn.ctl('config', { queueFillMs: 60_000, voteMs: 60_000, botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const a = await standIn.open({ reducedMotion: true });
   const b = await standIn.open({ reducedMotion: true });
-  for (const p of [a, b]) p.page.setDefaultTimeout(60_000);
   const nets = [a, b].map((p) => watchNetwork(p.page));
 
   await findMatch(a.page, 2);
@@ -37,7 +37,7 @@ test('two pages queue for a table of 2, are matched into one room and play it ou
   // both land in the same room: its code in the address of both
   const rooms = await Promise.all(
     [a, b].map((p) =>
-      until(() => p.page.evaluate(() => /^\?room=([A-Z0-9]{6})$/.exec(location.search)?.[1] ?? null), 30_000),
+      until(() => p.page.evaluate(() => /^\?room=([A-Z0-9]{6})$/.exec(location.search)?.[1] ?? null)),
     ),
   );
   assert.equal(rooms[0], rooms[1]);
@@ -49,7 +49,7 @@ test('two pages queue for a table of 2, are matched into one room and play it ou
     await p.page.click('.vote-list [data-act="vote"] >> nth=0');
     await p.page.waitForSelector('.vote-list li.voted');
   }
-  for (const p of [a, b]) await p.page.waitForSelector('.table .hand', { timeout: 60_000 });
+  for (const p of [a, b]) await p.page.waitForSelector('.table .hand');
 
   const t0 = Date.now();
   const { moves, players } = await playToResults([a.page, b.page], { ms: 540_000 });

@@ -20,8 +20,6 @@ async function chat(page, item) {
 test('four pages in a private room: chat, a full game to the results, then a rematch', { timeout: 1_200_000 }, async () => {
   await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const host = await standIn.open({ reducedMotion: true });
-  // four pages on one machine: every step may take a while
-  host.page.setDefaultTimeout(60_000);
   await host.page.click('.title-play');
   await host.page.click('.play-screen [data-act="create"]');
   await host.page.waitForSelector('.room-top .room-code b');
@@ -34,7 +32,6 @@ test('four pages in a private room: chat, a full game to the results, then a rem
   for (let i = 0; i < 3; i++) {
     // two type the code into the Play menu's join form, the third opens the shared link
     const g = i < 2 ? await standIn.open({ reducedMotion: true }) : await standIn.open({ reducedMotion: true, path: `/?room=${code}` });
-    g.page.setDefaultTimeout(60_000);
     if (i < 2) {
       await g.page.click('.title-play');
       await g.page.fill('.play-screen #code', code.toLowerCase());

@@ -55,7 +55,7 @@ test('add by code: trimmed and upper-cased; a short code sends nothing; the refu
       const { socialSend } = await import('/client/protocol.js');
       for (const uid of uids) socialSend({ t: 'accept', uid });
     }, (await social('snapshot', { uid: (await social('who', { email: 'ann@test' })).uid })).incoming.map((x) => x.uid));
-    await until(() => page.evaluate(() => __tarn.social.friends.length === 50), 20000);
+    await until(() => page.evaluate(() => __tarn.social.friends.length === 50));
     const extra = await social('player', { name: 'Extra' });
     await page.fill('#friendcode', extra.code);
     await page.click('.friend-form button[type="submit"]');

@@ -133,7 +133,7 @@ export async function launchBrowser(extraArgs = []) {
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({ reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference' });
   // waits end on their event; the time-out only stops one that never comes, and a loaded machine is slow
-  context.setDefaultTimeout(90_000);
+  context.setDefaultTimeout(180_000);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -269,8 +269,11 @@ export async function pauseSoon(page, ahead = 1000) {
   }
 }
 
-/** Polls `fn` until it returns a truthy value (or throws after `ms`: generous, a loaded CI machine is slow). */
-export async function until(fn, ms = 60_000, step = 25) {
+/**
+ * Polls `fn` until it returns a truthy value. `ms` only guards against a hang:
+ * beside other work a step that takes a second alone can take minutes.
+ */
+export async function until(fn, ms = 180_000, step = 25) {
   const end = Date.now() + ms;
   for (;;) {
     const v = await fn();
@@ -368,7 +371,7 @@ export async function signIn(standIn, email, fields = {}, { ask = false, opts = 
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
   await p.page.evaluate(async (ask) => {
     await (await import('/client/api.js')).loadMe();
@@ -385,7 +388,7 @@ export async function signIn(standIn, email, fields = {}, { ask = false, opts = 
 /** `signIn`, named `name`, once the page's friends socket has sent its first snapshot; `me` is its friends record. */
 export async function signInWithFriends(standIn, email, name, opts = {}) {
   const p = await signIn(standIn, email, { name }, { opts });
-  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true), 30000);
+  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true));
   p.me = await standIn.ctl('social', { op: 'who', email });
   return p;
 }

@@ -16,7 +16,7 @@ async function signedIn(fields = {}) {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();

@@ -87,7 +87,7 @@ test('invite from the party panel, join from the card; a party of 3 is too big f
     await ann.page.waitForSelector('.mode-go:not([disabled])');
     await tap(ann.page, '.mode-go');
     const [ra, rb] = await Promise.all(
-      [ann.page, bob.page].map((pg) => until(() => pg.evaluate(() => __tarn.room), 30000)),
+      [ann.page, bob.page].map((pg) => until(() => pg.evaluate(() => __tarn.room))),
     );
     assert.equal(ra, rb, 'one room for both');
     assert.match(ra, /^[A-Z0-9]{6}$/);

@@ -149,7 +149,7 @@ test('player card: another seat at the table shows its stats, showcase and folde
     await a.page.waitForSelector('#app .room');
     await b.page.evaluate(async (c) => (await import('/client/input.js')).enter(false, c), code);
     // both seats signed in: each carries its public card
-    await until(() => a.page.evaluate(() => (__tarn.msg?.table ?? []).filter((s) => s?.card).length === 2), 30000);
+    await until(() => a.page.evaluate(() => (__tarn.msg?.table ?? []).filter((s) => s?.card).length === 2));
     await a.page.click('[data-act="fill"]');
     await a.page.click('[data-act="start"]:not([disabled])');
     await a.page.waitForSelector('#app .table', { timeout: 30000 });

@@ -53,12 +53,16 @@ test('bad frames change nothing and unknown types are ignored', async () => {
   ];
   for (const frame of bad) await standIn.ctl('push', { room: 'FRAME1', frame });
   // a good frame after them shows the page was listening all along
+  // (a busy machine may have had a ping answered before the silence: the good
+  // pong then moves the round trip on from what it was)
+  const earlier = JSON.parse(before);
   await standIn.ctl('push', { room: 'FRAME1', msg: { t: 'pong', at: Date.now() - 40 } });
-  await until(() => page.evaluate(() => __tarn.rtt !== undefined));
+  await until(() => page.evaluate((was) => __tarn.rtt !== undefined && __tarn.rtt !== was, earlier.rtt));
   const after = JSON.parse(await snapshot());
   const rtt = after.rtt;
   delete after.rtt;
-  assert.deepEqual(after, JSON.parse(before));
+  delete earlier.rtt;
+  assert.deepEqual(after, earlier);
   assert.ok(rtt >= 0 && rtt < 5000, `rtt ${rtt}`);
   assert.deepEqual(errors, []);
   await context.close();

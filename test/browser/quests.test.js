@@ -16,7 +16,7 @@ async function signedIn(fields = {}, opts = {}) {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null && window.__tarn.quests != null).catch(() => false), 60000);
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null && window.__tarn.quests != null).catch(() => false));
   await standIn.ctl('accounts/set', { email: EMAIL, name: 'Quester', ...fields });
   await p.page.evaluate(async (reload) => {
     // a reload also fetches the quests again, which would land over a test's own record

@@ -142,7 +142,7 @@ test('a real match leads to the room: hello with the player code, the deck vote,
   const hello = (await standIn.frames(room)).map((f) => f.msg).find((m) => m?.t === 'hello');
   assert.deepEqual(hello, { t: 'hello', token: 'tok-real', name: 'Ann', solo: false });
   await until(() => page.evaluate(() => document.querySelector('.vote-list') != null));
-  await until(() => page.evaluate(() => __tarn.msg?.game != null), 30000);
+  await until(() => page.evaluate(() => __tarn.msg?.game != null));
   const seats = (await standIn.ctl('room', undefined, { code: room })).seats;
   assert.deepEqual(seats.map((s) => Boolean(s.bot)), [false, true, true]);
   await context.close();

@@ -190,7 +190,7 @@ test('coupons: a reward of crystals and two items gives three notes 350 ms apart
       }).observe(box, { childList: true });
     });
     await redeemCode(page, '  trio ');
-    await until(() => page.evaluate(() => window.__noteAt.length === 3), 10000);
+    await until(() => page.evaluate(() => window.__noteAt.length === 3));
     const at = await page.evaluate(() => window.__noteAt);
     assert.equal(at[0][0], '+100 crystals');
     assert.match(at[1][0], /^New quick chat: /);
@@ -237,7 +237,7 @@ test('coupons: WELCOME pays once; errors keep the code, leave the balance and re
         });
       }
       await redeemCode(page, code);
-      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]]), 20000).catch(async (e) => {
+      await until(async () => JSON.stringify(await noteTexts(page)) === JSON.stringify([[text, true]])).catch(async (e) => {
         throw new Error(`${code}: ${JSON.stringify(await noteTexts(page))} (${e.message})`);
       });
       assert.equal(await page.inputValue('#settings #coupon'), code, 'kept to be fixed');

@@ -103,7 +103,7 @@ test('no music before the first tap; one looping source on the loop points after
     await page.waitForTimeout(600);
     assert.deepEqual(await log(page), [], 'a browser plays nothing before a gesture');
     await page.mouse.click(5, 5);
-    await until(async () => (await log(page)).length > 0, 30000);
+    await until(async () => (await log(page)).length > 0);
     await page.mouse.click(6, 6);
     await page.keyboard.press('Shift');
     await page.waitForTimeout(300);
@@ -123,7 +123,7 @@ test('hidden stops it, visible resumes at the same point of the loop; never two 
   const { page, errors, context } = await open();
   try {
     await page.mouse.click(5, 5);
-    await until(async () => (await log(page)).length === 1, 30000);
+    await until(async () => (await log(page)).length === 1);
     await page.waitForTimeout(700); // let the context clock move on
     await page.evaluate(() => window.__setHidden(true));
     await page.evaluate(() => window.__setHidden(true)); // twice: still one stop
@@ -150,7 +150,7 @@ test('muting stops the music at once and unmuting resumes it', async () => {
   const { page, errors, context } = await open();
   try {
     await page.mouse.click(5, 5);
-    await until(async () => (await log(page)).length === 1, 30000);
+    await until(async () => (await log(page)).length === 1);
     await page.evaluate(async () => {
       const { syncMusic } = await import('/client/music.js');
       __tarn.muted = true;
@@ -178,7 +178,7 @@ test('the desktop build starts the music at load, without a gesture', async () =
   try {
     // headless chromium still holds audio back without a gesture; the
     // page must have asked for it all the same: a source started on the track
-    await until(async () => (await log(page)).length === 1, 30000);
+    await until(async () => (await log(page)).length === 1);
     const [s] = await log(page);
     assertLoop(s);
     assert.deepEqual(errors, []);
@@ -203,7 +203,7 @@ test('the game page makes no audio context before it has loaded and drawn its fi
     });
     try {
       // the music (and in the desktop build the sound set) still set up by themselves
-      await until(() => page.evaluate((n) => window.__contexts.length >= n, desktop ? 2 : 1), 30000);
+      await until(() => page.evaluate((n) => window.__contexts.length >= n, desktop ? 2 : 1));
       const made = await page.evaluate(() => window.__contexts);
       assert.ok(made.every((c) => c.ready === 'complete' && c.title), JSON.stringify({ desktop, made }));
       assert.deepEqual(errors, []);

@@ -102,7 +102,7 @@ async function signedIn(lang, name) {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
+  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   await standIn.ctl('accounts/set', { email: EMAIL, name, coins: 450 });
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();

@@ -90,7 +90,7 @@ async function playTo(page, upTo, onGlow = async () => {}) {
     if (!now.moved && (await page.$('#tut [data-act="tutNext"]'))) {
       await page.click('#tut [data-act="tutNext"]');
     } else if (!now.moved && now.say && (await page.$('#app .tut-glow'))) {
-      await until(() => glowInView(page), 15000).catch(() => {
+      await until(() => glowInView(page)).catch(() => {
         throw new Error(`the glow of "${now.say}" stays out of view`);
       });
       await onGlow(now.say);

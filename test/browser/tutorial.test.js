@@ -70,7 +70,7 @@ async function signIn(page) {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false), 60000);
+  await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   await standIn.ctl('accounts/set', { email: EMAIL, name: 'Tutor' });
   await page.evaluate(async () => {
     __tarn.me.name = 'Tutor';
@@ -176,7 +176,7 @@ test('a guest gets no crystals for finishing; signing in afterwards pays 30 once
       const m = await import('/client/auth.js');
       m.startSignIn((await m.config()).url, 'google');
     });
-    await until(() => page.evaluate(() => window.__tarn?.me?.tutorial === true).catch(() => false), 60000);
+    await until(() => page.evaluate(() => window.__tarn?.me?.tutorial === true).catch(() => false));
     const rec = await standIn.ctl('accounts/get', { email: EMAIL });
     const start = rec.account.coins - 30;
     assert.equal(await page.evaluate(() => __tarn.me.coins), rec.account.coins);
