@@ -120,6 +120,27 @@ void handle(AppImpl& app, const Reply& to, const nlohmann::json& req) {
         new Reply(to));
     return;
   }
+  if (op == "await-active") {
+    // Answers once the window's focus is as asked: at once, or when GTK says it changed.
+    const bool want = req.value("active", true);
+    if (bool(gtk_window_is_active(gw)) == want) return send_line(to, {{"ok", true}});
+    struct Waiter {
+      Reply to;
+      bool want;
+      gulong id = 0;
+    };
+    auto* wait = new Waiter{to, want};
+    wait->id = g_signal_connect_data(
+        gw, "notify::is-active",
+        G_CALLBACK(+[](GtkWindow* win, GParamSpec*, gpointer data) {
+          auto* w = static_cast<Waiter*>(data);
+          if (bool(gtk_window_is_active(win)) != w->want) return;
+          send_line(w->to, {{"ok", true}});
+          g_signal_handler_disconnect(win, w->id);
+        }),
+        wait, +[](gpointer data, GClosure*) { delete static_cast<Waiter*>(data); }, GConnectFlags(0));
+    return;
+  }
   if (op == "close") {
     gtk_window_close(gw);
     return send_line(to, {{"ok", true}});

@@ -183,7 +183,7 @@ TEST_F(GamePage, TheGameUpdatesItselfFromTheStandIn) {
   standin->ctl("update", {{"stall", false}});
   EXPECT_EQ(p.wait_exit(30s), 0);
   EXPECT_EQ(read_file(exe), script);
-  poll_until([&] { return fs::exists(f.root / "restarted.txt"); }, 5s);
+  wait_for_file(f.root / "restarted.txt", 5s);
   EXPECT_EQ(read_file(f.root / "restarted.txt"), "restarted\n");
 }
 

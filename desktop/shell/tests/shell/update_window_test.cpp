@@ -83,7 +83,7 @@ TEST(Update, GoodSignatureIsInstalledAndTheProgramRestarts) {
   EXPECT_EQ(read_file(rig.exe), rig.payload);
   EXPECT_EQ(fs::status(rig.exe).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_TRUE(rig.leftovers().empty());
-  poll_until([&] { return fs::exists(rig.f.root / "restarted.txt"); }, 5s);
+  wait_for_file(rig.f.root / "restarted.txt", 5s);
   EXPECT_EQ(read_file(rig.f.root / "restarted.txt"), "restarted\n");
   EXPECT_FALSE(fs::exists(rig.f.state_file()));  // the update ends the process without the loop's clean-up
 }

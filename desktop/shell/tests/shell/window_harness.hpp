@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -40,15 +41,36 @@ using namespace std::chrono_literals;
 inline constexpr int PATIENCE = 6;
 inline std::chrono::milliseconds patient(std::chrono::milliseconds limit) { return limit * PATIENCE; }
 
-// Polls `done` every 50 ms until it holds or the (patient) limit passes.
+// Waits until `done` holds for the file at `path`, looking again each time
+// the kernel reports a change in its folder (or the patient limit passes).
 template <class F>
-bool poll_until(F done, std::chrono::milliseconds limit) {
+bool wait_for_file(const fs::path& path, F done, std::chrono::milliseconds limit) {
+  int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0) return done(path);
+  // watched before the first look, so a change between the two is not missed
+  inotify_add_watch(fd, path.parent_path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
   auto end = std::chrono::steady_clock::now() + patient(limit);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(50ms);
+  bool ok = done(path);
+  while (!ok) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, int(left.count())) <= 0) break;
+    char events[4096];
+    while (read(fd, events, sizeof events) > 0) {
+    }
+    ok = done(path);
   }
-  return true;
+  close(fd);
+  return ok;
+}
+inline bool has_text(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  return !ec && n > 0;
+}
+inline bool wait_for_file(const fs::path& path, std::chrono::milliseconds limit) {
+  return wait_for_file(path, [](const fs::path& p) { return fs::exists(p); }, limit);
 }
 
 inline std::string read_file(const fs::path& p) {
@@ -197,6 +219,10 @@ class Program {
     return request({{"op", "clock"}, {"advance_ms", by.count()}}).value("ok", false);
   }
   json info() { return request({{"op", "info"}}); }
+  // Waits for the window to gain (or lose) the focus: the program answers when GTK reports it.
+  bool await_active(bool active = true) {
+    return request({{"op", "await-active"}, {"active", active}}).value("ok", false);
+  }
 
   // Runs an expression that may give a promise and waits for its outcome:
   // {"v": value} or {"e": message}.

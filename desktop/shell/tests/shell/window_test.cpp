@@ -38,14 +38,13 @@ class WindowOnIndex : public ::testing::Test {
     return program->wait_for(
         "window.__mark === undefined ? performance.getEntriesByType('navigation')[0].name : null");
   }
-  bool active() { return program->info()["active"].get<bool>(); }
   // Another window takes the focus (no window manager under Xvfb).
   bool lose_focus() {
     program->request({{"op", "steal-focus"}});
-    return poll_until([&] { return !active(); }, 2s);
+    return program->await_active(false);
   }
-  // A display shared with other window tests hands focus over late.
-  bool wait_active() { return poll_until([&] { return active(); }, 20s); }
+  // A display shared with other window tests hands focus over late: the program says when.
+  bool wait_active() { return program->await_active(true); }
   UserFolders f;
   std::optional<Program> program;
 };
@@ -235,7 +234,7 @@ TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
   Program& p = *program;
   ASSERT_TRUE(open_probe());
   p.eval("document.getElementById('away').click(); 1");
-  poll_until([&] { return !f.opened().empty(); }, 5s);
+  wait_for_file(f.root / "opened.txt", has_text, 5s);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/away"});
   EXPECT_EQ(p.info()["uri"], PROBE);
   EXPECT_EQ(p.eval("window.__seen"), "windows");
@@ -296,7 +295,7 @@ TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) 
   EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('mailto:a@example.com'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('/index.html'))"), "null");
-  poll_until([&] { return !f.opened().empty(); }, 5s);
+  wait_for_file(f.root / "opened.txt", has_text, 5s);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/new"});
   EXPECT_EQ(p.info()["uri"], INDEX);
