@@ -21,6 +21,9 @@ for (let i = 0; i < argv.length; i++) {
   else if (argv[i] === '--times') timesFile = argv[++i];
   else files.push(argv[i]);
 }
+// A guard against a file that hangs, never a measure of speed: single tests
+// carry no time limits, so a busy machine only makes them slower.
+const FILE_LIMIT_MIN = Number(process.env.TEST_FILE_LIMIT_MIN) || 60;
 if (!Number.isInteger(jobs) || jobs < 1) {
   console.error('run-tests: --jobs takes a whole number of at least 1');
   process.exit(2);
@@ -59,6 +62,21 @@ const total = Object.fromEntries(COUNTS.map((k) => [k, 0]));
 const results = [];
 const started = Date.now();
 
+// Each file runs in a process group of its own: a stop of this runner ends them all.
+const live = new Set();
+for (const sig of ['SIGINT', 'SIGTERM']) {
+  process.on(sig, () => {
+    for (const pid of live) {
+      try {
+        process.kill(-pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    process.exit(130);
+  });
+}
+
 /** Runs one file; resolves with its time, exit code, counts and output. */
 function runFile(file) {
   return new Promise((resolve) => {
@@ -66,11 +84,23 @@ function runFile(file) {
     const child = spawn(process.execPath, ['--test', '--test-reporter=spec', file], {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, FORCE_COLOR: '0' },
+      detached: true, // its own process group, so a hung file goes with its browsers and stand-ins
     });
+    live.add(child.pid);
     let out = '';
     child.stdout.on('data', (b) => (out += b));
     child.stderr.on('data', (b) => (out += b));
+    const guard = setTimeout(() => {
+      out += `\nrun-tests: ${file} still running after ${FILE_LIMIT_MIN} min: ended as hung\n`;
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }, FILE_LIMIT_MIN * 60_000);
     child.on('close', (code, signal) => {
+      clearTimeout(guard);
+      live.delete(child.pid);
       const counts = {};
       for (const k of COUNTS) {
         const m = new RegExp(`^ℹ ${k} (\\d+)$`, 'm').exec(out);

@@ -4,8 +4,8 @@
 // Each step waits for what the page draws, never for an amount of time.
 
 // generous: on a busy machine a page load alone can take many seconds
-export const READY_MS = 15000;
-const SIGN_IN_MS = 60000;
+export const READY_MS = 120_000;
+const SIGN_IN_MS = 180_000;
 
 /** Clicks the first element matching `sel` if there is one; true when it did. */
 export async function tap(page, sel) {

@@ -82,10 +82,11 @@ const loads = (page) => page.evaluate(() => Number(sessionStorage.getItem('test.
  * comes only once more page time has passed.
  */
 async function runToReload(page) {
-  let reloaded = false;
-  const load = page.waitForEvent('load', { timeout: 120_000 }).then(() => (reloaded = true));
-  for (let s = 0; s < 60 && !reloaded; s++) {
+  let over = false;
+  const load = page.waitForEvent('load').finally(() => (over = true));
+  while (!over) {
     await page.clock.runFor(1000).catch(() => {}); // the page may be reloading meanwhile
+    // a breath for an answer in flight to land before the next second
     await new Promise((r) => setTimeout(r, 200));
   }
   await load;

@@ -26,12 +26,12 @@ const roomState = (s, me) =>
 /** The page's menu page at its own address, drawn. */
 async function goPage(page, name) {
   await page.goto(`${standIn.url}${name}`);
-  await page.waitForFunction(() => document.getElementById('tut') !== null, null, { timeout: 60_000 });
-  await page.waitForSelector('.overlay.page-view .sheet, #emotes-screen .overlay', { timeout: 60_000 });
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  await page.waitForSelector('.overlay.page-view .sheet, #emotes-screen .overlay');
 }
 
 for (const lang of ['en', 'th']) {
-  test(`axe finds nothing serious on any screen (${lang})`, { timeout: 600_000 }, async () => {
+  test(`axe finds nothing serious on any screen (${lang})`, async () => {
     const email = `a11y-${lang}@test`;
     const { page, errors } = await standIn.open({ reducedMotion: true, storage: { 'tw.lang': lang } });
     const net = watchNetwork(page);

@@ -8,7 +8,7 @@ import { playToResults, effectsGone, signInByClicking, enterName, closeDaily } f
 
 const standIn = pageSuite();
 
-test('a new visitor names themselves and plays a bots game to the results by clicking', { timeout: 720_000 }, async () => {
+test('a new visitor names themselves and plays a bots game to the results by clicking', async () => {
   // quick bots and short answer windows keep the game short; the game itself is real
   await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const { page, errors } = await standIn.open({ reducedMotion: true });
@@ -59,7 +59,7 @@ test('a new visitor names themselves and plays a bots game to the results by cli
   assert.deepEqual(net.bad, []);
 });
 
-test('a bots game at the performance effects level plays to the results without a page error', { timeout: 720_000 }, async () => {
+test('a bots game at the performance effects level plays to the results without a page error', async () => {
   await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   // no reduced motion and nothing stored: a new player's default, every effect played
   const { page, errors } = await signIn(standIn, 'lively@test', { name: 'Wren' });

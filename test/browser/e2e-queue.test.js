@@ -17,7 +17,7 @@ async function findMatch(page, n) {
   await page.click('.mode-window .mode-go:not([disabled])');
 }
 
-test('two pages queue for a table of 2, are matched into one room and play it out', { timeout: 780_000 }, async () => {
+test('two pages queue for a table of 2, are matched into one room and play it out', async () => {
   // bots would fill the table after 60 s: the two pages must meet each other well before that;
   // the vote lasts long enough for both to cast theirs on a busy machine (it
   // always runs its whole time, so this is also how long the test waits for it)

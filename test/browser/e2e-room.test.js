@@ -17,7 +17,7 @@ async function chat(page, item) {
   await page.click(`#chatbox ${item}`);
 }
 
-test('four pages in a private room: chat, a full game to the results, then a rematch', { timeout: 1_200_000 }, async () => {
+test('four pages in a private room: chat, a full game to the results, then a rematch', async () => {
   await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const host = await standIn.open({ reducedMotion: true });
   await host.page.click('.title-play');
@@ -49,7 +49,7 @@ test('four pages in a private room: chat, a full game to the results, then a rem
   // every seat taken by a person: the host may start
   await until(() => host.page.evaluate(() => document.querySelectorAll('.room-seats li:not(.empty)').length === 4));
   await host.page.click('[data-act="start"]:not([disabled])');
-  for (const p of all) await p.page.waitForSelector('.table .hand', { timeout: 60_000 });
+  for (const p of all) await p.page.waitForSelector('.table .hand');
 
   // a quick chat from the host shows as a bubble on the host's seat at every other table
   const hostPid = await host.page.evaluate(() => Number(document.querySelector('#app .seat.me')?.dataset.pid ?? -1));
@@ -95,7 +95,7 @@ test('four pages in a private room: chat, a full game to the results, then a rem
   // the host's Rematch starts the next game at every page
   await host.page.click('.results-actions [data-act="rematch"]');
   for (const p of all) {
-    await p.page.waitForSelector('.sheet.results', { state: 'detached', timeout: 60_000 });
+    await p.page.waitForSelector('.sheet.results', { state: 'detached' });
     await p.page.waitForSelector('.table .hand');
   }
   const round = await host.page.evaluate(() => document.querySelectorAll('#app .seat').length);

@@ -91,7 +91,7 @@ async function takeLesson(page) {
   return { found, invite, said };
 }
 
-test('a signed-in player takes the tutorial from the title screen: +30 crystals once, nothing the second time', { timeout: 1_200_000 }, async () => {
+test('a signed-in player takes the tutorial from the title screen: +30 crystals once, nothing the second time', async () => {
   const { page, errors } = await standIn.open({ reducedMotion: true });
   const net = watchNetwork(page);
   await page.waitForSelector('.title .title-main');

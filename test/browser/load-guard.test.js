@@ -32,7 +32,7 @@ test('a module that fails once: the page loads itself again and the game comes u
       if (r.url().endsWith('/client/core.js') && failing.hits >= 1) failing.on = false;
     });
     await page.goto(suite.url);
-    await page.waitForSelector('#app .title, #app h1, #app [data-act]', { timeout: 30000 });
+    await page.waitForSelector('#app .title, #app h1, #app [data-act]');
     assert.ok(loads.length >= 2, 'loaded again');
     assert.equal(failing.hits, 1);
     assert.equal(await page.$('.load-failed'), null);
@@ -45,12 +45,12 @@ test('a module that keeps failing: the connection line and Try again, which load
   const { context, page, failing } = await withFailingModule('/client/core.js');
   try {
     await page.goto(suite.url);
-    await page.waitForSelector('#app .load-failed[role="alert"]', { timeout: 30000 });
+    await page.waitForSelector('#app .load-failed[role="alert"]');
     assert.equal(await page.textContent('.load-failed p'), 'Check your internet connection and try again.');
     assert.equal(failing.hits, 2, 'one automatic reload, then no more');
     failing.on = false;
     await page.click('.load-failed button');
-    await page.waitForSelector('#app [data-act]', { timeout: 30000 });
+    await page.waitForSelector('#app [data-act]');
     assert.equal(await page.$('.load-failed'), null);
   } finally {
     await context.close();

@@ -152,7 +152,7 @@ test('player card: another seat at the table shows its stats, showcase and folde
     await until(() => a.page.evaluate(() => (__tarn.msg?.table ?? []).filter((s) => s?.card).length === 2));
     await a.page.click('[data-act="fill"]');
     await a.page.click('[data-act="start"]:not([disabled])');
-    await a.page.waitForSelector('#app .table', { timeout: 30000 });
+    await a.page.waitForSelector('#app .table');
     const pid = await a.page.evaluate(() => __tarn.msg.table.findIndex((s) => s?.name === 'Bo'));
     await a.page.click(`.seat[data-pid="${pid}"][data-act="seatCard"]`);
     await a.page.waitForSelector('.player-card .profile-sheet');

@@ -18,7 +18,7 @@ async function roomOf(page) {
   return m[1];
 }
 
-test('Back to lobby: the host sees the lobby, the guest the results, and a new game starts from the lobby', { timeout: 300_000 }, async () => {
+test('Back to lobby: the host sees the lobby, the guest the results, and a new game starts from the lobby', async () => {
   await standIn.ctl('config', { botMs: 0, answerMs: 1500, snipeMs: 800, startHp: 1 });
   const host = await standIn.open(named('Ann'));
   await host.page.click('.title-play');

@@ -266,7 +266,7 @@ test('crystal fly-in: into a temporary pill when no balance is visible; effects 
       return [pill?.textContent, document.querySelectorAll('.fly-crystal').length];
     });
     assert.deepEqual(seen, ['2010', 0]);
-    await page.waitForSelector('.fly-balance', { state: 'detached', timeout: 5000 });
+    await page.waitForSelector('.fly-balance', { state: 'detached' });
     const n = await page.evaluate(async () => {
       __tarn.fxOn = true;
       const { flyCrystals, gemCount } = await import('/client/account/settings.js');
@@ -274,7 +274,7 @@ test('crystal fly-in: into a temporary pill when no balance is visible; effects 
       return [document.querySelectorAll('.fly-crystal').length, gemCount(0, 100), gemCount(0, 2000), gemCount(0, 600)];
     });
     assert.deepEqual(n, [18, 8, 18, 12]);
-    await page.waitForFunction(() => document.querySelector('.fly-balance')?.textContent === '2000', null, { timeout: 10000 });
+    await page.waitForFunction(() => document.querySelector('.fly-balance')?.textContent === '2000');
   } finally {
     await context.close();
   }

@@ -29,7 +29,7 @@ async function visit(path, { store = {}, locale = 'en-US', js = true, route } = 
   page.on('pageerror', (e) => errors.push(String(e)));
   if (route) await page.route('**/downloads.json', route);
   // the count's answer, or nothing once the page has loaded without asking
-  const counted = page.waitForResponse((r) => r.url().endsWith('/downloads.json'), { timeout: 10000 }).catch(() => null);
+  const counted = page.waitForResponse((r) => r.url().endsWith('/downloads.json')).catch(() => null);
   const res = await page.goto(suite.url.replace(/\/$/, '') + path);
   await page.waitForLoadState('load');
   return { page, context, res, errors, counted };

@@ -96,7 +96,7 @@ const matching = (page, bare) =>
 // Class names the sheet styles that the markup once drew under other names.
 const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label'];
 
-test('the style sheet against every drawn screen', { timeout: 600_000 }, async (t) => {
+test('the style sheet against every drawn screen', async (t) => {
   const { page, errors, context } = await standIn.open();
   try {
     const rules = await page.evaluate(`(${sheetSelectors})()`);

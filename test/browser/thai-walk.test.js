@@ -145,14 +145,14 @@ async function walk(page, check) {
   await page.keyboard.press('Escape');
 
   await page.click('[data-act="create"]');
-  await page.waitForSelector('.room-top', { timeout: 30000 });
+  await page.waitForSelector('.room-top');
   await page.click('[data-act="fill"]');
   await until(() => page.evaluate(() => (__tarn.msg?.seats ?? []).filter((x) => x?.bot != null).length > 0));
   await page.waitForSelector('[data-act="start"]:not([disabled])');
   await check('lobby', await seen(page));
 
   await page.click('[data-act="start"]');
-  await page.waitForSelector('#app .table', { state: 'attached', timeout: 30000 });
+  await page.waitForSelector('#app .table', { state: 'attached' });
   // the hand starts empty (the first round only draws): draw when it is this player's turn
   const card = await until(async () => {
     const c = await page.$('#app .hand-card');
@@ -178,7 +178,7 @@ async function walk(page, check) {
     return out;
   });
   await standIn.ctl('push', { room, msg });
-  await page.waitForSelector('.results', { timeout: 60000 });
+  await page.waitForSelector('.results');
   await check('results', await seen(page));
   await page.evaluate(async () => {
     (await import('/client/room.js')).closeRoom?.();
@@ -207,7 +207,7 @@ async function walk(page, check) {
   await check('achievements', await seen(page));
 }
 
-test('Thai: every screen speaks Thai, but for names that stay Latin', { timeout: 600_000 }, async () => {
+test('Thai: every screen speaks Thai, but for names that stay Latin', async () => {
   const { page, context, errors } = await signedIn('th', 'ต้นกล้า');
   try {
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'th');
@@ -223,7 +223,7 @@ test('Thai: every screen speaks Thai, but for names that stay Latin', { timeout:
   }
 });
 
-test('English: no Thai on any screen', { timeout: 600_000 }, async () => {
+test('English: no Thai on any screen', async () => {
   const { page, context, errors } = await signedIn('en', 'Rowan');
   try {
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');

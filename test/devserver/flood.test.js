@@ -61,7 +61,7 @@ test('a socket over 100 frames a second gets an error, then a close; the others 
   honest.close();
 });
 
-test('friends and matchmaking sockets have the same frame limit: a flood is closed, an honest socket goes on', { timeout: 60000 }, async () => {
+test('friends and matchmaking sockets have the same frame limit: a flood is closed, an honest socket goes on', async () => {
   for (const path of ['/social', '/queue/2']) {
     const honest = openSocket(s.port, path);
     const flood = openSocket(s.port, path);

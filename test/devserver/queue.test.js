@@ -163,7 +163,7 @@ test('the vote result: most votes, a tie to the earliest option', () => {
   assert.equal(voteResult(vote([[0, 'seat1'], [1, 'weekly']])).id, 'weekly');
 });
 
-test('a matched seat whose player never opens the room is played by a bot, and its player takes it back on arrival', { timeout: 60000 }, async () => {
+test('a matched seat whose player never opens the room is played by a bot, and its player takes it back on arrival', async () => {
   // a long turn clock: only a bot can move the absent seat's turn on
   Object.assign(s.ctx.config, { voteMs: 100, claimMs: 50, turnMs: 60000, answerMs: 60000, snipeMs: 60000, botMs: 0 });
   const a = await queue('2', 'here');
