@@ -137,8 +137,11 @@ test('Find match in a party: only the leader starts, the party must fit, the sta
       __tarn.ui = { panel: 'play', mp: true, mpMode: pick.includes('v') ? 'team' : 'ffa', mpPick: pick };
     }, [me, pick]);
     await draw(page);
-    await page.locator('.mode-go').dispatchEvent('click');
-    return page.evaluate(() => [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue]);
+    // the click and the read in one step: a note leaves after a few seconds of the page's time
+    return page.evaluate(() => {
+      document.querySelector('#app .mode-go').click();
+      return [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue];
+    });
   };
   const [sent1, note1] = await go('u2', '4');
   assert.deepEqual([sent1, note1], [[], 'Your party leader picks the game in Multiplayer.']);
@@ -156,8 +159,10 @@ test('starting a game is refused with the update note while an update is announc
   await standIn.ctl('notice', { updateAt: at });
   const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
   await draw(page, { updateAt: at, ui: { panel: 'play' } });
-  for (const act of ['bots', 'create']) await page.locator(`[data-act="${act}"]`).dispatchEvent('click');
-  const r = await page.evaluate(() => [__tarn.room, [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent)]);
+  const r = await page.evaluate(() => {
+    for (const act of ['bots', 'create']) document.querySelector(`#app [data-act="${act}"]`).click();
+    return [__tarn.room, [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent)];
+  });
   assert.equal(r[0], null);
   assert.deepEqual(r[1], Array(2).fill('An update is about to go live. New games open again in a few minutes.'));
   await context.close();
