@@ -5,18 +5,17 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
+import { keptPage, signInFlow } from './kept-page.js';
 
 const standIn = pageSuite();
+// one page for the file, signed in afresh for each test
+const kept = keptPage(standIn);
 const EMAIL = 'quests@test';
 
-async function signedIn(fields = {}, opts = {}) {
-  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open(opts);
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null && window.__tarn.quests != null).catch(() => false));
+async function signedIn(fields = {}) {
+  const p = await kept.fresh();
+  await signInFlow(standIn, p, EMAIL);
+  await until(() => p.page.evaluate(() => window.__tarn.quests != null));
   await standIn.ctl('accounts/set', { email: EMAIL, name: 'Quester', ...fields });
   await p.page.evaluate(async (reload) => {
     // a reload also fetches the quests again, which would land over a test's own record
@@ -39,7 +38,7 @@ const withQuests = (page, q) =>
 const LADDER = [10, 15, 20, 25, 30, 40, 75];
 
 test('the daily window opens by itself, shows the ladder, and a claim pays once with an empty POST', async () => {
-  const { page, context } = await signedIn();
+  const { page } = await signedIn();
   const posts = [];
   page.on('request', (r) => {
     if (r.url().endsWith('/api/daily')) posts.push([r.method(), r.postData()]);
@@ -65,12 +64,12 @@ test('the daily window opens by itself, shows the ladder, and a claim pays once 
     assert.match(await page.textContent('.daily-ask'), /Already claimed.*Come back tomorrow for your next reward/);
     assert.equal(await page.getAttribute('.daily-ask .day', 'aria-label'), 'Day 1: 10 ✓');
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('daily tiles: got, lost, now, later; day 7 claimed reads a new week', async () => {
-  const { page, context } = await signedIn();
+  const { page } = await signedIn();
   try {
     const track = { steps: [], step: 0, n: 0, ends: Date.now() + 3600000 };
     await withQuests(page, { daily: { today: false, day: 3, days: 1, ladder: LADDER }, track });
@@ -81,12 +80,12 @@ test('daily tiles: got, lost, now, later; day 7 claimed reads a new week', async
     await withQuests(page, { daily: { today: true, day: 7, days: 127, ladder: LADDER }, track });
     assert.match(await page.textContent('.daily-ask'), /Come back tomorrow to start a new week of rewards/);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('the track at 600 px: 3 columns in snake rows with bends; steps done, ready, now and locked', async () => {
-  const { page, context } = await signedIn();
+  const { page } = await signedIn();
   try {
     await page.setViewportSize({ width: 600, height: 800 });
     const fresh = await page.evaluate(() => __tarn.quests.track);
@@ -122,12 +121,12 @@ test('the track at 600 px: 3 columns in snake rows with bends; steps done, ready
     await until(async () => JSON.stringify(await rowsOf()) === '[[0,1,2,3],[7,6,5,4],[8,9,10,11]]');
     assert.equal(await page.getAttribute('.track', 'style'), '--cols:4');
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('a quest claim takes every finished step at once, from the stand-in', async () => {
-  const { page, context } = await signedIn();
+  const { page } = await signedIn();
   try {
     const { steps } = await page.evaluate(() => __tarn.quests.track);
     // the first steps of every week: 2 games, then 1 win
@@ -146,12 +145,12 @@ test('a quest claim takes every finished step at once, from the stand-in', async
     assert.equal(await page.locator('.step.done').count(), 2);
     assert.equal(await page.evaluate(() => __tarn.me.coins), before + steps[0].pay + steps[1].pay);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('reset texts, a step name for an unknown statistic, all done, and quests off', async () => {
-  const { page, context } = await signedIn();
+  const { page } = await signedIn();
   try {
     const out = await page.evaluate(async () => {
       const q = await import('/client/account/quests.js');
@@ -195,12 +194,12 @@ test('reset texts, a step name for an unknown statistic, all done, and quests of
     await page.evaluate(async () => (await import('/client/routes.js')).go(''));
     assert.equal(await page.locator('.daily-btn').count(), 0);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('achievements: done first, then by progress, ties in table order; numbers grouped', async () => {
-  const { page, context } = await signedIn({ games: 10, wins: 25, earned: 500, tutorial: true });
+  const { page } = await signedIn({ games: 10, wins: 25, earned: 500, tutorial: true });
   try {
     await page.evaluate(async () => {
       __tarn.dailyAsk = null;
@@ -219,7 +218,7 @@ test('achievements: done first, then by progress, ties in table order; numbers g
     const rows = await page.evaluate(async () => (await import('/client/account/quests.js')).achievements({ earned: 1234 }));
     assert.equal(rows.find((a) => a.id === 'fortune').n, 1234);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
@@ -249,7 +248,7 @@ const inside = (g, b, slack = 8) =>
   g.x >= b.left - slack && g.x <= b.right + slack && g.y >= b.top - slack && g.y <= b.bottom + slack;
 
 test('crystals fly from the tapped claim into the balance: daily and quest claims; a failed claim flies none', async () => {
-  const { page, context } = await signedIn();
+  const { page } = await signedIn();
   try {
     await page.evaluate(() => (__tarn.fxOn = true));
     await page.waitForSelector('[data-act="dailyClaim"]');
@@ -305,6 +304,6 @@ test('crystals fly from the tapped claim into the balance: daily and quest claim
     await until(() => page.evaluate(() => __tarn.quests.daily.today === true && !__tarn.claiming));
     assert.deepEqual(await page.evaluate(() => window.__gems), []);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });

@@ -1,0 +1,82 @@
+// One browser context and page kept for the tests of a file. A new context
+// costs a renderer start and a sign-in from a fresh one two boots of the app,
+// so a test instead starts from the kept page wiped: back on a blank page of
+// the stand-in's origin (which ends the last test's app and its animations),
+// storage emptied, the default size, no listeners left from the last test.
+
+const SIZE = { width: 1280, height: 720 }; // a new context's own
+
+/**
+ * `standIn` from `pageSuite`. `fresh(storage)` answers the page wiped, with the
+ * `storage` items preset; `load(path, storage)` boots the app on it signed
+ * out; `signIn(...)` signs it in (see `signInOn`); `park()` ends a test.
+ */
+export function keptPage(standIn) {
+  let kept = null;
+  async function fresh(storage = {}) {
+    if (!kept || kept.page.isClosed()) kept = await standIn.open({ blank: true });
+    const { page, origin, errors } = kept;
+    for (const ev of ['request', 'response', 'requestfinished', 'requestfailed', 'dialog', 'console']) page.removeAllListeners(ev);
+    await page.goto(origin + '/__ctl/blank');
+    await page.setViewportSize(SIZE);
+    await page.evaluate((items) => {
+      localStorage.clear();
+      sessionStorage.clear();
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, storage);
+    errors.length = 0;
+    return kept;
+  }
+  return {
+    fresh,
+    /** Leaves the app for a blank page: nothing runs or animates till the next test. */
+    async park() {
+      if (kept && !kept.page.isClosed()) await kept.page.goto(kept.origin + '/__ctl/blank').catch(() => {});
+    },
+    async load(path = '/', storage = {}) {
+      const p = await fresh(storage);
+      await p.page.goto(p.origin + path);
+      await p.page.waitForFunction(() => document.getElementById('tut') !== null);
+      return p;
+    },
+    async signIn(email, fields = {}, { ask = false, storage = {} } = {}) {
+      const p = await fresh(storage);
+      await signInOn(standIn, p, email, fields, { ask });
+      return p;
+    },
+  };
+}
+
+/**
+ * Signs the blank page `p` (from `open({blank: true})` or `fresh`) in as
+ * `email` through the real sign-in flow: the service sends it back to the
+ * game's root, so the app boots once, signed in. Then as `signIn` in
+ * harness.js: `fields` set on the account and loaded, the daily window shut,
+ * the first-name prompt too unless `ask`.
+ */
+export async function signInOn(standIn, p, email, fields = {}, { ask = false } = {}) {
+  await signInFlow(standIn, p, email);
+  if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
+  await p.page.evaluate(async (ask) => {
+    await (await import('/client/api.js')).loadMe();
+    __tarn.dailyAsk = null;
+    if (!ask) {
+      __tarn.nameAsk = null;
+      (await import('/client/hooks.js')).hooks.renderNameAsk();
+    }
+    (await import('/client/render.js')).render();
+  }, ask);
+  return p;
+}
+
+/** The flow alone: the blank page `p` leaves for the service and comes back booted and signed in as `email`. */
+export async function signInFlow(standIn, p, email) {
+  await standIn.ctl('auth/user', { email, provider: 'google' });
+  await p.page.evaluate(async () => {
+    const m = await import('/client/auth.js');
+    m.startSignIn((await m.config()).url, 'google');
+  });
+  // waited on as events, not polled from here: a busy machine makes the trip long, and each poll costs
+  await p.page.waitForURL((u) => u.origin === p.origin && u.pathname === '/');
+  await p.page.waitForFunction(() => document.getElementById('tut') !== null && window.__tarn?.me != null);
+}
