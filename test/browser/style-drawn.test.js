@@ -197,7 +197,7 @@ test('title bar: the left group takes the free space, sound and settings 14px ap
   }
 });
 
-test('the Play screen’s tutorial ticket tears off a stub; the shop’s featured eyebrow is butter', async () => {
+test('the Play screen’s tutorial ticket tears off a stub; the shop’s featured eyebrow is butter and its card has no button frame', async () => {
   const p = await signIn(standIn, 'ticket@example.com', { name: 'Bo' });
   try {
     await p.page.evaluate(async () => {
@@ -219,6 +219,15 @@ test('the Play screen’s tutorial ticket tears off a stub; the shop’s feature
       return [cs.color, cs.fontWeight];
     });
     assert.deepEqual(eyebrow, ['rgb(239, 233, 153)', '500']);
+    // the featured card is a button (it zooms): only the picture shows, no grey box behind it
+    const card = await p.page.evaluate(() => {
+      const b = document.querySelector('.shop-top button.shop-card');
+      const cs = getComputedStyle(b);
+      const img = b.querySelector('img');
+      // layout sizes: the card is turned, so its drawn box is wider than its own
+      return { background: cs.backgroundColor, border: cs.borderTopWidth, padding: cs.paddingTop, fills: b.clientWidth > 0 && img.offsetWidth === b.clientWidth };
+    });
+    assert.deepEqual(card, { background: 'rgba(0, 0, 0, 0)', border: '0px', padding: '0px', fills: true });
   } finally {
     await p.context.close();
   }
