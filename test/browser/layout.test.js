@@ -3,7 +3,7 @@
 // (inside their parent and the window, no sideways scroll, controls that stay
 // put while a banner or a longer hint comes and goes, Thai lines that break
 // between words).
-import { test } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
@@ -23,11 +23,52 @@ const NAMES = {
   th: ['ต้นกล้า', 'มะลิวัลย์', 'ประเสริฐศักดิ์', 'Varorad', 'บุญเรือน', 'ศรีสุดา'],
 };
 
-/** A page in `lang` at `size`, its fonts loaded. */
-async function sized({ lang, size }, opts = {}) {
-  const p = await standIn.open({ storage: { 'tw.lang': lang }, ...opts });
-  await p.page.setViewportSize(size);
-  return p;
+/** Switches the page's language as a player does: Settings, then the language. */
+async function speak(page, lang) {
+  await page.evaluate(async () => (await import('/client/account/settings.js')).ACTS.settings());
+  await page.click(`#settings [data-act="lang"][data-l="${lang}"]`);
+  await page.evaluate(async () => (await import('/client/account/settings.js')).ACTS.settingsClose());
+}
+
+// One booted page serves every test that draws its state into the page: a
+// boot costs seconds of CPU, a redraw milliseconds. A test that fails drops
+// it, so the next one starts on a fresh page instead of on what was left.
+let shared = null;
+after(() => shared?.context.close().catch(() => {}));
+
+/** Runs `fn(page)` on the shared page. */
+async function onShared(fn) {
+  if (!shared) {
+    shared = await standIn.open();
+    await helpers(shared.page);
+  }
+  try {
+    await fn(shared.page);
+  } catch (e) {
+    const was = shared;
+    shared = null;
+    await was.context.close().catch(() => {});
+    throw e;
+  }
+}
+
+/**
+ * Puts the shared page at case `c`: out of any room (its session and the
+ * tutorial go with it), the tutorial's invitation and the settings closed,
+ * in `c.lang`, at `c.size`, scrolled to the top, fonts loaded.
+ */
+async function at(page, { lang, size }) {
+  await page.setViewportSize(size);
+  await page.evaluate(async () => {
+    (await import('/client/input.js')).leave();
+    __tarn.tutIntro = false;
+    (await import('/client/screens/tutorial.js')).renderTut();
+  });
+  await speak(page, lang);
+  await page.evaluate(async () => {
+    scrollTo(0, 0);
+    await document.fonts.ready;
+  });
 }
 
 /** Draws room state `m` as the applied state, fonts loaded. */
@@ -55,121 +96,198 @@ async function helpers(page) {
 
 const near = (a, b, d = 0.75) => Math.abs(a - b) <= d;
 
-test('the "All cards" grid of the handbook: every picture inside its cell, no sideways scroll', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    await helpers(page);
-    const got = await page.evaluate(async () => {
-      Object.assign(__tarn, { settingsOpen: true, bookOpen: true });
-      (await import('/client/account/settings.js')).renderSettings();
-      const imgs = [...document.querySelectorAll('.book .grid .card-btn img')];
-      await Promise.all(imgs.map((i) => (i.loading = 'eager', i.decode().catch(() => {}))));
-      const grid = document.querySelector('.book .grid');
-      return {
-        n: imgs.length,
-        grid: __box(grid),
-        cells: imgs.map((i) => ({ img: __box(i), cell: __box(i.closest('.card-btn')) })),
-        sheetOver: document.querySelector('.sheet.book').scrollWidth - document.querySelector('.sheet.book').clientWidth,
-        sideways: __sideways(),
-      };
-    });
-    assert.ok(got.n > 10, c.tag);
-    for (const { img, cell } of got.cells) {
-      assert.ok(img.width > 40 && img.width <= cell.width + 0.5, `${c.tag}: picture ${img.width} px in a ${cell.width} px cell`);
-      assert.ok(img.left >= cell.left - 0.5 && img.right <= cell.right + 0.5, `${c.tag}: picture inside its cell`);
-      assert.ok(near(img.height / img.width, 2032 / 1392, 0.02), `${c.tag}: the card's shape`);
-      assert.ok(cell.left >= got.grid.left - 0.5 && cell.right <= got.grid.right + 0.5, `${c.tag}: cell inside the grid`);
+/** WCAG contrast of two sRGB colours given as [r, g, b]. */
+function contrast(a, b) {
+  const lum = ([r, g, b]) =>
+    [r, g, b].map((c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((s, c, i) => s + c * [0.2126, 0.7152, 0.0722][i], 0);
+  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+test('signed in: small deck-editor cards keep their names above the picture, the switch is drawn, Delete account reads clearly', async () => {
+  // one signed-in page reads both languages, the account named in each
+  const email = 'layout@test';
+  const { page, context } = await signIn(standIn, email, { name: NAMES.en[0] });
+  try {
+    for (const lang of LANGS) {
+      await standIn.ctl('accounts/set', { email, name: NAMES[lang][0] });
+      await page.evaluate(async () => {
+        await (await import('/client/api.js')).loadMe();
+        (await import('/client/render.js')).render();
+      });
+      await speak(page, lang);
+      for (const size of SIZES) {
+        const tag = `${lang} ${size.width}x${size.height}`;
+        await page.setViewportSize(size);
+        await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
+        await page.click('[data-act="deckOpen"][data-slot="0"]');
+        await page.waitForSelector('.deck-grid .cardface');
+        const cards = await page.evaluate(async () => {
+          await document.fonts.ready;
+          return [...document.querySelectorAll('.deck-grid .deck-card:not([hidden]) .cardface')].map((f) => {
+            const r = f.getBoundingClientRect();
+            const name = f.querySelector('.cf-name');
+            const n = name.getBoundingClientRect();
+            const range = document.createRange();
+            range.selectNodeContents(name);
+            const ink = [...range.getClientRects()].filter((b) => b.width > 0);
+            const type = f.querySelector('.cf-type:not(.event)');
+            return {
+              text: name.textContent,
+              width: r.width,
+              // the picture's frame starts at 24% of the card's height
+              frame: r.top + r.height * 0.24,
+              top: Math.min(...ink.map((b) => b.top)),
+              bottom: Math.max(...ink.map((b) => b.bottom)),
+              lines: new Set(ink.map((b) => Math.round(b.top))).size,
+              cut: name.scrollWidth > name.clientWidth + 1,
+              type: type ? type.getBoundingClientRect().height : 0,
+            };
+          });
+        });
+        assert.ok(cards.length >= 20, tag);
+        for (const c of cards) {
+          assert.equal(c.lines, 1, `${tag}: “${c.text}” on one line`);
+          assert.ok(!c.cut, `${tag}: “${c.text}” not cut`);
+          assert.ok(c.bottom <= c.frame + 0.5, `${tag}: “${c.text}” ends at ${c.bottom.toFixed(1)}, over the picture from ${c.frame.toFixed(1)}`);
+          if (c.width <= 110) assert.ok(c.type < 1, `${tag}: no type label on a ${c.width} px card`);
+        }
+        const track = await page.evaluate(() => {
+          const i = document.querySelector('.deck-owned i');
+          const r = i?.getBoundingClientRect();
+          return r ? [Math.round(r.width), Math.round(r.height)] : null;
+        });
+        assert.deepEqual(track, [32, 18], `${tag}: the Owned only switch`);
+        await page.click('[data-act="deckClose"]');
+        // the profile page's Delete account on its drawn blue button (the picture's fill is rgb(63, 102, 207))
+        await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
+        await page.waitForSelector('[data-act="deleteAsk"]');
+        const color = await page.$eval('[data-act="deleteAsk"]', (b) => getComputedStyle(b).color.match(/\d+/g).slice(0, 3).map(Number));
+        const ratio = contrast(color, [63, 102, 207]);
+        assert.ok(ratio >= 4.5, `${tag}: Delete account at ${ratio.toFixed(2)}:1`);
+        await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
+      }
     }
-    assert.equal(got.sheetOver, 0, c.tag);
-    assert.equal(got.sideways, 0, c.tag);
+  } finally {
     await context.close();
   }
+});
+
+test('the "All cards" grid of the handbook: every picture inside its cell, no sideways scroll', async () => {
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      const got = await page.evaluate(async () => {
+        Object.assign(__tarn, { settingsOpen: true, bookOpen: true });
+        (await import('/client/account/settings.js')).renderSettings();
+        const imgs = [...document.querySelectorAll('.book .grid .card-btn img')];
+        await Promise.all(imgs.map((i) => (i.loading = 'eager', i.decode().catch(() => {}))));
+        const grid = document.querySelector('.book .grid');
+        return {
+          n: imgs.length,
+          grid: __box(grid),
+          cells: imgs.map((i) => ({ img: __box(i), cell: __box(i.closest('.card-btn')) })),
+          sheetOver: document.querySelector('.sheet.book').scrollWidth - document.querySelector('.sheet.book').clientWidth,
+          sideways: __sideways(),
+        };
+      });
+      assert.ok(got.n > 10, c.tag);
+      for (const { img, cell } of got.cells) {
+        assert.ok(img.width > 40 && img.width <= cell.width + 0.5, `${c.tag}: picture ${img.width} px in a ${cell.width} px cell`);
+        assert.ok(img.left >= cell.left - 0.5 && img.right <= cell.right + 0.5, `${c.tag}: picture inside its cell`);
+        assert.ok(near(img.height / img.width, 2032 / 1392, 0.02), `${c.tag}: the card's shape`);
+        assert.ok(cell.left >= got.grid.left - 0.5 && cell.right <= got.grid.right + 0.5, `${c.tag}: cell inside the grid`);
+      }
+      assert.equal(got.sheetOver, 0, c.tag);
+      assert.equal(got.sideways, 0, c.tag);
+    }
+  });
 });
 
 test('the phone and wide table with six players: every seat in view at once, the hand on screen, nothing scrolls sideways', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    await helpers(page);
-    const s = position({ n: 6, hands: { 0: ['fireball', 'heal'] } });
-    s.players.forEach((P, i) => (P.name = NAMES[c.lang][i]));
-    await show(page, room(s));
-    const got = await page.evaluate(() => ({
-      seats: [...document.querySelectorAll('.opps .seat')].map((el) => {
-        const r = el.getBoundingClientRect();
-        // the seat is what the point at its middle hits: nothing covers it, nothing clips it
-        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, hit: el.contains(hit), name: el.querySelector('.name').scrollWidth <= el.querySelector('.name').clientWidth + 1 };
-      }),
-      hand: [...document.querySelectorAll('.hand > *')].map((el) => el.getBoundingClientRect().toJSON()),
-      width: innerWidth,
-      sideways: __sideways(),
-      oppsScroll: document.querySelector('.opps').scrollWidth - document.querySelector('.opps').clientWidth,
-    }));
-    assert.equal(got.seats.length, 5, c.tag);
-    for (const [i, st] of got.seats.entries()) {
-      assert.ok(st.left >= 0 && st.right <= got.width, `${c.tag}: seat ${i + 1} inside the window (${st.left}–${st.right})`);
-      assert.ok(st.width >= 100, `${c.tag}: seat ${i + 1} is ${st.width} px`);
-      assert.ok(st.hit, `${c.tag}: seat ${i + 1} is not covered`);
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      const s = position({ n: 6, hands: { 0: ['fireball', 'heal'] } });
+      s.players.forEach((P, i) => (P.name = NAMES[c.lang][i]));
+      await show(page, room(s));
+      const got = await page.evaluate(() => ({
+        seats: [...document.querySelectorAll('.opps .seat')].map((el) => {
+          const r = el.getBoundingClientRect();
+          // the seat is what the point at its middle hits: nothing covers it, nothing clips it
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, hit: el.contains(hit), name: el.querySelector('.name').scrollWidth <= el.querySelector('.name').clientWidth + 1 };
+        }),
+        hand: [...document.querySelectorAll('.hand > *')].map((el) => el.getBoundingClientRect().toJSON()),
+        width: innerWidth,
+        sideways: __sideways(),
+        oppsScroll: document.querySelector('.opps').scrollWidth - document.querySelector('.opps').clientWidth,
+      }));
+      assert.equal(got.seats.length, 5, c.tag);
+      for (const [i, st] of got.seats.entries()) {
+        assert.ok(st.left >= 0 && st.right <= got.width, `${c.tag}: seat ${i + 1} inside the window (${st.left}–${st.right})`);
+        assert.ok(st.width >= 100, `${c.tag}: seat ${i + 1} is ${st.width} px`);
+        assert.ok(st.hit, `${c.tag}: seat ${i + 1} is not covered`);
+      }
+      // a short name fits whole on a compact seat
+      assert.ok(got.seats[2].name, `${c.tag}: a seven-letter name fits whole`);
+      assert.equal(got.oppsScroll, 0, `${c.tag}: the seats row does not scroll`);
+      for (const h of got.hand) assert.ok(h.left >= 0 && h.right <= got.width, `${c.tag}: hand place inside the window`);
+      assert.equal(got.sideways, 0, c.tag);
     }
-    // a short name fits whole on a compact seat
-    assert.ok(got.seats[2].name, `${c.tag}: a seven-letter name fits whole`);
-    assert.equal(got.oppsScroll, 0, `${c.tag}: the seats row does not scroll`);
-    for (const h of got.hand) assert.ok(h.left >= 0 && h.right <= got.width, `${c.tag}: hand place inside the window`);
-    assert.equal(got.sideways, 0, c.tag);
-    await context.close();
-  }
+  });
 });
 
 test('the table holds still: the target banner and a longer turn hint move no seat, pile or button', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    await helpers(page);
-    // four players: on a phone Draw and End turn fit above the fold
-    const s = position({ n: 4, round: 3, hands: { 0: ['fireball'] } });
-    s.players.forEach((P, i) => (P.name = NAMES[c.lang][i]));
-    const boxes = () =>
-      page.evaluate(() =>
-        Object.fromEntries(
-          [
-            ...[...document.querySelectorAll('.opps .seat')].map((el, i) => [`seat${i}`, el]),
-            ['center', document.querySelector('.center')],
-            ['hand', document.querySelector('.hand')],
-            ['draw', document.querySelector('[data-act="draw"]')],
-            ['end', document.querySelector('[data-act="end"]')],
-          ].map(([k, el]) => [k, __box(el)]),
-        ),
-      );
-    // a short status, then the longest hint of the turn
-    const quiet = structuredClone(s);
-    quiet.turn = 1;
-    await show(page, room(quiet));
-    const before = await boxes();
-    const full = structuredClone(s);
-    for (const k of ['heal']) full.players[0].hand.push(full.deck.splice(full.deck.findIndex((id) => full.cards[id] === k), 1)[0]);
-    const m = room(full);
-    await show(page, m);
-    const hinted = await boxes();
-    // then aiming the Fireball
-    const id = m.game.players[0].hand.find((h) => h.key === 'fireball').id;
-    await page.click(`.hand-card[data-id="${id}"]`);
-    await page.click('.sheet [data-act="play"]');
-    await page.waitForSelector('.banner');
-    const aiming = await boxes();
-    const banner = await page.evaluate(() => __box(document.querySelector('.banner')));
-    for (const [k, b] of Object.entries(before)) {
-      for (const [when, now] of [['with the hint', hinted[k]], ['with the banner', aiming[k]]]) {
-        if (k === 'hand') continue; // the hand itself gains a card
-        assert.ok(near(now.top, b.top) && near(now.left, b.left), `${c.tag}: ${k} moved ${when} (${b.left},${b.top} → ${now.left},${now.top})`);
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      // four players: on a phone Draw and End turn fit above the fold
+      const s = position({ n: 4, round: 3, hands: { 0: ['fireball'] } });
+      s.players.forEach((P, i) => (P.name = NAMES[c.lang][i]));
+      const boxes = () =>
+        page.evaluate(() =>
+          Object.fromEntries(
+            [
+              ...[...document.querySelectorAll('.opps .seat')].map((el, i) => [`seat${i}`, el]),
+              ['center', document.querySelector('.center')],
+              ['hand', document.querySelector('.hand')],
+              ['draw', document.querySelector('[data-act="draw"]')],
+              ['end', document.querySelector('[data-act="end"]')],
+            ].map(([k, el]) => [k, __box(el)]),
+          ),
+        );
+      // a short status, then the longest hint of the turn
+      const quiet = structuredClone(s);
+      quiet.turn = 1;
+      await show(page, room(quiet));
+      const before = await boxes();
+      const full = structuredClone(s);
+      for (const k of ['heal']) full.players[0].hand.push(full.deck.splice(full.deck.findIndex((id) => full.cards[id] === k), 1)[0]);
+      const m = room(full);
+      await show(page, m);
+      const hinted = await boxes();
+      // then aiming the Fireball
+      const id = m.game.players[0].hand.find((h) => h.key === 'fireball').id;
+      await page.click(`.hand-card[data-id="${id}"]`);
+      await page.click('.sheet [data-act="play"]');
+      await page.waitForSelector('.banner');
+      const aiming = await boxes();
+      const banner = await page.evaluate(() => __box(document.querySelector('.banner')));
+      for (const [k, b] of Object.entries(before)) {
+        for (const [when, now] of [['with the hint', hinted[k]], ['with the banner', aiming[k]]]) {
+          if (k === 'hand') continue; // the hand itself gains a card
+          assert.ok(near(now.top, b.top) && near(now.left, b.left), `${c.tag}: ${k} moved ${when} (${b.left},${b.top} → ${now.left},${now.top})`);
+        }
+      }
+      assert.ok(near(aiming.hand.top, hinted.hand.top), `${c.tag}: the hand moved with the banner`);
+      assert.ok(banner.left >= 0 && banner.right <= c.size.width && banner.top >= 0, `${c.tag}: banner inside the window`);
+      if (c.size.width === 390) {
+        // on a phone the player's buttons are on screen without scrolling
+        assert.ok(aiming.end.bottom <= c.size.height, `${c.tag}: End turn at ${aiming.end.bottom} px, below the fold`);
       }
     }
-    assert.ok(near(aiming.hand.top, hinted.hand.top), `${c.tag}: the hand moved with the banner`);
-    assert.ok(banner.left >= 0 && banner.right <= c.size.width && banner.top >= 0, `${c.tag}: banner inside the window`);
-    if (c.size.width === 390) {
-      // on a phone the player's buttons are on screen without scrolling
-      assert.ok(aiming.end.bottom <= c.size.height, `${c.tag}: End turn at ${aiming.end.bottom} px, below the fold`);
-    }
-    await context.close();
-  }
+  });
 });
 
 /**
@@ -221,212 +339,148 @@ const P = (name, more = {}) => ({ name, bot: null, host: false, online: true, ca
 const B = (name, style) => ({ name, bot: style, host: false, online: true, card: null });
 
 test('drawn buttons: one line, and their letters (Thai marks too) clear the picture’s highlight stripe', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    const bad = [];
-    const check = (where, rows) => {
-      assert.ok(rows.length > 0, `${c.tag}: ${where} has labels`);
-      for (const x of rows) {
-        if (x.lines !== 1) bad.push(`${where} “${x.text}” on ${x.lines} lines`);
-        if (x.inkTop < x.stripe - 0.5) bad.push(`${where} “${x.text}” ink from ${x.inkTop.toFixed(1)} over the stripe to ${x.stripe.toFixed(1)}`);
-        if (x.inkBottom > x.foot + 0.5) bad.push(`${where} “${x.text}” ink to ${x.inkBottom.toFixed(1)} over the foot at ${x.foot.toFixed(1)}`);
-      }
-    };
-    // the lobby of a host with an open seat: the copy button, the bots' boxes, the footer
-    await page.evaluate(async (seats) => {
-      __tarn.room = 'ROOM42';
-      __tarn.ws = { readyState: 1, send() {}, close() {} };
-      __tarn.msg = { seats, size: 5, seat: 0, host: true, solo: false, team: null, level: 'balanced', deck: null, game: null, match: null };
-      (await import('/client/render.js')).render();
-    }, [P(NAMES[c.lang][0], { host: true }), B('Varorad', 'brute'), B('Vex', 'turtle'), B('Pip', 'tarn'), null]);
-    check('lobby', await labelsAgainstStripe(page, '.room .btn, .room .dd-btn'));
-    const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
-    assert.equal(sideways, 0, `${c.tag}: lobby sideways`);
-    // the settings: effect levels, the language buttons
-    await page.evaluate(async () => {
-      __tarn.settingsOpen = true;
-      (await import('/client/account/settings.js')).renderSettings();
-    });
-    check('settings', await labelsAgainstStripe(page, '#settings .btn, #settings .lang button'));
-    assert.deepEqual(bad, [], c.tag);
-    await context.close();
-  }
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      const bad = [];
+      const check = (where, rows) => {
+        assert.ok(rows.length > 0, `${c.tag}: ${where} has labels`);
+        for (const x of rows) {
+          if (x.lines !== 1) bad.push(`${where} “${x.text}” on ${x.lines} lines`);
+          if (x.inkTop < x.stripe - 0.5) bad.push(`${where} “${x.text}” ink from ${x.inkTop.toFixed(1)} over the stripe to ${x.stripe.toFixed(1)}`);
+          if (x.inkBottom > x.foot + 0.5) bad.push(`${where} “${x.text}” ink to ${x.inkBottom.toFixed(1)} over the foot at ${x.foot.toFixed(1)}`);
+        }
+      };
+      // the lobby of a host with an open seat: the copy button, the bots' boxes, the footer
+      await page.evaluate(async (seats) => {
+        __tarn.room = 'ROOM42';
+        __tarn.ws = { readyState: 1, send() {}, close() {} };
+        __tarn.msg = { seats, size: 5, seat: 0, host: true, solo: false, team: null, level: 'balanced', deck: null, game: null, match: null };
+        (await import('/client/render.js')).render();
+      }, [P(NAMES[c.lang][0], { host: true }), B('Varorad', 'brute'), B('Vex', 'turtle'), B('Pip', 'tarn'), null]);
+      check('lobby', await labelsAgainstStripe(page, '.room .btn, .room .dd-btn'));
+      const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
+      assert.equal(sideways, 0, `${c.tag}: lobby sideways`);
+      // the settings: effect levels, the language buttons
+      await page.evaluate(async () => {
+        __tarn.settingsOpen = true;
+        (await import('/client/account/settings.js')).renderSettings();
+      });
+      check('settings', await labelsAgainstStripe(page, '#settings .btn, #settings .lang button'));
+      assert.deepEqual(bad, [], c.tag);
+    }
+  });
 });
 
 test('the tutorial: the invitation’s cards sit in their columns; the guide strip never covers the table’s top buttons', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    await helpers(page);
-    await page.click('.title-links [data-act="tutorial"]');
-    await page.waitForSelector('.tut-lessons figure');
-    await page.evaluate(() => document.fonts.ready);
-    const intro = await page.evaluate(() =>
-      [...document.querySelectorAll('.tut-lessons figure')].map((f) => ({
-        fig: __box(f),
-        img: __box(f.querySelector('img')),
-        cap: __box(f.querySelector('figcaption')),
-        lines: __lines(f.querySelector('figcaption')).length,
-        sheet: __box(f.closest('.sheet')),
-      })),
-    );
-    assert.equal(intro.length, 3, c.tag);
-    for (const f of intro) {
-      // turned cards (±6°) reach a little past their column
-      assert.ok(f.img.left >= f.fig.left - 6 && f.img.right <= f.fig.right + 6, `${c.tag}: card inside its column (${f.img.left}–${f.img.right} in ${f.fig.left}–${f.fig.right})`);
-      assert.ok(f.lines <= 2, `${c.tag}: caption on ${f.lines} lines`);
-      assert.ok(f.fig.left >= f.sheet.left && f.fig.right <= f.sheet.right, `${c.tag}: column inside the window`);
-    }
-    await page.click('[data-act="tutStart"]');
-    await page.waitForSelector('#tut .tut-guide');
-    await page.waitForSelector('.table .top');
-    // through the first steps: each guide text has its own length
-    for (let step = 0; step < 3; step++) {
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      await page.click('.title-links [data-act="tutorial"]');
+      await page.waitForSelector('.tut-lessons figure');
       await page.evaluate(() => document.fonts.ready);
-      // a step may scroll the page to its card; the header is seen from the top of the page
-      const got = await page.evaluate(() => {
-        scrollTo(0, 0);
-        const guide = document.querySelector('#tut .tut-guide').getBoundingClientRect();
-        const tops = [...document.querySelectorAll('.table .top :is(button, .pill)')]
-          .filter((b) => b.getClientRects().length)
-          .map((b) => ({ what: b.dataset.act ?? b.className, top: b.getBoundingClientRect().top }));
-        return { guide: guide.bottom, tops };
-      });
-      for (const b of got.tops) assert.ok(b.top >= got.guide - 0.5, `${c.tag}: step ${step}: ${b.what} at ${b.top} under the guide ending at ${got.guide}`);
-      const next = await page.$('#tut [data-act="tutNext"]');
-      if (!next) break;
-      await next.click();
-    }
-    await context.close();
-  }
-});
-
-/** WCAG contrast of two sRGB colours given as [r, g, b]. */
-function contrast(a, b) {
-  const lum = ([r, g, b]) =>
-    [r, g, b].map((c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((s, c, i) => s + c * [0.2126, 0.7152, 0.0722][i], 0);
-  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
-  return (x + 0.05) / (y + 0.05);
-}
-
-test('signed in: small deck-editor cards keep their names above the picture, the switch is drawn, Delete account reads clearly', async () => {
-  for (const lang of LANGS) {
-    const { page, context } = await signIn(standIn, `layout-${lang}@test`, { name: NAMES[lang][0] }, { opts: { storage: { 'tw.lang': lang } } });
-    for (const size of SIZES) {
-      const tag = `${lang} ${size.width}x${size.height}`;
-      await page.setViewportSize(size);
-      await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
-      await page.click('[data-act="deckOpen"][data-slot="0"]');
-      await page.waitForSelector('.deck-grid .cardface');
-      const cards = await page.evaluate(async () => {
-        await document.fonts.ready;
-        return [...document.querySelectorAll('.deck-grid .deck-card:not([hidden]) .cardface')].map((f) => {
-          const r = f.getBoundingClientRect();
-          const name = f.querySelector('.cf-name');
-          const n = name.getBoundingClientRect();
-          const range = document.createRange();
-          range.selectNodeContents(name);
-          const ink = [...range.getClientRects()].filter((b) => b.width > 0);
-          const type = f.querySelector('.cf-type:not(.event)');
-          return {
-            text: name.textContent,
-            width: r.width,
-            // the picture's frame starts at 24% of the card's height
-            frame: r.top + r.height * 0.24,
-            top: Math.min(...ink.map((b) => b.top)),
-            bottom: Math.max(...ink.map((b) => b.bottom)),
-            lines: new Set(ink.map((b) => Math.round(b.top))).size,
-            cut: name.scrollWidth > name.clientWidth + 1,
-            type: type ? type.getBoundingClientRect().height : 0,
-          };
-        });
-      });
-      assert.ok(cards.length >= 20, tag);
-      for (const c of cards) {
-        assert.equal(c.lines, 1, `${tag}: “${c.text}” on one line`);
-        assert.ok(!c.cut, `${tag}: “${c.text}” not cut`);
-        assert.ok(c.bottom <= c.frame + 0.5, `${tag}: “${c.text}” ends at ${c.bottom.toFixed(1)}, over the picture from ${c.frame.toFixed(1)}`);
-        if (c.width <= 110) assert.ok(c.type < 1, `${tag}: no type label on a ${c.width} px card`);
+      const intro = await page.evaluate(() =>
+        [...document.querySelectorAll('.tut-lessons figure')].map((f) => ({
+          fig: __box(f),
+          img: __box(f.querySelector('img')),
+          cap: __box(f.querySelector('figcaption')),
+          lines: __lines(f.querySelector('figcaption')).length,
+          sheet: __box(f.closest('.sheet')),
+        })),
+      );
+      assert.equal(intro.length, 3, c.tag);
+      for (const f of intro) {
+        // turned cards (±6°) reach a little past their column
+        assert.ok(f.img.left >= f.fig.left - 6 && f.img.right <= f.fig.right + 6, `${c.tag}: card inside its column (${f.img.left}–${f.img.right} in ${f.fig.left}–${f.fig.right})`);
+        assert.ok(f.lines <= 2, `${c.tag}: caption on ${f.lines} lines`);
+        assert.ok(f.fig.left >= f.sheet.left && f.fig.right <= f.sheet.right, `${c.tag}: column inside the window`);
       }
-      const track = await page.evaluate(() => {
-        const i = document.querySelector('.deck-owned i');
-        const r = i?.getBoundingClientRect();
-        return r ? [Math.round(r.width), Math.round(r.height)] : null;
-      });
-      assert.deepEqual(track, [32, 18], `${tag}: the Owned only switch`);
-      await page.click('[data-act="deckClose"]');
-      // the profile page's Delete account on its drawn blue button (the picture's fill is rgb(63, 102, 207))
-      await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
-      await page.waitForSelector('[data-act="deleteAsk"]');
-      const color = await page.$eval('[data-act="deleteAsk"]', (b) => getComputedStyle(b).color.match(/\d+/g).slice(0, 3).map(Number));
-      const ratio = contrast(color, [63, 102, 207]);
-      assert.ok(ratio >= 4.5, `${tag}: Delete account at ${ratio.toFixed(2)}:1`);
-      await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
+      await page.click('[data-act="tutStart"]');
+      await page.waitForSelector('#tut .tut-guide');
+      await page.waitForSelector('.table .top');
+      // through the first steps: each guide text has its own length
+      for (let step = 0; step < 3; step++) {
+        await page.evaluate(() => document.fonts.ready);
+        // a step may scroll the page to its card; the header is seen from the top of the page
+        const got = await page.evaluate(() => {
+          scrollTo(0, 0);
+          const guide = document.querySelector('#tut .tut-guide').getBoundingClientRect();
+          const tops = [...document.querySelectorAll('.table .top :is(button, .pill)')]
+            .filter((b) => b.getClientRects().length)
+            .map((b) => ({ what: b.dataset.act ?? b.className, top: b.getBoundingClientRect().top }));
+          return { guide: guide.bottom, tops };
+        });
+        for (const b of got.tops) assert.ok(b.top >= got.guide - 0.5, `${c.tag}: step ${step}: ${b.what} at ${b.top} under the guide ending at ${got.guide}`);
+        const next = await page.$('#tut [data-act="tutNext"]');
+        if (!next) break;
+        await next.click();
+      }
     }
-    await context.close();
-  }
+  });
 });
 
 test('Thai is never spaced out or set sideways: the bots room’s level and the log rail', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    await helpers(page);
-    // a bots room: its level stands where a room code would
-    const level = await page.evaluate(async () => {
-      __tarn.room = 'ROOM42';
-      __tarn.ws = { readyState: 1, send() {}, close() {} };
-      __tarn.msg = { seats: [{ name: 'A', bot: null, host: true, online: true, card: null }, null], size: 2, seat: 0, host: true, solo: true, team: null, level: 'balanced', deck: null, game: null, match: null };
-      (await import('/client/render.js')).render();
-      await document.fonts.ready;
-      const b = document.querySelector('.room-code b');
-      const cs = getComputedStyle(b);
-      const ctx = document.createElement('canvas').getContext('2d');
-      ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
-      const range = document.createRange();
-      range.selectNodeContents(b);
-      return { text: b.textContent, drawn: range.getBoundingClientRect().width, natural: ctx.measureText(b.textContent).width };
-    });
-    assert.ok(level.drawn <= level.natural + 2, `${c.tag}: “${level.text}” drawn ${level.drawn} px wide, ${level.natural} px as written`);
-    if (c.size.width > 980) {
-      const s = position({ n: 3 });
-      await show(page, room(s));
-      const rail = await page.evaluate(() => {
-        const span = document.querySelector('.log-rail span');
-        const text = span.firstChild;
-        const at = (i) => {
-          const r = document.createRange();
-          r.setStart(text, i);
-          r.setEnd(text, i + 1);
-          return r.getBoundingClientRect();
-        };
-        const a = at(0);
-        const b = at(2);
-        const rail = document.querySelector('.log-rail').getBoundingClientRect();
-        const box = span.getBoundingClientRect();
-        return { sideways: Math.abs(a.top - b.top) > 1, inside: box.left >= rail.left - 0.5 && box.right <= rail.right + 0.5 };
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      // a bots room: its level stands where a room code would
+      const level = await page.evaluate(async () => {
+        __tarn.room = 'ROOM42';
+        __tarn.ws = { readyState: 1, send() {}, close() {} };
+        __tarn.msg = { seats: [{ name: 'A', bot: null, host: true, online: true, card: null }, null], size: 2, seat: 0, host: true, solo: true, team: null, level: 'balanced', deck: null, game: null, match: null };
+        (await import('/client/render.js')).render();
+        await document.fonts.ready;
+        const b = document.querySelector('.room-code b');
+        const cs = getComputedStyle(b);
+        const ctx = document.createElement('canvas').getContext('2d');
+        ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+        const range = document.createRange();
+        range.selectNodeContents(b);
+        return { text: b.textContent, drawn: range.getBoundingClientRect().width, natural: ctx.measureText(b.textContent).width };
       });
-      if (c.lang === 'th') assert.equal(rail.sideways, false, `${c.tag}: the log rail’s Thai word is set upright`);
-      assert.ok(rail.inside, `${c.tag}: the log rail’s word inside the rail`);
+      assert.ok(level.drawn <= level.natural + 2, `${c.tag}: “${level.text}” drawn ${level.drawn} px wide, ${level.natural} px as written`);
+      if (c.size.width > 980) {
+        const s = position({ n: 3 });
+        await show(page, room(s));
+        const rail = await page.evaluate(() => {
+          const span = document.querySelector('.log-rail span');
+          const text = span.firstChild;
+          const at = (i) => {
+            const r = document.createRange();
+            r.setStart(text, i);
+            r.setEnd(text, i + 1);
+            return r.getBoundingClientRect();
+          };
+          const a = at(0);
+          const b = at(2);
+          const rail = document.querySelector('.log-rail').getBoundingClientRect();
+          const box = span.getBoundingClientRect();
+          return { sideways: Math.abs(a.top - b.top) > 1, inside: box.left >= rail.left - 0.5 && box.right <= rail.right + 0.5 };
+        });
+        if (c.lang === 'th') assert.equal(rail.sideways, false, `${c.tag}: the log rail’s Thai word is set upright`);
+        assert.ok(rail.inside, `${c.tag}: the log rail’s word inside the rail`);
+      }
     }
-    await context.close();
-  }
+  });
 });
 
 test('the open game log: its close button shares the heading’s row', async () => {
-  for (const c of CASES) {
-    const { page, context } = await sized(c);
-    await show(page, room(position({ n: 3 })));
-    await page.evaluate(async () => {
-      __tarn.ui.panel = 'log';
-      (await import('/client/render.js')).render();
-    });
-    const got = await page.evaluate(() => {
-      const h = document.querySelector('.log.open h3').getBoundingClientRect();
-      const x = document.querySelector('.log.open h3 + button, .log.open .log-x').getBoundingClientRect();
-      const panel = document.querySelector('.log.open').getBoundingClientRect();
-      return { rowOverlap: Math.min(h.bottom, x.bottom) - Math.max(h.top, x.top), xRight: x.right, panelRight: panel.right };
-    });
-    assert.ok(got.rowOverlap > 0, `${c.tag}: the close button sits on the heading's row`);
-    assert.ok(got.xRight <= got.panelRight + 0.5, `${c.tag}: the close button inside the panel`);
-    await context.close();
-  }
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      await show(page, room(position({ n: 3 })));
+      await page.evaluate(async () => {
+        __tarn.ui.panel = 'log';
+        (await import('/client/render.js')).render();
+      });
+      const got = await page.evaluate(() => {
+        const h = document.querySelector('.log.open h3').getBoundingClientRect();
+        const x = document.querySelector('.log.open h3 + button, .log.open .log-x').getBoundingClientRect();
+        const panel = document.querySelector('.log.open').getBoundingClientRect();
+        return { rowOverlap: Math.min(h.bottom, x.bottom) - Math.max(h.top, x.top), xRight: x.right, panelRight: panel.right };
+      });
+      assert.ok(got.rowOverlap > 0, `${c.tag}: the close button sits on the heading's row`);
+      assert.ok(got.xRight <= got.panelRight + 0.5, `${c.tag}: the close button inside the panel`);
+    }
+  });
 });
