@@ -392,3 +392,61 @@ export async function signInWithFriends(standIn, email, name, opts = {}) {
   p.me = await standIn.ctl('social', { op: 'who', email });
   return p;
 }
+
+/**
+ * Keeps every passing message the page shows from now on: each note (with
+ * `bad` for the red ones), toast, turn banner and red alert, in order. These
+ * leave after a few seconds of the page's time, and on a busy machine more
+ * than that can pass between two steps of a test, so a test that reads one
+ * after the step that caused it reads this record instead of the screen.
+ * Install it before the step. Returns readers: `texts(kind, {bad, after})`
+ * gives the texts of one kind (`note`, `toast`, `banner`, `alert`), of the
+ * entries from index `after` on (a `count()` taken before a step), and
+ * `all()` the entries.
+ */
+export async function recordMessages(page) {
+  await page.evaluate(() => {
+    if (window.__shown) return;
+    const shown = (window.__shown = []);
+    const seen = new WeakSet();
+    const once = (el, entry) => {
+      if (seen.has(el)) return;
+      seen.add(el);
+      shown.push(entry);
+    };
+    // the element as it is when added: notes and alerts are filled before they join
+    const look = (n) => {
+      if (!(n instanceof Element)) return;
+      for (const el of [n, ...n.querySelectorAll('*')]) {
+        if (el.matches('#notes > .note')) once(el, { kind: 'note', text: el.textContent, bad: el.classList.contains('bad') });
+        else if (el.matches('#alert > .alert-pill')) once(el, { kind: 'alert', text: el.textContent, bad: true });
+      }
+    };
+    const KINDS = { toast: 'toast', turnbar: 'banner' };
+    new MutationObserver((list) => {
+      for (const m of list) {
+        // the toast and the banner are one element each whose text is replaced:
+        // the added text node holds the text of that moment
+        const kind = m.target instanceof Element ? KINDS[m.target.id] : undefined;
+        if (kind) {
+          const text = [...m.addedNodes].map((n) => n.textContent).join('');
+          if (text) shown.push({ kind, text, bad: false });
+        }
+        m.addedNodes.forEach(look);
+      }
+    }).observe(document.documentElement, { childList: true, subtree: true });
+    // what is already on screen counts as shown before the record began
+    for (const el of document.querySelectorAll('#notes > .note, #alert > .alert-pill')) seen.add(el);
+  });
+  const all = () => page.evaluate(() => window.__shown.slice());
+  return {
+    all,
+    count: () => page.evaluate(() => window.__shown.length),
+    async texts(kind, { bad, after = 0 } = {}) {
+      return (await all())
+        .slice(after)
+        .filter((e) => e.kind === kind && (bad === undefined || e.bad === bad))
+        .map((e) => e.text);
+    },
+  };
+}

@@ -3,7 +3,7 @@
 // refusals, and a real match that leads into a room and a game with bots.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, pauseSoon } from './harness.js';
+import { pageSuite, until, pauseSoon, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -103,6 +103,7 @@ test('the watchdog closes a search socket silent for more than 20 s; it re-joins
 
 test('queueError toasts, paused shows the update note, a malformed matched code is refused', async () => {
   const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
+  const shown = await recordMessages(page);
   const search = async (n) => {
     await page.evaluate(async (n) => (await import('/client/queue.js')).joinQueue(n), n);
     await until(() => page.evaluate(() => __tarn.queue?.waiting === 1));
@@ -110,15 +111,12 @@ test('queueError toasts, paused shows the update note, a malformed matched code 
   await search(4);
   await standIn.ctl('queue', { format: '4', t: 'queueError' });
   await until(() => page.evaluate(() => __tarn.queue == null));
-  assert.equal(await page.evaluate(() => document.getElementById('toast').textContent), 'Could not start the match. Please try again.');
+  assert.deepEqual(await shown.texts('toast'), ['Could not start the match. Please try again.']);
 
   await search(5);
   await standIn.ctl('queue', { format: '5', t: 'paused' });
   await until(() => page.evaluate(() => __tarn.queue == null));
-  assert.equal(
-    await page.evaluate(() => document.querySelector('#notes .note.bad').textContent),
-    'An update is about to go live. New games open again in a few minutes.',
-  );
+  assert.deepEqual(await shown.texts('note', { bad: true }), ['An update is about to go live. New games open again in a few minutes.']);
 
   await page.evaluate(() => (__tarn.rejoin = { room: 'KEPT1', solo: false }));
   await search(6);
