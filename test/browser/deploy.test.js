@@ -73,21 +73,77 @@ function countLoads() {
 const loads = (page) => page.evaluate(() => Number(sessionStorage.getItem('test.loads')));
 
 /**
+ * countLoads, and the notice polls in flight (`__polls`), each until the page
+ * has read its answer: one that lands while the clock is moved redraws the
+ * bar at a time between.
+ */
+function countLoadsAndPolls() {
+  const n = Number(sessionStorage.getItem('test.loads') || 0) + 1;
+  sessionStorage.setItem('test.loads', String(n));
+  const polls = (window.__polls = new Set());
+  const real = window.fetch;
+  window.fetch = function (url, init) {
+    const p = real.call(this, url, init);
+    if (new URL(String(url), location.href).pathname === '/api/notice') {
+      const read = p.then((r) => {
+        if (!r.ok) return; // the page reads no answer
+        const json = r.json.bind(r);
+        // settled before the page's own continuation runs: ours is the earlier callback
+        return new Promise((resolve) => {
+          r.json = () => {
+            const q = json();
+            q.then(resolve, resolve);
+            return q;
+          };
+        });
+      });
+      const done = read.then(
+        () => polls.delete(done),
+        () => polls.delete(done),
+      );
+      polls.add(done);
+    }
+    return p;
+  };
+}
+
+/**
  * A page on the fake clock, paused `ahead` ms before the notice's time `at`
  * (a time far enough ahead of now that the page has loaded by then).
  */
 /**
- * Moves the page's clock on a second at a time until the page reloads: on a
- * slow machine an earlier comparison may still be in flight, and the next one
- * comes only once more page time has passed.
+ * Moves the page's clock on a second at a time until the page reloads. Each
+ * step first lets the page's requests in flight land: a comparison still on
+ * its way makes the page skip the next one, and moving on without it could
+ * carry the page's time far past the update.
  */
 async function runToReload(page) {
   let over = false;
   const load = page.waitForEvent('load').finally(() => (over = true));
+  await page.evaluate(() => {
+    const real = window.fetch;
+    const flying = (window.__flying = new Set());
+    window.fetch = function (...args) {
+      const p = real.apply(this, args);
+      const done = p.then(
+        () => flying.delete(done),
+        () => flying.delete(done),
+      );
+      flying.add(done);
+      return p;
+    };
+  });
   while (!over) {
-    await page.clock.runFor(1000).catch(() => {}); // the page may be reloading meanwhile
-    // a breath for an answer in flight to land before the next second
-    await new Promise((r) => setTimeout(r, 200));
+    // false once a new document runs (the reload happened); null while the old one goes
+    const state = await page
+      .evaluate(async () => {
+        if (!window.__flying) return false;
+        while (window.__flying.size) await Promise.all(window.__flying);
+        return true;
+      })
+      .catch(() => null);
+    if (state === false) break;
+    if (state) await page.clock.runFor(1000).catch(() => {}); // the page may start reloading meanwhile
   }
   await load;
 }
@@ -102,7 +158,7 @@ async function openBefore(at, ahead, opts = {}) {
 test('a notice 90 s ahead shows "Update in 1:30", counts down in the same bar and refuses new games', async () => {
   const at = Date.now() + 300_000;
   await standIn.ctl('notice', { updateAt: at });
-  const { page, context, errors } = await openBefore(at, 90_000);
+  const { page, context, errors } = await openBefore(at, 90_000, { init: countLoadsAndPolls });
   await until(async () => (await bar(page)).head === 'Update in 1:30');
   assert.deepEqual(await bar(page), {
     n: 1,
@@ -114,6 +170,9 @@ test('a notice 90 s ahead shows "Update in 1:30", counts down in the same bar an
   assert.equal(await page.evaluate(() => localStorage.getItem('tw.updateAt')), String(at));
   // from here the polls go unanswered, so only the bar's own 1 s timer redraws it
   await page.route('**/api/notice', () => {});
+  await page.evaluate(async () => {
+    while (window.__polls.size) await Promise.all(window.__polls);
+  });
   // the element stays: only its texts change, so the entrance does not replay
   await page.evaluate(() => (document.querySelector('.update-bar').dataset.mark = '1'));
   await page.clock.runFor(1000);
@@ -170,13 +229,17 @@ test('without a notice, Rematch is sent to the room and Play again leaves it and
 
 test('the server refusing a game with "update coming" shows the same note and nothing else', async () => {
   const { page, context } = await standIn.open({});
-  await page.evaluate(async () => {
+  // the message and the read in one step: a note leaves after a few seconds of the page's time
+  const shown = await page.evaluate(async () => {
     const { onMessage } = await import('/client/moves.js');
     onMessage({ t: 'error', m: 'update coming' });
+    return {
+      notes: [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent),
+      toast: document.getElementById('toast')?.textContent ?? '',
+    };
   });
-  await until(() => page.evaluate(() => document.querySelectorAll('#notes .note.bad').length === 1));
-  assert.equal(await page.evaluate(() => document.querySelector('#notes .note.bad').textContent), REFUSAL);
-  assert.equal(await page.evaluate(() => document.getElementById('toast')?.textContent ?? ''), '');
+  assert.deepEqual(shown.notes, [REFUSAL]);
+  assert.equal(shown.toast, '');
   await context.close();
 });
 
