@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signIn, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'inv@test';
@@ -119,6 +119,27 @@ function equipCalls(page) {
   return calls;
 }
 
+/** Counts the equip calls as they leave the page (`n`), answered or not. */
+function equipAsked(page) {
+  const asked = { n: 0 };
+  page.on('request', (r) => r.url().endsWith('/api/equip') && r.method() === 'POST' && (asked.n += 1));
+  return asked;
+}
+
+/**
+ * Resolves once an account call the page makes now is on its way. Calls go
+ * out in the order the page makes them, so a save the page started before
+ * this has left by then too.
+ */
+async function pastSaves(page) {
+  let seen = false;
+  const mark = (r) => r.url().endsWith('/api/me') && (seen = true);
+  page.on('request', mark);
+  await page.evaluate(async () => (await import('/client/api.js')).getMe());
+  await until(() => seen);
+  page.off('request', mark);
+}
+
 const inChat = (page, cls = '') =>
   page.evaluate((cls) => [...document.querySelectorAll(`#emotes-screen .emote-slots${cls} .emote-tile`)].map((b) => b.dataset.id), cls);
 const tap = (page, sel) => page.locator(sel).first().click();
@@ -126,6 +147,7 @@ const tap = (page, sel) => page.locator(sel).first().click();
 test('the inventory page: an empty list shows the free emotes, and closing unchanged saves nothing', async () => {
   const { page, errors, context } = await signedIn();
   const calls = equipCalls(page);
+  const asked = equipAsked(page);
   await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
   await page.waitForSelector('#emotes-screen .emote-sheet');
   assert.deepEqual(await inChat(page), ['little_laugh', 'love', 'sus', 'crying', 'angry', 'freeze', 'thumb_up', 'thumb_down']);
@@ -137,7 +159,8 @@ test('the inventory page: an empty list shows the free emotes, and closing uncha
   assert.deepEqual(page0, { back: true, done: false, title: 'Inventory' });
   await tap(page, '#emotes-screen [data-act="pageBack"]');
   await until(() => page.evaluate(() => window.__tarn.inv === null && document.querySelector('#emotes-screen').childElementCount === 0));
-  await new Promise((r) => setTimeout(r, 300));
+  await pastSaves(page);
+  assert.equal(asked.n, 0);
   assert.deepEqual(calls, [], 'nothing changed: no save, and never an empty list');
   assert.deepEqual(errors, []);
   await context.close();
@@ -165,8 +188,9 @@ test('the inventory saves emotes, then quick chats, then the card back; limits a
   await page.waitForSelector('#emotes-screen .emote-sheet');
 
   // the chat is full: a ninth emote is refused
+  const shown = await recordMessages(page);
   await tap(page, '#emotes-screen .emote-all [data-id="emote.dinosaur"]');
-  await until(() => page.evaluate(() => document.querySelector('#toast')?.textContent.includes('Your chat is full')));
+  await until(async () => (await shown.texts('toast')).some((x) => x.includes('Your chat is full')));
   // take one out, then put the owned one in
   await tap(page, '#emotes-screen .emote-slots [data-id="love"]');
   await tap(page, '#emotes-screen .emote-all [data-id="emote.dinosaur"]');
@@ -196,6 +220,7 @@ test('the inventory saves emotes, then quick chats, then the card back; limits a
 test('a failed emote save puts the old emotes back, shows the toast and saves nothing else', async () => {
   const { page, context } = await signedIn(['emote.dinosaur', 'back.green']);
   const calls = equipCalls(page);
+  const asked = equipAsked(page);
   await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
   await page.waitForSelector('#emotes-screen .emote-sheet');
   await tap(page, '#emotes-screen .emote-slots [data-id="love"]');
@@ -203,9 +228,12 @@ test('a failed emote save puts the old emotes back, shows the toast and saves no
   await tap(page, '#emotes-screen [data-act="backPick"][data-id="back.green"]');
   // the last emote can never be taken out: checked on the way
   await standIn.ctl('fail', { path: '/api/equip' });
+  const shown = await recordMessages(page);
   await tap(page, '#emotes-screen [data-act="pageBack"]');
-  await until(() => page.evaluate((t) => document.querySelector('#toast')?.textContent.includes(t), DOWN));
-  await new Promise((r) => setTimeout(r, 500));
+  await until(async () => (await shown.texts('toast')).some((x) => x.includes(DOWN)));
+  await pastSaves(page);
+  assert.equal(asked.n, 1, 'the back is not saved after a failed emote save');
+  await until(() => calls.length >= 1); // the failed save's answer counted
   assert.equal(calls.length, 1, 'the back is not saved after a failed emote save');
   assert.deepEqual(await page.evaluate(() => window.__tarn.me.equipped.emotes), []);
   await context.close();
@@ -226,8 +254,9 @@ test('inside a room the inventory is a dialog with Done, and the last emote stay
   for (const id of ['love', 'sus', 'crying', 'angry', 'freeze', 'thumb_up', 'thumb_down']) {
     await tap(page, `#emotes-screen .emote-slots [data-id="${id}"]`);
   }
+  const shown = await recordMessages(page);
   await tap(page, '#emotes-screen .emote-slots [data-id="little_laugh"]');
-  await until(() => page.evaluate(() => document.querySelector('#toast')?.textContent.includes('Keep at least one emote')));
+  await until(async () => (await shown.texts('toast')).some((x) => x.includes('Keep at least one emote')));
   assert.deepEqual(await inChat(page), ['little_laugh']);
   await context.close();
 });

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultDeck } from '../../public/game/engine.js';
-import { pageSuite, until, signIn, pauseSoon } from './harness.js';
+import { pageSuite, until, signIn, pauseSoon, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'decks@test';
@@ -71,15 +71,16 @@ test('tiles: main first, favourites next, ready, not ready, blank; Set as main a
     const order = () => page.$$eval('.deck-tiles > li', (els) => els.map((e) => e.dataset.slot ?? 'buy'));
     // slot 3's deck was refused (Javelin not owned): it stays blank
     assert.deepEqual(await order(), ['0', '2', '1', '3', '4', 'buy']);
+    const shown = await recordMessages(page);
     await page.click('.deck-tiles > li[data-slot="2"] [data-act="setMain"]');
     await until(() => page.evaluate(() => __tarn.me.equipped.mainDeck === 2));
-    await until(async () => (await page.textContent('#toast')) === 'Main deck saved');
+    await until(async () => (await shown.texts('toast')).at(-1) === 'Main deck saved');
     assert.deepEqual((await order()).slice(0, 2), ['2', '0']);
     assert.equal(await page.textContent('.deck-tiles > li.main .main-ribbon'), 'Main deck');
     assert.equal(await page.locator('.deck-tiles > li.main [data-act="setMain"]').count(), 0);
     await page.click('.deck-tiles > li[data-slot="0"] [data-act="favDeck"]');
     await until(() => page.evaluate(() => __tarn.me.equipped.favDecks.includes(0)));
-    await until(async () => (await page.textContent('#toast')) === 'Added to favourites');
+    await until(async () => (await shown.texts('toast')).at(-1) === 'Added to favourites');
     assert.equal(await page.getAttribute('.deck-tiles > li[data-slot="0"] .fav-star', 'aria-label'), 'Remove from favourites');
     // a main deck that later breaks the rules sorts with the broken ones and keeps its ribbon
     await page.evaluate(() => {
@@ -118,8 +119,9 @@ test('editor: the reason line for each problem, in order, and Save only for a fi
     assert.equal(await page.isDisabled('[data-act="deckSave"]'), true, 'a blank name cannot save');
     await page.fill('#deckname', 'My <deck>');
     assert.equal(await page.isDisabled('[data-act="deckSave"]'), false);
+    const shown = await recordMessages(page);
     await page.click('[data-act="deckSave"]');
-    await until(async () => (await page.textContent('#toast')) === 'Deck saved');
+    await until(async () => (await shown.texts('toast')).at(-1) === 'Deck saved');
     await page.waitForSelector('.decks-sheet');
     assert.equal(await page.textContent('.deck-tiles > li[data-slot="0"] .deck-name'), 'My <deck>');
     const me = await standIn.ctl('accounts/get', { email: EMAIL });

@@ -4,7 +4,7 @@
 // account only with its exact confirm word.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'names@test';
@@ -113,8 +113,9 @@ test('rename: a server refusal says why and keeps the account', async () => {
     await typeName(page, 'Newer');
     // the balance drops on the server behind the page's back
     await standIn.ctl('accounts/set', { email: EMAIL, coins: 0 });
+    const shown = await recordMessages(page);
     await page.click('#emotes-screen [data-act="profileSave"]');
-    await page.waitForFunction(() => document.getElementById('toast')?.textContent === 'Not enough crystals');
+    await until(async () => (await shown.texts('toast')).includes('Not enough crystals'));
     assert.deepEqual(await page.evaluate(() => [__tarn.me.name, __tarn.avatarPick != null]), ['Old', true]);
   } finally {
     await context.close();
@@ -130,10 +131,15 @@ test('delete account: only the exact word DELETE removes it', async () => {
       assert.equal(await page.evaluate(async (w) => (await import('/client/account/profile.js')).deleteAccount(w), word), false);
     }
     assert.equal(calls, 0);
-    assert.equal(await page.evaluate(async () => (await import('/client/account/profile.js')).deleteAccount('DELETE')), true);
+    // the answer and the read in one step: a toast leaves after a few seconds of the page's time
+    const [deleted, toast] = await page.evaluate(async () => [
+      await (await import('/client/account/profile.js')).deleteAccount('DELETE'),
+      document.getElementById('toast')?.textContent,
+    ]);
+    assert.equal(deleted, true);
     assert.equal(calls, 1);
     assert.equal(await page.evaluate(() => __tarn.me), null);
-    assert.equal(await page.textContent('#toast'), 'Account deleted');
+    assert.equal(toast, 'Account deleted');
     const again = await page.evaluate(async () => (await import('/client/api.js')).getMe());
     assert.ok(again.error, 'the account is gone on the server');
   } finally {
