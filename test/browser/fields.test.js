@@ -5,7 +5,7 @@
 // trimmed before the field's length limit can cut it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signInWithFriends } from './harness.js';
+import { pageSuite, until, signInWithFriends, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -112,8 +112,9 @@ test('a friend code pasted with spaces and a line break is trimmed, not cut, and
     await page.keyboard.press('Control+V');
     assert.equal(await page.inputValue('#friendcode'), bob.code);
     assert.equal(await page.evaluate(() => __tarn.ui.friendCode), bob.code);
+    const shown = await recordMessages(page);
     await page.click('.friend-form button[type="submit"]');
-    await until(async () => (await page.$$eval('#notes .note', (els) => els.map((e) => e.textContent))).includes('Friend request sent'));
+    await until(async () => (await shown.texts('note')).includes('Friend request sent'));
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

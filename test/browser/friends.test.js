@@ -3,7 +3,7 @@
 // the redial rules on a paused clock, and signing out while the socket closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signInWithFriends, pauseSoon } from './harness.js';
+import { pageSuite, until, signInWithFriends, pauseSoon, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -25,8 +25,6 @@ async function sent(t) {
   return frames.map((f) => f.msg).filter((m) => m && m.t === t);
 }
 
-const notes = (page) => page.$$eval('#notes .note', (els) => els.map((e) => e.textContent));
-
 test('add by code: trimmed and upper-cased; a short code sends nothing; the refusals show their notes', async () => {
   const { page, context, errors } = await signedIn('ann@test', 'Ann');
   try {
@@ -34,18 +32,19 @@ test('add by code: trimmed and upper-cased; a short code sends nothing; the refu
     const code = await page.textContent('.friend-code');
     assert.equal(code, await page.evaluate(() => __tarn.social.code));
     // five characters: the note, and nothing on the socket
+    const shown = await recordMessages(page);
     await page.fill('#friendcode', 'ab12c');
     await page.click('.friend-form button[type="submit"]');
-    await until(async () => (await notes(page)).includes('No player has that friend code.'));
+    await until(async () => (await shown.texts('note')).includes('No player has that friend code.'));
     assert.deepEqual(await sent('add'), []);
     // spaces around, small letters (set directly: the field itself stops at 6): sent as AB12CD; nobody has it
-    await page.evaluate(async () => (await import('/client/notices.js')).clearNotes());
+    const after = await shown.count();
     await page.$eval('#friendcode', (el) => (el.value = ' ab12cd '));
     await page.click('.friend-form button[type="submit"]');
     await until(async () => (await sent('add')).length === 1);
     assert.deepEqual(await sent('add'), [{ t: 'add', code: 'AB12CD' }]);
     assert.equal(await page.inputValue('#friendcode'), '', 'the field is emptied');
-    await until(async () => (await notes(page)).filter((n) => n === 'No player has that friend code.').length >= 1);
+    await until(async () => (await shown.texts('note', { after })).filter((n) => n === 'No player has that friend code.').length >= 1);
     // a full list
     for (let i = 0; i < 50; i++) {
       const p = await social('player', { name: 'F' + i });
@@ -59,7 +58,7 @@ test('add by code: trimmed and upper-cased; a short code sends nothing; the refu
     const extra = await social('player', { name: 'Extra' });
     await page.fill('#friendcode', extra.code);
     await page.click('.friend-form button[type="submit"]');
-    await until(async () => (await notes(page)).includes('Your friends list is full (50 friends).'));
+    await until(async () => (await shown.texts('note')).includes('Your friends list is full (50 friends).'));
     await page.click('.friend-nav [data-tab="friends"]');
     assert.equal(await page.textContent('.friend-count'), '50/50');
     assert.deepEqual(errors, []);
@@ -73,9 +72,10 @@ test('requests both ways between two pages, then presence: online, in game, offl
   const bob = await signedIn('bob@test', 'Bob');
   try {
     await friendsPage(ann.page, 'add');
+    const annShown = await recordMessages(ann.page);
     await ann.page.fill('#friendcode', bob.me.code);
     await ann.page.click('.friend-form button[type="submit"]');
-    await until(async () => (await notes(ann.page)).includes('Friend request sent'));
+    await until(async () => (await annShown.texts('note')).includes('Friend request sent'));
     // Bob's Requests tab counts it and lists it under "To you"
     await friendsPage(bob.page, 'requests');
     await bob.page.waitForSelector('.friend-nav [data-tab="requests"] .count-badge');
@@ -83,8 +83,9 @@ test('requests both ways between two pages, then presence: online, in game, offl
     assert.match(await bob.page.textContent('.friend-panel'), /To you.*Ann.*Wants to be friends/s);
     await ann.page.click('.friend-nav [data-tab="requests"]');
     assert.match(await ann.page.textContent('.friend-panel'), /You sent.*Bob.*Request sent/s);
+    const bobShown = await recordMessages(bob.page);
     await bob.page.click('[data-act="friendAccept"]');
-    await until(async () => (await notes(bob.page)).includes('You’re friends now!'));
+    await until(async () => (await bobShown.texts('note')).includes('You’re friends now!'));
     await ann.page.click('.friend-nav [data-tab="friends"]');
     await ann.page.waitForSelector('.friend.online');
     assert.match(await ann.page.textContent('.friend'), /Bob.*Online/s);
@@ -147,7 +148,8 @@ test('last seen and recent games read as how long ago; a lost streak is kept wit
     assert.match(await page.textContent('.friend:has(.streak-keep) .status'), /Keep your 5-day streak with Aa\?/);
     assert.deepEqual(await sent('keepStreak'), []);
     await page.click('.streak-keep');
-    await until(async () => (await notes(page)).includes('Streak kept'));
+    // the page's clock is paused: the note stays on screen
+    await until(() => page.evaluate(() => [...document.querySelectorAll('#notes .note')].some((e) => e.textContent === 'Streak kept')));
     await page.waitForSelector('.streak.risk');
     assert.match(await page.getAttribute('.streak.risk', 'title'), /Played together 5 days in a row · Play together today/);
     // a friend's card over the page; Escape closes it

@@ -3,7 +3,7 @@
 // pages into one matched room, and the invite cards' own rules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signInWithFriends, pauseSoon } from './harness.js';
+import { pageSuite, until, signInWithFriends, pauseSoon, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -13,7 +13,6 @@ const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
 const socialSend = (page, msg) => page.evaluate(async (m) => (await import('/client/protocol.js')).socialSend(m), msg);
 /** A click on the element itself, whatever lies over it. */
 const tap = (page, sel) => page.$eval(sel, (el) => el.click());
-const notes = (page) => page.$$eval('#notes .note', (els) => els.map((e) => e.textContent));
 const sent = async (t) => (await standIn.frames('social')).map((f) => f.msg).filter((m) => m?.t === t);
 
 /** Shows the Play screen (and the mode window with a pick when `mp` is given). */
@@ -73,8 +72,9 @@ test('invite from the party panel, join from the card; a party of 3 is too big f
     // 2v2 cannot take three
     await playScreen(ann.page, { mode: 'team', pick: '2v2' });
     await ann.page.waitForSelector('.mode-go:not([disabled])');
+    const shown = await recordMessages(ann.page);
     await tap(ann.page, '.mode-go');
-    await until(async () => (await notes(ann.page)).includes('Your party is too big for that. Pick another.'));
+    await until(async () => (await shown.texts('note')).includes('Your party is too big for that. Pick another.'));
     assert.deepEqual(await sent('queue'), []);
 
     // Pia removed; Bob waits on a menu page; Ann picks a 2-player game
@@ -119,8 +119,9 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
     assert.equal(await ann.page.getAttribute('#invites .invite', 'aria-label'), 'Pia invited you to their room');
     // a game is running here
     await ann.page.evaluate(() => Object.assign(__tarn, { room: 'GAME01', msg: { size: 2, game: { winner: null } } }));
+    const shown = await recordMessages(ann.page);
     await tap(ann.page, '#invites [data-act="roomJoin"]');
-    await until(async () => (await notes(ann.page)).includes('Finish your game first, then join.'));
+    await until(async () => (await shown.texts('note')).includes('Finish your game first, then join.'));
     assert.equal(await ann.page.$$eval('#invites .invite', (els) => els.length), 0);
     assert.equal(await ann.page.evaluate(() => __tarn.room), 'GAME01');
     await until(async () => (await sent('roomIgnore')).some((m) => m.room === 'ROOM42'));
