@@ -6,7 +6,7 @@
 // worker registered only by the web build.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signIn, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'settings@test';
@@ -211,8 +211,10 @@ test('coupons: a reward of crystals and two items gives three notes 350 ms apart
 test('coupons: WELCOME pays once; errors keep the code, leave the balance and replace the last notes', async () => {
   // every try of this test falls in one window of the stand-in's limit, however slow the machine
   await standIn.ctl('config', { redeemWindowMs: 600000 });
-  const { page, context, errors } = await signedIn({ coins: 0 });
+  const { page, context, errors } = await signedIn({ coins: 0 }, { clock: true });
   try {
+    // held: the notes on screen are then exactly what each answer left, never fewer because they faded
+    await pauseSoon(page);
     await openSettings(page);
     await redeemCode(page, 'WELCOME');
     await until(() => page.evaluate(() => __tarn.me.coins === 50));
@@ -248,7 +250,11 @@ test('coupons: WELCOME pays once; errors keep the code, leave the balance and re
     let calls = 0;
     page.on('request', (r) => r.url().endsWith('/api/redeem') && (calls += 1));
     await redeemCode(page, '   ');
-    await page.waitForTimeout(200);
+    // an account call made after the submit: once it is on its way, one the submit made would be too
+    let marked = false;
+    page.on('request', (r) => r.url().endsWith('/api/me') && (marked = true));
+    await page.evaluate(async () => (await import('/client/api.js')).getMe());
+    await until(() => marked);
     assert.equal(calls, 0);
     assert.deepEqual(errors, []);
   } finally {
