@@ -62,13 +62,13 @@ test('the join form: trimmed and upper-cased 4 to 6 letters join; anything else 
     __tarn.ui = { panel: 'play' };
     (await import('/client/render.js')).render();
   });
-  const submit = async (value) => {
-    await page.evaluate((v) => {
+  // the submit and the read in one step: a toast leaves after a few seconds of the page's time
+  const submit = (value) =>
+    page.evaluate((v) => {
       document.getElementById('code').value = v;
       document.querySelector('[data-form="join"] button[type="submit"]').click();
+      return [__tarn.room, document.getElementById('toast')?.textContent ?? null];
     }, value);
-    return page.evaluate(() => [__tarn.room, document.getElementById('toast')?.textContent ?? null]);
-  };
   for (const bad of ['ABCDEFG', 'abc', 'AB-CD', '', 'ÄBCD']) {
     assert.deepEqual(await submit(bad), [null, 'Room codes are 4 to 6 letters'], bad);
   }

@@ -306,7 +306,7 @@ test('a whole game against bots, played through the socket to its end', async ()
     send({ t: 'size', n: 3 });
     send({ t: 'start' });
   });
-  await until(() => page.evaluate(() => __tarn.msg?.game?.winner != null), 60000, 100);
+  await until(() => page.evaluate(() => __tarn.msg?.game?.winner != null), undefined, 100);
   const end = await page.evaluate(() => ({
     seen: __tarn.seen,
     total: __tarn.msg.game.logTotal,

@@ -3,7 +3,7 @@
 // clicking is the end-to-end tutorial test.)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -172,6 +172,7 @@ test('a guest gets no crystals for finishing; signing in afterwards pays 30 once
     await leave(page);
     // the account load after signing in claims what this device finished
     await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
+    const shown = await recordMessages(page);
     await page.evaluate(async () => {
       const m = await import('/client/auth.js');
       m.startSignIn((await m.config()).url, 'google');
@@ -180,15 +181,16 @@ test('a guest gets no crystals for finishing; signing in afterwards pays 30 once
     const rec = await standIn.ctl('accounts/get', { email: EMAIL });
     const start = rec.account.coins - 30;
     assert.equal(await page.evaluate(() => __tarn.me.coins), rec.account.coins);
-    await until(() => page.evaluate(() => document.querySelector('#toast')?.textContent === 'Tutorial reward: +30 crystals!'));
+    await until(async () => (await shown.texts('toast')).includes('Tutorial reward: +30 crystals!'));
     assert.deepEqual(posts, ['POST']);
     // a later account load pays nothing more and says nothing
+    const before = await shown.count();
     await page.evaluate(async () => {
-      document.querySelector('#toast').textContent = '';
       await (await import('/client/api.js')).loadMe();
     });
     assert.deepEqual(posts, ['POST']);
-    assert.equal(await page.textContent('#toast'), '');
+    assert.deepEqual(await shown.texts('toast', { after: before }), []);
+    assert.deepEqual(await shown.texts('toast'), ['Tutorial reward: +30 crystals!'], 'one toast');
     assert.equal((await standIn.ctl('accounts/get', { email: EMAIL })).account.coins, start + 30);
   } finally {
     await context.close();
