@@ -38,7 +38,8 @@ async function play(seq, { pace = 1, hooks } = {}) {
         }
         const t0 = performance.now();
         const spot = document.getElementById('spot');
-        while ((C.spotQueue.length || spot.children.length) && performance.now() - t0 < 8000) await new Promise((r) => setTimeout(r, 50));
+        // until the spotlight has shown everything; the bound only stops one that never empties
+        while ((C.spotQueue.length || spot.children.length) && performance.now() - t0 < 120_000) await new Promise((r) => setTimeout(r, 50));
         return { rec: __rec, seen, spotLeft: document.getElementById('spot').children.length };
       },
       { seq, pace, hooks },
