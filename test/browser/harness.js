@@ -403,45 +403,13 @@ export async function signInWithFriends(standIn, email, name, opts = {}) {
  * Install it before the step. Returns readers: `texts(kind, {bad, after})`
  * gives the texts of one kind (`note`, `toast`, `banner`, `alert`, `bubble`), of the
  * entries from index `after` on (a `count()` taken before a step), and
- * `all()` the entries.
+ * `all()` the entries. A page that loads a new document (a reload, the
+ * sign-in's return) starts a new record.
  */
 export async function recordMessages(page) {
-  await page.evaluate(() => {
-    if (window.__shown) return;
-    const shown = (window.__shown = []);
-    const seen = new WeakSet();
-    const once = (el, entry) => {
-      if (seen.has(el)) return;
-      seen.add(el);
-      shown.push(entry);
-    };
-    // the element as it is when added: notes, alerts and bubbles are filled before they join
-    const SOME = '#notes > .note, #alert > .alert-pill, #app .seat[data-pid] > .bubble';
-    const look = (n) => {
-      if (!(n instanceof Element)) return;
-      for (const el of n.matches(SOME) ? [n] : n.querySelectorAll(SOME)) {
-        const text = el.textContent;
-        if (el.matches('.note')) once(el, { kind: 'note', text, bad: el.classList.contains('bad') });
-        else if (el.matches('.alert-pill')) once(el, { kind: 'alert', text, bad: true });
-        else once(el, { kind: 'bubble', text, bad: false, pid: el.closest('.seat').getAttribute('data-pid') });
-      }
-    };
-    const KINDS = { toast: 'toast', turnbar: 'banner' };
-    new MutationObserver((list) => {
-      for (const m of list) {
-        // the toast and the banner are one element each whose text is replaced:
-        // the added text node holds the text of that moment
-        const kind = m.target instanceof Element ? KINDS[m.target.id] : undefined;
-        if (kind) {
-          const text = [...m.addedNodes].map((n) => n.textContent).join('');
-          if (text) shown.push({ kind, text, bad: false });
-        }
-        m.addedNodes.forEach(look);
-      }
-    }).observe(document.documentElement, { childList: true, subtree: true });
-    // what is already on screen counts as shown before the record began
-    for (const el of document.querySelectorAll(SOME)) seen.add(el);
-  });
+  // every document the page loads from now on keeps its own record from its start
+  await page.addInitScript(recordShown);
+  await page.evaluate(recordShown);
   const all = () => page.evaluate(() => window.__shown.slice());
   return {
     all,
@@ -453,4 +421,42 @@ export async function recordMessages(page) {
         .map((e) => e.text);
     },
   };
+}
+
+// Runs in the page (as an init script too, before the document has a root).
+function recordShown() {
+  if (window.__shown) return;
+  const shown = (window.__shown = []);
+  const seen = new WeakSet();
+  const once = (el, entry) => {
+    if (seen.has(el)) return;
+    seen.add(el);
+    shown.push(entry);
+  };
+  // the element as it is when added: notes, alerts and bubbles are filled before they join
+  const SOME = '#notes > .note, #alert > .alert-pill, #app .seat[data-pid] > .bubble';
+  const look = (n) => {
+    if (!(n instanceof Element)) return;
+    for (const el of n.matches(SOME) ? [n] : n.querySelectorAll(SOME)) {
+      const text = el.textContent;
+      if (el.matches('.note')) once(el, { kind: 'note', text, bad: el.classList.contains('bad') });
+      else if (el.matches('.alert-pill')) once(el, { kind: 'alert', text, bad: true });
+      else once(el, { kind: 'bubble', text, bad: false, pid: el.closest('.seat').getAttribute('data-pid') });
+    }
+  };
+  const KINDS = { toast: 'toast', turnbar: 'banner' };
+  new MutationObserver((list) => {
+    for (const m of list) {
+      // the toast and the banner are one element each whose text is replaced:
+      // the added text node holds the text of that moment
+      const kind = m.target instanceof Element ? KINDS[m.target.id] : undefined;
+      if (kind) {
+        const text = [...m.addedNodes].map((n) => n.textContent).join('');
+        if (text) shown.push({ kind, text, bad: false });
+      }
+      m.addedNodes.forEach(look);
+    }
+  }).observe(document, { childList: true, subtree: true });
+  // what is already on screen counts as shown before the record began
+  for (const el of document.querySelectorAll(SOME)) seen.add(el);
 }
