@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
-import { pageSuite, until, pauseSoon, recordMessages } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -173,12 +173,13 @@ test('between two pages in one room: a quick chat sent by one shows as a bubble 
   await inGame(a.page);
   await inGame(b.page);
   const me = await a.page.evaluate(() => window.__tarn.msg.game.me);
-  // a bubble leaves after a few seconds of the page's time: b keeps a record of every one it shows
-  const shown = await recordMessages(b.page);
   await a.page.click('#app [data-act="chat"]');
   await a.page.click('#chatbox [data-m="5"]');
-  const bubble = await until(async () => (await shown.all()).find((e) => e.kind === 'bubble' && e.pid === String(me)));
-  assert.equal(bubble.text, 'GG');
+  const text = await until(
+    () => b.page.evaluate((pid) => document.querySelector(`#app .seat[data-pid="${pid}"] .bubble`)?.textContent, me),
+    15000,
+  );
+  assert.equal(text, 'GG');
   assert.deepEqual([...a.errors, ...b.errors], []);
   await a.context.close();
   await b.context.close();

@@ -395,13 +395,12 @@ export async function signInWithFriends(standIn, email, name, opts = {}) {
 
 /**
  * Keeps every passing message the page shows from now on: each note (with
- * `bad` for the red ones), toast, turn banner, red alert and chat bubble on a
- * seat (with the seat's `pid`), in order. These
+ * `bad` for the red ones), toast, turn banner and red alert, in order. These
  * leave after a few seconds of the page's time, and on a busy machine more
  * than that can pass between two steps of a test, so a test that reads one
  * after the step that caused it reads this record instead of the screen.
  * Install it before the step. Returns readers: `texts(kind, {bad, after})`
- * gives the texts of one kind (`note`, `toast`, `banner`, `alert`, `bubble`), of the
+ * gives the texts of one kind (`note`, `toast`, `banner`, `alert`), of the
  * entries from index `after` on (a `count()` taken before a step), and
  * `all()` the entries. A page that loads a new document (a reload, the
  * sign-in's return) starts a new record.
@@ -433,15 +432,14 @@ function recordShown() {
     seen.add(el);
     shown.push(entry);
   };
-  // the element as it is when added: notes, alerts and bubbles are filled before they join
-  const SOME = '#notes > .note, #alert > .alert-pill, #app .seat[data-pid] > .bubble';
+  // the element as it is when added: notes and alerts are filled before they join
+  const SOME = '#notes > .note, #alert > .alert-pill';
   const look = (n) => {
     if (!(n instanceof Element)) return;
     for (const el of n.matches(SOME) ? [n] : n.querySelectorAll(SOME)) {
       const text = el.textContent;
       if (el.matches('.note')) once(el, { kind: 'note', text, bad: el.classList.contains('bad') });
-      else if (el.matches('.alert-pill')) once(el, { kind: 'alert', text, bad: true });
-      else once(el, { kind: 'bubble', text, bad: false, pid: el.closest('.seat').getAttribute('data-pid') });
+      else once(el, { kind: 'alert', text, bad: true });
     }
   };
   const KINDS = { toast: 'toast', turnbar: 'banner' };
