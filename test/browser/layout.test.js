@@ -28,6 +28,8 @@ async function speak(page, lang) {
   await page.evaluate(async () => (await import('/client/account/settings.js')).ACTS.settings());
   await page.click(`#settings [data-act="lang"][data-l="${lang}"]`);
   await page.evaluate(async () => (await import('/client/account/settings.js')).ACTS.settingsClose());
+  // a switch that did not take would let the Thai cases pass on English
+  assert.deepEqual(await page.evaluate(() => [__tarn.lang, document.documentElement.lang]), [lang, lang], `the page in ${lang}`);
 }
 
 // One booted page serves every test that draws its state into the page: a
