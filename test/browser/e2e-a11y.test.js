@@ -23,17 +23,26 @@ const roomState = (s, me) =>
     deck: null,
   });
 
-/** The page's menu page at its own address, drawn. */
-async function goPage(page, name) {
-  await page.goto(`${standIn.url}${name}`);
-  await page.waitForFunction(() => document.getElementById('tut') !== null);
+/**
+ * The page's menu page, drawn: loaded at its own address when `load`, else
+ * opened in the running page the way its own links open one (a reload per
+ * page would boot the whole app again for the same drawing).
+ */
+async function goPage(page, name, load) {
+  if (load) {
+    await page.goto(`${standIn.url}${name}`);
+    await page.waitForFunction(() => document.getElementById('tut') !== null);
+  } else {
+    await page.evaluate(async (name) => (await import('/client/routes.js')).go(name), name);
+  }
+  await page.waitForFunction((name) => location.pathname === '/' + name, name);
   await page.waitForSelector('.overlay.page-view .sheet, #emotes-screen .overlay');
 }
 
 for (const lang of ['en', 'th']) {
   test(`axe finds nothing serious on any screen (${lang})`, async () => {
     const email = `a11y-${lang}@test`;
-    const { page, errors } = await standIn.open({ reducedMotion: true, storage: { 'tw.lang': lang } });
+    const { page, context, errors } = await standIn.open({ reducedMotion: true, storage: { 'tw.lang': lang } });
     const net = watchNetwork(page);
     const found = {};
     const check = async (screen, include) => {
@@ -107,8 +116,9 @@ for (const lang of ['en', 'th']) {
     await check('results');
     await standIn.ctl('silent', { on: false });
 
-    for (const name of MENU_PAGES) {
-      await goPage(page, name);
+    // the first by its address (which also leaves the room), the rest from there
+    for (const [i, name] of MENU_PAGES.entries()) {
+      await goPage(page, name, i === 0);
       await check(`${name} page`);
     }
     // the language holds on every page
@@ -116,5 +126,6 @@ for (const lang of ['en', 'th']) {
     assert.deepEqual(found, {}, JSON.stringify(found, null, 1));
     assert.deepEqual(errors, []);
     assert.deepEqual(net.bad, []);
+    await context.close();
   });
 }
