@@ -1,5 +1,5 @@
 // Page paths, titles, the account gate, Back and Forward, and the chrome.
-import { test } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -20,11 +20,57 @@ const TITLES = {
 
 const app = (page) => page.evaluate(() => document.getElementById('app').innerHTML);
 
+// The tests that draw or step through the history in a running page share one
+// booted page: each starts it on the title screen, out of any room, with no
+// steps to undo. Its history holds only entries of that one document.
+let shared = null;
+
+async function booted() {
+  if (!shared || shared.page.isClosed()) shared = await standIn.open();
+  await shared.page.evaluate(async () => {
+    const { applyRoute } = await import('/client/routes.js');
+    __tarn.room = null;
+    __tarn.navDepth = 0;
+    history.replaceState(null, '', '/');
+    applyRoute();
+  });
+  shared.errors.length = 0;
+  return shared;
+}
+
+after(() => shared?.context.close());
+
+/**
+ * One page for whole loads of the game page, each as a fresh profile's first
+ * load: storage cleared (then `items` preset) and the service worker bypassed.
+ */
+async function loader() {
+  const context = await standIn.browser.newContext({ reducedMotion: 'no-preference', serviceWorkers: 'block' });
+  context.setDefaultTimeout(180_000);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  async function load(to, items = {}) {
+    errors.length = 0;
+    await page.goto(standIn.url + '__ctl/blank');
+    await page.evaluate((items) => {
+      localStorage.clear();
+      sessionStorage.clear();
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, items);
+    await page.goto(standIn.url + to);
+    await page.waitForFunction(() => document.getElementById('tut') !== null);
+  }
+  return { page, context, errors, load };
+}
+
 test('every page path loads the game page with its title; signed out, account pages show the gate', async () => {
   const { PAGES } = await import('../../public/client/pagelist.js');
   assert.deepEqual(PAGES, Object.keys(TITLES));
+  // one page loads each path in turn: every path is a full load of the game page
+  const { page, context, errors, load } = await loader();
   for (const p of PAGES) {
-    const { page, context, errors } = await standIn.open({ path: '/' + p });
+    await load(p);
     await until(async () => (await app(page)).includes('page-view'));
     const html = await app(page);
     assert.equal(await page.title(), `${TITLES[p]} · Tarn Wick`, p);
@@ -37,12 +83,12 @@ test('every page path loads the game page with its title; signed out, account pa
       assert.match(html, /Sign in to see this page\.<\/p><button class="btn primary" data-act="signIn">Sign in<\/button>/, p);
     }
     assert.deepEqual(errors, [], p);
-    await context.close();
   }
+  await context.close();
 });
 
 test('the gate while a stored sign-in loads, and while accounts are down', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await booted();
   const r = await page.evaluate(async () => {
     const { pageView } = await import('/client/screens/pages.js');
     const { S, store } = await import('/client/core.js');
@@ -66,11 +112,10 @@ test('the gate while a stored sign-in loads, and while accounts are down', async
   assert.doesNotMatch(r.down, /data-act="signIn"/);
   assert.match(r.open, /legal-page/);
   assert.equal(r.unknown, '');
-  await context.close();
 });
 
 test('a mistyped path or a nested one shows the title screen, titled Tarn Wick', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await booted();
   const r = await page.evaluate(async () => {
     const { applyRoute } = await import('/client/routes.js');
     const { routePage } = await import('/client/core.js');
@@ -88,7 +133,6 @@ test('a mistyped path or a nested one shows the title screen, titled Tarn Wick',
     assert.equal(title, 'Tarn Wick', p);
     assert.ok(noPage, p);
   }
-  await context.close();
 });
 
 test('the page boots at a nested path: its addresses are root-absolute', async () => {
@@ -108,7 +152,7 @@ test('the page boots at a nested path: its addresses are root-absolute', async (
 });
 
 test('go, Back and Forward: steps through the history with titles; the Back button undoes steps', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await booted();
   const where = () => page.evaluate(() => [location.pathname, document.title, __tarn.navDepth]);
   await page.evaluate(async () => {
     const { go } = await import('/client/routes.js');
@@ -137,11 +181,10 @@ test('go, Back and Forward: steps through the history with titles; the Back butt
   assert.deepEqual(await where(), ['/', 'Tarn Wick', 0]);
   assert.equal(await page.evaluate(() => window.__same), true);
   assert.equal(await page.$('#app .page-view'), null);
-  await context.close();
 });
 
 test('Back during a game keeps /?room= in the address and the title Tarn Wick', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await booted();
   await page.evaluate(async () => {
     const { go } = await import('/client/routes.js');
     go('shop');
@@ -151,16 +194,18 @@ test('Back during a game keeps /?room= in the address and the title Tarn Wick', 
   });
   await page.goBack();
   await until(() => page.evaluate(() => location.search === '?room=ABCD'));
-  await new Promise((r) => setTimeout(r, 200));
+  // nothing moves it afterwards: two frames on, it still holds
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const r = await page.evaluate(() => [location.pathname + location.search, document.title, __tarn.room]);
   assert.deepEqual(r, ['/?room=ABCD', 'Tarn Wick', 'ABCD']);
-  await context.close();
 });
 
 test('legal pages in both languages; Back from one opened directly loads / afresh', async () => {
   const { LEGAL } = await import('../../public/legal.js');
+  // one page for both languages: the stored language is set before each load
+  const { page, context, load } = await loader();
   for (const lang of ['en', 'th']) {
-    const { page, context } = await standIn.open({ path: '/terms', storage: { 'tw.lang': lang } });
+    await load('terms', { 'tw.lang': lang });
     await until(async () => (await app(page)).includes('legal-page'));
     const r = await page.evaluate(() => ({
       h2: document.querySelector('#app .legal-page h2').textContent,
@@ -181,12 +226,12 @@ test('legal pages in both languages; Back from one opened directly loads / afres
       await page.waitForFunction(() => document.getElementById('tut') !== null);
       assert.equal(await page.evaluate(() => window.__same), undefined, 'loaded afresh');
     }
-    await context.close();
   }
+  await context.close();
 });
 
 test('the sign-in window: tiles in order with inline marks, the entrance once, escaped labels', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await booted();
   const r = await page.evaluate(async () => {
     const { signInModal } = await import('/client/routes.js');
     const { S } = await import('/client/core.js');
@@ -227,11 +272,10 @@ test('the sign-in window: tiles in order with inline marks, the entrance once, e
     marks: [['30', '30'], ['34', '26']],
     dialog: 'dialog',
   });
-  await context.close();
 });
 
 test('chrome: page header, sound toggle, settings button and language switch', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await booted();
   const r = await page.evaluate(async () => {
     const R = await import('/client/routes.js');
     const { S } = await import('/client/core.js');
@@ -267,5 +311,4 @@ test('chrome: page header, sound toggle, settings button and language switch', a
       '<button class="" data-act="lang" data-l="th" aria-pressed="false">TH</button></div>',
   );
   assert.ok(r.top);
-  await context.close();
 });
