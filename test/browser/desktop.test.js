@@ -49,14 +49,23 @@ function emulate(cfg) {
     if (path === '/changes.json' && B.cfg.changes !== undefined) return serve(B.cfg.changes);
     return real(url, init);
   };
+  B.fetch = window.fetch;
 }
 
 const MANIFEST = { latest: '0.3.2', min: '0.1.0', download: 'https://tarnwick.com/app/Tarn-Wick-Setup.exe' };
 
-/** A desktop page whose bridge and documents follow `cfg`, on a paused fake clock. */
-async function desktop(cfg = {}) {
-  const full = { version: '0.3.1', manifest: MANIFEST, offer: null, ...cfg };
-  const p = await standIn.open({ clock: true, init: `(${emulate})(${JSON.stringify(full)})` });
+// One desktop page serves the update tests in turn: each case starts a new
+// attempt the way the launch does (`runUpdate(false)`) on the paused clock,
+// after the state earlier cases left is put back. The page asks the bridge
+// for the version until it learns one and keeps it, so a case with another
+// version opens a new page.
+let shared = null;
+
+/** A desktop page whose bridge never tells the version, on a paused fake clock. */
+async function openDesktop() {
+  const p = await standIn.open({ clock: true, init: `(${emulate})(${JSON.stringify({ version: 'never', manifest: MANIFEST, offer: null })})` });
+  // The launch asks for the version twice: the core once, the launch's update attempt once.
+  await until(() => p.page.evaluate(() => window.__bridge.calls.filter((c) => c === 'app.version').length === 2));
   // Paused a little ahead of the page's own time (a busy machine may be slower than the step).
   for (let ahead = 100; ; ahead *= 4) {
     try {
@@ -72,6 +81,34 @@ async function desktop(cfg = {}) {
     d.nav.quit = () => window.__bridge.quits++;
   });
   return p;
+}
+
+/** The desktop page with a new update attempt whose bridge and documents follow `cfg`. */
+async function desktop(cfg = {}) {
+  const full = { version: '0.3.1', manifest: MANIFEST, offer: null, ...cfg };
+  if (shared) {
+    const known = await shared.page.evaluate(async () => (await import('/client/core.js')).appVersion);
+    if (known != null && known !== full.version) {
+      await shared.context.close();
+      shared = null;
+    }
+  }
+  shared ??= await openDesktop();
+  const { page } = shared;
+  // a sheet an earlier case left open goes the way a player closes it
+  if (await page.evaluate(() => document.getElementById('quit-ask').firstChild !== null)) await page.keyboard.press('Escape');
+  await page.evaluate(async (cfg) => {
+    const { S } = await import('/client/core.js');
+    const d = await import('/client/desktop.js');
+    const B = window.__bridge;
+    if (document.getElementById('quit-ask').firstChild) throw new Error('the quit sheet stayed open');
+    // no room, no match, no tutorial and no release notes yet, as after the launch
+    Object.assign(S, { room: null, msg: null, tut: null, changes: null });
+    Object.assign(B, { cfg, calls: [], checks: [], downloads: [], quits: 0, manifestCache: undefined });
+    window.fetch = B.fetch;
+    d.runUpdate(false);
+  }, full);
+  return shared;
 }
 
 const screen = (page) =>
@@ -106,7 +143,7 @@ const emit = (page, i, event, data) =>
   page.evaluate(([i, event, data]) => window.__bridge.downloads[i].onEvent({ event, data }), [i, event, data]);
 
 test('web build: the close hook is defined, nothing asks the bridge and both layers stay empty', async () => {
-  const { page, errors } = await standIn.open({});
+  const { page, errors, context } = await standIn.open({});
   const state = await page.evaluate(() => ({
     hook: typeof window.__tarnClose,
     quit: document.getElementById('quit-ask').innerHTML,
@@ -114,6 +151,16 @@ test('web build: the close hook is defined, nothing asks the bridge and both lay
   }));
   assert.deepEqual(state, { hook: 'function', quit: '', upd: '' });
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a bridge that never tells the version or never answers the check does not hold the launch', async () => {
+  const { page } = await desktop({ version: 'never', offer: 'never' });
+  await page.clock.runFor(5000);
+  await until(() => page.evaluate(() => window.__bridge.checks.length === 1));
+  assert.equal((await screen(page)).head, 'Checking for updates…');
+  await page.clock.runFor(15_000);
+  await until(async () => (await screen(page)) === null);
 });
 
 test('up to date and not forced: the check screen goes and play goes on', async () => {
@@ -123,44 +170,6 @@ test('up to date and not forced: the check screen goes and play goes on', async 
   const b = await page.evaluate(() => ({ checks: window.__bridge.checks, cache: window.__bridge.manifestCache }));
   assert.deepEqual(b, { checks: [{ timeout: 10000 }], cache: 'no-cache' });
   assert.deepEqual(errors, []);
-});
-
-test('the update service down and the build not below min: no screen; below min: the forced failure', async () => {
-  const cases = [
-    // [bridge version, update check, expected screen]
-    ['0.3.1', 'fail', null],
-    ['0.0.9', null, 'failed'],
-    ['0.0.9', 'fail', 'failed'],
-  ];
-  for (const [version, offer, want] of cases) {
-    const { page } = await desktop({ version, offer });
-    await until(() => page.evaluate(() => window.__bridge.checks.length === 1));
-    if (want == null) {
-      await until(async () => (await screen(page)) === null);
-      continue;
-    }
-    await stepIs(page, want);
-    const s = await screen(page);
-    assert.equal(s.head, 'The update didn’t finish.');
-    assert.equal(s.line, 'This version is too old to play online. Updating now.');
-    assert.deepEqual(s.acts, [
-      'BUTTON btn primary Try again',
-      'A btn Open download page',
-      'BUTTON btn Quit game',
-    ]);
-    const link = await page.evaluate(() => {
-      const a = document.querySelector('.upd-acts a');
-      return [a.getAttribute('href'), a.target, a.rel];
-    });
-    assert.deepEqual(link, [MANIFEST.download, '_blank', 'noopener']);
-    assert.equal(s.focus, 'Try again');
-  }
-});
-
-test('a download page that is not a web address is left out', async () => {
-  const { page } = await desktop({ version: '0.0.9', manifest: { min: '0.1.0', download: 'javascript:alert(1)' } });
-  await stepIs(page, 'failed');
-  assert.deepEqual((await screen(page)).acts, ['BUTTON btn primary Try again', 'BUTTON btn Quit game']);
 });
 
 test('the manifest offline, failing or not JSON: no play, and Try again repeats the whole attempt', async () => {
@@ -261,28 +270,6 @@ test('the download call returning waits 120 s for the installer; a failing call 
   await stepIs(b.page, 'failed');
 });
 
-test('Try again replaces the attempt: the old one\'s late events and failure change nothing', async () => {
-  const { page } = await desktop({ version: '0.0.9', offer: '0.3.2', changes: { releases: [] } });
-  await until(async () => (await downloads(page)) === 1);
-  await runTo(page, 0, 60_000);
-  await stepIs(page, 'failed');
-  assert.equal((await screen(page)).line, 'This version is too old to play online. Updating now.');
-  await press(page, '[data-upd="retry"]');
-  await until(async () => (await downloads(page)) === 2);
-  const forced = await page.evaluate(async () => (await import('/client/desktop.js')).currentUpdate().forced);
-  assert.equal(forced, true, 'a forced attempt stays forced');
-  await emit(page, 1, 'Started', { contentLength: 100 });
-  await emit(page, 1, 'Progress', { chunkLength: 10 });
-  // The first download wakes up late.
-  await emit(page, 0, 'Started', { contentLength: 10 });
-  await emit(page, 0, 'Progress', { chunkLength: 9 });
-  await emit(page, 0, 'Finished');
-  await page.evaluate(() => window.__bridge.downloads[0].reject(new Error('late')));
-  await page.clock.runFor(1000);
-  const s = await screen(page);
-  assert.deepEqual([s.head, s.bar.now, s.msg], ['Updating to v0.3.2', '10', 'Downloading… 10%']);
-});
-
 test('release notes of newer releases, in the page language or English, escaped', async () => {
   const changes = {
     releases: [
@@ -303,15 +290,6 @@ test('release notes of newer releases, in the page language or English, escaped'
     imgs: 0,
     pwned: null,
   });
-});
-
-test('a bridge that never tells the version or never answers the check does not hold the launch', async () => {
-  const { page } = await desktop({ version: 'never', offer: 'never' });
-  await page.clock.runFor(5000);
-  await until(() => page.evaluate(() => window.__bridge.checks.length === 1));
-  assert.equal((await screen(page)).head, 'Checking for updates…');
-  await page.clock.runFor(15_000);
-  await until(async () => (await screen(page)) === null);
 });
 
 test('socket code 4000: nothing new while the screen is up; a forced attempt once it has gone', async () => {
@@ -433,4 +411,66 @@ test('the update screen\'s Quit game goes through the close hook', async () => {
   await stepIs(page, 'offline');
   await press(page, '[data-upd="quit"]');
   assert.equal(await quits(page), 1);
+});
+
+// ── Below the lowest version still served: forced attempts ─────────────────
+
+test('the update service down and the build not below min: no screen; below min: the forced failure', async () => {
+  const cases = [
+    // [bridge version, update check, expected screen]
+    ['0.3.1', 'fail', null],
+    ['0.0.9', null, 'failed'],
+    ['0.0.9', 'fail', 'failed'],
+  ];
+  for (const [version, offer, want] of cases) {
+    const { page } = await desktop({ version, offer });
+    await until(() => page.evaluate(() => window.__bridge.checks.length === 1));
+    if (want == null) {
+      await until(async () => (await screen(page)) === null);
+      continue;
+    }
+    await stepIs(page, want);
+    const s = await screen(page);
+    assert.equal(s.head, 'The update didn’t finish.');
+    assert.equal(s.line, 'This version is too old to play online. Updating now.');
+    assert.deepEqual(s.acts, [
+      'BUTTON btn primary Try again',
+      'A btn Open download page',
+      'BUTTON btn Quit game',
+    ]);
+    const link = await page.evaluate(() => {
+      const a = document.querySelector('.upd-acts a');
+      return [a.getAttribute('href'), a.target, a.rel];
+    });
+    assert.deepEqual(link, [MANIFEST.download, '_blank', 'noopener']);
+    assert.equal(s.focus, 'Try again');
+  }
+});
+
+test('a download page that is not a web address is left out', async () => {
+  const { page } = await desktop({ version: '0.0.9', manifest: { min: '0.1.0', download: 'javascript:alert(1)' } });
+  await stepIs(page, 'failed');
+  assert.deepEqual((await screen(page)).acts, ['BUTTON btn primary Try again', 'BUTTON btn Quit game']);
+});
+
+test('Try again replaces the attempt: the old one\'s late events and failure change nothing', async () => {
+  const { page } = await desktop({ version: '0.0.9', offer: '0.3.2', changes: { releases: [] } });
+  await until(async () => (await downloads(page)) === 1);
+  await runTo(page, 0, 60_000);
+  await stepIs(page, 'failed');
+  assert.equal((await screen(page)).line, 'This version is too old to play online. Updating now.');
+  await press(page, '[data-upd="retry"]');
+  await until(async () => (await downloads(page)) === 2);
+  const forced = await page.evaluate(async () => (await import('/client/desktop.js')).currentUpdate().forced);
+  assert.equal(forced, true, 'a forced attempt stays forced');
+  await emit(page, 1, 'Started', { contentLength: 100 });
+  await emit(page, 1, 'Progress', { chunkLength: 10 });
+  // The first download wakes up late.
+  await emit(page, 0, 'Started', { contentLength: 10 });
+  await emit(page, 0, 'Progress', { chunkLength: 9 });
+  await emit(page, 0, 'Finished');
+  await page.evaluate(() => window.__bridge.downloads[0].reject(new Error('late')));
+  await page.clock.runFor(1000);
+  const s = await screen(page);
+  assert.deepEqual([s.head, s.bar.now, s.msg], ['Updating to v0.3.2', '10', 'Downloading… 10%']);
 });
