@@ -1,46 +1,193 @@
 // The page skeleton and the client core as the page loads them.
-import { test } from 'node:test';
+import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
 const load = (opts) => standIn.open(opts);
 
+// One booted page of default settings serves the tests that only read the
+// page or call the core's functions; each leaves it as it found it, and the
+// page closes after the last of them (an open page keeps burning time).
+let shared = null;
+const booted = async () => (shared ??= await load());
+
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
-test('the page has its head in order, its body and the overlay roots in order', async () => {
-  const { page, errors, context } = await load();
-  const shape = await page.evaluate(() => ({
-    head: [...document.head.children].map((e) =>
-      e.tagName === 'META'
-        ? e.getAttribute('charset') ? 'charset' : e.getAttribute('name') || e.getAttribute('property')
-        : e.tagName === 'LINK' ? `${e.rel}:${e.getAttribute('href')}` : e.tagName.toLowerCase(),
-    ),
-    body: [...document.body.children].map((e) => (e.id ? `${e.tagName.toLowerCase()}#${e.id}` : e.tagName.toLowerCase())),
-    hidden: ['fx', 'spot'].map((id) => document.getElementById(id).getAttribute('aria-hidden')),
-    lang: document.documentElement.lang,
-    title: document.title,
-  }));
-  assert.deepEqual(errors, []);
-  assert.equal(shape.lang, 'en');
-  assert.equal(shape.title, 'Tarn Wick');
-  const at = (x) => shape.head.indexOf(x);
-  const order = [
-    'charset', 'viewport', 'theme-color', 'title', 'description', 'og:type', 'twitter:card',
-    'icon:/icons/icon-192.png', 'apple-touch-icon:/icons/apple-touch-icon.png', 'manifest:/manifest.webmanifest',
-    'apple-mobile-web-app-capable', 'mobile-web-app-capable', 'apple-mobile-web-app-title',
-    'preload:/fonts/kanit-latin-400-normal.woff2', 'stylesheet:/fonts.css', 'preload:/ui/main_bg.webp',
-    'preload:/ui/tear_step2.webp', 'stylesheet:/style.css',
-  ];
-  for (const x of order) assert.ok(at(x) >= 0, `head lacks ${x}`);
-  for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);
-  assert.deepEqual(shape.hidden, ['true', 'true']);
-  assert.deepEqual(shape.body, [
-    'main#app', 'div#fx', 'div#spot', 'script', 'script',
-    'div#reconnect', 'div#emotes-screen', 'div#name-ask', 'div#whats-new', 'div#sign-in', 'div#settings',
-    'div#update-bar', 'div#invites', 'div#quit-ask', 'div#update-screen', 'div#tut',
-  ]);
-  await context.close();
+describe('on one booted page of default settings', () => {
+  after(() => shared?.context.close());
+
+  test('the page has its head in order, its body and the overlay roots in order', async () => {
+    const { page, errors } = await booted();
+    const shape = await page.evaluate(() => ({
+      head: [...document.head.children].map((e) =>
+        e.tagName === 'META'
+          ? e.getAttribute('charset') ? 'charset' : e.getAttribute('name') || e.getAttribute('property')
+          : e.tagName === 'LINK' ? `${e.rel}:${e.getAttribute('href')}` : e.tagName.toLowerCase(),
+      ),
+      body: [...document.body.children].map((e) => (e.id ? `${e.tagName.toLowerCase()}#${e.id}` : e.tagName.toLowerCase())),
+      hidden: ['fx', 'spot'].map((id) => document.getElementById(id).getAttribute('aria-hidden')),
+      lang: document.documentElement.lang,
+      title: document.title,
+    }));
+    assert.deepEqual(errors, []);
+    assert.equal(shape.lang, 'en');
+    assert.equal(shape.title, 'Tarn Wick');
+    const at = (x) => shape.head.indexOf(x);
+    const order = [
+      'charset', 'viewport', 'theme-color', 'title', 'description', 'og:type', 'twitter:card',
+      'icon:/icons/icon-192.png', 'apple-touch-icon:/icons/apple-touch-icon.png', 'manifest:/manifest.webmanifest',
+      'apple-mobile-web-app-capable', 'mobile-web-app-capable', 'apple-mobile-web-app-title',
+      'preload:/fonts/kanit-latin-400-normal.woff2', 'stylesheet:/fonts.css', 'preload:/ui/main_bg.webp',
+      'preload:/ui/tear_step2.webp', 'stylesheet:/style.css',
+    ];
+    for (const x of order) assert.ok(at(x) >= 0, `head lacks ${x}`);
+    for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);
+    assert.deepEqual(shape.hidden, ['true', 'true']);
+    assert.deepEqual(shape.body, [
+      'main#app', 'div#fx', 'div#spot', 'script', 'script',
+      'div#reconnect', 'div#emotes-screen', 'div#name-ask', 'div#whats-new', 'div#sign-in', 'div#settings',
+      'div#update-bar', 'div#invites', 'div#quit-ask', 'div#update-screen', 'div#tut',
+    ]);
+  });
+
+  test('esc, t and tt', async () => {
+    const { page } = await booted();
+    const r = await page.evaluate(async () => {
+      const { esc, t, tt, S } = await import('/client/core.js');
+      const { STR } = await import('/i18n.js');
+      const { TUT } = await import('/tutorial.js');
+      const { thaiLines } = await import('/client/thai.js');
+      STR.en.zzOnlyEn = 'english';
+      STR.en.zzFn = (n) => `turn of ${n}`;
+      STR.th.zzFn = (n) => `ตาของ ${n}`;
+      STR.en.zzList = ['a', 'b'];
+      const out = {
+        esc: [esc(null), esc(undefined), esc('<b>"x"</b>'), esc("a&'b"), esc(0), esc(false)],
+        en: [t('zzOnlyEn'), t('zzFn', 'Ann'), t('zzList'), t('constructor'), t('__proto__'), t('zzMissing')],
+        tt: [tt('reward', 30), tt('constructor'), tt('zzMissing')],
+        ttEn: TUT.en.reward(30),
+      };
+      S.lang = 'th';
+      out.th = [t('zzOnlyEn'), t('zzFn', 'Ann')];
+      // Thai text comes with its line breaks between words
+      out.ttTh = [tt('reward', 30), thaiLines(TUT.th.reward(30))];
+      S.lang = 'en';
+      for (const k of ['zzOnlyEn', 'zzFn', 'zzList']) delete STR.en[k];
+      delete STR.th.zzFn;
+      return out;
+    });
+    assert.deepEqual(r.esc, ['', '', '&#60;b&#62;&#34;x&#34;&#60;/b&#62;', 'a&#38;&#39;b', '0', 'false']);
+    assert.deepEqual(r.en, ['english', 'turn of Ann', ['a', 'b'], undefined, undefined, undefined]);
+    assert.deepEqual(r.th, ['english', 'ตาของ Ann']);
+    // the tutorial's table is frozen: a real key of it, in both languages
+    assert.deepEqual(r.tt, [r.ttEn, undefined, undefined]);
+    assert.match(r.tt[0], /30/);
+    assert.equal(r.ttTh[0], r.ttTh[1]);
+    assert.notEqual(r.ttTh[0], r.tt[0]);
+  });
+
+  test('applyFx sets the settings and the page classes for every level and shake', async () => {
+    const { page } = await booted();
+    const rows = await page.evaluate(async () => {
+      const { applyFx, S, FX_LEVELS } = await import('/client/core.js');
+      const was = [S.fxLevel, S.shakeOn];
+      const out = [];
+      for (const level of FX_LEVELS) {
+        for (const shake of [true, false]) {
+          S.fxLevel = level;
+          S.shakeOn = shake;
+          applyFx();
+          const cl = document.documentElement.classList;
+          out.push([level, shake, S.fxOn, __fx.settings.lite, __fx.settings.shake, cl.contains('potato'), cl.contains('no-shake')]);
+        }
+      }
+      [S.fxLevel, S.shakeOn] = was;
+      applyFx();
+      return out;
+    });
+    assert.deepEqual(rows, [
+      ['off', true, false, false, false, false, true],
+      ['off', false, false, false, false, false, true],
+      ['potato', true, true, true, false, true, true],
+      ['potato', false, true, true, false, true, true],
+      ['performance', true, true, false, true, false, false],
+      ['performance', false, true, false, false, false, true],
+    ]);
+  });
+
+  test('outside words: room codes, queue formats and own keys only', async () => {
+    const { page } = await booted();
+    const r = await page.evaluate(async () => {
+      const { roomCode, queueFormat, own } = await import('/client/core.js');
+      return {
+        rooms: ['ab12', 'AB12CD34', 'AB12CD345', 'ab', '', null, 1234, 'AB 12', 'ÄB12', ['AB12']].map(roomCode),
+        formats: ['2', '6', '2v2v2', '7', '2V2', 'constructor', 2, null].map(queueFormat),
+        own: [own({ a: 1 }, 'a'), own({ a: 1 }, 'constructor'), own({ a: 1 }, '__proto__'), own({ 0: 'z' }, 0), own(null, 'a')],
+      };
+    });
+    assert.deepEqual(r.rooms, ['AB12', 'AB12CD34', null, null, null, null, null, null, null, null]);
+    assert.deepEqual(r.formats, ['2', '6', '2v2v2', null, null, null, null, null]);
+    assert.deepEqual(r.own, [1, undefined, undefined, 'z', undefined]);
+  });
+
+  test('socket addresses carry app only in the desktop build, once the version is known', async () => {
+    const web = await booted();
+    const webUrl = await web.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+    assert.equal(webUrl, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
+    assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
+
+    // a bridge that never answers the version: the address stays without it
+    const held = await load({ desktop: { version: '0.3.1', delay: 'held' } });
+    const before = await held.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+    assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
+    await held.context.close();
+
+    // a bridge that answers at once (its answer comes before the page's 5 s
+    // time-out however busy the page is: both are timers, and the shorter fires first)
+    const app = await load({ desktop: { version: '0.3.1', delay: 0 } });
+    await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
+    const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
+    assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);
+    // the core and the launch update check each ask the bridge: only for the version and the updater
+    const calls = await app.page.evaluate(() => window.__bridgeCalls);
+    assert.ok(calls.length >= 1 && calls.every((c) => c === 'app.version' || c.startsWith('updater.')), calls.join());
+    await app.context.close();
+  });
+
+  test('preloadArt fetches every card and event picture, small and big, and the back, once', async () => {
+    const { page } = await booted();
+    const r = await page.evaluate(async () => {
+      const srcs = [];
+      const desc = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
+      Object.defineProperty(HTMLImageElement.prototype, 'src', {
+        configurable: true,
+        get() {
+          return desc.get.call(this);
+        },
+        set(v) {
+          srcs.push(v);
+          desc.set.call(this, v);
+        },
+      });
+      try {
+        const { preloadArt } = await import('/client/core.js');
+        const { CARDS, EVENTS } = await import('/game/engine.js');
+        preloadArt();
+        const first = srcs.length;
+        preloadArt();
+        return { srcs, first, keys: [...Object.keys(CARDS), ...Object.keys(EVENTS)] };
+      } finally {
+        Object.defineProperty(HTMLImageElement.prototype, 'src', desc);
+      }
+    });
+    assert.equal(r.srcs.length, r.first, 'a second call fetches nothing');
+    const want = new Set(['cards/back.webp']);
+    for (const k of r.keys) (want.add(`cards/${k}.webp`), want.add(`cards/big/${k}.webp`));
+    assert.deepEqual(new Set(r.srcs), want);
+    assert.equal(r.srcs.length, want.size);
+    assert.ok(r.keys.includes('fireball') && r.keys.length > 20);
+  });
 });
 
 test('empty storage with reduced motion starts at potato and writes a new player code', async () => {
@@ -86,16 +233,24 @@ test('stored settings: levels, the older fx key, language and volumes', async ()
   for (const bad of ['abc', '101', '-1', '5.5', '', ' 50', '1e2', '0x10', '050']) {
     cases.push({ storage: { 'tw.musicVol': bad, 'tw.sfxVol': bad }, want: { musicVol: 100, sfxVol: 100 } });
   }
-  // the start-up read the page runs first (the booted page's is checked above), on a page of its own per case
-  for (const c of cases) {
-    const { page, context } = await load({ ...c, blank: true });
-    const got = await page.evaluate(async (keys) => {
-      const S = (await import('/client/core.js')).initCore();
-      return Object.fromEntries(keys.map((k) => [k, S[k]]));
-    }, Object.keys(c.want));
+  // the start-up read the page runs first (the booted page's is checked above): each
+  // case on the emptied storage of one blank page, by a core of its own (its own
+  // address, so its own state and a start-up not yet run)
+  const { page, context } = await load({ blank: true });
+  for (const [i, c] of cases.entries()) {
+    await page.emulateMedia({ reducedMotion: c.reducedMotion ? 'reduce' : 'no-preference' });
+    const got = await page.evaluate(
+      async ({ i, items, keys }) => {
+        localStorage.clear();
+        for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+        const S = (await import(`/client/core.js?case=${i}`)).initCore();
+        return Object.fromEntries(keys.map((k) => [k, S[k]]));
+      },
+      { i, items: c.storage, keys: Object.keys(c.want) },
+    );
     assert.deepEqual(got, c.want, JSON.stringify(c.storage));
-    await context.close();
   }
+  await context.close();
 });
 
 test('a stored player code is kept', async () => {
@@ -171,84 +326,6 @@ test('without randomUUID the player code still comes from the crypto source', as
   await context.close();
 });
 
-test('esc, t and tt', async () => {
-  const { page, context } = await load();
-  const r = await page.evaluate(async () => {
-    const { esc, t, tt, S } = await import('/client/core.js');
-    const { STR } = await import('/i18n.js');
-    const { TUT } = await import('/tutorial.js');
-    const { thaiLines } = await import('/client/thai.js');
-    STR.en.zzOnlyEn = 'english';
-    STR.en.zzFn = (n) => `turn of ${n}`;
-    STR.th.zzFn = (n) => `ตาของ ${n}`;
-    STR.en.zzList = ['a', 'b'];
-    const out = {
-      esc: [esc(null), esc(undefined), esc('<b>"x"</b>'), esc("a&'b"), esc(0), esc(false)],
-      en: [t('zzOnlyEn'), t('zzFn', 'Ann'), t('zzList'), t('constructor'), t('__proto__'), t('zzMissing')],
-      tt: [tt('reward', 30), tt('constructor'), tt('zzMissing')],
-      ttEn: TUT.en.reward(30),
-    };
-    S.lang = 'th';
-    out.th = [t('zzOnlyEn'), t('zzFn', 'Ann')];
-    // Thai text comes with its line breaks between words
-    out.ttTh = [tt('reward', 30), thaiLines(TUT.th.reward(30))];
-    S.lang = 'en';
-    return out;
-  });
-  assert.deepEqual(r.esc, ['', '', '&#60;b&#62;&#34;x&#34;&#60;/b&#62;', 'a&#38;&#39;b', '0', 'false']);
-  assert.deepEqual(r.en, ['english', 'turn of Ann', ['a', 'b'], undefined, undefined, undefined]);
-  assert.deepEqual(r.th, ['english', 'ตาของ Ann']);
-  // the tutorial's table is frozen: a real key of it, in both languages
-  assert.deepEqual(r.tt, [r.ttEn, undefined, undefined]);
-  assert.match(r.tt[0], /30/);
-  assert.equal(r.ttTh[0], r.ttTh[1]);
-  assert.notEqual(r.ttTh[0], r.tt[0]);
-  await context.close();
-});
-
-test('applyFx sets the settings and the page classes for every level and shake', async () => {
-  const { page, context } = await load();
-  const rows = await page.evaluate(async () => {
-    const { applyFx, S, FX_LEVELS } = await import('/client/core.js');
-    const out = [];
-    for (const level of FX_LEVELS) {
-      for (const shake of [true, false]) {
-        S.fxLevel = level;
-        S.shakeOn = shake;
-        applyFx();
-        const cl = document.documentElement.classList;
-        out.push([level, shake, S.fxOn, __fx.settings.lite, __fx.settings.shake, cl.contains('potato'), cl.contains('no-shake')]);
-      }
-    }
-    return out;
-  });
-  assert.deepEqual(rows, [
-    ['off', true, false, false, false, false, true],
-    ['off', false, false, false, false, false, true],
-    ['potato', true, true, true, false, true, true],
-    ['potato', false, true, true, false, true, true],
-    ['performance', true, true, false, true, false, false],
-    ['performance', false, true, false, false, false, true],
-  ]);
-  await context.close();
-});
-
-test('outside words: room codes, queue formats and own keys only', async () => {
-  const { page, context } = await load();
-  const r = await page.evaluate(async () => {
-    const { roomCode, queueFormat, own } = await import('/client/core.js');
-    return {
-      rooms: ['ab12', 'AB12CD34', 'AB12CD345', 'ab', '', null, 1234, 'AB 12', 'ÄB12', ['AB12']].map(roomCode),
-      formats: ['2', '6', '2v2v2', '7', '2V2', 'constructor', 2, null].map(queueFormat),
-      own: [own({ a: 1 }, 'a'), own({ a: 1 }, 'constructor'), own({ a: 1 }, '__proto__'), own({ 0: 'z' }, 0), own(null, 'a')],
-    };
-  });
-  assert.deepEqual(r.rooms, ['AB12', 'AB12CD34', null, null, null, null, null, null, null, null]);
-  assert.deepEqual(r.formats, ['2', '6', '2v2v2', null, null, null, null, null]);
-  assert.deepEqual(r.own, [1, undefined, undefined, 'z', undefined]);
-  await context.close();
-});
-
 test('debug globals only on localhost and 127.0.0.1', async () => {
   // *.localhost resolves to loopback in chromium, so the stand-in answers these hosts too.
   const cases = [
@@ -266,60 +343,4 @@ test('debug globals only on localhost and 127.0.0.1', async () => {
     assert.equal(r.url, url);
     await context.close();
   }
-});
-
-test('socket addresses carry app only in the desktop build, once the version is known', async () => {
-  const web = await load();
-  const webUrl = await web.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
-  assert.equal(webUrl, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
-  assert.deepEqual(await web.page.evaluate(() => window.__bridgeCalls), undefined);
-  await web.context.close();
-
-  // a bridge that never answers the version: the address stays without it
-  const held = await load({ desktop: { version: '0.3.1', delay: 'held' } });
-  const before = await held.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
-  assert.equal(before, `ws://127.0.0.1:${standIn.port}/ws/ABCD`);
-  await held.context.close();
-
-  // a bridge that answers at once (its answer comes before the page's 5 s
-  // time-out however busy the page is: both are timers, and the shorter fires first)
-  const app = await load({ desktop: { version: '0.3.1', delay: 0 } });
-  await until(() => app.page.evaluate(async () => (await import('/client/core.js')).appVersion === '0.3.1'));
-  const after = await app.page.evaluate(async () => (await import('/client/core.js')).wsUrl('/ws/ABCD'));
-  assert.equal(after, `ws://127.0.0.1:${standIn.port}/ws/ABCD?app=0.3.1`);
-  // the core and the launch update check each ask the bridge: only for the version and the updater
-  const calls = await app.page.evaluate(() => window.__bridgeCalls);
-  assert.ok(calls.length >= 1 && calls.every((c) => c === 'app.version' || c.startsWith('updater.')), calls.join());
-  await app.context.close();
-});
-
-test('preloadArt fetches every card and event picture, small and big, and the back, once', async () => {
-  const { page, context } = await load();
-  const r = await page.evaluate(async () => {
-    const srcs = [];
-    const desc = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
-    Object.defineProperty(HTMLImageElement.prototype, 'src', {
-      configurable: true,
-      get() {
-        return desc.get.call(this);
-      },
-      set(v) {
-        srcs.push(v);
-        desc.set.call(this, v);
-      },
-    });
-    const { preloadArt } = await import('/client/core.js');
-    const { CARDS, EVENTS } = await import('/game/engine.js');
-    preloadArt();
-    const first = srcs.length;
-    preloadArt();
-    return { srcs, first, keys: [...Object.keys(CARDS), ...Object.keys(EVENTS)] };
-  });
-  assert.equal(r.srcs.length, r.first, 'a second call fetches nothing');
-  const want = new Set(['cards/back.webp']);
-  for (const k of r.keys) (want.add(`cards/${k}.webp`), want.add(`cards/big/${k}.webp`));
-  assert.deepEqual(new Set(r.srcs), want);
-  assert.equal(r.srcs.length, want.size);
-  assert.ok(r.keys.includes('fireball') && r.keys.length > 20);
-  await context.close();
 });
