@@ -3,17 +3,20 @@
 // window, against the stand-in over real sockets.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until } from './harness.js';
+import { keptPage, signInOn } from './kept-page.js';
 
 const standIn = pageSuite();
+// one page for the file, wiped and signed in afresh for each test
+const kept = keptPage(standIn);
 
-const signedIn = (email, fields, o) => signIn(standIn, email, fields, o);
+const signedIn = (email, fields, { ask = false, storage = {} } = {}) => kept.signIn(email, fields, { ask, storage });
 
 const goPage = (page, name) => page.evaluate(async (n) => (await import('/client/routes.js')).go(n), name);
 const text = (page, sel) => page.evaluate((s) => document.querySelector(s)?.textContent ?? null, sel);
 
 test('profile page: who, record, showcase shelf and achievements', async () => {
-  const { page, context, errors } = await signedIn('me@test', {
+  const { page, errors } = await signedIn('me@test', {
     name: 'Mira', coins: 140, earned: 900, games: 8, wins: 6, slots: 3, owned: ['javelin', 'fireball'],
   });
   try {
@@ -43,12 +46,12 @@ test('profile page: who, record, showcase shelf and achievements', async () => {
     await until(() => page.evaluate(() => __tarn.showcaseEdit == null && !document.querySelector('.sc-picker')));
     assert.deepEqual(errors, []);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('profile page: the e-mail line, else the provider line', async () => {
-  const { page, context } = await signedIn('who@test', { name: 'Who' });
+  const { page } = await signedIn('who@test', { name: 'Who' });
   try {
     await page.evaluate(async () => {
       delete __tarn.me.email;
@@ -63,12 +66,12 @@ test('profile page: the e-mail line, else the provider line', async () => {
     await until(() => page.evaluate(() => __tarn.me == null && location.pathname === '/'));
     await page.waitForSelector('.title-top .account [data-act="signIn"]');
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('showcase picker: picks in place, full at six, locked cards lead to the shop, save only when changed', async () => {
-  const { page, context, errors } = await signedIn('show@test', { name: 'Shelf', owned: ['javelin'] });
+  const { page, errors } = await signedIn('show@test', { name: 'Shelf', owned: ['javelin'] });
   try {
     await goPage(page, 'profile');
     await page.click('.profile-show [data-act="showcaseOpen"]');
@@ -135,14 +138,16 @@ test('showcase picker: picks in place, full at six, locked cards lead to the sho
     await until(() => page.evaluate(() => location.pathname === '/shop' && __tarn.showcaseEdit == null));
     assert.deepEqual(errors, []);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('player card: another seat at the table shows its stats, showcase and folded achievements', async () => {
   const a = await signedIn('seat-a@test', { name: 'Ana' });
-  const b = await signedIn('seat-b@test', { name: 'Bo', games: 30, wins: 12, owned: ['javelin'], slots: 2, tutorial: true });
+  // the other seat needs storage of its own: a second context, for this test only
+  const b = await standIn.open({ blank: true });
   try {
+    await signInOn(standIn, b, 'seat-b@test', { name: 'Bo', games: 30, wins: 12, owned: ['javelin'], slots: 2, tutorial: true });
     await b.page.evaluate(async () => (await import('/client/api.js')).equip('showcase', ['javelin', 'heal']));
     const code = 'PCARD' + String(Math.floor(Math.random() * 9));
     await a.page.evaluate(async (c) => (await import('/client/input.js')).enter(false, c), code);
@@ -195,13 +200,14 @@ test('player card: another seat at the table shows its stats, showcase and folde
     await until(async () => (await a.page.locator('.player-card').count()) === 0);
     assert.deepEqual(a.errors, []);
   } finally {
-    await a.context.close();
     await b.context.close();
+    await kept.park();
   }
 });
 
 test('player card: a card without an achievement list shows no achievements; no owned cards says so', async () => {
-  const { page, context } = await standIn.open();
+  // the card is markup from the module: no app is booted for it
+  const { page } = await kept.fresh();
   try {
     const out = await page.evaluate(async () => {
       const m = await import('/client/account/playercard.js');
@@ -235,12 +241,12 @@ test('player card: a card without an achievement list shows no achievements; no 
       none: '',
     });
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('name prompt: a first sign-in asks; control characters go, empty is refused, the name is saved', async () => {
-  const { page, context, errors } = await signedIn('first@test', {}, { ask: true, opts: { storage: { 'tw.name': 'Guest 4321' } } });
+  const { page, errors } = await signedIn('first@test', {}, { ask: true, storage: { 'tw.name': 'Guest 4321' } });
   try {
     await page.waitForSelector('#name-ask form[data-form="nameAsk"]');
     const first = await page.evaluate(() => ({
@@ -283,24 +289,24 @@ test('name prompt: a first sign-in asks; control characters go, empty is refused
     assert.equal(posts, 2);
     assert.deepEqual(errors, []);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('name prompt: a name left by another account is dropped for a new guest name', async () => {
-  const { page, context } = await signedIn('second@test', {}, { ask: true, opts: { storage: { 'tw.name': 'Someone', 'tw.nameFrom': 'account' } } });
+  const { page } = await signedIn('second@test', {}, { ask: true, storage: { 'tw.name': 'Someone', 'tw.nameFrom': 'account' } });
   try {
     await page.waitForSelector('#askname');
     const v = await page.inputValue('#askname');
     assert.match(v, /^Guest \d{4}$/);
     assert.equal(await page.evaluate(() => localStorage.getItem('tw.nameFrom')), 'guest');
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('names: 16 code points in both name fields, Thai with its marks and emoji counted once', async () => {
-  const { page, context } = await signedIn('len@test', { coins: 0 }, { ask: true });
+  const { page } = await signedIn('len@test', { coins: 0 }, { ask: true });
   try {
     await page.waitForSelector('#askname');
     const THAI16 = 'ที่นี่น้ำใสมากกก';
@@ -328,12 +334,12 @@ test('names: 16 code points in both name fields, Thai with its marks and emoji c
     assert.equal(await page.inputValue('#epname'), '😀'.repeat(16));
     assert.equal(await text(page, '#emotes-screen .ep-count'), '16/16');
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('delete account from the page: the box, a lower-case word does nothing, DELETE removes it', async () => {
-  const { page, context, errors } = await signedIn('del@test', { name: 'Gone', coins: 5 });
+  const { page, errors } = await signedIn('del@test', { name: 'Gone', coins: 5 });
   try {
     await goPage(page, 'profile');
     await page.click('[data-act="deleteAsk"]');
@@ -344,7 +350,7 @@ test('delete account from the page: the box, a lower-case word does nothing, DEL
     page.on('request', (r) => r.url().endsWith('/api/delete-account') && (posts += 1));
     await page.fill('#deleteword', 'delete');
     await page.click('.delete-box button[type="submit"]');
-    await new Promise((r) => setTimeout(r, 300));
+    // the count after DELETE below proves this one sent nothing: requests are seen in order
     assert.equal(posts, 0);
     assert.ok(await page.evaluate(() => __tarn.me != null));
     await page.fill('#deleteword', 'DELETE');
@@ -355,12 +361,12 @@ test('delete account from the page: the box, a lower-case word does nothing, DEL
     assert.equal((await standIn.ctl('accounts/get', { email: 'del@test' })).account, null);
     assert.deepEqual(errors, []);
   } finally {
-    await context.close();
+    await kept.park();
   }
 });
 
 test('account corner and support window', async () => {
-  const { page, context } = await standIn.open();
+  const { page } = await kept.load();
   try {
     // signed out: Sign in; accounts down: the line
     assert.equal(await text(page, '.title-top .account .btn'), 'Sign in');
@@ -401,7 +407,7 @@ test('account corner and support window', async () => {
     await page.evaluate(() => document.querySelector('#support-ask .support-close').click());
     assert.equal(await page.evaluate(() => document.getElementById('support-ask').innerHTML), '');
   } finally {
-    await context.close();
+    await kept.park();
   }
   const p = await signedIn('corner@test', { name: 'Cora', coins: 77 });
   try {
@@ -412,6 +418,6 @@ test('account corner and support window', async () => {
     await p.page.waitForSelector('#app .profile-page');
     assert.equal(await p.page.evaluate(() => location.pathname), '/profile');
   } finally {
-    await p.context.close();
+    await kept.park();
   }
 });
