@@ -111,8 +111,12 @@ test('hostile chats are dropped and the state queue keeps flowing', async () => 
   next.game.logTotal += 1;
   await receive(page, next);
   await until(() => page.evaluate((hp) => window.__tarn.msg?.game.players[2].hp === hp, s.players[2].hp));
-  await receive(page, { t: 'chat', pid: 2, e: 'emote.dinosaur' });
-  assert.ok(await page.evaluate(() => document.querySelector('#app .seat[data-pid="2"] .bubble img.bubble-emote') != null));
+  // the chat and the read in one step: a bubble leaves after a few seconds of the page's time
+  const bubbled = await page.evaluate(async () => {
+    (await import('/client/moves.js')).onMessage({ t: 'chat', pid: 2, e: 'emote.dinosaur' });
+    return document.querySelector('#app .seat[data-pid="2"] .bubble img.bubble-emote') != null;
+  });
+  assert.ok(bubbled);
   assert.equal(await page.evaluate(() => window.__pwned), undefined);
   assert.deepEqual(errors, []);
   await context.close();
