@@ -203,6 +203,8 @@ export async function choreoPages() {
   const browser = await launchBrowser();
   async function open({ realFx = false, realTable = false, clock = false, viewport = { width: 1280, height: 800 } } = {}) {
     const context = await browser.newContext({ viewport });
+    // waits end on their event; the time-out only stops one that never comes, and a loaded machine is slow
+    context.setDefaultTimeout(180_000);
     if (clock) await context.clock.install();
     const page = await context.newPage();
     const errors = [];
