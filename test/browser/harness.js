@@ -372,6 +372,14 @@ export async function signIn(standIn, email, fields = {}, { ask = false, opts = 
     m.startSignIn((await m.config()).url, 'google');
   });
   await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
+  return signedIn(standIn, p, email, fields, ask);
+}
+
+/**
+ * After a sign-in: `fields` set on the account and loaded, the daily window
+ * shut, and the first-name prompt too unless `ask`.
+ */
+export async function signedIn(standIn, p, email, fields, ask) {
   if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
   await p.page.evaluate(async (ask) => {
     await (await import('/client/api.js')).loadMe();

@@ -4,6 +4,8 @@
 // the stand-in's origin (which ends the last test's app and its animations),
 // storage emptied, the default size, no listeners left from the last test.
 
+import { signedIn } from './harness.js';
+
 const SIZE = { width: 1280, height: 720 }; // a new context's own
 
 /**
@@ -56,17 +58,7 @@ export function keptPage(standIn) {
  */
 export async function signInOn(standIn, p, email, fields = {}, { ask = false } = {}) {
   await signInFlow(standIn, p, email);
-  if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
-  await p.page.evaluate(async (ask) => {
-    await (await import('/client/api.js')).loadMe();
-    __tarn.dailyAsk = null;
-    if (!ask) {
-      __tarn.nameAsk = null;
-      (await import('/client/hooks.js')).hooks.renderNameAsk();
-    }
-    (await import('/client/render.js')).render();
-  }, ask);
-  return p;
+  return signedIn(standIn, p, email, fields, ask);
 }
 
 /** The flow alone: the blank page `p` leaves for the service and comes back booted and signed in as `email`. */
