@@ -139,12 +139,7 @@ export async function openPage(browser, standIn, opts = {}) {
   page.on('pageerror', (e) => errors.push(String(e)));
   const origin = `http://${opts.host || '127.0.0.1'}:${standIn.port}`;
 
-  if (opts.storage && opts.storage !== 'throw') {
-    await page.goto(origin + '/__ctl/blank');
-    await page.evaluate((items) => {
-      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, opts.storage);
-  }
+  if (opts.storage && opts.storage !== 'throw') await wipe(page, origin, opts.storage);
   if (opts.storage === 'throw') {
     await context.addInitScript(() => {
       const deny = () => {
@@ -191,6 +186,20 @@ export async function openPage(browser, standIn, opts = {}) {
   await page.goto(origin + (opts.path || '/'));
   await page.waitForFunction(() => document.getElementById('tut') !== null);
   return { page, context, errors, origin };
+}
+
+/**
+ * Puts `page` on a blank page of `origin` with local and session storage
+ * emptied and then holding `items`: a reused page starts as a new profile's
+ * would, and a new one gets its storage preset before the game loads.
+ */
+export async function wipe(page, origin, items = {}) {
+  await page.goto(origin + '/__ctl/blank');
+  await page.evaluate((items) => {
+    localStorage.clear();
+    sessionStorage.clear();
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+  }, items);
 }
 
 // An init script: wraps WebSocket so tests see each dial and close by the page's clock.

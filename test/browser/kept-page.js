@@ -4,7 +4,7 @@
 // the stand-in's origin (which ends the last test's app and its animations),
 // storage emptied, the default size, no listeners left from the last test.
 
-import { signedIn } from './harness.js';
+import { signedIn, wipe } from './harness.js';
 
 const SIZE = { width: 1280, height: 720 }; // a new context's own
 
@@ -19,13 +19,8 @@ export function keptPage(standIn) {
     if (!kept || kept.page.isClosed()) kept = await standIn.open({ blank: true });
     const { page, origin, errors } = kept;
     for (const ev of ['request', 'response', 'requestfinished', 'requestfailed', 'dialog', 'console']) page.removeAllListeners(ev);
-    await page.goto(origin + '/__ctl/blank');
+    await wipe(page, origin, storage);
     await page.setViewportSize(SIZE);
-    await page.evaluate((items) => {
-      localStorage.clear();
-      sessionStorage.clear();
-      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, storage);
     errors.length = 0;
     return kept;
   }

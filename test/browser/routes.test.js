@@ -3,7 +3,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { pageSuite, until, REPO } from './harness.js';
+import { pageSuite, until, wipe, REPO } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
 
@@ -52,12 +52,7 @@ async function loader() {
   page.on('pageerror', (e) => errors.push(String(e)));
   async function load(to, items = {}) {
     errors.length = 0;
-    await page.goto(standIn.url + '__ctl/blank');
-    await page.evaluate((items) => {
-      localStorage.clear();
-      sessionStorage.clear();
-      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, items);
+    await wipe(page, new URL(standIn.url).origin, items);
     await page.goto(standIn.url + to);
     await page.waitForFunction(() => document.getElementById('tut') !== null);
   }

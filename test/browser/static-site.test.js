@@ -3,7 +3,7 @@
 // host's content security policy.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, pauseSoon } from './harness.js';
+import { pageSuite, pauseSoon, wipe } from './harness.js';
 
 const suite = pageSuite();
 
@@ -71,12 +71,7 @@ async function visit(path, { store = {}, locale = 'en-US', js = true, route, own
     close = () => page.goto('about:blank');
     await page.unrouteAll({ behavior: 'ignoreErrors' });
     await context.clearCookies();
-    await page.goto(suite.url + '__ctl/blank');
-    await page.evaluate((items) => {
-      localStorage.clear();
-      sessionStorage.clear();
-      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, store);
+    await wipe(page, new URL(suite.url).origin, store);
   } else {
     context = await suite.browser.newContext({ locale, javaScriptEnabled: js });
     await context.addInitScript(watchPage);
