@@ -159,22 +159,31 @@ test('near expiry the callers share one refresh, and the new login is stored', a
 });
 
 test('a refresh answered 401 signs out and closes the friends socket; a 503 keeps the login', async () => {
-  await standIn.ctl('auth/expires', { seconds: 30 });
+  // A long login, so the page's own callers never refresh: the service's
+  // failure answers the next refresh, and that must be the one made here.
+  await standIn.ctl('auth/expires', { seconds: 3600 });
   const { page, context } = await signedIn({ path: '/profile' });
+  // Brings the stored login near its end and calls in the same task, so the
+  // call starts the refresh; then gives the login back its hour if still kept.
+  const callNearEnd = () =>
+    page.evaluate(async () => {
+      const l = JSON.parse(localStorage.getItem('tw.login'));
+      localStorage.setItem('tw.login', JSON.stringify({ ...l, until: Date.now() + 5000 }));
+      let closed = 0;
+      __tarn.social = { ws: { close: () => closed++ } };
+      const { callApi } = await import('/client/api.js');
+      const ans = await callApi('me');
+      const kept = localStorage.getItem('tw.login');
+      if (kept) localStorage.setItem('tw.login', JSON.stringify({ ...JSON.parse(kept), until: Date.now() + 3600_000 }));
+      return { ans, closed, me: __tarn.me && 'kept', social: __tarn.social && 'kept' };
+    });
+
   await standIn.ctl('auth/fail', { status: 503, grant: 'refresh_token' });
-  const kept = await page.evaluate(async () => (await (await import('/client/api.js')).callApi('me')).error);
-  assert.equal(kept, 'sign in');
+  assert.deepEqual(await callNearEnd(), { ans: { error: 'sign in' }, closed: 0, me: 'kept', social: 'kept' });
   assert.notEqual((await storage(page)).login, null);
 
   await standIn.ctl('auth/fail', { status: 401, grant: 'refresh_token' });
-  const out = await page.evaluate(async () => {
-    let closed = 0;
-    __tarn.social = { ws: { close: () => closed++ } };
-    const { callApi } = await import('/client/api.js');
-    const ans = await callApi('me');
-    return { ans, closed, me: __tarn.me, social: __tarn.social };
-  });
-  assert.deepEqual(out, { ans: { error: 'sign in' }, closed: 1, me: null, social: null });
+  assert.deepEqual(await callNearEnd(), { ans: { error: 'sign in' }, closed: 1, me: null, social: null });
   const st = await storage(page);
   assert.equal(st.login, null);
   assert.equal(st.address, '/');
