@@ -11,12 +11,10 @@ import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../tools/chromium.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const ROUNDS = Math.max(1, Number(process.argv[2]) || 5);
-const CHROMIUM = '/usr/bin/chromium';
-const ARGS = ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'];
 const GOAL_RATIO = 2;
 
 // The stand-in in a process of its own; each answer is counted as it finishes
@@ -105,7 +103,7 @@ async function main() {
   const trivial = standIn(dir);
   const gameUrl = `http://127.0.0.1:${await game.port}/`;
   const trivialUrl = `http://127.0.0.1:${await trivial.port}/`;
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+  const browser = await launchChromium();
   const runs = { game: { cold: [], warm: [] }, trivial: { cold: [], warm: [] } };
   try {
     for (let i = 0; i < ROUNDS; i++) {

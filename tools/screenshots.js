@@ -11,13 +11,10 @@ import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.js';
 import { READY_MS, SHOTS, signIn } from './screen-drivers.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const CHROMIUM = '/usr/bin/chromium';
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync'];
 
 const SIZES = [
   { width: 1280, height: 800 },
@@ -94,7 +91,7 @@ async function main() {
   mkdirSync(opts.out, { recursive: true });
   const { child, origin } = await startStandIn();
   const ctl = controller(origin);
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+  const browser = await launchChromium();
   const notes = [];
   let n = 0;
   try {

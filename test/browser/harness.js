@@ -2,24 +2,14 @@
 // chromium through playwright-core, and pages with preset or broken storage,
 // reduced motion or the emulated desktop build.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach } from 'node:test';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../../tools/chromium.js';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const CHROMIUM = '/usr/bin/chromium';
-export const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--no-first-run',
-  '--disable-sync',
-];
+export { CHROMIUM, CHROMIUM_ARGS } from '../../tools/chromium.js';
 
 /**
  * Starts `node devserver/main.js --port 0` and waits for its address.
@@ -105,12 +95,7 @@ export async function startStandIn(args = []) {
 }
 
 /** Launches Debian's chromium (never a downloaded browser). */
-export async function launchBrowser(extraArgs = []) {
-  if (!existsSync(CHROMIUM)) {
-    throw new Error(`${CHROMIUM} is missing: install the Debian package chromium (make deps)`);
-  }
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs] });
-}
+export const launchBrowser = launchChromium;
 
 /**
  * Opens a page in a fresh context (a fresh profile: empty storage, no cache).

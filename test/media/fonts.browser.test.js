@@ -3,15 +3,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../../tools/chromium.js';
 
 const PUB = new URL('../../public/', import.meta.url).pathname;
 const ORIGIN = 'http://fonts.test';
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync'];
 
 let browser;
-before(async () => { browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS }); });
+before(async () => { browser = await launchChromium(); });
 after(async () => { await browser?.close(); });
 
 /** Opens a page showing `html` under fonts.css; resolves to the font files it fetched. */

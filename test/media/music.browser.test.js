@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../../tools/chromium.js';
 import { pageLoopData } from './headers.js';
 
 const FILE = new URL('../../public/audio/tap-2.m4a', import.meta.url).pathname;
@@ -30,12 +30,10 @@ function likeness(a, b) {
   return ab / Math.sqrt(aa * bb || 1);
 }
 
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
 let browser, whole;
 before(async () => {
   whole = decodeWhole();
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
+  browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
 });
 after(async () => { await browser?.close(); });
 

@@ -1,13 +1,11 @@
 // Renders SVG or HTML documents to PNG in Debian's headless chromium and
 // encodes them with the Debian command-line tools (cwebp, ImageMagick).
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../chromium.js';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { PUBLIC, scratch } from './paths.js';
 
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync', '--font-render-hinting=none'];
 
 // Only the faces the drawings use, inlined so the page never loads a file.
 const FACES = [['Oswald', 'oswald-latin', 500], ['Oswald', 'oswald-latin', 600],
@@ -21,7 +19,7 @@ function fontCss() {
 }
 
 export async function openRenderer(pages = 6) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ARGS });
+  const browser = await launchChromium(['--font-render-hinting=none']);
   const ctx = await browser.newContext({ deviceScaleFactor: 1 });
   const css = fontCss();
   const idle = await Promise.all(Array.from({ length: pages }, () => ctx.newPage()));

@@ -1,0 +1,54 @@
+// Debian's chromium as the tests, the tools and the benchmarks launch it
+// through playwright-core: headless, no network of its own, and none of the
+// browser's own pages beside ours.
+import { existsSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+
+export const CHROMIUM = '/usr/bin/chromium';
+
+// Chromium keeps only the last --disable-features, so this one repeats what
+// playwright-core disables (its pages rely on those: paint holding, the
+// storage partition, redirects under interception, no calls to the network)
+// and adds the address bar's popups: every new context opens a window whose
+// popups load two pages of their own, a third of what a context costs.
+const DISABLED_FEATURES = [
+  // playwright-core's own
+  'AvoidUnnecessaryBeforeUnloadCheckSync',
+  'DestroyProfileOnBrowserClose',
+  'HttpsUpgrades',
+  'HttpsFirstBalancedModeAutoEnable',
+  'LensOverlay',
+  'MediaRouter',
+  'PaintHolding',
+  'SuppressFullscreenFromUnfocusedView',
+  'ThirdPartyStoragePartitioning',
+  'AvoidCorsURLLoaderRestartOnRedirect',
+  'TcpPortRandomizationWin',
+  'OptimizationHints',
+  'NetworkTimeServiceQuerying',
+  'AimEnabled',
+  'PreconnectToSearch',
+  // the address bar's popups, preloaded for every window
+  'WebUIOmniboxPopup',
+  'WebUIOmniboxAimPopup',
+  'PreloadTopChromeWebUI',
+];
+
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+  '--disable-sync',
+  '--disable-features=' + DISABLED_FEATURES.join(','),
+];
+
+/** Launches Debian's chromium (never a downloaded browser), with `extraArgs` after ours. */
+export async function launchChromium(extraArgs = []) {
+  if (!existsSync(CHROMIUM)) {
+    throw new Error(`${CHROMIUM} is missing: install the Debian package chromium (make deps)`);
+  }
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs] });
+}
