@@ -33,7 +33,7 @@ test('a new visitor names themselves and plays a bots game to the results by cli
   await page.waitForSelector('.table .hand');
 
   const t0 = Date.now();
-  const { moves, players } = await playToResults([page], { ms: 540_000 });
+  const { moves, players } = await playToResults([page]);
   console.log(`bots game: ${moves} moves in ${Date.now() - t0} ms`, JSON.stringify(players[0].counts));
 
   const res = await page.evaluate(() => ({
@@ -76,7 +76,7 @@ test('a bots game at the performance effects level plays to the results without 
   await page.waitForSelector('.table .hand');
 
   const t0 = Date.now();
-  const { moves, players } = await playToResults([page], { ms: 540_000 });
+  const { moves, players } = await playToResults([page]);
   console.log(`performance bots game: ${moves} moves in ${Date.now() - t0} ms`, JSON.stringify(players[0].counts));
   const c = players[0].counts;
   assert.ok(c.draw + c.play + c.place > 0, JSON.stringify(c));

@@ -115,24 +115,27 @@ export function player(page, name = 'page') {
 
 /**
  * Plays every page to its results, each page looking and moving on its own
- * as its player would. Fails with what each page did when `moves` moves (all
- * pages together) or `ms` milliseconds pass first.
+ * as its player would. Fails with what each page did after `moves` moves or
+ * `waits` looks that found nothing to do (all pages together) without results:
+ * counts, not time, so a busy machine only makes the game slower.
  */
-export async function playToResults(pages, { moves = 1500, ms = 300_000 } = {}) {
+export async function playToResults(pages, { moves = 1500, waits = 20_000 } = {}) {
   const players = pages.map((p, i) => (typeof p.step === 'function' ? p : player(p, `page ${i}`)));
-  const end = Date.now() + ms;
   let made = 0;
+  let waited = 0;
   let failed = null;
   const report = () => players.map((p) => `${p.name}: ${p.done ? 'results ' : ''}${JSON.stringify(p.counts)}`).join('; ');
   await Promise.all(
     players.map(async (p) => {
       while (!p.done && failed == null) {
-        if (Date.now() >= end) failed = `no results within ${ms} ms after ${made} moves`;
-        else if (made >= moves) failed = `no results within ${moves} moves`;
+        if (made >= moves) failed = `no results within ${moves} moves`;
+        else if (waited >= waits) failed = `no results after ${waits} looks without a move (${made} moves)`;
         if (failed != null) return;
         const did = await p.step();
-        if (did === 'wait') await new Promise((r) => setTimeout(r, 60));
-        else if (did !== 'results') made++;
+        if (did === 'wait') {
+          waited++;
+          await new Promise((r) => setTimeout(r, 60));
+        } else if (did !== 'results') made++;
       }
     }),
   );
@@ -141,11 +144,9 @@ export async function playToResults(pages, { moves = 1500, ms = 300_000 } = {}) 
 }
 
 /** Waits until the page's effect layers hold nothing: every effect has cleaned up after itself. */
-export async function effectsGone(page, ms = 30_000) {
-  await until(
-    () =>
-      page.evaluate(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0),
-    ms,
+export async function effectsGone(page) {
+  await until(() =>
+    page.evaluate(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0),
   ).catch(async () => {
     const left = await page.evaluate(() => ({
       fx: document.getElementById('fx')?.innerHTML.slice(0, 300),
@@ -176,7 +177,7 @@ export async function enterName(page, name) {
 
 /** Closes the daily-reward window a new account gets first. */
 export async function closeDaily(page) {
-  await page.click('.daily-x[data-act="dailyNo"]', { timeout: 30_000 });
+  await page.click('.daily-x[data-act="dailyNo"]');
   await page.waitForSelector('.daily-wrap', { state: 'detached' });
 }
 

@@ -52,7 +52,7 @@ test('two pages queue for a table of 2, are matched into one room and play it ou
   for (const p of [a, b]) await p.page.waitForSelector('.table .hand');
 
   const t0 = Date.now();
-  const { moves, players } = await playToResults([a.page, b.page], { ms: 540_000 });
+  const { moves, players } = await playToResults([a.page, b.page]);
   console.log(`matched game: ${moves} moves in ${Date.now() - t0} ms`, players.map((p) => JSON.stringify(p.counts)).join(' '));
   const res = await Promise.all(
     [a, b].map((p) =>

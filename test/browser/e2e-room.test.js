@@ -64,7 +64,7 @@ test('four pages in a private room: chat, a full game to the results, then a rem
   assert.deepEqual(chats, [{ t: 'chat', m: 5 }]);
 
   const t0 = Date.now();
-  const { moves, players } = await playToResults(all.map((p) => p.page), { moves: 4000, ms: 900_000 });
+  const { moves, players } = await playToResults(all.map((p) => p.page), { moves: 4000 });
   console.log(`room game: ${moves} moves in ${Date.now() - t0} ms`, players.map((p) => JSON.stringify(p.counts)).join(' '));
 
   const results = await Promise.all(

@@ -55,11 +55,10 @@ async function takeLesson(page) {
   await page.click('#tut [data-act="tutStart"]');
   await page.waitForSelector('#tut .tut-guide');
   const t0 = Date.now();
-  const end = t0 + 480_000;
   const said = [];
   let clicks = 0;
-  for (;;) {
-    assert.ok(Date.now() < end, `the lesson did not finish; last lines: ${said.slice(-3).join(' | ')}`);
+  for (let looks = 0; ; looks++) {
+    assert.ok(looks < 2000, `the lesson did not finish; last lines: ${said.slice(-3).join(' | ')}`);
     assert.ok(clicks < 400, `no finish after ${clicks} clicks; last lines: ${said.slice(-3).join(' | ')}`);
     if (await page.$('#tut .tut-ready')) break;
     const line = await page.evaluate(() => document.querySelector('#tut .tut-text')?.textContent ?? '');

@@ -137,10 +137,9 @@ test('the desktop build dials with its version once known; an older one is close
   await until(() => page.evaluate(() => window.__closes.length > 0));
   assert.deepEqual(await page.evaluate(() => window.__closes), [4000]);
   assert.match(await page.evaluate(() => window.__urls[0]), /\/ws\/OLDAPP\?app=0\.3\.1$/);
-  // never redialled: the close handler leaves the socket alone and shows no pill
-  await new Promise((r) => setTimeout(r, 1200));
-  const s = await page.evaluate(() => ({ down: __tarn.down, pill: document.getElementById('reconnect').innerHTML }));
-  assert.deepEqual(s, { down: false, pill: '' });
+  // never redialled: the close handler schedules no redial and shows no pill
+  const s = await page.evaluate(() => ({ down: __tarn.down, retry: __tarn.retry ?? null, pill: document.getElementById('reconnect').innerHTML }));
+  assert.deepEqual(s, { down: false, retry: null, pill: '' });
   assert.equal(await page.evaluate(() => window.__forced), 1, 'the forced update is asked for');
   const frames = await standIn.frames('OLDAPP');
   assert.equal(frames.length, 0);

@@ -35,7 +35,7 @@ test('Back to lobby: the host sees the lobby, the guest the results, and a new g
   assert.equal(await host.page.locator('.room-seats > li.empty').count(), 0);
   await host.page.click('[data-act="start"]');
   await Promise.all([host.page.waitForSelector('.table .hand'), guest.page.waitForSelector('.table .hand')]);
-  await playToResults([host.page, guest.page], { ms: 240_000 });
+  await playToResults([host.page, guest.page]);
 
   // the host goes back to the lobby; the finished game stays in the room's state
   await host.page.click('.results-actions [data-act="lobby"]');
