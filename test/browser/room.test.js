@@ -165,8 +165,15 @@ test('after a reconnect the page reloads once into new code, and not when the co
       async ([then, now]) => {
         const { setHooks } = await import('/client/hooks.js');
         window.__marker = true;
+        window.__asked = 0;
         __tarn.updateAt = 1234;
-        setHooks({ loadedTag: async () => then, codeTag: async () => now });
+        setHooks({
+          loadedTag: async () => then,
+          codeTag: async () => {
+            window.__asked++;
+            return now;
+          },
+        });
       },
       [then, now],
     );
@@ -178,7 +185,8 @@ test('after a reconnect the page reloads once into new code, and not when the co
     await standIn.ctl('close', { room: 'CODE01', code: 1012 });
     await until(() => page.evaluate(() => __tarn.down === true));
     await opened(page); // the redial after 800 ms
-    await page.waitForTimeout(200);
+    // the tags were asked after the reconnect; a reload would follow in the same task
+    await until(() => page.evaluate(() => window.__asked > 0));
     assert.equal(await page.evaluate(() => window.__marker), true, `no reload for ${then} → ${now}`);
   }
 

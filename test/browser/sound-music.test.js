@@ -1,24 +1,53 @@
 // The music in the real page: chromium decodes the shipped AAC track, the
 // first tap starts one looping source on the tag's loop points, hiding the
 // page or muting stops it, and it comes back at the same point of the loop.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { pageSuite, until, launchBrowser } from './harness.js';
+import { pageSuite, until } from './harness.js';
 import { mp4Info } from '../media/headers.js';
 
 const standIn = pageSuite();
-// A browser that holds audio back until a gesture, as a browser does for a
-// page the player never used (the headless default lets it run at once).
-let browser = null;
-after(() => browser?.close());
 
 // Records every start and stop of a long looping source (the music; the sound
-// set's buffers are short) with the clock of its context, and lets the test
-// flip the page's visibility.
+// set's buffers are short) with the clock of its context, notes when a track
+// is decoded, lets the test flip the page's visibility and set the audio
+// clock (`__audioAt`; null runs the real one), so the page and the record
+// read the same time however busy the machine is.
 function spyMusic() {
   window.__music = [];
   window.__hidden = false;
+  window.__decoded = false;
+  window.__audioAt = null;
+  // Headless chromium runs audio at once, whatever its autoplay switch says: a
+  // context reads as suspended until the page's first press or key, as a
+  // browser holds back audio on a page the player never used. (The page's own
+  // activation flag cannot tell: the test's evaluations count as gestures.)
+  let pressed = false;
+  const press = (e) => (pressed ||= e.isTrusted);
+  addEventListener('pointerdown', press, true);
+  addEventListener('keydown', press, true);
+  const state = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'state').get;
+  Object.defineProperty(BaseAudioContext.prototype, 'state', {
+    get() {
+      const s = state.call(this);
+      return s === 'running' && !pressed ? 'suspended' : s;
+    },
+    configurable: true,
+  });
+  const clock = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime').get;
+  Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
+    get() {
+      return window.__audioAt ?? clock.call(this);
+    },
+    configurable: true,
+  });
+  const decode = BaseAudioContext.prototype.decodeAudioData;
+  BaseAudioContext.prototype.decodeAudioData = function (...args) {
+    const p = decode.apply(this, args);
+    p.then(() => (window.__decoded = true), () => {});
+    return p;
+  };
   Object.defineProperty(document, 'visibilityState', { get: () => (window.__hidden ? 'hidden' : 'visible') });
   const P = AudioBufferSourceNode.prototype;
   const start = P.start;
@@ -50,8 +79,7 @@ function spyMusic() {
 // The client's core and music started on a blank page of the stand-in, as the
 // page's start-up runs them; `desktop` sets the desktop build's page flag.
 async function open({ desktop = false } = {}) {
-  browser ??= await launchBrowser(['--autoplay-policy=user-gesture-required']);
-  const context = await browser.newContext();
+  const context = await standIn.browser.newContext();
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -100,13 +128,14 @@ const playing = (events) => events.reduce((n, e) => n + (e.op === 'start' ? 1 : 
 test('no music before the first tap; one looping source on the loop points after it', async () => {
   const { page, errors, context } = await open();
   try {
-    await page.waitForTimeout(600);
+    // the track is decoded and the page has tried to play it (in the same task)
+    await until(() => page.evaluate(() => window.__decoded));
     assert.deepEqual(await log(page), [], 'a browser plays nothing before a gesture');
     await page.mouse.click(5, 5);
     await until(async () => (await log(page)).length > 0);
     await page.mouse.click(6, 6);
     await page.keyboard.press('Shift');
-    await page.waitForTimeout(300);
+    // taps and keys start the music in their own handlers: by now any start is in the record
     const ev = await log(page);
     assert.equal(ev.length, 1, 'later taps start nothing more: ' + JSON.stringify(ev));
     const [s] = ev;
@@ -122,23 +151,24 @@ test('no music before the first tap; one looping source on the loop points after
 test('hidden stops it, visible resumes at the same point of the loop; never two at once', async () => {
   const { page, errors, context } = await open();
   try {
+    await page.evaluate(() => (window.__audioAt = 1));
     await page.mouse.click(5, 5);
     await until(async () => (await log(page)).length === 1);
-    await page.waitForTimeout(700); // let the context clock move on
-    await page.evaluate(() => window.__setHidden(true));
-    await page.evaluate(() => window.__setHidden(true)); // twice: still one stop
-    await page.waitForTimeout(300);
-    await page.evaluate(() => window.__setHidden(false));
-    await page.evaluate(() => window.__setHidden(false));
-    await until(async () => (await log(page)).length >= 3);
-    await page.waitForTimeout(200);
+    await page.evaluate(() => {
+      window.__audioAt = 1.7; // it played for 0.7 s
+      window.__setHidden(true);
+      window.__setHidden(true); // twice: still one stop
+      window.__audioAt = 2;
+      window.__setHidden(false);
+      window.__setHidden(false);
+    });
     const ev = await log(page);
     assert.deepEqual(ev.map((e) => e.op), ['start', 'stop', 'start']);
     const [a, b, c] = ev;
     assert.ok(b.at > a.at, 'the clock ran while it played');
     const L = loopSpan(a);
     const want = a.loopStart + (((b.at - a.at + (a.offset - a.loopStart)) % L) + L) % L;
-    assert.ok(Math.abs(c.offset - want) < 0.005, `resumed at ${c.offset}, stopped at ${want}`);
+    assert.ok(Math.abs(c.offset - want) < 1e-6, `resumed at ${c.offset}, stopped at ${want}`);
     assert.ok(c.offset - a.loopStart > 0.3, 'not from the start of the loop');
     assert.deepEqual(errors, []);
   } finally {

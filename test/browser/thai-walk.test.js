@@ -167,10 +167,10 @@ async function walk(page, check) {
   await check('table with a card sheet', await seen(page));
 
   // the end, as the game server sends it: the last state, won by this player.
-  // The stand-in goes quiet first, so no later state of the running game lands over it.
+  // The stand-in goes quiet first, so no later state of the running game lands
+  // over it; what it sent before comes first on the same socket.
   await page.keyboard.press('Escape');
   await standIn.ctl('silent', { on: true });
-  await page.waitForTimeout(1000);
   const room = await page.evaluate(() => __tarn.room);
   const msg = await page.evaluate(() => {
     const out = structuredClone(__tarn.msg);
