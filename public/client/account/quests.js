@@ -307,16 +307,18 @@ export function questsPage() {
   );
 }
 
-let lastCols = 0;
-
-/** Redraws the Quests page when a resize changes the track's columns (app.js, once). */
+/**
+ * Redraws the Quests page when a resize leaves the drawn track with other
+ * columns than the width asks for (app.js, once). It compares with the board
+ * as drawn: two resizes between frames fire one event, so the last event's
+ * width says nothing about the board's.
+ */
 export function startQuests() {
-  lastCols = trackCols();
   globalThis.addEventListener('resize', () => {
-    const c = trackCols();
-    if (c === lastCols) return;
-    lastCols = c;
-    if (!S.room && routePage() === 'quests') hooks.render();
+    if (S.room || routePage() !== 'quests') return;
+    const track = /** @type {HTMLElement|null} */ (globalThis.document?.querySelector('.track'));
+    const drawn = Number(track?.style.getPropertyValue('--cols'));
+    if (drawn && drawn !== trackCols()) hooks.render();
   });
 }
 
