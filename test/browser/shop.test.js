@@ -173,6 +173,8 @@ test('a purchase whose answer is lost: the account is reloaded and shows it owne
 
     // a purchase that never reached the server is asked again with its request id
     await standIn.ctl('fail', { path: '/api/buy' });
+    // the tab's featured back is picked at random: pin another, so red stands as a tile
+    await page.evaluate(() => (__tarn.ui.shopTops = { ...__tarn.ui.shopTops, back: 'back.ocean' }));
     await page.click('.shop-tab[data-tab="back"]');
     const tile = page.locator('.shop-tile[data-key="back.red"] button.shop-tile-buy');
     await tile.click();
