@@ -5,9 +5,20 @@
 import assert from 'node:assert/strict';
 import { until } from './harness.js';
 
-/** What a page offers now, read from its markup. */
+/**
+ * What a page offers now, read from its markup, and `drawn`: how many changes
+ * it has drawn so far (the effect layers aside), counted from its first look.
+ */
 export function look(page) {
   return page.evaluate(() => {
+    if (window.__drawn == null) {
+      window.__drawn = 0;
+      const inFx = (n) => (n.nodeType === 1 ? n : n.parentElement)?.closest('#fx, #spot') != null;
+      new MutationObserver((records) => {
+        if (records.some((r) => !inFx(r.target))) window.__drawn++;
+      }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    }
+    const drawn = window.__drawn;
     const q = (s) => document.querySelector(s);
     const on = (s) => {
       const el = q(s);
@@ -31,8 +42,33 @@ export function look(page) {
       hand: document.querySelectorAll('.hand .hand-card').length,
       mine: q('.mine.on') != null,
       closeable: q('.overlay[data-act="close"]') != null,
+      drawn,
     };
   });
+}
+
+/**
+ * Waits until the page draws something after the look that counted `seen`
+ * changes: a player with nothing to do waits for the game, not for a timer.
+ * A page that navigates away counts as changed.
+ */
+function drawnSince(page, seen) {
+  return page
+    .evaluate(
+      (seen) =>
+        new Promise((resolve) => {
+          if (window.__drawn !== seen) return resolve(true);
+          // observers run in the order made: the page's count is up to date here
+          const mo = new MutationObserver(() => {
+            if (window.__drawn === seen) return;
+            mo.disconnect();
+            resolve(true);
+          });
+          mo.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+        }),
+      seen,
+    )
+    .catch(() => true);
 }
 
 /**
@@ -55,8 +91,12 @@ export function player(page, name = 'page') {
     page,
     counts: { draw: 0, play: 0, place: 0, end: 0, discard: 0, respond: 0, shed: 0, pick: 0, target: 0 },
     done: false,
+    seen: -1,
+    /** Waits, when the last step found nothing to do, for the page's next change. */
+    idle: () => drawnSince(page, me.seen),
     async step() {
       const v = await look(page);
+      me.seen = v.drawn;
       const c = me.counts;
       if (v.results) {
         me.done = true;
@@ -120,7 +160,7 @@ export function player(page, name = 'page') {
  * counts, not time, so a busy machine only makes the game slower.
  */
 export async function playToResults(pages, { moves = 1500, waits = 20_000 } = {}) {
-  const players = pages.map((p, i) => (typeof p.step === 'function' ? p : player(p, `page ${i}`)));
+  const players = pages.map((p, i) => player(p, `page ${i}`));
   let made = 0;
   let waited = 0;
   let failed = null;
@@ -134,7 +174,7 @@ export async function playToResults(pages, { moves = 1500, waits = 20_000 } = {}
         const did = await p.step();
         if (did === 'wait') {
           waited++;
-          await new Promise((r) => setTimeout(r, 60));
+          await p.idle();
         } else if (did !== 'results') made++;
       }
     }),
