@@ -170,7 +170,7 @@ test('a refresh answered 401 signs out and closes the friends socket; a 503 keep
       const l = JSON.parse(localStorage.getItem('tw.login'));
       localStorage.setItem('tw.login', JSON.stringify({ ...l, until: Date.now() + 5000 }));
       let closed = 0;
-      __tarn.social = { ws: { close: () => closed++ } };
+      __tarn.social = { ws: { close: () => closed++ }, heard: Date.now() }; // heard: the heartbeat keeps it
       const { callApi } = await import('/client/api.js');
       const ans = await callApi('me');
       const kept = localStorage.getItem('tw.login');

@@ -127,22 +127,25 @@ test('mode window: picking a mode updates in place; a size enables Find match; d
 
 test('Find match in a party: only the leader starts, the party must fit, the start goes over the friends socket', async () => {
   const { page, context } = await standIn.open({});
-  const go = async (me, pick) => {
-    await page.evaluate(([me, pick]) => {
-      window.__social = [];
-      __tarn.social = {
-        me, ws: { readyState: 1, send: (s) => __social.push(JSON.parse(s)) },
-        party: { leader: 'u1', members: [{ uid: 'u1' }, { uid: 'u2' }, { uid: 'u3' }], queued: false },
-      };
-      __tarn.ui = { panel: 'play', mp: true, mpMode: pick.includes('v') ? 'team' : 'ffa', mpPick: pick };
-    }, [me, pick]);
-    await draw(page);
-    // the click and the read in one step: a note leaves after a few seconds of the page's time
-    return page.evaluate(() => {
-      document.querySelector('#app .mode-go').click();
-      return [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue];
-    });
-  };
+  // The party, the draw, the click and the read in one task: a note leaves after a
+  // few seconds of the page's time, and the friends heartbeat drops a socket it
+  // has not heard from (this one is never heard).
+  const go = (me, pick) =>
+    page.evaluate(
+      async ([me, pick]) => {
+        const { render } = await import('/client/render.js');
+        window.__social = [];
+        __tarn.social = {
+          me, ws: { readyState: 1, send: (s) => __social.push(JSON.parse(s)) },
+          party: { leader: 'u1', members: [{ uid: 'u1' }, { uid: 'u2' }, { uid: 'u3' }], queued: false },
+        };
+        __tarn.ui = { panel: 'play', mp: true, mpMode: pick.includes('v') ? 'team' : 'ffa', mpPick: pick };
+        render();
+        document.querySelector('#app .mode-go').click();
+        return [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue];
+      },
+      [me, pick],
+    );
   const [sent1, note1] = await go('u2', '4');
   assert.deepEqual([sent1, note1], [[], 'Your party leader picks the game in Multiplayer.']);
   const [sent2, note2] = await go('u1', '2v2');
