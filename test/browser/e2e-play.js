@@ -15,7 +15,11 @@ export function look(page) {
       window.__drawn = 0;
       const inFx = (n) => (n.nodeType === 1 ? n : n.parentElement)?.closest('#fx, #spot') != null;
       new MutationObserver((records) => {
-        if (records.some((r) => !inFx(r.target))) window.__drawn++;
+        if (!records.some((r) => !inFx(r.target))) return;
+        window.__drawn++;
+        const wake = window.__onDrawn;
+        window.__onDrawn = null;
+        wake?.();
       }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
     }
     const drawn = window.__drawn;
@@ -58,13 +62,7 @@ function drawnSince(page, seen) {
       (seen) =>
         new Promise((resolve) => {
           if (window.__drawn !== seen) return resolve(true);
-          // observers run in the order made: the page's count is up to date here
-          const mo = new MutationObserver(() => {
-            if (window.__drawn === seen) return;
-            mo.disconnect();
-            resolve(true);
-          });
-          mo.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+          window.__onDrawn = () => resolve(true); // woken by the look's counter
         }),
       seen,
     )

@@ -6,7 +6,6 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { PUBLIC, scratch } from './paths.js';
 
-
 // Only the faces the drawings use, inlined so the page never loads a file.
 const FACES = [['Oswald', 'oswald-latin', 500], ['Oswald', 'oswald-latin', 600],
   ['Kanit', 'kanit-latin', 600], ['Kanit', 'kanit-latin', 700]];
