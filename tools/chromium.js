@@ -2,9 +2,14 @@
 // through playwright-core: headless, no network of its own, and none of the
 // browser's own pages beside ours.
 import { existsSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const CHROMIUM = '/usr/bin/chromium';
+
+// As root, chromium runs through a wrapper that keeps it at normal priority.
+const UNBOOSTED = fileURLToPath(new URL('./chromium-unboosted', import.meta.url));
+const asRoot = () => typeof process.getuid === 'function' && process.getuid() === 0 && existsSync('/usr/bin/setpriv');
 
 // Chromium keeps only the last --disable-features, so this one repeats what
 // playwright-core disables (its pages rely on those: paint holding, the
@@ -50,5 +55,9 @@ export async function launchChromium(extraArgs = []) {
   if (!existsSync(CHROMIUM)) {
     throw new Error(`${CHROMIUM} is missing: install the Debian package chromium (make deps)`);
   }
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...CHROMIUM_ARGS, ...extraArgs] });
+  return chromium.launch({
+    executablePath: asRoot() ? UNBOOSTED : CHROMIUM,
+    headless: true,
+    args: [...CHROMIUM_ARGS, ...extraArgs],
+  });
 }

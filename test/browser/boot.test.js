@@ -2,6 +2,7 @@
 // without a room in the address, and the kept room offered back or dropped.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
 import WebSocket from 'ws';
 import { pageSuite, until } from './harness.js';
 
@@ -120,5 +121,28 @@ test('a kept room that is not a room code is dropped without asking', async () =
   const { seen, state, context } = await boot({ storage: { 'tw.room': 'ab12cd' } });
   await until(async () => (await state()).kept === null);
   assert.equal((await seen()).some((x) => x.includes('/seated/')), false);
+  await context.close();
+});
+
+// As root, chromium may raise its threads to nice -8 and starve the stand-in
+// and everything else the suite runs beside it; the launcher keeps it at ours.
+test('the browser the tests launch runs no thread above normal priority', async () => {
+  const { page, context } = await boot({});
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  const parentOf = (pid) => Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+  const mine = (pid) => {
+    for (let p = pid; p > 1; p = parentOf(p)) if (p === process.pid) return true;
+    return false;
+  };
+  const niceOf = (pid, tid) => Number(readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8').split(') ')[1].split(' ')[16]);
+  const threads = [];
+  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map(Number)) {
+    try {
+      if (pid === process.pid || !mine(pid) || !readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('chrom')) continue;
+      for (const tid of readdirSync(`/proc/${pid}/task`)) threads.push(niceOf(pid, tid));
+    } catch {} // gone meanwhile
+  }
+  assert.ok(threads.length > 10, `found ${threads.length} chromium threads`);
+  assert.deepEqual(threads.filter((n) => n < 0), []);
   await context.close();
 });
