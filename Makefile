@@ -52,7 +52,14 @@ desktop: deps
 	@$(call configure,$(DESKTOP_BUILD),)
 	cmake --build $(DESKTOP_BUILD) -j $(JOBS)
 
-test-cpp: desktop
+# The development build the window tests against the stand-in use is a second
+# build of the program: it is made beside the first, so the tests' own step
+# that makes it (which must run alone) finds it done.
+test-cpp: deps
+	@$(call configure,$(DESKTOP_BUILD),)
+	cmake --build $(DESKTOP_BUILD) -j $(JOBS) --target tarnwick_dev & dev=$$!; \
+	cmake --build $(DESKTOP_BUILD) -j $(JOBS) || { wait $$dev; exit 1; }; \
+	wait $$dev
 	cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS)
 
 # The Ninja generator must keep working too (CI runs this after the tests):

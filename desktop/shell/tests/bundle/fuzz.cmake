@@ -37,7 +37,8 @@ add_dependencies(fuzz_asset_server tarn_bundle_fixture)
 set(TW_FUZZ_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/fuzz_corpus)
 add_test(NAME bundle.fuzz_asset_server_build
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target fuzz_asset_server)
-set_tests_properties(bundle.fuzz_asset_server_build PROPERTIES FIXTURES_SETUP fuzz_asset_server TIMEOUT 600)
+# A compile of a few minutes: started first, so the window tests run beside it.
+set_tests_properties(bundle.fuzz_asset_server_build PROPERTIES FIXTURES_SETUP fuzz_asset_server TIMEOUT 600 COST 1000)
 add_test(NAME bundle.fuzz_asset_server_short
   COMMAND sh -c "mkdir -p '${TW_FUZZ_CORPUS}' '${TW_FUZZ_CORPUS}-crashes' && exec '${TW_FUZZ_BIN}' -artifact_prefix='${TW_FUZZ_CORPUS}-crashes/' -max_total_time=5 -seed=1 -rss_limit_mb=2048 -print_final_stats=1 '${TW_FUZZ_CORPUS}' '${CMAKE_CURRENT_LIST_DIR}/fuzz_seeds'")
 set_tests_properties(bundle.fuzz_asset_server_short PROPERTIES FIXTURES_REQUIRED fuzz_asset_server)

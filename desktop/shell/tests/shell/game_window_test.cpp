@@ -87,6 +87,13 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
             true)
       << standin.log();
   EXPECT_EQ(p.eval("document.querySelector('[data-act=\"quitAsk\"]') != null"), true);
+  // The game's effects are not what this road is about: a player's stored
+  // choice of none keeps the game to the pace of its moves.
+  p.eval("window.__before = true, localStorage.setItem('tw.fxLevel', 'off'), location.reload(), true");
+  ASSERT_EQ(p.wait_for("!window.__before && document.querySelector('[data-act=\"panel\"][data-p=\"play\"]') &&"
+                       " !document.querySelector('.upd-wrap') ? true : null", 40s),
+            true)
+      << standin.log();
 
   // A game against one bot, started by clicking.
   ASSERT_TRUE(click(p, "[data-act=\"panel\"][data-p=\"play\"]"));
