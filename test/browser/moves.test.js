@@ -69,9 +69,20 @@ const calls = (page) => page.evaluate(() => window.__calls.slice());
 const sent = (page) => page.evaluate(() => __tarn.sent);
 const push = (room, msg) => standIn.ctl('push', { room, msg });
 
+/**
+ * Opens a page whose clock stands still from a second after it loads: on a
+ * busy machine the socket's watchdog would take a slow line for dead and
+ * redial, and the stand-in's greeting on the new socket (a room with no game)
+ * would reset the table the test builds from pushed states.
+ */
+async function openSteady(opts = {}) {
+  const opened = await standIn.open({ ...opts, clock: true });
+  await pauseSoon(opened.page, 1000); // from the page's own time
+  return opened;
+}
+
 test('a move locks until a larger logTotal, an error, a new open of the socket, or 4000 ms', async () => {
-  const { page, context } = await standIn.open({ clock: true });
-  await pauseSoon(page, 1000); // from the page's own time
+  const { page, context } = await openSteady();
   await dial(page, 'LOCK01');
   await opened(page);
   await recordHooks(page);
@@ -138,7 +149,7 @@ test('a move locks until a larger logTotal, an error, a new open of the socket, 
 });
 
 test('states queue in order: effects on the old table, a backlog paces up and skips, hooks in order', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   await dial(page, 'QUEUE1');
   await opened(page);
   await recordHooks(page);
@@ -196,7 +207,7 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
 });
 
 test('a long catch-up is applied at once: no effect or sound entry by entry', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   await dial(page, 'CATCH1');
   await opened(page);
   await recordHooks(page);
@@ -217,7 +228,7 @@ test('a long catch-up is applied at once: no effect or sound entry by entry', as
 });
 
 test('an inspect view holds the table until something this player must see', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   await dial(page, 'LOOK01');
   await opened(page);
   await recordHooks(page);
@@ -329,8 +340,7 @@ test('a whole game against bots, played through the socket to its end', async ()
 });
 
 test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more when the game ends', async () => {
-  const { page, context } = await standIn.open({ clock: true, spySockets: true });
-  await pauseSoon(page, 1000); // from the page's own time
+  const { page, context } = await openSteady({ spySockets: true });
   await dial(page, 'CAP001');
   await opened(page);
   await recordHooks(page);
@@ -366,7 +376,7 @@ test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more wh
 });
 
 test('a failing effect is logged and the queue goes on; a running last hit is always ended first', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   const logged = [];
   page.on('console', (m) => m.type() === 'error' && logged.push(m.text()));
   await dial(page, 'FAIL01');
@@ -401,7 +411,7 @@ test('a failing effect is logged and the queue goes on; a running last hit is al
 });
 
 test('leaving in the middle of a batch: nothing of it or of the states behind it reaches the next screen', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   await dial(page, 'LEFT01');
   await opened(page);
   await recordHooks(page);
@@ -413,20 +423,23 @@ test('leaving in the middle of a batch: nothing of it or of the states behind it
   await until(async () => (await calls(page)).length === 1);
   await push('LEFT01', state(3));
   await until(() => page.evaluate(async () => (await import('/client/moves.js')).inbox.length === 1));
-  const r = await page.evaluate(async () => {
-    const { dropQueue, inbox } = await import('/client/moves.js');
+  await page.evaluate(async () => {
+    const { dropQueue } = await import('/client/moves.js');
     dropQueue(); // what leaving the room does
     window.__go();
-    await new Promise((res) => setTimeout(res, 50));
-    const m = await import('/client/moves.js');
-    return { seen: __tarn.seen, inbox: inbox.length, pumping: m.pumping, epoch: __tarn.epoch, calls: __calls.slice() };
   });
-  assert.deepEqual(r, { seen: 1, inbox: 0, pumping: false, epoch: 1, calls: ['animate:2:1:1'] });
+  // the batch ends and the queue stops
+  await until(() => page.evaluate(async () => !(await import('/client/moves.js')).pumping));
+  const r = await page.evaluate(async () => {
+    const { inbox } = await import('/client/moves.js');
+    return { seen: __tarn.seen, inbox: inbox.length, epoch: __tarn.epoch, calls: __calls.slice() };
+  });
+  assert.deepEqual(r, { seen: 1, inbox: 0, epoch: 1, calls: ['animate:2:1:1'] });
   await context.close();
 });
 
 test('an answer given: the controls lock before the result plays and open when it is applied', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   await dial(page, 'ANSW01');
   await opened(page);
   await recordHooks(page);
@@ -445,7 +458,7 @@ test('an answer given: the controls lock before the result plays and open when i
 });
 
 test('chat bubbles by player or seat, and the reward kept with the balance set', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await openSteady();
   await dial(page, 'CHAT02');
   await opened(page);
   await recordHooks(page);
