@@ -13,7 +13,7 @@ configure = mkdir -p $(1) && cmake -S desktop/shell -B $(1) -DCMAKE_BUILD_TYPE=R
   || { cat $(1)/configure.log >&2; echo "cmake: configuring $(1) failed (above)" >&2; exit 1; }
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop test test-js test-cpp desktop desktop-ninja bench media clean fuzz sim
+.PHONY: all deps run run-desktop test test-js test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
 
 all: test
 
@@ -52,14 +52,13 @@ desktop: deps
 	@$(call configure,$(DESKTOP_BUILD),)
 	cmake --build $(DESKTOP_BUILD) -j $(JOBS)
 
-# The development build the window tests against the stand-in use is a second
-# build of the program: it is made beside the first, so the tests' own step
-# that makes it (which must run alone) finds it done.
-test-cpp: deps
-	@$(call configure,$(DESKTOP_BUILD),)
-	cmake --build $(DESKTOP_BUILD) -j $(JOBS) --target tarnwick_dev & dev=$$!; \
-	cmake --build $(DESKTOP_BUILD) -j $(JOBS) || { wait $$dev; exit 1; }; \
-	wait $$dev
+# The program, its tests and the builds of their own the tests use (the
+# development build against the stand-in, the fuzz target), all in one run.
+desktop-tests: deps
+	@$(call configure,$(DESKTOP_BUILD),-DTARN_SIDE_BUILDS_IN_ALL=ON)
+	cmake --build $(DESKTOP_BUILD) -j $(JOBS)
+
+test-cpp: desktop-tests
 	cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS)
 
 # The Ninja generator must keep working too (CI runs this after the tests):
@@ -78,15 +77,19 @@ test-js:
 	npx --no-install tsc -p .
 	$(NODE) tools/run-tests.js $(JS_TESTS)
 
-# Both halves always run, side by side: the C++ half (mostly compiling) into
-# build/test-cpp.log, shown once the node half is done: its summary, or all of
-# it when it failed.
+# Both halves always run. The desktop build goes first, with the machine to
+# itself (a few minutes; beside the browsers it took half an hour), into
+# build/test-cpp.log; then its tests run beside the node half, and the log is
+# shown once the node half is done: its summary, or all of it when it failed.
 test: deps
-	@rc=0; mkdir -p build; \
-	$(MAKE) --no-print-directory test-cpp >build/test-cpp.log 2>&1 & cpp=$$!; \
+	@rc=0; cpp=; mkdir -p build; \
+	echo "== C++ build (build/test-cpp.log)"; \
+	if $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1; then \
+	  $(MAKE) --no-print-directory test-cpp >>build/test-cpp.log 2>&1 & cpp=$$!; \
+	fi; \
 	$(MAKE) --no-print-directory test-js || rc=1; \
 	echo; echo "== C++ build and tests (build/test-cpp.log)"; \
-	if wait $$cpp; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
+	if [ -n "$$cpp" ] && wait $$cpp; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
 	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \
 	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | head -n 5; \
 	else rc=1; cat build/test-cpp.log; echo "C++ build or tests failed (above)"; fi; \

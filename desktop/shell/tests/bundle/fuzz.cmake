@@ -30,7 +30,7 @@ ExternalProject_Add(fuzz_asset_server
   # Its own build tracks the sources; the outer one only hands over.
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${TW_FUZZ_BIN}
-  EXCLUDE_FROM_ALL ON)
+  EXCLUDE_FROM_ALL ${TW_SIDE_BUILD_EXCLUDED})
 # The fixture table's sources come from tarn_bundle_fixture's rule.
 add_dependencies(fuzz_asset_server tarn_bundle_fixture)
 

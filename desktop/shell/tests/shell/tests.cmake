@@ -53,7 +53,7 @@ if(NOT TARN_DEV_STANDIN)
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${TW_DEV_TEST_PROGRAM}
-    EXCLUDE_FROM_ALL ON)
+    EXCLUDE_FROM_ALL ${TW_SIDE_BUILD_EXCLUDED})
   add_test(NAME shell.dev_standin_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tarnwick_dev)
   # Alone: a compile on every core beside the window tests starves their pages of time.
   set_tests_properties(shell.dev_standin_build PROPERTIES FIXTURES_SETUP tarnwick_dev TIMEOUT 1200 RUN_SERIAL TRUE)
