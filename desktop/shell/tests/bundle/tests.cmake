@@ -16,14 +16,14 @@ target_compile_definitions(tarn_bundle_tests PRIVATE
   TW_WEB_ROOT="${TW_EMBEDDED_ROOT}"
   TW_PUBLIC_KEY_FILE="${CMAKE_CURRENT_SOURCE_DIR}/keys/tarnwick.pub")
 include(GoogleTest)
-gtest_discover_tests(tarn_bundle_tests TEST_PREFIX "bundle." DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(tarn_bundle_tests TEST_PREFIX "bundle." DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT})
 
 # The page policy in a real web view, through the framework's local origin
 # (tarn_shell is defined by shell.cmake, included after this file).
 add_executable(tarn_bundle_window_tests ${CMAKE_CURRENT_LIST_DIR}/policy_window_test.cpp)
 target_link_libraries(tarn_bundle_window_tests PRIVATE tarn_shell tarn_bundle_fixture GTest::gtest_main)
 target_compile_definitions(tarn_bundle_window_tests PRIVATE TW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}")
-gtest_discover_tests(tarn_bundle_window_tests TEST_PREFIX "bundle." DISCOVERY_MODE PRE_TEST
+gtest_discover_tests(tarn_bundle_window_tests TEST_PREFIX "bundle." DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST
                      PROPERTIES TIMEOUT 300 LABELS window)
 
 include(${CMAKE_CURRENT_LIST_DIR}/fuzz.cmake)

@@ -10,7 +10,7 @@ add_executable(tarn_shell_unit_tests
   ${CMAKE_CURRENT_LIST_DIR}/bundle_test.cpp
 )
 target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
-gtest_discover_tests(tarn_shell_unit_tests DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(tarn_shell_unit_tests DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST)
 
 add_executable(tarn_shell_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/music_window_test.cpp)
@@ -20,7 +20,7 @@ target_compile_definitions(tarn_shell_window_tests PRIVATE
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
   TW_PUBLIC_DIR="${TW_WEB_ROOT}")
 add_dependencies(tarn_shell_window_tests tarnwick_test)
-gtest_discover_tests(tarn_shell_window_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 LABELS window)
+gtest_discover_tests(tarn_shell_window_tests DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 LABELS window)
 
 add_executable(tarn_shell_update_tests ${CMAKE_CURRENT_LIST_DIR}/update_window_test.cpp)
 target_link_libraries(tarn_shell_update_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json
@@ -29,7 +29,7 @@ target_compile_definitions(tarn_shell_update_tests PRIVATE
   TW_PROGRAM="$<TARGET_FILE:tarnwick_test>"
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(tarn_shell_update_tests tarnwick_test)
-gtest_discover_tests(tarn_shell_update_tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 LABELS window)
+gtest_discover_tests(tarn_shell_update_tests DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 LABELS window)
 
 # The development build against a stand-in started by the tests: its game
 # origin, update endpoints and policy name 127.0.0.1:TW_STANDIN_TEST_PORT, so
@@ -67,7 +67,7 @@ if(NOT TARN_DEV_STANDIN)
       TW_NODE="${TW_NODE}"
       TW_STANDIN_MAIN="${PROJECT_SOURCE_DIR}/../../devserver/main.js"
       TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} LABELS window
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} LABELS window
                          FIXTURES_REQUIRED tarnwick_dev RESOURCE_LOCK tw_standin_port)
   endfunction()
   # The close rule and the self-update with the real page.
