@@ -77,19 +77,18 @@ test-js:
 	npx --no-install tsc -p .
 	$(NODE) tools/run-tests.js $(JS_TESTS)
 
-# Both halves always run. The desktop build goes first, with the machine to
-# itself (a few minutes; beside the browsers it took half an hour), into
-# build/test-cpp.log; then its tests run beside the node half, and the log is
-# shown once the node half is done: its summary, or all of it when it failed.
+# Both halves always run, one after the other: the C++ half first (its build
+# and its window tests) into build/test-cpp.log, then the node half. Side by
+# side, eight browsers starve the compiler and the windows on a busy machine.
+# The C++ log is shown once the node half is done: its summary, or all of it
+# when it failed.
 test: deps
-	@rc=0; cpp=; mkdir -p build; \
-	echo "== C++ build (build/test-cpp.log)"; \
-	if $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1; then \
-	  $(MAKE) --no-print-directory test-cpp >>build/test-cpp.log 2>&1 & cpp=$$!; \
-	fi; \
+	@rc=0; cpp=0; mkdir -p build; \
+	echo "== C++ build and tests (build/test-cpp.log)"; \
+	$(MAKE) --no-print-directory test-cpp >build/test-cpp.log 2>&1 || cpp=1; \
 	$(MAKE) --no-print-directory test-js || rc=1; \
 	echo; echo "== C++ build and tests (build/test-cpp.log)"; \
-	if [ -n "$$cpp" ] && wait $$cpp; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
+	if [ $$cpp = 0 ]; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
 	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \
 	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | head -n 5; \
 	else rc=1; cat build/test-cpp.log; echo "C++ build or tests failed (above)"; fi; \
