@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
-const load = (opts) => standIn.open(opts);
+// the core's own defaults: nothing stored that a new profile would not have
+const load = (opts = {}) =>
+  standIn.open(opts.storage === 'throw' ? opts : { ...opts, storage: { 'tw.fxLevel': null, ...opts.storage } });
 
 // One booted page of default settings serves the tests that only read the
 // page or call the core's functions; each leaves it as it found it, and the

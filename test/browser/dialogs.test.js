@@ -224,7 +224,8 @@ function finished() {
 }
 
 test('results: seat 0 wins; rows in order; pay line; actions by role; awards land in turn and keep their place', async () => {
-  const { page, errors } = await standIn.open();
+  // the awards land at a player's default effects level
+  const { page, errors } = await standIn.open({ storage: { 'tw.fxLevel': null } });
   const s = finished();
   const m = room(s, 1, { host: false });
   assert.deepEqual(m.game.awards.map((a) => `${a.id}:${a.p}`), ['damage:0', 'wall:1', 'thief:2', 'firstOut:3']);

@@ -102,8 +102,11 @@ export const launchBrowser = launchChromium;
  * Options:
  * - `path`: the address path and query, default `/`
  * - `host`: host name instead of 127.0.0.1 (e.g. `tarnwick.localhost`)
- * - `storage`: items to preset (keys as written, e.g. `tw.lang`), or `'throw'`
- *   for storage whose every access throws
+ * - `storage`: items to preset (keys as written, e.g. `tw.lang`) over
+ *   `TEST_STORAGE`, or `'throw'` for storage whose every access throws
+ * - `serviceWorker`: true to let the page run its service worker (blocked
+ *   otherwise: only the tests of the worker and of the site need it, and
+ *   every file passing through it doubles what a load costs)
  * - `reducedMotion`: true to ask for reduced motion
  * - `desktop`: emulate the desktop build: `{version = '0.3.1', delay = 0}`; a delay
  *   of `'held'` answers the version only once the test calls `__releaseVersion()`
@@ -116,7 +119,10 @@ export const launchBrowser = launchChromium;
  *   without paying for the whole app's start
  */
 export async function openPage(browser, standIn, opts = {}) {
-  const context = await browser.newContext({ reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference' });
+  const context = await browser.newContext({
+    reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference',
+    serviceWorkers: opts.serviceWorker ? 'allow' : 'block',
+  });
   // waits end on their event; the time-out only stops one that never comes, and a loaded machine is slow
   context.setDefaultTimeout(180_000);
   const page = await context.newPage();
@@ -124,7 +130,7 @@ export async function openPage(browser, standIn, opts = {}) {
   page.on('pageerror', (e) => errors.push(String(e)));
   const origin = `http://${opts.host || '127.0.0.1'}:${standIn.port}`;
 
-  if (opts.storage && opts.storage !== 'throw') await wipe(page, origin, opts.storage);
+  if (opts.storage !== 'throw') await wipe(page, origin, opts.storage);
   if (opts.storage === 'throw') {
     await context.addInitScript(() => {
       const deny = () => {
@@ -165,7 +171,7 @@ export async function openPage(browser, standIn, opts = {}) {
   if (opts.clock) await context.clock.install({ time: opts.clock === true ? Date.now() : opts.clock });
 
   if (opts.blank) {
-    if (!opts.storage || opts.storage === 'throw') await page.goto(origin + '/__ctl/blank');
+    if (opts.storage === 'throw') await page.goto(origin + '/__ctl/blank');
     return { page, context, errors, origin };
   }
   await page.goto(origin + (opts.path || '/'));
@@ -174,17 +180,26 @@ export async function openPage(browser, standIn, opts = {}) {
 }
 
 /**
+ * What a test page's storage holds unless the test says otherwise (an item
+ * set to null is left out): effects off, so a page that is not tested for its
+ * effects does not spend the machine on them. A player chooses the same in
+ * Settings; the effects have tests of their own at every level.
+ */
+export const TEST_STORAGE = { 'tw.fxLevel': 'off' };
+
+/**
  * Puts `page` on a blank page of `origin` with local and session storage
- * emptied and then holding `items`: a reused page starts as a new profile's
- * would, and a new one gets its storage preset before the game loads.
+ * emptied and then holding `TEST_STORAGE` and `items`: a reused page starts as
+ * a new profile's would, and a new one gets its storage preset before the
+ * game loads.
  */
 export async function wipe(page, origin, items = {}) {
   await page.goto(origin + '/__ctl/blank');
   await page.evaluate((items) => {
     localStorage.clear();
     sessionStorage.clear();
-    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-  }, items);
+    for (const [k, v] of Object.entries(items)) if (v != null) localStorage.setItem(k, v);
+  }, { ...TEST_STORAGE, ...items });
 }
 
 // An init script: wraps WebSocket so tests see each dial and close by the page's clock.

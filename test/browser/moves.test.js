@@ -4,6 +4,8 @@ import assert from 'node:assert/strict';
 import { pageSuite, dial, until, pauseSoon } from './harness.js';
 
 const standIn = pageSuite();
+// the queue paces states by their effects: pages at a player's default effects level
+const open = (opts = {}) => standIn.open({ ...opts, storage: { 'tw.fxLevel': null, ...opts.storage } });
 
 // The room socket is open and the boot's own fetches (release notes, account)
 // have landed: on a busy machine one landing later would draw once more
@@ -76,7 +78,7 @@ const push = (room, msg) => standIn.ctl('push', { room, msg });
  * would reset the table the test builds from pushed states.
  */
 async function openSteady(opts = {}) {
-  const opened = await standIn.open({ ...opts, clock: true });
+  const opened = await open({ ...opts, clock: true });
   await pauseSoon(opened.page, 1000); // from the page's own time
   return opened;
 }
@@ -255,7 +257,7 @@ test('an inspect view holds the table until something this player must see', asy
 });
 
 test('mustSee: what closes an inspect view', async () => {
-  const { page, context } = await standIn.open();
+  const { page, context } = await open();
   const rows = await page.evaluate(async () => {
     const { mustSee } = await import('/client/moves.js');
     const g = (extra = {}) => ({ me: 0, winner: null, pending: null, ...extra });
@@ -286,7 +288,7 @@ test('mustSee: what closes an inspect view', async () => {
 
 test('a whole game against bots, played through the socket to its end', async () => {
   await standIn.ctl('config', { turnMs: 3000, answerMs: 3000, snipeMs: 300, botMs: 0 });
-  const { page, context, errors } = await standIn.open({ storage: { 'tw.name': 'Pat' } });
+  const { page, context, errors } = await open({ storage: { 'tw.name': 'Pat' } });
   await dial(page, 'BOTGAME1');
   await opened(page);
   // the page plays its own seat with a bot's choices, through act()

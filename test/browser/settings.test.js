@@ -174,7 +174,8 @@ const noteTexts = (page) => page.$$eval('#notes .note', (els) => els.map((e) => 
 
 test('coupons: a reward of crystals and two items gives three notes 350 ms apart, closes Settings and flies 8 gems', async () => {
   await standIn.ctl('accounts/coupon', { code: 'TRIO', crystals: 100, items: ['phrase.lucky', 'phrase.meow'] });
-  const { page, context, errors } = await signedIn({ coins: 30 });
+  // the gems fly at a player's default effects level
+  const { page, context, errors } = await signedIn({ coins: 30 }, { storage: { 'tw.fxLevel': null } });
   try {
     await openSettings(page);
     // watch the gems as they are added (they leave when they land) and when each note comes
@@ -288,7 +289,7 @@ test('crystal fly-in: into a temporary pill when no balance is visible; effects 
 
 test('service worker: the web build registers /sw.js, the desktop build does not', async () => {
   for (const [desktop, want] of [[false, 1], [true, 0]]) {
-    const { page, context } = await standIn.open({ desktop });
+    const { page, context } = await standIn.open({ desktop, serviceWorker: true });
     try {
       const n = await page.evaluate(async (want) => {
         for (let i = 0; i < 40; i++) {

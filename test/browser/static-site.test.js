@@ -281,7 +281,7 @@ test('the not-found page follows the game\'s language and effects settings', asy
   assert.deepEqual(await page.evaluate(() => window.__violations), []);
   await close();
 
-  for (const store of [{ 'tw.fx': 'off' }, {}]) {
+  for (const store of [{ 'tw.fx': 'off', 'tw.fxLevel': null }, { 'tw.fxLevel': null }]) {
     const v = await visit('/gone', { store });
     const calm = await v.page.evaluate(() => document.documentElement.classList.contains('calm'));
     assert.equal(calm, 'tw.fx' in store, JSON.stringify(store));

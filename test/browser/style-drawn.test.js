@@ -54,7 +54,8 @@ test('What’s new: its own window above the daily one, the title, notes and Got
 
 
 test('the update screen: the breathing logo, a sliding block on the indeterminate bar, full width with effects off, Quit above it', async () => {
-  const { page, errors, context } = await standIn.open({ clock: true });
+  // the logo breathes at a player's default effects level
+  const { page, errors, context } = await standIn.open({ clock: true, storage: { 'tw.fxLevel': null } });
   try {
     // the page's clock stands still: the check's own time limit cannot end it between two looks
     await pauseSoon(page, 1000);

@@ -116,7 +116,8 @@ test('a bubble said on the results stays on its row through redraws, as the cloc
 });
 
 test('after a move the controls stay locked while states are queued, past the 4 s, and open once they are applied', async () => {
-  const { page, push, errors } = await seated('LOCK41');
+  // the queued states' effects hold the lock: a player's default effects level
+  const { page, push, errors } = await seated('LOCK41', { storage: { 'tw.name': 'Ann', 'tw.fxLevel': null } });
   const s = position({ n: 2 });
   s.turn = 0;
   field(s, 1, 'barrier');
