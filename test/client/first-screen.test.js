@@ -73,6 +73,7 @@ const NOT_YET_LAZY = [
   'client/social/update.js',
   'client/sound.js',
   'client/targeting.js',
+  'client/tilt.js',
   'fx-look.js',
   'fx-new.js',
   'fx.js',
