@@ -68,7 +68,7 @@ test('the handbook: its sections, every card once in its group, and Tutorial onl
   const { page, context } = await standIn.open();
   const read = (room) =>
     page.evaluate(async (room) => {
-      const { handbook } = await import('/client/screens/cards.js');
+      const { handbook } = await import('/client/screens/handbook.js');
       __tarn.room = room;
       const box = document.createElement('div');
       box.innerHTML = handbook();

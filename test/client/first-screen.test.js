@@ -63,6 +63,7 @@ const NOT_YET_LAZY = [
   'client/screens/cards.js',
   'client/screens/chat.js',
   'client/screens/dialogs.js',
+  'client/screens/handbook.js',
   'client/screens/lobby.js',
   'client/screens/pages.js',
   'client/screens/seats.js',
