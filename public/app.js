@@ -16,7 +16,7 @@ import { SCREEN_ACTS, SCREEN_PICKS, SCREEN_FORMS, SCREEN_INPUTS } from './client
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
 import { startQueueWatch } from './client/queue.js';
 import { startDesktop, updateForced } from './client/desktop.js';
-import { renderEmotes, invOpen, invClose, startEmotes } from './client/screens/cards.js';
+import { renderEmotes, invOpen, invClose, startEmotes } from './client/account/inventory.js';
 import { startTilt } from './client/tilt.js';
 import { showBubble, startChat } from './client/screens/chat.js';
 import { loadQuests, startQuests } from './client/account/quests.js';

@@ -9,8 +9,8 @@ import { ACTS as LOBBY_ACTS, PICKS as LOBBY_PICKS } from './screens/lobby.js';
 import { ACTS as TABLE_ACTS } from './screens/table.js';
 import { ACTS as TUT_ACTS } from './screens/tutorial.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
-import { ACTS as CARDS_ACTS } from './screens/cards.js';
 import { ACTS as CHAT_ACTS } from './screens/chat.js';
+import { ACTS as INVENTORY_ACTS } from './account/inventory.js';
 import { ACTS as SHOP_ACTS } from './account/shop.js';
 import { ACTS as DECKS_ACTS, PICKS as DECKS_PICKS, INPUTS as DECKS_INPUTS } from './account/decks.js';
 import { ACTS as QUESTS_ACTS } from './account/quests.js';
@@ -31,8 +31,8 @@ export const SCREEN_ACTS = [
   ['table', TABLE_ACTS],
   ['tutorial', TUT_ACTS],
   ['desktop', DESKTOP_ACTS],
-  ['cards', CARDS_ACTS],
   ['chat', CHAT_ACTS],
+  ['inventory', INVENTORY_ACTS],
   ['shop', SHOP_ACTS],
   ['decks', DECKS_ACTS],
   ['quests', QUESTS_ACTS],

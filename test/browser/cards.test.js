@@ -243,7 +243,7 @@ test('inside a room the inventory is a dialog with Done, and the last emote stay
   const { page, context } = await signedIn();
   await page.evaluate(async () => {
     __tarn.room = 'ABCD';
-    (await import('/client/screens/cards.js')).openInv(null);
+    (await import('/client/account/inventory.js')).openInv(null);
   });
   const shape = await page.evaluate(() => ({
     dialog: document.querySelector('#emotes-screen .emote-sheet').getAttribute('role'),

@@ -39,6 +39,7 @@ const NOT_YET_LAZY = [
   'cardtext.js',
   'client/account/corner.js',
   'client/account/decks.js',
+  'client/account/inventory.js',
   'client/account/playercard.js',
   'client/account/profile.js',
   'client/account/profilepage.js',

@@ -8,7 +8,8 @@ import { toast } from '../notices.js';
 import { pageHead } from '../routes.js';
 import { armed } from '../input.js';
 import { dropdown } from '../listbox.js';
-import { cardFace, CARD_TYPE_KEY, saveEquip } from '../screens/cards.js';
+import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
+import { saveEquip } from './inventory.js';
 import { crystal, armFill, slotPrice } from './shop.js';
 import { CARD_TEXT } from '../../cardtext.js';
 import {
