@@ -125,6 +125,10 @@ class Program {
     env["PATH"] = (f.root / "bin").string() + ":" + env["PATH"];
     env["TARNWICK_TEST_CONTROL"] = control_.string();
     env["TARNWICK_TEST_ASSETS"] = TW_FIXTURES_DIR;
+    // GStreamer keeps its plugin registry under the cache folder, and a fresh
+    // folder per start would scan all its plugins again (seconds of CPU each
+    // time the page starts its sound): the starts share one beside the program.
+    env.try_emplace("GST_REGISTRY", (fs::path(program).parent_path() / "gst-registry.bin").string());
     for (auto& [k, v] : extra) {
       if (v.empty()) env.erase(k);
       else env[k] = v;
