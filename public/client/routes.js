@@ -160,9 +160,8 @@ const DISCORD_MARK =
 export function signInModal() {
   const ask = S.signInAsk;
   if (!ask || S.me) return '';
-  // the first drawing plays the entrance; later ones are settled
-  const settled = ask.shown ? ' settled' : '';
-  ask.shown = true;
+  // a window already on screen is redrawn settled: its entrance plays once
+  const settled = globalThis.document?.querySelector('#sign-in .signin-wrap') ? ' settled' : '';
   const tile = (p, name, mark) =>
     `<button class="signin-tile ${p}" data-act="signInWith" data-p="${p}">${mark}<span>${name}</span></button>`;
   return (

@@ -142,6 +142,47 @@ test('showcase picker: picks in place, full at six, locked cards lead to the sho
   }
 });
 
+test('the showcase picker plays its entrance on its first drawing only, and drawing leaves its edit as it was', async () => {
+  // the entrance exists only at the default effects level
+  const { page } = await signedIn('enter@test', { name: 'Enter' }, { storage: { 'tw.fxLevel': null } });
+  try {
+    await goPage(page, 'profile');
+    await page.waitForSelector('#app .profile-show [data-act="showcaseOpen"]');
+    const r = await page.evaluate(async () => {
+      const { render } = await import('/client/render.js');
+      const look = () => {
+        const wrap = document.querySelector('#app .sc-wrap');
+        if (!wrap) return null;
+        const sheet = wrap.querySelector('.sc-picker');
+        return [wrap.classList.contains('settled'), getComputedStyle(wrap).animationName, getComputedStyle(sheet).animationName];
+      };
+      document.querySelector('#app .profile-show [data-act="showcaseOpen"]').click();
+      const asked = JSON.stringify(__tarn.showcaseEdit);
+      const first = look();
+      render();
+      const second = look();
+      render();
+      const third = look();
+      const after = JSON.stringify(__tarn.showcaseEdit);
+      document.querySelector('#app .sc-picker [data-act="showcaseClose"]').click();
+      const shut = look();
+      document.querySelector('#app .profile-show [data-act="showcaseOpen"]').click();
+      return { asked, first, second, third, after, shut, again: look() };
+    });
+    assert.deepEqual(r, {
+      asked: '{"picks":[],"tab":"all"}',
+      first: [false, 'fade', 'rise'],
+      second: [true, 'none', 'none'],
+      third: [true, 'none', 'none'],
+      after: '{"picks":[],"tab":"all"}',
+      shut: null,
+      again: [false, 'fade', 'rise'],
+    });
+  } finally {
+    await kept.park();
+  }
+});
+
 test('player card: another seat at the table shows its stats, showcase and folded achievements', async () => {
   const a = await signedIn('seat-a@test', { name: 'Ana' });
   // the other seat needs storage of its own: a second context, for this test only

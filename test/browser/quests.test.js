@@ -12,8 +12,8 @@ const standIn = pageSuite();
 const kept = keptPage(standIn);
 const EMAIL = 'quests@test';
 
-async function signedIn(fields = {}) {
-  const p = await kept.fresh();
+async function signedIn(fields = {}, storage = {}) {
+  const p = await kept.fresh(storage);
   await signInFlow(standIn, p, EMAIL);
   await until(() => p.page.evaluate(() => window.__tarn.quests != null));
   await standIn.ctl('accounts/set', { email: EMAIL, name: 'Quester', ...fields });
@@ -63,6 +63,42 @@ test('the daily window opens by itself, shows the ladder, and a claim pays once 
     await page.click('.daily-btn');
     assert.match(await page.textContent('.daily-ask'), /Already claimed.*Come back tomorrow for your next reward/);
     assert.equal(await page.getAttribute('.daily-ask .day', 'aria-label'), 'Day 1: 10 ✓');
+  } finally {
+    await kept.park();
+  }
+});
+
+test('the daily window plays its entrance on its first drawing only, and drawing leaves its ask as it was', async () => {
+  // the entrance exists only at the default effects level
+  const { page } = await signedIn({}, { 'tw.fxLevel': null });
+  try {
+    await page.waitForSelector('.daily-ask[role="dialog"]');
+    const r = await page.evaluate(async () => {
+      const { render } = await import('/client/render.js');
+      const look = () => {
+        const wrap = document.querySelector('#app .daily-wrap');
+        if (!wrap) return null;
+        const sheet = wrap.querySelector('.daily-ask');
+        return [wrap.classList.contains('settled'), getComputedStyle(wrap).animationName, getComputedStyle(sheet).animationName];
+      };
+      document.querySelector('#app .daily-x').click();
+      const shut = look();
+      document.querySelector('#app .daily-btn').click();
+      const asked = JSON.stringify(__tarn.dailyAsk);
+      const first = look();
+      render();
+      const second = look();
+      render();
+      return { shut, asked, first, second, third: look(), after: JSON.stringify(__tarn.dailyAsk) };
+    });
+    assert.deepEqual(r, {
+      shut: null,
+      asked: '{}',
+      first: [false, 'fade', 'rise'],
+      second: [true, 'none', 'none'],
+      third: [true, 'none', 'none'],
+      after: '{}',
+    });
   } finally {
     await kept.park();
   }

@@ -225,7 +225,7 @@ test('legal pages in both languages; Back from one opened directly loads / afres
   await context.close();
 });
 
-test('the sign-in window: tiles in order with inline marks, the entrance once, escaped labels', async () => {
+test('the sign-in window: tiles in order with inline marks, escaped labels', async () => {
   const { page } = await booted();
   const r = await page.evaluate(async () => {
     const { signInModal } = await import('/client/routes.js');
@@ -236,7 +236,6 @@ test('the sign-in window: tiles in order with inline marks, the entrance once, e
     const none = signInModal();
     S.signInAsk = {};
     const first = signInModal();
-    const second = signInModal();
     S.me = { name: 'Ann' };
     const signedIn = signInModal();
     S.me = me;
@@ -246,8 +245,6 @@ test('the sign-in window: tiles in order with inline marks, the entrance once, e
     return {
       none,
       signedIn,
-      firstSettled: first.includes('settled'),
-      secondSettled: second.startsWith('<div class="overlay signin-wrap settled" data-act="signInNo">'),
       tiles: [...tpl.content.querySelectorAll('.signin-tile')].map((b) => [b.className, b.dataset.act, b.dataset.p, b.textContent]),
       imgs: tpl.content.querySelectorAll('img:not(.ico)').length,
       marks: [...tpl.content.querySelectorAll('.signin-tile svg')].map((s) => [s.getAttribute('width'), s.getAttribute('height')]),
@@ -257,8 +254,6 @@ test('the sign-in window: tiles in order with inline marks, the entrance once, e
   assert.deepEqual(r, {
     none: '',
     signedIn: '',
-    firstSettled: false,
-    secondSettled: true,
     tiles: [
       ['signin-tile google', 'signInWith', 'google', 'Google'],
       ['signin-tile discord', 'signInWith', 'discord', 'Discord'],
@@ -267,6 +262,50 @@ test('the sign-in window: tiles in order with inline marks, the entrance once, e
     marks: [['30', '30'], ['34', '26']],
     dialog: 'dialog',
   });
+});
+
+test('the sign-in window plays its entrance on its first drawing only, and drawing leaves its ask as it was', async () => {
+  // a page of its own: the entrance exists only at the default effects level
+  const { page, context, errors } = await standIn.open({ path: '/shop', storage: { 'tw.fxLevel': null } });
+  try {
+    await page.waitForSelector('#app .page-gate [data-act="signIn"]');
+    const r = await page.evaluate(async () => {
+      const { render } = await import('/client/render.js');
+      const { renderSignIn } = await import('/client/account/whatsnew.js');
+      const look = () => {
+        const wrap = document.querySelector('#sign-in .signin-wrap');
+        if (!wrap) return null;
+        const sheet = wrap.querySelector('.signin-ask');
+        return [wrap.classList.contains('settled'), getComputedStyle(wrap).animationName, getComputedStyle(sheet).animationName];
+      };
+      const open = () => document.querySelector('#app .page-gate [data-act="signIn"]').click();
+      open();
+      const asked = JSON.stringify(__tarn.signInAsk);
+      const first = look();
+      renderSignIn();
+      const second = look();
+      render();
+      renderSignIn();
+      const third = look();
+      const after = JSON.stringify(__tarn.signInAsk);
+      document.querySelector('#sign-in .signin-x').click();
+      const shut = look();
+      open();
+      return { asked, first, second, third, after, shut, again: look() };
+    });
+    assert.deepEqual(r, {
+      asked: '{}',
+      first: [false, 'fade', 'rise'],
+      second: [true, 'none', 'none'],
+      third: [true, 'none', 'none'],
+      after: '{}',
+      shut: null,
+      again: [false, 'fade', 'rise'],
+    });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
 });
 
 test('chrome: page header, sound toggle, settings button and language switch', async () => {

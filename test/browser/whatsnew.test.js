@@ -62,6 +62,42 @@ test('a new version opens once; Got it stores it; lines are escaped; older relea
   }
 });
 
+test('the window plays its entrance on its first drawing only, and drawing leaves it as it was', async () => {
+  // seen already, so it opens only from the megaphone; the entrance exists only at the default effects level
+  const { page, context } = await openWith(FILE, { 'tw.seenVersion': '0.4.0', 'tw.fxLevel': null });
+  try {
+    await page.waitForSelector('#app .whatsnew-btn');
+    const r = await page.evaluate(async () => {
+      const { renderWhatsNew } = await import('/client/account/whatsnew.js');
+      const look = () => {
+        const wrap = document.querySelector('#whats-new .wn-wrap');
+        if (!wrap) return null;
+        const sheet = wrap.querySelector('.wn-ask');
+        return [wrap.classList.contains('settled'), getComputedStyle(wrap).animationName, getComputedStyle(sheet).animationName];
+      };
+      document.querySelector('#app .whatsnew-btn').click();
+      const asked = JSON.stringify(__tarn.whatsNew);
+      const first = look();
+      renderWhatsNew();
+      const second = look();
+      const after = JSON.stringify(__tarn.whatsNew);
+      // the earlier releases unfold in a redraw of the open window
+      document.querySelector('#whats-new .wn-more').click();
+      return { asked, first, second, after, unfolded: look(), old: document.querySelectorAll('#whats-new .wn-old').length };
+    });
+    assert.deepEqual(r, {
+      asked: '{}',
+      first: [false, 'fade', 'rise'],
+      second: [true, 'none', 'none'],
+      after: '{}',
+      unfolded: [true, 'none', 'none'],
+      old: 1,
+    });
+  } finally {
+    await context.close();
+  }
+});
+
 test('Thai: dates in the Thai calendar and English lines for a release without Thai ones', async () => {
   const { page, context } = await openWith(FILE, { 'tw.seenVersion': '0.3.9', 'tw.lang': 'th' });
   try {

@@ -200,9 +200,8 @@ export function scPool(edit = S.showcaseEdit) {
 export function showcasePicker() {
   const edit = S.showcaseEdit;
   if (!edit) return '';
-  // the first drawing plays the entrance; later ones are settled
-  const settled = edit.shown ? ' settled' : '';
-  edit.shown = true;
+  // a window already on screen is redrawn settled: its entrance plays once
+  const settled = globalThis.document?.querySelector('#app .sc-wrap') ? ' settled' : '';
   const tab = SHOWCASE_TABS.includes(edit.tab) ? edit.tab : 'all';
   const pills = SHOWCASE_TABS.map(
     (k) =>

@@ -130,8 +130,8 @@ export function dailyBody() {
 export function dailyModal() {
   const ask = S.dailyAsk;
   if (!ask || !S.quests || S.questsOff || S.queue) return '';
-  const settled = ask.shown ? ' settled' : '';
-  ask.shown = true;
+  // a window already on screen is redrawn settled: its entrance plays once
+  const settled = globalThis.document?.querySelector('#app .daily-wrap') ? ' settled' : '';
   return (
     `<div class="overlay daily-wrap${settled}" data-act="dailyNo">` +
     `<div class="sheet daily-ask" role="dialog" aria-label="${esc(t('dailyRow'))}" data-act="stay">` +

@@ -62,8 +62,8 @@ export function whatsNewModal() {
   const w = S.whatsNew;
   const all = noted();
   if (!w || !all.length) return '';
-  const settled = w.shown ? ' settled' : '';
-  w.shown = true;
+  // a window already on screen is redrawn settled: its entrance plays once
+  const settled = globalThis.document?.querySelector('#whats-new .wn-wrap') ? ' settled' : '';
   const [top, ...older] = all;
   let more = '';
   let link = '';
