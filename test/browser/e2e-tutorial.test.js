@@ -160,3 +160,46 @@ test('a signed-in player takes the tutorial from the title screen: +30 crystals 
   assert.deepEqual(errors, []);
   assert.deepEqual(net.bad, []);
 });
+
+
+test('the finish screen plays its entrance on its first drawing only, and drawing leaves the finish as it was', async () => {
+  // a page of its own, signed out: the entrance exists only at the default effects level
+  const { page, context, errors } = await standIn.open({ storage: { 'tw.fxLevel': null } });
+  try {
+    await page.click('.title-links [data-act="tutorial"]');
+    await page.waitForSelector('#tut .tut-invite');
+    await page.click('#tut [data-act="tutStart"]');
+    await page.waitForSelector('#tut .tut-guide');
+    const r = await page.evaluate(async () => {
+      const m = await import('/client/screens/tutorial.js');
+      const anim = (el) => getComputedStyle(el).animationName;
+      const look = () => {
+        const sheet = document.querySelector('#tut .tut-ready');
+        if (!sheet) return null;
+        const wrap = sheet.closest('.overlay');
+        return [wrap.classList.contains('settled'), anim(wrap), anim(sheet), anim(sheet.querySelector('.tut-fan img'))];
+      };
+      // as the lesson's last step ends it
+      await m.finishTut();
+      const finished = JSON.stringify(__tarn.tut.done);
+      m.renderTut();
+      const first = look();
+      m.renderTut();
+      const second = look();
+      m.renderTut();
+      return { finished, first, second, third: look(), after: JSON.stringify(__tarn.tut.done) };
+    });
+    assert.deepEqual(r, {
+      finished: '{"owed":true,"state":"guest"}',
+      first: [false, 'fade', 'rise', 'tut-deal'],
+      second: [true, 'none', 'none', 'none'],
+      third: [true, 'none', 'none', 'none'],
+      after: '{"owed":true,"state":"guest"}',
+    });
+    await page.click('#tut [data-act="leave"]');
+    await until(() => page.evaluate(() => document.getElementById('tut').innerHTML === ''));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

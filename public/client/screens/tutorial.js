@@ -319,8 +319,8 @@ function finishScreen(done) {
       (done.state === 'guest' ? `<button class="btn small tut-claim" data-act="signIn">${esc(tt('signInShort'))}</button>` : '') +
       '</div>';
   }
-  const settled = done.drawn ? ' settled' : '';
-  done.drawn = true;
+  // a screen already drawn is redrawn settled: its entrance plays once
+  const settled = globalThis.document?.querySelector('#tut .tut-ready') ? ' settled' : '';
   return (
     `<div class="overlay${settled}">` +
     `<div class="sheet tut-ready" role="dialog" aria-label="${esc(tt('readyTitle'))}" data-act="stay">` +
