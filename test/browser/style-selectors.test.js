@@ -1,12 +1,14 @@
 // Every rule of the real style sheet styles something the client really draws:
 // the page is driven through its screens (the screenshot script's drivers) and
-// each selector, less its pseudo-classes and pseudo-elements, is looked for on
+// then through the states they do not reach (selector-states.js), and each
+// selector, less its pseudo-classes and pseudo-elements, is looked for on
 // every drawn screen. A rule that matches nothing is dead, or its markup uses
 // another name.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
 import { READY_MS, SHOTS, signIn } from '../../tools/screen-drivers.js';
+import { STATES } from './selector-states.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
 
@@ -82,22 +84,44 @@ function sheetSelectors() {
   return found;
 }
 
-/** Of the `bare` selectors, those that match something on the page as drawn now. */
+/**
+ * Of the `bare` selectors, those that match something on the page as drawn now
+ * or did since the last call: a watcher in the page looks again on every change
+ * of the markup, so layers that come and go between two calls (effects, notes)
+ * are seen while they are drawn. A new document starts a new watcher.
+ */
 const matching = (page, bare) =>
-  page.evaluate((bare) =>
-    bare.filter((s) => {
-      try {
-        return document.querySelector(s) !== null;
-      } catch {
-        return false;
-      }
-    }), bare);
+  page.evaluate((bare) => {
+    const w = (globalThis.__selWatch ??= (() => {
+      const st = { left: new Set(), hit: new Set(), look: () => {} };
+      st.look = () => {
+        for (const s of st.left) {
+          let on = false;
+          try {
+            on = document.querySelector(s) !== null;
+          } catch {}
+          if (on) {
+            st.hit.add(s);
+            st.left.delete(s);
+          }
+        }
+      };
+      new MutationObserver(st.look).observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'lang', 'disabled', 'aria-selected', 'aria-disabled'] });
+      return st;
+    })());
+    for (const s of bare) if (!w.hit.has(s)) w.left.add(s);
+    w.look();
+    const out = [...w.hit];
+    w.hit.clear();
+    return out;
+  }, bare);
 
 // Class names the sheet styles that the markup once drew under other names.
 const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label'];
 
 test('the style sheet against every drawn screen', async (t) => {
-  const { page, errors, context } = await standIn.open();
+  // the page's clock can be held, so short-lived layers stay while they are read
+  const { page, errors, context } = await standIn.open({ clock: true });
   try {
     const rules = await page.evaluate(`(${sheetSelectors})()`);
     assert.ok(rules && rules.length > 500, `the page loads the style sheet's rules (${rules?.length})`);
@@ -118,6 +142,15 @@ test('the style sheet against every drawn screen', async (t) => {
     }
     await standIn.ctl('silent', { on: false });
     assert.deepEqual(missed, [], 'every screen is drawn');
+    const collect = async () => {
+      for (const s of await matching(page, bare.filter((s) => !matched.has(s)))) matched.add(s);
+    };
+    const origin = new URL(standIn.url).origin;
+    for (const state of STATES) {
+      await collect();
+      await state.go({ page, origin, ctl: standIn.ctl, collect });
+      await collect();
+    }
     assert.deepEqual(errors, []);
 
     const dead = rules.filter((r) => !matched.has(r.bare)).map((r) => r.sel);
