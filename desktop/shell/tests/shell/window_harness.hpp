@@ -91,6 +91,11 @@ struct UserFolders {
     std::ofstream(root / "bin" / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (root / "opened.txt").string()
                                               << "\"\n";
     fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+    // The desktop's "animations off", which the page reads as reduced motion:
+    // drawn in software under Xvfb, the title's animations alone kept four
+    // cores busy in each window, and the windows of a run start side by side.
+    fs::create_directories(root / "cfg" / "gtk-3.0");
+    std::ofstream(root / "cfg" / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
   }
   ~UserFolders() {
     std::error_code ec;
@@ -127,8 +132,9 @@ class Program {
     env["TARNWICK_TEST_ASSETS"] = TW_FIXTURES_DIR;
     // GStreamer keeps its plugin registry under the cache folder, and a fresh
     // folder per start would scan all its plugins again (seconds of CPU each
-    // time the page starts its sound): the starts share one beside the program.
-    env.try_emplace("GST_REGISTRY", (fs::path(program).parent_path() / "gst-registry.bin").string());
+    // time the page starts its sound): the starts share one in the build folder
+    // (not beside `program`, which may be a copy whose folder a test checks).
+    env.try_emplace("GST_REGISTRY", (fs::path(TW_PROGRAM).parent_path() / "gst-registry.bin").string());
     for (auto& [k, v] : extra) {
       if (v.empty()) env.erase(k);
       else env[k] = v;
