@@ -3,7 +3,7 @@
 // The look switch (fx-look.js) decides which plays. Importing touches no DOM.
 import * as F from './fx.js';
 
-const { settings, INK, BITS, FALL, FALL_ANGLE, STAR_D, CARD_W, CARD_H, FLAME, TWINKLE, LEAF, sticker, sprite, add, at, px, f1, play, wait, live, count } = F;
+const { settings, INK, BITS, FALL, FALL_ANGLE, STAR_D, CARD_W, CARD_H, FLAME, TWINKLE, LEAF, sticker, sprite, add, at, px, f1, play, pacedWait, live, count } = F;
 
 const rnd = (a, b) => a + Math.random() * (b - a);
 const T = (x, y) => `translate(${f1(x)}px, ${f1(y)}px)`;
@@ -367,14 +367,14 @@ export async function ice(p, onImpact, deep = false, kind = 'iceblast') {
   }
   gems(p, 5, 0.3 * p.w);
   const cb = F.impact(onImpact, armed);
-  await wait(120);
+  await pacedWait(120);
   let deepBlock = null;
   if (deep) {
-    await wait(650);
+    await pacedWait(650);
     deepBlock = drawing(p, vb, W, W, blockMarkup(hh, true));
     // Not awaited: the whole lasts 2050 ms.
     play(deepBlock, [{ opacity: 0 }, { opacity: 1 }], { duration: 450 }, true);
-    await wait(650);
+    await pacedWait(650);
   }
   const crack = block.querySelector('.crack');
   if (crack) await play(crack, [{ strokeDashoffset: 1 }, { strokeDashoffset: 0 }], { duration: 130, easing: 'ease-in' }, true);
@@ -405,9 +405,9 @@ export async function beam(a, b, onImpact) {
     ],
     { duration: 290, easing: 'ease-in' },
   );
-  await wait(290);
+  await pacedWait(290);
   F.bolt(F.zigzag(a, b, 7, 16, 30), F.SPELL_BOLT, 110, 0.6, 500, true);
-  await wait(110);
+  await pacedWait(110);
   F.pop(b, 'magic');
   F.burst(b, 'magic', count(14), 90);
   if (!settings.lite) {
@@ -434,7 +434,7 @@ export async function beam(a, b, onImpact) {
 export async function shout(p) {
   if (!p) return;
   F.bolt(F.zigzag({ x: p.x + 30, y: -20 }, p, 6, 14, 26), [['#fff', 20], [INK, 15], [F.SHOUT.edge, 11], [F.SHOUT.fill, 5]], 110, 0.55, 380, true);
-  await wait(110);
+  await pacedWait(110);
   F.shakeTable(6, 260);
   F.shoutRings(p);
   const line = `<path d="M0 0 H28" stroke="#fff" stroke-width="15" stroke-linecap="round"/><path d="M0 0 H28" stroke="${INK}" stroke-width="8" stroke-linecap="round"/>`;
@@ -450,7 +450,7 @@ export async function shout(p) {
       { duration: 300, easing: 'ease-out' },
     );
   }
-  await wait(600);
+  await pacedWait(600);
 }
 
 // ═══════════════════════════════════════════════════════════════════════════
@@ -527,11 +527,11 @@ export async function steal(thief, from) {
     ],
     { duration: 370, delay: 90, easing: 'linear', fill: 'both' },
   );
-  await wait(300);
+  await pacedWait(300);
   F.pop(from, 'gold', 90);
   petals(from, 4, 70, 380, ['#ffd84d', '#f0c050']);
   F.shakeTable(3, 140);
-  await wait(60);
+  await pacedWait(60);
   await F.stealCard(thief, from);
   st.remove();
 }
@@ -628,7 +628,7 @@ export async function heal(p, blessed = false) {
     );
   }
   setTimeout(() => F.burst(p, 'gold', count(10), 60), 180);
-  await wait(950);
+  await pacedWait(950);
 }
 
 const CURLS = [0, 120, 240]
@@ -723,7 +723,7 @@ export async function moonDrop(p) {
   petals(p, 4, 60, 340, ['#fff3b0', '#ffe27a']);
   F.shakeTable(4, 160);
   play(moon, [{ transform: 'scale(1.1)', opacity: 1 }, { offset: 0.4, transform: 'scale(1.1)', opacity: 1 }, { transform: 'scale(.9)', opacity: 0 }], { duration: 220 });
-  await wait(60);
+  await pacedWait(60);
 }
 
 /** Five small grey puffs round the bottom edge of a card as it lands. */

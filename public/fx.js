@@ -329,7 +329,7 @@ export function trail(el, frames, opts = {}) {
 }
 
 /** The effects' own paced delay (not the client's plain one). */
-export function wait(ms) {
+export function pacedWait(ms) {
   const k = pace();
   return new Promise((resolve) => setTimeout(resolve, ms / k));
 }
@@ -646,7 +646,7 @@ export async function drawFly(key, deck, to, rot = 0, mine = true) {
     const s1 = handScale(to);
     await play(el, [...head, { offset: 1, transform: `perspective(700px) ${T(dx, dy)} rotateY(0deg) rotate(${rot}deg) scale(${s1 / big})`, opacity: 1 }], { duration: 760 }, true);
     // The real hand card has taken over by now; linger on top of it so nothing blinks.
-    wait(220).then(() => drop(el));
+    pacedWait(220).then(() => drop(el));
     return;
   }
   await play(
@@ -680,7 +680,7 @@ export async function slam(key, p, onLand, size = 1) {
     { duration: 440 },
   );
   // The 70% frame is the impact.
-  wait(308).then(() => {
+  pacedWait(308).then(() => {
     callGuard(onLand);
     burst(p, 'gold', 10, 70 * size + 20);
     shakeTable(10, 280);
@@ -722,7 +722,7 @@ export async function shatter(key, from, to) {
   const dest = to || from;
   const crack = card(key, from, 1, 'crack');
   play(crack, [{ transform: 'scale(1)', opacity: 1 }, { offset: 0.6, transform: 'scale(1.06)' }, { transform: 'scale(1.06)', opacity: 0 }], { duration: 200 });
-  await wait(160);
+  await pacedWait(160);
   const [cols, rows] = settings.lite ? [2, 3] : [4, 5];
   const pieces = cardPieces(key, from, CARD_W, CARD_H, cols, rows, 'piece');
   await Promise.all(
@@ -857,7 +857,7 @@ export async function heal(p, blessed = false) {
     );
   }
   setTimeout(() => burst(p, blessed ? 'gold' : 'heal', 10, 60), 180);
-  await wait(950);
+  await pacedWait(950);
 }
 
 /** Chrono Reversal: the hourglass flips backwards while cards fly back to the deck. */
@@ -895,7 +895,7 @@ export async function chrono(froms, deck, mid) {
     });
   }
   setTimeout(() => burst(centre, 'gold', 12, 110), 1700);
-  await wait(2000);
+  await pacedWait(2000);
 }
 
 /** Camouflage: smoke puffs up round the seat and clears on a player all but gone. */
@@ -1523,7 +1523,7 @@ const deg = (r) => (r * 180) / Math.PI;
 
 /** Resolves after `ms` (paced) and after the callback's promise. */
 export function settle(ms, cb) {
-  return Promise.all([wait(ms), cb]).then(() => {});
+  return Promise.all([pacedWait(ms), cb]).then(() => {});
 }
 
 /** The first look's fire strike: star, ring and sparks, and a shake. */
@@ -1684,7 +1684,7 @@ function crystalPiece(p) {
 /** The first look's ice that breaks on a standing Freeze charm. */
 export async function charmIce(p, onImpact) {
   const charmDone = callGuard(onImpact);
-  await wait(onImpact.lead - 20);
+  await pacedWait(onImpact.lead - 20);
   const c = crystalPiece(p);
   await play(c.el, [{ transform: 'scale(.6, 0)' }, { transform: 'scale(1, .55)' }], { duration: 150, easing: 'cubic-bezier(.2,.9,.3,1)' }, true);
   pop({ x: p.x, y: p.y + 0.2 * p.h }, 'ice');
@@ -1713,16 +1713,16 @@ export async function ice(p, onImpact, deep = false) {
   await play(c.el, [{ transform: 'scale(.6, 0)' }, { offset: 0.8, transform: 'scale(1, 1.1)' }, { transform: 'scale(1)' }], { duration: 250, easing: 'cubic-bezier(.2,.9,.3,1)' }, true);
   const frost = add('frost', at(p, { width: px(p.w + 12), height: px(p.h + 12) }));
   play(frost, [{ opacity: 0 }, { offset: 0.15, opacity: 1 }, { offset: 0.7, opacity: 1 }, { opacity: 0 }], { duration: deep ? 1700 : 640 });
-  if (deep) wait(650).then(() => live(frost, [{ filter: 'none' }, { filter: DEEP }], { duration: 450, fill: 'forwards' }));
+  if (deep) pacedWait(650).then(() => live(frost, [{ filter: 'none' }, { filter: DEEP }], { duration: 450, fill: 'forwards' }));
   pop(p, 'ice');
   shakeTable(5);
   const cb = impact(onImpact, armed);
   await play(c.el, [{ transform: 'scale(1.16, .94)' }, { offset: 0.6, transform: 'scale(.96, 1.03)' }, { transform: 'scale(1)' }], { duration: 120, easing: 'ease-out' }, true);
   if (deep) {
-    await wait(650);
+    await pacedWait(650);
     // The turn to deep blue is not awaited: the whole lasts 2050 ms.
     live(c.el, [{ filter: 'none' }, { filter: DEEP }], { duration: 450, fill: 'forwards' });
-    await wait(650);
+    await pacedWait(650);
   }
   const crack = c.el.querySelector('.crack');
   if (crack) await play(crack, [{ strokeDashoffset: 420 }, { strokeDashoffset: 0 }], { duration: 130, easing: 'ease-in' }, true);
@@ -1779,9 +1779,9 @@ export async function beam(a, b, onImpact) {
     ],
     { duration: 400, easing: 'ease-in' },
   );
-  await wait(290);
+  await pacedWait(290);
   bolt(zigzag(a, b, 7, 16, 30), SPELL_BOLT, 110, 0.6, 500, false);
-  await wait(110);
+  await pacedWait(110);
   pop(b, 'magic');
   burst(b, 'magic', 14, 90);
   scar(b, 60);
@@ -1845,7 +1845,7 @@ export async function javelin(a, p, onImpact) {
       { duration: 360, easing: 'ease-in' },
     );
   }
-  await wait(240);
+  await pacedWait(240);
   const c = javelinPlace(p);
   const an = (JAV_ANGLE * Math.PI) / 180;
   const back = (d) => T(-Math.cos(an) * d * c.zoom, -Math.sin(an) * d * c.zoom);
@@ -1907,13 +1907,13 @@ export async function javelinStrike(p, onImpact, stuck, shift = 0) {
   let cb = null;
   if (typeof onImpact === 'function' && onImpact.lead > 0) {
     cb = callGuard(onImpact);
-    await wait(Math.max(0, onImpact.lead - 90));
+    await pacedWait(Math.max(0, onImpact.lead - 90));
   }
   const c = javelinPlace(p, shift);
   const an = (JAV_ANGLE * Math.PI) / 180;
   const hit = { x: c.x + Math.cos(an) * 16, y: c.y + Math.sin(an) * 16 };
   bolt(zigzag({ x: hit.x + 40, y: -20 }, hit, 7, 16, 30), STRIKE_BOLT, 90, 0.6, 360, false);
-  await wait(90);
+  await pacedWait(90);
   pop(p, 'fire', 130);
   burst(p, 'fire', 18, 70);
   shakeTable(12, 260);
@@ -1942,7 +1942,7 @@ export async function javelinStrike(p, onImpact, stuck, shift = 0) {
     );
   }
   setTimeout(() => st.remove(), 700);
-  await wait(280);
+  await pacedWait(280);
   stuck?.drop?.();
   for (let i = 0; i < 20; i++) {
     const f = (i / 19 - 0.5) * c.w;
@@ -2178,11 +2178,11 @@ export function arrowRain(key, p, discard) {
 export async function volley(key, p, discard, look) {
   if (!p) return;
   ARROW_SPOTS.forEach(([fx_, fy], i) => volleyArrow({ x: p.x + fx_ * p.w, y: p.y + fy * p.h }, i, look));
-  await wait(ARROW_FLIGHT + 8 * ARROW_STEP + 40);
+  await pacedWait(ARROW_FLIGHT + 8 * ARROW_STEP + 40);
   pop(p, 'arrow');
   burst(p, 'arrow', 8, 50);
   shatter(key, p, discard);
-  await wait(250);
+  await pacedWait(250);
 }
 
 /** Shout's ring: a ring that spreads while fading. */
@@ -2198,10 +2198,10 @@ export function shoutRings(p) {
 export async function shout(p) {
   if (!p) return;
   bolt(zigzag({ x: p.x + 30, y: -20 }, p, 6, 14, 26), [['#fff', 20], [INK, 15], [SHOUT.edge, 11], [SHOUT.fill, 5]], 110, 0.55, 380, true);
-  await wait(110);
+  await pacedWait(110);
   shakeTable(6, 260);
   shoutRings(p);
-  await wait(600);
+  await pacedWait(600);
 }
 
 /** The quadratic curve from the thief to the victim, its control point raised 60 px. */
@@ -2250,10 +2250,10 @@ export async function steal(thief, from) {
       duration: 640, delay: 90, easing: 'ease-in-out', fill: 'both',
     });
   }
-  await wait(300);
+  await pacedWait(300);
   pop(from, 'lead', 70);
   shakeTable(3, 140);
-  await wait(60);
+  await pacedWait(60);
   await stealCard(thief, from);
   st.remove();
 }

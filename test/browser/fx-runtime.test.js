@@ -160,7 +160,7 @@ test('trail: three copies under a whole or sprite piece, 0.32/0.22/0.12, lagging
       copies.push({ filter: n.style.filter, delay: t.delay, duration: t.duration, fill: t.fill });
     }
     await done;
-    await FX.wait(700);
+    await FX.pacedWait(700);
     const left = document.getElementById('fx').childElementCount;
     reset();
     FX.settings.trail = true;
@@ -185,7 +185,7 @@ test('trail: three copies under a whole or sprite piece, 0.32/0.22/0.12, lagging
   assert.equal(r.liteCount, 2, 'no copies at the potato level, none for a ring');
 });
 
-test('wait is paced; armGuard starts a leading guard early, at once when the lead exceeds the flight', async () => {
+test('pacedWait is paced; armGuard starts a leading guard early, at once when the lead exceeds the flight', async () => {
   const r = await fx.page.evaluate(async () => {
     // Timers fire in the order they fall due however busy the machine is: markers
     // set beside a wait or a guard tell when it ran without a margin on the clock.
@@ -196,7 +196,7 @@ test('wait is paced; armGuard starts a leading guard early, at once when the lea
     };
     FX.settings.pace = 2;
     let t = performance.now();
-    const paced = FX.wait(300);
+    const paced = FX.pacedWait(300);
     mark(250);
     await paced;
     const waited = performance.now() - t;
@@ -219,7 +219,7 @@ test('wait is paced; armGuard starts a leading guard early, at once when the lea
     return { waited, pacedBefore, early, calls, v, none: FX.armGuard(() => 1, 400), zero: FX.armGuard(Object.assign(() => 1, { lead: 0 }), 400) };
   });
   assert.ok(r.waited >= 148, `waited ${r.waited}`);
-  assert.ok(r.pacedBefore, 'at pace 2 a wait of 300 ends before a 250 ms timer');
+  assert.ok(r.pacedBefore, 'at pace 2 a paced wait of 300 ends before a 250 ms timer');
   assert.ok(r.early >= 165, `guard at ${r.early} (170 expected)`);
   assert.deepEqual(r.calls[0], [100], 'the guard runs at 170 ms: after the 100 ms mark, before the 240 ms one');
   assert.equal(r.v, 'stood');

@@ -118,11 +118,11 @@ test('levels: what each sets and which html classes go with it', () => {
   assert.equal(FX.POTATO_PACE, 1.25);
 });
 
-test('wait and armGuard are paced, under mock timers', async (t) => {
+test('pacedWait and armGuard are paced, under mock timers', async (t) => {
   t.mock.timers.enable({ apis: ['setTimeout'] });
   const seen = [];
   settings.pace = 2.5;
-  FX.wait(400).then(() => seen.push('wait'));
+  FX.pacedWait(400).then(() => seen.push('wait'));
   settings.pace = 1; // read at the call
   const guard = Object.assign(() => (seen.push('guard'), 'up'), { lead: 230 });
   settings.pace = 2;
@@ -154,7 +154,7 @@ test('a broken pace counts as 1; a throwing guard resolves instead of rejecting'
   for (const bad of [0, -1, NaN, Infinity, '2']) {
     settings.pace = bad;
     let done = false;
-    FX.wait(100).then(() => (done = true));
+    FX.pacedWait(100).then(() => (done = true));
     t.mock.timers.tick(99);
     await Promise.resolve();
     assert.equal(done, false, String(bad));
