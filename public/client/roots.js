@@ -42,3 +42,11 @@ export function rootOnUse(id, doc = document) {
   }
   return el;
 }
+
+/**
+ * ' settled' when a window matching `sel` is already drawn, else '': a
+ * window's entrance plays on its first drawing only, with nothing kept in state.
+ */
+export function settledIf(sel, doc = globalThis.document) {
+  return doc?.querySelector(sel) ? ' settled' : '';
+}

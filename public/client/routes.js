@@ -8,6 +8,7 @@ import { hooks } from './hooks.js';
 import { socialSend } from './protocol.js';
 import { readLogin } from './auth.js';
 import { icon, scatter } from './faces.js';
+import { settledIf } from './roots.js';
 
 
 const PRODUCT = 'Tarn Wick';
@@ -160,8 +161,7 @@ const DISCORD_MARK =
 export function signInModal() {
   const ask = S.signInAsk;
   if (!ask || S.me) return '';
-  // a window already on screen is redrawn settled: its entrance plays once
-  const settled = globalThis.document?.querySelector('#sign-in .signin-wrap') ? ' settled' : '';
+  const settled = settledIf('#sign-in .signin-wrap');
   const tile = (p, name, mark) =>
     `<button class="signin-tile ${p}" data-act="signInWith" data-p="${p}">${mark}<span>${name}</span></button>`;
   return (

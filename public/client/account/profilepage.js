@@ -19,6 +19,7 @@ import { crystal } from './shop.js';
 import { achievements, achPic } from './quests.js';
 import { accountName, showcaseOf, deleteAccount, startNameAsk } from './profile.js';
 import { statTile, winRate, SLOTS_MAX } from './playercard.js';
+import { settledIf } from '../roots.js';
 
 
 /** The picker's filters, in pill order, with their labels. */
@@ -200,8 +201,7 @@ export function scPool(edit = S.showcaseEdit) {
 export function showcasePicker() {
   const edit = S.showcaseEdit;
   if (!edit) return '';
-  // a window already on screen is redrawn settled: its entrance plays once
-  const settled = globalThis.document?.querySelector('#app .sc-wrap') ? ' settled' : '';
+  const settled = settledIf('#app .sc-wrap');
   const tab = SHOWCASE_TABS.includes(edit.tab) ? edit.tab : 'all';
   const pills = SHOWCASE_TABS.map(
     (k) =>

@@ -11,6 +11,7 @@ import { crystal } from './shop.js';
 import { flyCrystals } from './settings.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { COSMETICS } from '../../game/cosmetics.js';
+import { settledIf } from '../roots.js';
 
 const DAY_MS = 86400000;
 const HOUR_MS = 3600000;
@@ -130,8 +131,7 @@ export function dailyBody() {
 export function dailyModal() {
   const ask = S.dailyAsk;
   if (!ask || !S.quests || S.questsOff || S.queue) return '';
-  // a window already on screen is redrawn settled: its entrance plays once
-  const settled = globalThis.document?.querySelector('#app .daily-wrap') ? ' settled' : '';
+  const settled = settledIf('#app .daily-wrap');
   return (
     `<div class="overlay daily-wrap${settled}" data-act="dailyNo">` +
     `<div class="sheet daily-ask" role="dialog" aria-label="${esc(t('dailyRow'))}" data-act="stay">` +

@@ -4,7 +4,7 @@
 import { S, t, esc, own, store, routePage } from '../core.js';
 import { hooks } from '../hooks.js';
 import { getChanges } from '../api.js';
-import { ROOTS } from '../roots.js';
+import { ROOTS, settledIf } from '../roots.js';
 import { signInModal } from '../routes.js';
 import { signInWith } from '../auth.js';
 
@@ -62,8 +62,7 @@ export function whatsNewModal() {
   const w = S.whatsNew;
   const all = noted();
   if (!w || !all.length) return '';
-  // a window already on screen is redrawn settled: its entrance plays once
-  const settled = globalThis.document?.querySelector('#whats-new .wn-wrap') ? ' settled' : '';
+  const settled = settledIf('#whats-new .wn-wrap');
   const [top, ...older] = all;
   let more = '';
   let link = '';

@@ -10,7 +10,7 @@ import * as moves from '../moves.js';
 import { claimTutorial as claimApi } from '../api.js';
 import { avatar } from '../faces.js';
 import { showcaseOf } from '../account/profile.js';
-import { ROOTS } from '../roots.js';
+import { ROOTS, settledIf } from '../roots.js';
 import { cardName } from '../../i18n.js';
 import { startTutorial, STEPS } from '../../tutorial.js';
 
@@ -319,8 +319,7 @@ function finishScreen(done) {
       (done.state === 'guest' ? `<button class="btn small tut-claim" data-act="signIn">${esc(tt('signInShort'))}</button>` : '') +
       '</div>';
   }
-  // a screen already drawn is redrawn settled: its entrance plays once
-  const settled = globalThis.document?.querySelector('#tut .tut-ready') ? ' settled' : '';
+  const settled = settledIf('#tut .tut-ready');
   return (
     `<div class="overlay${settled}">` +
     `<div class="sheet tut-ready" role="dialog" aria-label="${esc(tt('readyTitle'))}" data-act="stay">` +
