@@ -55,10 +55,14 @@ if(NOT TARN_DEV_STANDIN)
     BUILD_BYPRODUCTS ${TW_DEV_TEST_PROGRAM}
     EXCLUDE_FROM_ALL ${TW_SIDE_BUILD_EXCLUDED})
   add_test(NAME shell.dev_standin_build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tarnwick_dev)
-  # Alone: a compile on every core beside the window tests starves their pages of time.
-  set_tests_properties(shell.dev_standin_build PROPERTIES FIXTURES_SETUP tarnwick_dev TIMEOUT 1200 RUN_SERIAL TRUE)
+  # Alone when it compiles: a compile on every core beside the window tests
+  # starves their pages of time. Made with everything else, it only checks.
+  set_tests_properties(shell.dev_standin_build PROPERTIES FIXTURES_SETUP tarnwick_dev TIMEOUT 1200
+                       RUN_SERIAL ${TW_SIDE_BUILD_EXCLUDED})
 
-  function(tarn_standin_tests name timeout)
+  # `cost` orders them first: they share the stand-in's port, one at a time,
+  # and the chain of them ended every run alone when it started last.
+  function(tarn_standin_tests name timeout cost)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json Threads::Threads)
     target_compile_definitions(${name} PRIVATE
@@ -67,11 +71,11 @@ if(NOT TARN_DEV_STANDIN)
       TW_NODE="${TW_NODE}"
       TW_STANDIN_MAIN="${PROJECT_SOURCE_DIR}/../../devserver/main.js"
       TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} LABELS window
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS window
                          FIXTURES_REQUIRED tarnwick_dev RESOURCE_LOCK tw_standin_port)
   endfunction()
   # The close rule and the self-update with the real page.
-  tarn_standin_tests(tarn_shell_standin_tests 600 ${CMAKE_CURRENT_LIST_DIR}/standin_window_test.cpp)
+  tarn_standin_tests(tarn_shell_standin_tests 600 500 ${CMAKE_CURRENT_LIST_DIR}/standin_window_test.cpp)
   # A whole game from the title screen to the results: bots take their time.
-  tarn_standin_tests(tarn_shell_game_tests 1200 ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp)
+  tarn_standin_tests(tarn_shell_game_tests 1200 1000 ${CMAKE_CURRENT_LIST_DIR}/game_window_test.cpp)
 endif()
