@@ -11,6 +11,7 @@ import { READY_MS, SHOTS, signIn } from '../../tools/screen-drivers.js';
 import { STATES } from './selector-states.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
+const EMAIL = 'selectors@test';
 
 // Rules for states these screens do not reach, each with why.
 const ALLOW = [];
@@ -132,7 +133,7 @@ test('the style sheet against every drawn screen', async (t) => {
     let signed = false;
     for (const shot of SHOTS) {
       if (shot.signedIn && !signed) {
-        signed = await signIn(page, standIn.ctl, 'en', 'selectors@test');
+        signed = await signIn(page, standIn.ctl, 'en', EMAIL);
         assert.ok(signed, 'the page signs in');
       }
       await shot.go({ page, origin: new URL(standIn.url).origin, ctl: standIn.ctl, room, lang: 'en' });
@@ -148,7 +149,7 @@ test('the style sheet against every drawn screen', async (t) => {
     const origin = new URL(standIn.url).origin;
     for (const state of STATES) {
       await collect();
-      await state.go({ page, origin, ctl: standIn.ctl, collect });
+      await state.go({ page, origin, ctl: standIn.ctl, email: EMAIL, collect });
       await collect();
     }
     assert.deepEqual(errors, []);
