@@ -1401,8 +1401,8 @@ export function voidCells(now = Date.now()) {
       const cycle = 4200 + ((577 * i) % 2600);
       const delay = -((now + 1709 * i) % cycle);
       return (
-        `<g transform="translate(${f1(c.x)} ${f1(c.y)})" style="animation-duration:${cycle}ms;animation-delay:${Math.round(delay)}ms">` +
-        `<path class="edge" d="${c.d}"/><path class="face" d="${c.d}"/></g>`
+        `<g transform="translate(${f1(c.x)} ${f1(c.y)})"><path class="edge" d="${c.d}"/>` +
+        `<path class="cell" d="${c.d}" style="animation-duration:${cycle}ms;animation-delay:${Math.round(delay)}ms"/></g>`
       );
     })
     .join('');

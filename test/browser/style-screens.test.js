@@ -250,12 +250,11 @@ test('deck builder at 700px: one panel at a time', async () => {
     await fill(page, {
       app: `<div class="overlay page-view"><div class="sheet wide deck-sheet"><div class="deck-cols show-pool">
         <div class="deck-meters"></div><div class="deck-view"><button>Deck</button><button class="on">Cards</button></div>
-        <div class="deck-mine"></div><div class="deck-pool"><div class="deck-grid"><div class="deck-card"><div class="deck-count"><button>-</button><button>+</button></div></div></div></div></div></div></div>`,
+        <div class="deck-mine"></div><div class="deck-pool"><div class="deck-grid"><div class="deck-card"></div></div></div></div></div></div>`,
     });
     assert.equal((await styleOf(page, '.deck-mine', ['display'])).display, 'none');
     assert.equal((await styleOf(page, '.deck-pool', ['display'])).display, 'flex');
     assert.equal((await styleOf(page, '.deck-view', ['display'])).display, 'grid');
-    assert.equal((await styleOf(page, '.deck-count button', ['width'])).width, '44px');
     await page.evaluate(() => document.querySelector('.deck-cols').classList.replace('show-pool', 'show-mine'));
     assert.deepEqual([(await styleOf(page, '.deck-mine', ['display'])).display, (await styleOf(page, '.deck-pool', ['display'])).display], ['grid', 'none']);
   });

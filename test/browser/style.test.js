@@ -572,7 +572,7 @@ const BUTTONS = [
   ['<div class="shop-tabs"><button class="pressing">x</button></div>', 'button', 'button_blue_down.webp', 'rgb(249, 249, 249)', 'matrix(1, 0, 0, 1, 0, 2)'],
   ['<div class="size-chips"><button class="on">4</button></div>', 'button', 'button_yellow.webp', 'rgb(24, 34, 63)', 'none'],
   ['<div class="dd open"><button class="dd-btn">x</button></div>', '.dd-btn', 'button_yellow.webp', 'rgb(24, 34, 63)', 'none'],
-  ['<div class="deck-count"><button disabled>+</button></div>', 'button', 'button_grey.webp', 'rgb(86, 92, 112)', 'none'],
+  ['<div class="mode-sizes"><button disabled>2</button></div>', 'button', 'button_grey.webp', 'rgb(86, 92, 112)', 'none'],
   ['<div class="title-links"><button class="pressing">x</button></div>', 'button', 'button_blue_down.webp', 'rgb(249, 249, 249)', 'matrix(1, 0, 0, 1, 0, 3)'],
 ];
 test('drawn buttons: 9-slice picture, colour by state, tear while pressed', async () => {

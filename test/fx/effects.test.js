@@ -30,13 +30,13 @@ test('honeycomb: 13 cells, three in the middle and outer columns, bowed over a d
   for (const c of cells) assert.equal(c.d.match(/[ML]/g).length, 6);
 });
 
-test('voidCells: markup of 13 edge/face groups whose delays follow the clock', () => {
+test('voidCells: markup of 13 edge/cell groups whose cells\' delays follow the clock', () => {
   const a = FX.voidCells(50_000);
   const b = FX.voidCells(51_000);
   assert.match(a, /^<svg class="void-cells" viewBox="-100 -80 200 160" aria-hidden="true">/);
   assert.equal(a.match(/<g /g).length, 13);
   assert.equal(a.match(/class="edge"/g).length, 13);
-  assert.equal(a.match(/class="face"/g).length, 13);
+  assert.equal(a.match(/class="cell" d="[^"]*" style="animation-duration/g).length, 13);
   const cyc = (s) => [...s.matchAll(/animation-duration:(\d+)ms;animation-delay:(-?\d+)ms/g)].map((m) => [Number(m[1]), Number(m[2])]);
   const ca = cyc(a);
   const cb = cyc(b);
