@@ -8,31 +8,43 @@ import { lcg } from '../../public/game/sim.js';
 
 const clone = (v) => JSON.parse(JSON.stringify(v));
 
-/** Every batch of one bots' game of `n` seats, seen from seat `me`. */
-export function gameBatches(n, seed, me = 0, steps = 4000) {
+/**
+ * Plays one seeded bots' game of `n` seats, calling `moved(s)` after each
+ * move (a snipe that took, or a turn's action) on the engine state `s`.
+ */
+export function playBots(n, seed, moved, { steps = 4000, deck = null, teams = null } = {}) {
   const rnd = lcg(seed);
   const styles = Array.from({ length: n }, () => STYLES[Math.floor(rnd() * 4)]);
-  const s = newGame({ names: styles.map((st, i) => `${st}${i}`), seed, deck: null });
-  const out = [];
-  let before = clone({ ...view(s, me), logTotal: s.log.length });
-  const cut = () => {
-    const g = clone({ ...view(s, me), logTotal: s.log.length });
-    if (g.logTotal > before.logTotal) out.push({ before, g, batch: g.log.slice(before.logTotal) });
-    before = g;
-  };
+  const s = newGame({ names: styles.map((st, i) => `${st}${i}`), seed, deck, teams });
+  moved(s, true);
   for (let step = 0; step < steps && s.winner == null; step++) {
     for (let i = 0; i < n; i++) {
-      const P = s.players[i];
-      if (P.out || s.pending != null || s.winner != null) continue;
+      if (s.players[i].out || s.pending != null || s.winner != null) continue;
       const m = botSnipe(view(s, i), styles[i], rnd);
-      if (m != null && act(s, i, m) == null) cut();
+      if (m != null && act(s, i, m) == null) moved(s);
     }
     if (s.winner != null) break;
     const seat = s.pending != null ? s.pending.p : s.turn;
     const m = botAction(view(s, seat), styles[seat], rnd) ?? { type: 'end' };
     if (act(s, seat, m) != null) act(s, seat, { type: 'end' });
-    cut();
+    moved(s);
   }
+}
+
+/** Every batch of one bots' game of `n` seats, seen from seat `me`. */
+export function gameBatches(n, seed, me = 0, steps = 4000) {
+  const out = [];
+  let before = null;
+  playBots(
+    n,
+    seed,
+    (s, first) => {
+      const g = clone({ ...view(s, me), logTotal: s.log.length });
+      if (!first && g.logTotal > before.logTotal) out.push({ before, g, batch: g.log.slice(before.logTotal) });
+      before = g;
+    },
+    { steps },
+  );
   return out;
 }
 

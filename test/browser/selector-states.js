@@ -5,36 +5,24 @@
 // Each state is reached as the other page tests reach it: through the
 // stand-in's control API, clicks, or the client's own functions; the page's
 // clock is held so short-lived layers are read while they are drawn.
-import { newGame, act, view } from '../../public/game/engine.js';
 import { table as position, FULL_DECK } from '../../public/game/position.js';
-import { STYLES, botAction, botSnipe } from '../../public/game/bot.js';
-import { lcg } from '../../public/game/sim.js';
+import { playBots } from './choreography-batches.js';
 import { room, show } from './drawn-room.js';
 import { load, tap, tapWhenThere, READY_MS } from '../../tools/screen-drivers.js';
 
 /** Seat 0's room states of one bots' game of `n` seats, one after each move. */
 export function gameRooms(n, seed, { teams = null, deck = null } = {}) {
-  const rnd = lcg(seed);
-  const styles = Array.from({ length: n }, () => STYLES[Math.floor(rnd() * 4)]);
-  const s = newGame({ names: styles.map((st, i) => `${st}${i}`), seed, deck, teams });
-  const out = [structuredClone(room(s))];
-  let total = s.log.length;
-  const cut = () => {
-    if (s.log.length > total) out.push(structuredClone(room(s)));
-    total = s.log.length;
-  };
-  for (let step = 0; step < 4000 && s.winner == null; step++) {
-    for (let i = 0; i < n; i++) {
-      if (s.players[i].out || s.pending != null || s.winner != null) continue;
-      const m = botSnipe(view(s, i), styles[i], rnd);
-      if (m != null && act(s, i, m) == null) cut();
-    }
-    if (s.winner != null) break;
-    const seat = s.pending != null ? s.pending.p : s.turn;
-    const m = botAction(view(s, seat), styles[seat], rnd) ?? { type: 'end' };
-    if (act(s, seat, m) != null) act(s, seat, { type: 'end' });
-    cut();
-  }
+  const out = [];
+  let total = -1;
+  playBots(
+    n,
+    seed,
+    (s) => {
+      if (s.log.length > total) out.push(structuredClone(room(s)));
+      total = s.log.length;
+    },
+    { teams, deck },
+  );
   return out;
 }
 
