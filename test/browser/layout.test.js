@@ -292,6 +292,27 @@ test('the table holds still: the target banner and a longer turn hint move no se
   });
 });
 
+test('between a phone and the wide table, Draw and End turn stand beside a full hand and on screen', async () => {
+  await onShared(async (page) => {
+    for (const lang of LANGS) {
+      const tag = `${lang} 980x800`;
+      await at(page, { lang, size: { width: 980, height: 800 } });
+      const s = position({ n: 4, round: 3, hands: { 0: ['fireball', 'meteor', 'heal'] } });
+      s.players.forEach((P, i) => (P.name = NAMES[lang][i]));
+      await show(page, room(s));
+      const got = await page.evaluate(() => ({
+        hand: __box(document.querySelector('.hand')),
+        draw: __box(document.querySelector('[data-act="draw"]')),
+        end: __box(document.querySelector('[data-act="end"]')),
+        sideways: __sideways(),
+      }));
+      assert.ok(got.end.bottom <= 800 && got.draw.bottom <= 800, `${tag}: Draw at ${got.draw.bottom} px, End turn at ${got.end.bottom} px`);
+      assert.ok(got.draw.left >= got.hand.right - 1, `${tag}: the buttons beside the hand, not under it`);
+      assert.equal(got.sideways, 0, tag);
+    }
+  });
+});
+
 /**
  * For each drawn button matching `sel` that holds text: where its letters' ink
  * starts and ends (from the font's own metrics) against the highlight stripe
