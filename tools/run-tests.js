@@ -111,7 +111,12 @@ function runFile(file) {
   });
 }
 
-const fmt = (s) => (s >= 60 ? `${Math.floor(s / 60)} min ${String(Math.round(s % 60)).padStart(2, '0')} s` : `${s.toFixed(1)} s`);
+// whole seconds first, so 119.6 s reads 2 min 00 s, not 1 min 60 s
+const fmt = (s) => {
+  if (s < 59.95) return `${s.toFixed(1)} s`;
+  const whole = Math.round(s);
+  return `${Math.floor(whole / 60)} min ${String(whole % 60).padStart(2, '0')} s`;
+};
 
 async function worker() {
   for (let file = queue.shift(); file; file = queue.shift()) {
