@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -45,6 +46,9 @@ struct Case {
   const char* file;  // served file below the fixture root
   const char* type;
 };
+
+// Named by the address asked, so each case keeps one name from build to build.
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.url << '"'; }
 
 class Resolution : public ::testing::TestWithParam<Case> {};
 
