@@ -24,7 +24,7 @@ import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
 import { codeTag, loadedTag } from './client/social/update.js';
 import { connectSocial, syncStatus, startSocialWatch } from './client/social/friends.js';
-import { renderInvites } from './client/social/party.js';
+import { showInvites } from './client/social/party.js';
 import { renderNameAsk } from './client/account/profile.js';
 import { startProfile } from './client/account/profilepage.js';
 
@@ -49,7 +49,7 @@ setHooks({ toast, turnBanner, interrupted, updateBlocked });
 setHooks({ animate, lastHitOut, effects });
 setHooks({ updateForced });
 setHooks({ codeTag, loadedTag });
-setHooks({ connectSocial, syncStatus, renderInvites });
+setHooks({ connectSocial, syncStatus, showInvites });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings });
 

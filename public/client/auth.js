@@ -234,7 +234,7 @@ export function signOut() {
   try {
     social?.ws?.close();
   } catch {}
-  hooks.renderInvites();
+  hooks.showInvites();
   clearCardBack();
   store.del('login');
   S.me = null;

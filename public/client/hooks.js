@@ -29,7 +29,7 @@ const DEFAULTS = Object.freeze({
   invClose: none,
   invOpen: none,
   connectSocial: none,
-  renderInvites: none,
+  showInvites: none, // (): the invite cards drawn, their expiry planned
   renderInv: none,
   renderNameAsk: none,
   renderSignIn: none,

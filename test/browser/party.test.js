@@ -135,7 +135,7 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
         { party: 'p1', from: { name: 'Una', avatar: null }, until: now + 10000 },
         { party: 'p2', from: { name: 'Dee', avatar: null }, until: now + 20000 },
       ];
-      (await import('/client/social/party.js')).renderInvites();
+      (await import('/client/social/party.js')).showInvites();
       return now;
     });
     const cards = () => ann.page.$$eval('#invites .invite', (els) => els.map((e) => e.getAttribute('aria-label')));

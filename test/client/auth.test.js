@@ -31,7 +31,7 @@ beforeEach(() => {
   net.script.length = 0;
   net.script.push(CONFIG);
   seen.length = 0;
-  for (const k of ['connectSocial', 'renderInvites', 'renderInv', 'render', 'renderNameAsk', 'toast', 'loadQuests', 'invOpen']) {
+  for (const k of ['connectSocial', 'showInvites', 'renderInv', 'render', 'renderNameAsk', 'toast', 'loadQuests', 'invOpen']) {
     hooks[k] = (...a) => seen.push([k, ...a]);
   }
   Object.assign(S, { me: null, social: null, room: null, accountDown: false, provider: null, name: '', nameAsk: null });
@@ -244,7 +244,7 @@ test('signOut forgets the account and leaves a menu page for the root', () => {
   assert.equal(location.pathname, '/');
   assert.deepEqual(
     seen.map((s) => s[0]),
-    ['renderInvites', 'renderInv'],
+    ['showInvites', 'renderInv'],
   );
 });
 

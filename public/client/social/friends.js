@@ -143,7 +143,7 @@ const ON_SOCIAL = {
     const fresh =
       list(soc.invites).some((i) => !parties.has(i?.party)) || list(soc.roomInvites).some((i) => !rooms.has(i?.room));
     if (fresh) sfx.chat();
-    hooks.renderInvites();
+    hooks.showInvites();
     if (!gameRunning()) hooks.render();
   },
   socialError(m) {

@@ -198,23 +198,28 @@ function inviteCard({ kind, key, i }, now) {
   );
 }
 
-/** Redraws the invite cards and sets the timer for the next one to end. */
+/** Draws the invite cards still running. */
 export function renderInvites() {
-  clearTimeout(S.inviteTimer);
-  S.inviteTimer = null;
   const root = ROOTS.invites;
   if (!root) return;
   const now = Date.now();
-  const cards = liveInvites(now);
-  root.innerHTML = cards.map((c) => inviteCard(c, now)).join('');
-  if (!cards.length) return;
-  const next = Math.min(...cards.map((c) => Number(c.i.until)));
+  root.innerHTML = liveInvites(now).map((c) => inviteCard(c, now)).join('');
+}
+
+/** Shows the invites as they stand and plans their redraw for when the next one ends. */
+export function showInvites() {
+  clearTimeout(S.inviteTimer);
+  S.inviteTimer = null;
+  renderInvites();
+  const now = Date.now();
+  const ends = liveInvites(now).map((c) => Number(c.i.until));
+  if (!ends.length) return;
   S.inviteTimer = setTimeout(() => {
     S.inviteTimer = null;
     dropExpired();
-    renderInvites();
+    showInvites();
     hooks.render();
-  }, Math.max(0, next - now) + INVITE_EXPIRE_PAD_MS);
+  }, Math.max(0, Math.min(...ends) - now) + INVITE_EXPIRE_PAD_MS);
 }
 
 /** Takes one invite off the snapshot (answered here) and redraws the cards. */
@@ -223,7 +228,7 @@ function takeInvite(kind, key) {
   if (!soc) return;
   if (kind === 'room') soc.roomInvites = list(soc.roomInvites).filter((i) => String(i?.room) !== key);
   else soc.invites = list(soc.invites).filter((i) => String(i?.party) !== key);
-  renderInvites();
+  showInvites();
 }
 
 // ── Actions ────────────────────────────────────────────────────────────────
