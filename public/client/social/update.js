@@ -69,7 +69,7 @@ export async function checkUpdate() {
   if (v != null && !(typeof v === 'number' && Number.isFinite(v) && v > 0)) return;
   S.updateAt = v ?? null;
   store.set('updateAt', v == null ? '' : String(v));
-  renderUpdate();
+  tickUpdate();
 }
 
 let comparing = false;
@@ -112,36 +112,43 @@ function drawBar(root, head, line) {
   if (span.textContent !== line) span.textContent = line;
 }
 
-/** Draws the bar from S.updateAt and drives the reload; redraws itself every second while it shows. */
+/** Draws the bar from S.updateAt, or takes it away when no update is near. */
 export function renderUpdate() {
-  clearTimeout(S.updateTimer);
-  S.updateTimer = null;
   const root = ROOTS.updateBar ?? document.getElementById('update-bar');
   const now = Date.now();
-  if (!updating(now) || S.updateAt == null) {
+  const at = S.updateAt;
+  if (!updating(now) || at == null) {
     root?.replaceChildren();
     document.body.classList.remove('has-update');
     return;
   }
-  const at = S.updateAt;
   const left = at - now;
-  const reloaded = left <= 0 && reloadedFor(at);
   if (root) {
     if (left > 0) drawBar(root, t('updateIn', clock(at, now)), t('updateFinish'));
-    else if (reloaded) drawBar(root, t('updateFinishing'), t('updateOpenSoon'));
+    else if (reloadedFor(at)) drawBar(root, t('updateFinishing'), t('updateOpenSoon'));
     else drawBar(root, t('updateNow'), t('updateReload'));
   }
   document.body.classList.add('has-update');
-  if (left <= 0 && now - S.noticeChecked > RECHECK_MS) {
+}
+
+/** The bar drawn, and while it shows, once a second: during the update the notice asked and the code compared. */
+export function tickUpdate() {
+  clearTimeout(S.updateTimer);
+  S.updateTimer = null;
+  renderUpdate();
+  const now = Date.now();
+  const at = S.updateAt;
+  if (!updating(now) || at == null) return;
+  if (at <= now && now - S.noticeChecked > RECHECK_MS) {
     // so the bar goes the moment the server clears the notice
     S.noticeChecked = now;
     checkUpdate();
   }
-  if (left <= 0 && !reloaded && now - S.codeChecked > RECHECK_MS) {
+  if (at <= now && !reloadedFor(at) && now - S.codeChecked > RECHECK_MS) {
     S.codeChecked = now;
     compareCode(at);
   }
-  S.updateTimer = setTimeout(() => renderUpdate(), REDRAW_MS);
+  S.updateTimer = setTimeout(tickUpdate, REDRAW_MS);
 }
 
 // ── Start-up ───────────────────────────────────────────────────────────────
@@ -157,7 +164,7 @@ export function startUpdate() {
   if (started) return;
   started = true;
   loadedTag();
-  renderUpdate();
+  tickUpdate();
   checkUpdate();
   setInterval(() => checkUpdate(), NOTICE_POLL_MS);
   document.addEventListener('visibilitychange', () => {
