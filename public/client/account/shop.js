@@ -197,26 +197,42 @@ export function shopTabs() {
   return tabs;
 }
 
-/** The featured item of a tab, chosen once per visit (a live card offer always takes the spot). */
-export function featured(tab, rnd = Math.random) {
-  const items = SHOP_ITEMS.filter((k) => itemTab(k) === tab);
+const tabItems = (tab) => SHOP_ITEMS.filter((k) => itemTab(k) === tab);
+
+/** The pick kept for `tab` this visit, if it is still one of the tab's items. */
+function keptTop(tab, items) {
+  const kept = S.ui.shopTops ? own(S.ui.shopTops, tab) : undefined;
+  return typeof kept === 'string' && items.includes(kept) ? kept : null;
+}
+
+/** A fresh pick for a tab's featured spot: the first card not owned; in other tabs a random item not owned. */
+function pickTop(tab, items, rnd) {
+  if (tab === 'card') return items.find((k) => !owns(k)) ?? items[0];
+  const free = items.filter((k) => !owns(k));
+  const from = free.length ? free : items;
+  return from[Math.floor(rnd() * from.length)];
+}
+
+/**
+ * Chooses the featured item of `tab` for the rest of the visit, unless one is
+ * chosen: when the tab is opened, and before a purchase, so the item bought
+ * stays in the spot.
+ */
+export function keepTop(tab, rnd = Math.random) {
+  const items = tabItems(tab);
+  if (!items.length || keptTop(tab, items)) return;
+  S.ui.shopTops = { ...S.ui.shopTops, [tab]: pickTop(tab, items, rnd) };
+}
+
+/** The featured item of a tab: a live card offer, else the pick kept for the visit, else the first not owned. */
+export function featured(tab) {
+  const items = tabItems(tab);
   if (!items.length) return null;
   if (tab === 'card') {
     const live = items.find((k) => offerOf(k)?.kind);
     if (live) return live;
   }
-  const tops = (S.ui.shopTops ??= {});
-  const kept = own(tops, tab);
-  if (typeof kept === 'string' && items.includes(kept)) return kept;
-  let pick;
-  if (tab === 'card') pick = items.find((k) => !owns(k)) ?? items[0];
-  else {
-    const free = items.filter((k) => !owns(k));
-    const from = free.length ? free : items;
-    pick = from[Math.floor(rnd() * from.length)];
-  }
-  tops[tab] = pick;
-  return pick;
+  return keptTop(tab, items) ?? pickTop(tab, items, () => 0);
 }
 
 /** The balance pill: the crystal icon and the count. */
@@ -291,6 +307,7 @@ function newRid() {
  */
 export async function buyYes(item, price) {
   if (S.buying) return;
+  if (item != null) keepTop(itemTab(item) ?? ''); // the item bought stays featured
   S.buying = true;
   hooks.render();
   const id = (item == null ? 'slot:' : 'item:' + item + ':') + price;
@@ -349,6 +366,7 @@ export const ACTS = {
     if (!shopTabs().includes(tab)) return;
     S.ui.shopTab = tab;
     S.ui.shopItem = null;
+    keepTop(tab);
     hooks.render();
   },
   equip: (el) => {
