@@ -130,10 +130,11 @@ function onKey(/** @type {KeyboardEvent} */ e) {
 /**
  * The update attempt on screen, or null.
  * @typedef {{s: 'checking'|'offline'|'working'|'failed', forced: boolean, v?: string,
- *   pct: number|'install'|null, page: string, shown: boolean}} Attempt
+ *   pct: number|'install'|null, page: string, n: number}} Attempt
  */
 /** @type {Attempt|null} */
 let U = null;
+let attempts = 0; // numbers each attempt: a new one plays the screen's entrance again
 
 /** The attempt on screen (for tests and the close hook's callers). */
 export const currentUpdate = () => U;
@@ -153,7 +154,7 @@ export function updateForced() {
 /** One update attempt; a newer attempt makes this one's late events and failures change nothing. */
 export async function runUpdate(forced) {
   /** @type {Attempt} */
-  const me = { s: 'checking', forced: Boolean(forced), pct: null, page: '', shown: false };
+  const me = { s: 'checking', forced: Boolean(forced), pct: null, page: '', n: ++attempts };
   U = me;
   renderAppUpdate();
   const live = () => U === me;
@@ -323,9 +324,10 @@ export function renderAppUpdate() {
     const page = u.page ? `<a class="btn" href="${esc(u.page)}" target="_blank" rel="noopener">${esc(t('updPage'))}</a>` : '';
     acts = retry + page + quit;
   }
-  const cls = `overlay upd-wrap${u.shown ? ' settled' : ''}${u.s === 'checking' ? ' chk' : ''}`;
+  const settled = root.querySelector('.upd-wrap')?.getAttribute('data-attempt') === String(u.n);
+  const cls = `overlay upd-wrap${settled ? ' settled' : ''}${u.s === 'checking' ? ' chk' : ''}`;
   root.innerHTML =
-    `<div class="${cls}"><div class="sheet upd-sheet" role="dialog" aria-modal="true" aria-labelledby="upd-h" tabindex="-1">` +
+    `<div class="${cls}" data-attempt="${u.n}"><div class="sheet upd-sheet" role="dialog" aria-modal="true" aria-labelledby="upd-h" tabindex="-1">` +
     `<img class="upd-logo" src="cards/logo.webp" alt="">` +
     `<h2 id="upd-h">${esc(head)}</h2>` +
     (line ? `<p class="muted">${esc(line)}</p>` : '') +
@@ -333,7 +335,6 @@ export function renderAppUpdate() {
     (u.s === 'working' ? bar(u) : '') +
     (acts ? `<div class="upd-acts">${acts}</div>` : '') +
     `</div></div>`;
-  u.shown = true;
   const first = /** @type {HTMLElement|null} */ (root.querySelector('button.primary') || root.querySelector('.upd-sheet'));
   first?.focus();
 }

@@ -119,8 +119,8 @@ test('on a phone every glow of the first rounds is in view before it is tapped, 
     await page.waitForSelector('#tut .tut-guide');
     await playTo(page, 'chooseOne', async (say) => {
       if (say !== 'handFull') return;
-      // the lesson looks at End turn on its next frame; a player's scroll comes after that, not within it
-      await until(() => page.evaluate(() => __tarn.tut?.scrolled?.startsWith('handFull:') ?? false));
+      // the lesson looks at End turn on the frame after the glow is drawn; a player's scroll comes after that
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       // End turn glows: the player scrolls to the top to look around, and a redraw leaves the view where they put it
       await page.evaluate(() => window.scrollTo(0, 0));
       await until(async () => (await glowInView(page)) === false);

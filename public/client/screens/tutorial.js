@@ -98,7 +98,7 @@ export function startTut() {
       hooks.render();
     },
   });
-  S.tut = { ctl, step: null, moved: false, skipAsk: false, scrolled: null, scrolledTop: null, nextAt: null, done: null };
+  S.tut = { ctl, step: null, moved: false, skipAsk: false, nextAt: null, done: null };
   enterRoom('tutorial', { socket: ctl });
   renderTut();
   ctl.begin();
@@ -184,12 +184,16 @@ function bringIntoView(el, key) {
   const tut = S.tut;
   if (!tut || !el.isConnected) return;
   const top = layoutTop(el);
-  const seen = tut.scrolled === key;
-  if (seen && Math.abs(top - (tut.scrolledTop ?? top)) < 2) return;
-  tut.scrolled = key;
-  tut.scrolledTop = top;
+  const was = looked.get(tut);
+  if (was?.key === key && Math.abs(top - was.top) < 2) return;
+  looked.set(tut, { key, top });
   if (outOfView(el)) el.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
 }
+
+// What the view last brought into view, and where the layout had it, per lesson:
+// the view's own memory, kept out of the lesson's state.
+/** @type {WeakMap<object, {key: string, top: number}>} */
+const looked = new WeakMap();
 
 // What tutMark asked to bring into view; looked at once the layout has settled.
 let viewing = [];
