@@ -68,7 +68,7 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
   StandIn standin(f.root / "standin.log", {"--bot-ms", "60", "--answer-ms", "1500", "--snipe-ms", "800"});
   ASSERT_TRUE(standin.ready());
   // a low starting HP, so the whole game fits the test's time on a busy machine
-  standin.ctl("config", {{"startHp", 5}});
+  standin.ctl("config", {{"startHp", 3}});
   std::string pubkey = standin.ctl("update")["publicKey"].get<std::string>();
   std::map<std::string, std::string> env = {{"TARNWICK_TEST_UPDATE_PUBKEY", pubkey}};
   // An update may replace the program: run a copy of it.
