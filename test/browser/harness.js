@@ -7,6 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach } from 'node:test';
 import { launchChromium } from '../../tools/chromium.js';
+import { watchDrawWrites } from './draw-purity.js';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export { CHROMIUM, CHROMIUM_ARGS } from '../../tools/chromium.js';
@@ -114,6 +115,8 @@ export const launchBrowser = launchChromium;
  * - `init`: a further init script (a function) run before the page's scripts
  * - `spySockets`: record every WebSocket made (`__dials`: url, clock time) and its close codes
  * - `clock`: install the fake clock (playwright's) before the page loads
+ * - `drawWatch`: report what drawing writes into the client state; the page
+ *   comes with `drawWrites()`, which gives and forgets what was seen so far
  * - `blank`: stay on an empty page of the stand-in's origin instead of loading
  *   the game: a test of a few modules imports them there (`import('/client/…')`)
  *   without paying for the whole app's start
@@ -169,6 +172,7 @@ export async function openPage(browser, standIn, opts = {}) {
   if (opts.init) await context.addInitScript(opts.init);
   if (opts.spySockets) await context.addInitScript(spySockets);
   if (opts.clock) await context.clock.install({ time: opts.clock === true ? Date.now() : opts.clock });
+  const drawWrites = opts.drawWatch ? await watchDrawWrites(context) : null;
 
   if (opts.blank) {
     if (opts.storage === 'throw') await page.goto(origin + '/__ctl/blank');
@@ -176,7 +180,7 @@ export async function openPage(browser, standIn, opts = {}) {
   }
   await page.goto(origin + (opts.path || '/'));
   await page.waitForFunction(() => document.getElementById('tut') !== null);
-  return { page, context, errors, origin };
+  return { page, context, errors, origin, drawWrites };
 }
 
 /**

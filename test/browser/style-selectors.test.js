@@ -3,7 +3,8 @@
 // then through the states they do not reach (selector-states.js), and each
 // selector, less its pseudo-classes and pseudo-elements, is looked for on
 // every drawn screen. A rule that matches nothing is dead, or its markup uses
-// another name.
+// another name. The same walk watches what drawing writes into the client state:
+// nothing, in any of these states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
@@ -122,7 +123,8 @@ const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label'];
 
 test('the style sheet against every drawn screen', async (t) => {
   // the page's clock can be held, so short-lived layers stay while they are read
-  const { page, errors, context } = await standIn.open({ clock: true });
+  // and what drawing writes into the client state is watched in every one of these states
+  const { page, errors, context, drawWrites } = await standIn.open({ clock: true, drawWatch: true });
   try {
     const rules = await page.evaluate(`(${sheetSelectors})()`);
     assert.ok(rules && rules.length > 500, `the page loads the style sheet's rules (${rules?.length})`);
@@ -159,6 +161,10 @@ test('the style sheet against every drawn screen', async (t) => {
     const unexplained = [...new Set(dead.filter((s) => !allowed.has(s)))];
     console.log(`${matched.size} of ${bare.length} selectors match a drawn screen; ${unexplained.length} match nothing:\n  ` + unexplained.join('\n  '));
 
+    const wrote = drawWrites();
+    await t.test('drawing writes no client state in any of these states', () => {
+      assert.deepEqual(wrote, []);
+    });
     await t.test('the markup draws the class names the sheet styles', () => {
       assert.deepEqual(MENDED.filter((s) => !matched.has(s)), []);
     });
