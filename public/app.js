@@ -7,11 +7,10 @@ import { mountRoots } from './client/roots.js';
 import { setHooks } from './client/hooks.js';
 import { startRoomWatch } from './client/room.js';
 import { startRoutes } from './client/routes.js';
-import { render, renderLog, renderSending, glideHome, showReconnecting } from './client/render.js';
+import { render, renderLog, renderSending, glideHome, showReconnecting, partArrived } from './client/render.js';
 import { boot } from './client/boot.js';
 import { initMusic } from './client/music.js';
-import { animate, lastHitOut, effects } from './client/choreography.js';
-import { startInput } from './client/input.js';
+import { startInput, addTables } from './client/input.js';
 import { SCREEN_ACTS, SCREEN_PICKS, SCREEN_FORMS, SCREEN_INPUTS } from './client/actions.js';
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
 import { startQueueWatch } from './client/queue.js';
@@ -27,9 +26,23 @@ import { connectSocial, syncStatus, startSocialWatch } from './client/social/fri
 import { showInvites } from './client/social/party.js';
 import { renderNameAsk } from './client/account/profile.js';
 import { startProfile } from './client/account/profilepage.js';
+import { startParts, warmParts } from './client/parts.js';
+
+// What the title does not need, each loaded on first need and warmed after the
+// first frame; a load wires what it brings before the part counts as there.
+const PARTS = {
+  // the table, its choreography and the effects under it
+  room: async () => {
+    const [table, dance] = await Promise.all([import('./client/screens/table.js'), import('./client/choreography.js')]);
+    addTables({ acts: [['table', table.ACTS]] });
+    setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects });
+    return { game: table.game, syncSpears: table.syncSpears };
+  },
+};
 
 initCore();
 mountRoots();
+startParts(PARTS, partArrived);
 startRoomWatch();
 startRoutes();
 startInput({ acts: SCREEN_ACTS, picks: SCREEN_PICKS, forms: SCREEN_FORMS, inputs: SCREEN_INPUTS });
@@ -46,7 +59,6 @@ startProfile();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });
-setHooks({ animate, lastHitOut, effects });
 setHooks({ updateForced });
 setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });
@@ -56,5 +68,6 @@ setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings 
 // The desktop build's close hook, and its launch-time update check before the boot.
 startDesktop();
 
-// The boot runs last.
+// The boot runs last; what the title does not need follows while the page is idle.
 boot();
+warmParts();

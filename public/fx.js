@@ -2,16 +2,14 @@
 // layers. Effects take boxes measured by the caller, never touch game state,
 // and resolve when the table may move on. Importing this module touches no DOM.
 import { CARDS, EVENTS } from './game/engine.js';
+import { settings, POTATO_PACE, LEVELS, applyLevel } from './fx-settings.js';
+
+// the settings and levels live apart so that the title loads them without the effects
+export { settings, POTATO_PACE, LEVELS, applyLevel };
 
 // ═══════════════════════════════════════════════════════════════════════════
 // Settings and boxes
 // ═══════════════════════════════════════════════════════════════════════════
-
-/**
- * Shared, mutable: the client writes it, every effect reads it when a step starts.
- * `look` is absent on purpose (read as 'B' by the second looks).
- */
-export const settings = { shake: true, back: null, pace: 1, lite: false, trail: false, zoom: 1 };
 
 /** @typedef {{x: number, y: number, w: number, h: number}} Box  centre and size, viewport px */
 
@@ -490,35 +488,6 @@ export function spray(p, cls, n, reach, lift, duration) {
     );
   }
   return Promise.all(all).then(() => {});
-}
-
-// ═══════════════════════════════════════════════════════════════════════════
-// Levels
-// ═══════════════════════════════════════════════════════════════════════════
-
-/** The potato level plays everything a quarter faster. */
-export const POTATO_PACE = 1.25;
-
-/**
- * The three effect levels: whether batches play, what the runtime trims, and
- * the html classes. `shake: null` means the player's "Camera shake" setting.
- */
-export const LEVELS = {
-  off: { played: false, lite: false, shake: false, classes: ['calm', 'no-shake'] },
-  potato: { played: true, lite: true, shake: false, classes: ['potato', 'no-shake'] },
-  performance: { played: true, lite: false, shake: null, classes: [] },
-};
-
-/**
- * Applies a level to `settings` and returns what the page does with it
- * (whether batches play, and the html classes).
- */
-export function applyLevel(level, shakeOn = true) {
-  const row = Object.hasOwn(LEVELS, level) ? LEVELS[level] : LEVELS.performance;
-  settings.lite = row.lite;
-  settings.shake = row.shake === null ? !!shakeOn : row.shake;
-  const classes = settings.shake ? [...row.classes] : [...new Set([...row.classes, 'no-shake'])];
-  return { played: row.played, classes };
 }
 
 // ═══════════════════════════════════════════════════════════════════════════

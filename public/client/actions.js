@@ -2,11 +2,11 @@
 // to `startInput`: named actions (`ACTS`), list box picks (`PICKS`), form
 // submits (`FORMS`) and live fields (`INPUTS`). Kept apart from input.js so
 // that screens may import its helpers without a circle; a new screen adds one
-// import and one row. No module writes into another's table.
+// import and one row. No module writes into another's table. A screen loaded
+// on first need brings its tables when its part arrives (app.js, `addTables`).
 import { ACTS as ROUTE_ACTS } from './routes.js';
 import { ACTS as TITLE_ACTS } from './screens/title.js';
 import { ACTS as LOBBY_ACTS, PICKS as LOBBY_PICKS } from './screens/lobby.js';
-import { ACTS as TABLE_ACTS } from './screens/table.js';
 import { ACTS as TUT_ACTS } from './screens/tutorial.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
 import { ACTS as CHAT_ACTS } from './screens/chat.js';
@@ -28,7 +28,6 @@ export const SCREEN_ACTS = [
   ['routes', ROUTE_ACTS],
   ['title', TITLE_ACTS],
   ['lobby', LOBBY_ACTS],
-  ['table', TABLE_ACTS],
   ['tutorial', TUT_ACTS],
   ['desktop', DESKTOP_ACTS],
   ['chat', CHAT_ACTS],

@@ -1,7 +1,7 @@
 // The authenticated account interface `/api/<path>`, the account record and
 // its loading, and the few unauthenticated answers the client reads.
 import { S, store, serverUrl, tt, routePage } from './core.js';
-import * as FX from '../fx-look.js';
+import * as FX from '../fx-settings.js';
 import { COSMETICS, cosmeticArt } from '../game/cosmetics.js';
 import { hooks } from './hooks.js';
 import { loginToken, readLogin, clearCardBack } from './auth.js';

@@ -2,7 +2,7 @@
 // PKCE, the stored login and its refresh, and signing out.
 import { S, store, serverUrl, IS_APP, routePage } from './core.js';
 import { PAGES } from './pagelist.js';
-import * as FX from '../fx-look.js';
+import * as FX from '../fx-settings.js';
 import { hooks } from './hooks.js';
 
 /** An access token with this much life left or less is refreshed before use. */

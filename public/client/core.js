@@ -6,7 +6,7 @@
 import { STR } from '../i18n.js';
 import { TUT } from '../tutorial.js';
 import { thaiLines } from './thai.js';
-import * as FX from '../fx-look.js';
+import * as FX from '../fx-settings.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 import { PAGES } from './pagelist.js';
 

@@ -444,3 +444,21 @@ export function startInput({ acts, picks = [], forms = [], inputs = [] }, doc = 
   globalThis.addEventListener('keydown', onKey);
 }
 
+/**
+ * The tables of a part loaded later (parts.js), merged into the live ones. A
+ * name the page already has throws, as at start.
+ * @param {{acts?: Array<[string, Object<string, Handler>]>, picks?: Array<[string, Object<string, Function>]>,
+ *   forms?: Array<[string, Object<string, Function>]>, inputs?: Array<[string, Object<string, Function>]>}} tables
+ */
+export function addTables({ acts = [], picks = [], forms = [], inputs = [] }) {
+  /** @type {Array<[Array<[string, Object<string, Function>]>, Object<string, Function>, string]>} */
+  const sets = [[acts, ACT, 'ACT'], [picks, PICK, 'PICK'], [forms, FORM, 'FORM'], [inputs, FIELD, 'FIELD']];
+  for (const [tables, into, what] of sets) {
+    for (const [mod, table] of tables) {
+      for (const name of Object.keys(table)) {
+        if (Object.hasOwn(into, name)) throw new Error(`${what}: ${name} is already there when ${mod} arrives`);
+      }
+    }
+    mergeActs(tables, into, what);
+  }
+}

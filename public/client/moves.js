@@ -6,7 +6,7 @@ import { S, t, esc, own, store } from './core.js';
 import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
 import { sfx } from './sound.js';
-import * as FX from '../fx-look.js';
+import * as FX from '../fx-settings.js';
 import { CARDS } from '../game/engine.js';
 import { chatItem } from '../game/cosmetics.js';
 import { logLine } from '../i18n.js';

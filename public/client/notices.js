@@ -5,7 +5,7 @@
 import { S, t, esc, own } from './core.js';
 import { rootOnUse } from './roots.js';
 import { sfx } from './sound.js';
-import * as FX from '../fx-look.js';
+import * as FX from '../fx-settings.js';
 import { CARDS } from '../game/engine.js';
 import { cardName } from '../i18n.js';
 

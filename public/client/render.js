@@ -3,14 +3,14 @@
 // reconnect pill; nothing else writes them.
 import { S, t, esc, own } from './core.js';
 import { inspecting, logItems } from './moves.js';
-import * as FX from '../fx-look.js';
+import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
 import { lobby } from './screens/lobby.js';
-import { game, syncSpears } from './screens/table.js';
 import { tutMark } from './screens/tutorial.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
 import { tickTimers } from './notices.js';
+import { part } from './parts.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
 
@@ -27,18 +27,30 @@ function connecting(s) {
   return `<p class="center-note">${esc(t(s.down ? 'reconnecting' : 'connecting'))}</p>`;
 }
 
+/** What a screen shows while the part that draws it is still on its way. */
+function loadingNote() {
+  return `<p class="center-note" data-loading>${esc(t('loading'))}</p>`;
+}
+
 /**
- * One row per screen. `draw(S)` gives its markup; a `patch` screen is brought
- * up to date in place (`renderGame`), any other replaces `#app` whole. A
- * screen without a row draws an empty `#app`.
- * @type {Object<string, {draw: (s: typeof S) => string, patch?: boolean}>}
+ * One row per screen. `draw(S, given)` gives its markup; a screen drawn by a
+ * part loaded on first need names it (`part`, see parts.js) and gets what the
+ * part gave, and shows a loading note until it is there. A `patch` screen is
+ * brought up to date in place (`renderGame`), any other replaces `#app`
+ * whole. A screen without a row draws an empty `#app`.
+ * @type {Object<string, {draw: (s: typeof S, given?: any) => string, patch?: boolean, part?: string}>}
  */
 export const SCREENS = {
   home: { draw: () => home() },
   connecting: { draw: connecting },
   lobby: { draw: (s) => lobby(s.msg) },
-  game: { draw: (s) => game(s.msg), patch: true },
+  game: { draw: (s, room) => room.game(s.msg), patch: true, part: 'room' },
 };
+
+/** A part has arrived: the screen redrawn if it was waiting for it. */
+export function partArrived(name) {
+  if (own(SCREENS, screenOf(S))?.part === name) render();
+}
 
 /**
  * What follows every drawing, one row per call, in the order listed:
@@ -48,7 +60,7 @@ export const SCREENS = {
  * @type {{sync: Array<() => void>, place: Array<() => void>, tutorial: Array<() => void>}}
  */
 export const AFTER = {
-  sync: [() => tickTimers(), syncChat, syncSpears],
+  sync: [() => tickTimers(), syncChat, () => part('room')?.syncSpears()],
   place: [placeRowBubbles],
   tutorial: [tutMark],
 };
@@ -64,8 +76,10 @@ export function render() {
   const was = measure(app);
   const held = holdField(app);
   const row = own(SCREENS, screenOf(S));
-  const html = row ? row.draw(S) : '';
-  if (row?.patch) renderGame(html);
+  const given = row?.part != null ? part(row.part) : null;
+  const waiting = row?.part != null && given == null;
+  const html = !row ? '' : waiting ? loadingNote() : row.draw(S, given);
+  if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
   giveField(app, held);
 

@@ -7,6 +7,7 @@ import { S, freshSession } from './core.js';
 import { hooks } from './hooks.js';
 import { connect, closeRoom } from './room.js';
 import { dropQueue, keepRoom, releaseLock } from './moves.js';
+import { need } from './parts.js';
 
 /**
  * Enters room `room` with a fresh session and no state yet, draws, and dials.
@@ -17,6 +18,8 @@ import { dropQueue, keepRoom, releaseLock } from './moves.js';
  * @param {{solo?: boolean, socket?: any, address?: boolean}} [how]
  */
 export function enterRoom(room, { solo = false, socket = null, address = true } = {}) {
+  // the table's code comes down beside the socket; the screen shows a loading note until both are there
+  need('room').catch(() => {});
   S.session = freshSession();
   S.room = room;
   S.solo = Boolean(solo);

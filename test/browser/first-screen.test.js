@@ -3,9 +3,38 @@
 // the boot's own work (no socket, no sound) starts before its first frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, until } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
+
+// What the title leaves for later: the table, its choreography and the effects.
+const LATER = ['/client/screens/table.js', '/client/choreography.js', '/fx-look.js', '/fx.js', '/fx-new.js'];
+
+/** The page's requests for the files loaded later, by path. */
+const laterAsked = (page) =>
+  page.evaluate(
+    (later) => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => later.includes(p)),
+    LATER,
+  );
+
+/** A running two-player game's state for seat 0, as the game server sends it. */
+function gameState() {
+  return {
+    t: 'state',
+    game: {
+      me: 0, turn: 1, winner: null, pending: null, round: 2, phase: 'main', acted: null, reshuffles: 0, deckTop: null,
+      players: [
+        { i: 0, name: 'Ann', hp: 10, maxHp: 10, shield: 0, hand: [], field: null },
+        { i: 1, name: 'Ben', hp: 10, maxHp: 10, shield: 0, hand: 2, field: null },
+      ],
+      log: [{ k: 'draw', p: 1, r: 2 }],
+      logTotal: 1,
+    },
+    table: [{ name: 'Ann', online: true }, { name: 'Ben', online: true }],
+    seats: [{ name: 'Ann' }, { name: 'Ben' }],
+    size: 2, seat: 0, host: false, deadline: null, match: null,
+  };
+}
 
 // An init script: at the first frame that shows the title's play button,
 // keeps the sockets dialled and sounds started by then, and the page's requests.
@@ -63,6 +92,63 @@ test("before the title's first frame no socket is dialled, no sound starts and o
     const calls = at.requests.filter((p) => /^\/(api|seated|social|queue|ws)\b|\.json$/.test(p));
     for (const p of calls) assert.match(p, /^\/(api\/notice|changes\.json|seated\/[A-Z0-9]+)$/, `${p} before the first frame`);
     assert.ok(at.requests.includes('/app.js'), "the requests before the frame are the page's own");
+    const early = at.requests.filter((p) => LATER.includes(p));
+    assert.deepEqual(early, [], 'the table and its effects come after the first frame');
     await context.close();
+  }
+});
+
+test('after the first frame the page loads the table and its effects while idle, without redrawing the title', async () => {
+  const { page, context, errors } = await standIn.open({ cold: true });
+  const title = await page.waitForSelector('.title .title-play');
+  await until(async () => (await laterAsked(page)).length === LATER.length);
+  // loaded means wired: the table's hooks are in place and its controls have handlers
+  await until(() => page.evaluate(async () => (await import('/client/hooks.js')).unwiredHooks().length === 0));
+  assert.ok(await page.evaluate(async () => typeof (await import('/client/input.js')).actOf('card') === 'function'));
+  assert.ok(await title.evaluate((el) => el.isConnected), 'the title was not drawn again when the parts came in');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a link into a room shows a loading note until the table has arrived, then the table', async () => {
+  await standIn.ctl('silent', { on: true });
+  try {
+    const { page, context, errors } = await standIn.open({ cold: true, path: '/?room=DEEP12', storage: { 'tw.name': 'Ann' } });
+    // the table's module is held on its way
+    let release = () => {};
+    const held = new Promise((r) => (release = r));
+    await page.route('**/client/screens/table.js', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.reload();
+    await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && __tarn.room === 'DEEP12'));
+    await standIn.ctl('push', { room: 'DEEP12', msg: gameState() });
+    const note = await page.waitForSelector('#app [data-loading]');
+    assert.equal(await note.textContent(), 'Loading…');
+    release();
+    await page.waitForSelector('#app .table .log-rail');
+    assert.equal(await page.locator('#app [data-loading]').count(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await standIn.ctl('silent', { on: false });
+  }
+});
+
+test('left to the page, without the test loading the parts first, a room entered from the title draws its table', async () => {
+  await standIn.ctl('silent', { on: true });
+  try {
+    const { page, context, errors } = await standIn.open({ cold: true, storage: { 'tw.name': 'Ann' }, reducedMotion: true });
+    await page.click('.title-play');
+    await page.fill('#code', 'TITLE1');
+    await page.press('#code', 'Enter');
+    await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && __tarn.room === 'TITLE1'));
+    await standIn.ctl('push', { room: 'TITLE1', msg: gameState() });
+    await page.waitForSelector('#app .table .log-rail');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await standIn.ctl('silent', { on: false });
   }
 });

@@ -120,6 +120,9 @@ export const launchBrowser = launchChromium;
  * - `blank`: stay on an empty page of the stand-in's origin instead of loading
  *   the game: a test of a few modules imports them there (`import('/client/…')`)
  *   without paying for the whole app's start
+ * - `cold`: leave the parts the title does not need (the table, its effects) to
+ *   the page's own first need or idle warm-up; by default the test waits until
+ *   they are loaded
  */
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({
@@ -180,6 +183,10 @@ export async function openPage(browser, standIn, opts = {}) {
   }
   await page.goto(origin + (opts.path || '/'));
   await page.waitForFunction(() => document.getElementById('tut') !== null);
+  // the parts loaded on first need come in now, through the page's own loader, so a
+  // test that draws a room from its own state finds the table there; `cold` leaves
+  // them to the page (first need, or the idle warm-up)
+  if (!opts.cold) await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll()));
   return { page, context, errors, origin, drawWrites };
 }
 

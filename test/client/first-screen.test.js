@@ -14,7 +14,8 @@ const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 // its texts (with the Thai line breaks they are drawn with), the patcher (with its focused-field keeper), the title screen, the boot with its sign-in return
 // and account load, and the small drawing
 // helpers the title uses (faces and icons, the page chrome, the overlay roots,
-// the hook table).
+// the hook table), the loader of what comes later and the effects' settings
+// the page reads from its first frame.
 const TITLE_SET = [
   'app.js',
   'client/core.js',
@@ -32,6 +33,8 @@ const TITLE_SET = [
   'client/faces.js',
   'client/routes.js',
   'game/cosmetics.js',
+  'client/parts.js',
+  'fx-settings.js',
 ];
 
 // Still imported at start although the title does not need them.
@@ -48,7 +51,6 @@ const NOT_YET_LAZY = [
   'client/account/shop.js',
   'client/account/whatsnew.js',
   'client/actions.js',
-  'client/choreography.js',
   'client/desktop.js',
   'client/input.js',
   'client/listbox.js',
@@ -68,7 +70,6 @@ const NOT_YET_LAZY = [
   'client/screens/lobby.js',
   'client/screens/pages.js',
   'client/screens/seats.js',
-  'client/screens/table.js',
   'client/screens/tutorial.js',
   'client/social/friends.js',
   'client/social/party.js',
@@ -76,9 +77,6 @@ const NOT_YET_LAZY = [
   'client/sound.js',
   'client/targeting.js',
   'client/tilt.js',
-  'fx-look.js',
-  'fx-new.js',
-  'fx.js',
   'game/achievements.js',
   'game/engine.js',
   'legal.js',

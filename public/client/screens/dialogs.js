@@ -7,7 +7,7 @@ import { nameOf, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
-import * as FXL from '../../fx-look.js';
+import * as FXL from '../../fx-settings.js';
 import { mine, cardKey, targets } from '../targeting.js';
 import { backOf, teamName } from './seats.js';
 import { cardFace } from './cards.js';
