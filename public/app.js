@@ -38,6 +38,12 @@ const PARTS = {
     setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects });
     return { game: table.game, syncSpears: table.syncSpears };
   },
+  // the tutorial's invitation, guide and lesson game
+  tutorial: async () => {
+    const tut = await import('./client/screens/tutorial.js');
+    addTables({ acts: [['tutorial', tut.ACTS]] });
+    return tut;
+  },
 };
 
 initCore();

@@ -4,6 +4,9 @@
 // object `startTutorial` returns in place of its room socket, and gets room
 // messages back through `out`, so the whole room path works unchanged.
 import { newGame, act, view, resume } from './game/engine.js';
+import { TUT } from './tutorial-texts.js';
+
+export { TUT };
 
 const ME = 0;
 const BOT = 1;
@@ -93,184 +96,6 @@ export const STEPS = Object.freeze(
   }),
 );
 
-// ── Guide texts ────────────────────────────────────────────────────────────
-// Card names stay English in both languages, as on the cards.
-
-const en = {
-  welcome: 'Welcome to Tarn Wick! Let’s learn by playing a quick game against Varorad.',
-  seeHand: 'In this tutorial you can see Varorad’s cards. In real games they’re hidden.',
-  r1Draw: 'It’s your turn. In round 1, all you can do is draw. Tap Draw.',
-  r1End: 'Nice! Now tap End turn.',
-  botDraws: 'Varorad draws too.',
-  r2Draw: 'Your turn again. Draw another card.',
-  handFull:
-    'You can hold 2 cards, so your hand is full now. With a full hand you can’t draw: play or discard a card first. End your turn.',
-  botFull: 'Varorad’s hand is full too: 2 Fireballs. Watch out!',
-  chooseOne: 'From round 2 on, each turn you choose one: draw 1 card, or play cards.',
-  playFireball: 'Fireball is an offensive card. Tap it, then Play, then Varorad, to deal 1 damage.',
-  noDraw: 'You played a card, so you can’t draw this turn.',
-  placeBarrier:
-    'Defensive barrier is a defensive card. It goes face-down on your field and waits there. Placing it is free: tap it, then Place on field.',
-  endTurn: 'Now end your turn.',
-  botAttacks: 'Varorad is attacking you with Fireball!',
-  useBarrier: 'Your Barrier can block it. Tap Use.',
-  blocked: 'Blocked! A defensive card works once, then goes to the discard pile.',
-  secondHit: 'Here comes Varorad’s second Fireball. Your field is empty now, so this one hits.',
-  varoradTurn: 'Varorad’s turn.',
-  drawHeal: 'Draw a card.',
-  healKeep: 'Heal is a utility card. Keep it for later, and end your turn.',
-  botBarrier: 'Varorad draws a Barrier and puts it on its field. Bots defend too!',
-  eventIntro:
-    'A new event: Meteor Veil. An event triggers at the start of every player’s turn, and this one hits a random player for 1 damage.',
-  meteorYou: 'Ouch, the meteor landed on you.',
-  useHeal: 'Use Heal to get 1 HP back: tap it, then Play, then yourself.',
-  botBlocks: 'Now a meteor falls on Varorad, and it has a Barrier…',
-  eventsBlocked: 'Defensive cards block events too.',
-  eventChange: 'Events change every few rounds. This one is Null Event: nothing happens. Draw a card.',
-  coldSnap: 'Cold snap freezes a player, and frozen players skip their next turn. Play it on Varorad.',
-  frozen: 'Varorad was frozen and lost its turn!',
-  drawEnd: 'Draw a card.',
-  camoInfo: 'Varorad used Camouflage. Until its next turn nobody can target it, but it can’t attack either.',
-  tryAttack: 'Try it: tap your Fireball.',
-  cantTarget: 'Varorad is camouflaged, so you can’t play Fireball at it. Close the card and draw instead.',
-  camoOff: 'Varorad’s turn starts, and its Camouflage wears off.',
-  finish: 'Now hit it! Play Fireball on Varorad.',
-  finishTwo: 'You can play as many cards as you like in one turn. Finish Varorad off with your second Fireball!',
-
-  tutorial: 'Tutorial',
-  skip: 'Skip',
-  next: 'Next',
-  you: 'Player',
-  noEvent: 'No event yet',
-  skipTitle: 'Skip the tutorial?',
-  skipReward: 'Finish it to get 30 crystals free. You’re almost there!',
-  skipReplay: 'You can replay it any time from the main screen.',
-  keepPlaying: 'Keep playing',
-  skipYes: 'Skip',
-  readyTitle: 'You’re ready!',
-  readyText: 'Now take on real players and see how you do.',
-  reward: (n) => `+${n} crystals`,
-  rewardWaiting: 'Waiting for you',
-  rewardSignInNow: 'Sign in to collect them',
-  rewardAdding: 'Adding them to your crystals…',
-  rewardAdded: 'Added to your crystals',
-  rewardLater: 'They’ll be added next time you open the game',
-  learned: 'Cards you’ve played',
-  signInShort: 'Sign in',
-  rewardToast: (n) => `Tutorial reward: +${n} crystals!`,
-  playNow: 'Play a game',
-  home: 'Main screen',
-  newHere: 'New here?',
-  newHereText: 'Learn the game in a quick guided match.',
-  introText: 'A short game against Varorad that teaches you everything you need for a real match.',
-  introTime: 'Estimated 5 min',
-  introLearn: ['Draw cards and play them', 'Attack, and block attacks', 'Heal up and handle events'],
-  rewardOnce: 'For finishing it, the first time only',
-  rewardSignIn: 'Sign in to collect them when you finish',
-  rewardGot: 'Reward collected',
-  rewardReplay: 'Play it again any time',
-  start: 'Start',
-  notNow: 'Not now',
-  letsPlay: 'Let’s play!',
-  maybeLater: 'Maybe later',
-  rewardFor: (n) => `+${n} for finishing`,
-  varoradHi: 'Hi, I’m Varorad! Fancy a quick match? I’ll show you the ropes as we play.',
-  varoradAgain: 'Back for another round? Same lessons as before, but no prize this time.',
-  lessonPlay: 'Draw & play',
-  lessonFight: 'Attack & defend',
-  lessonHeal: 'Heal & events',
-};
-
-// Thai in the voice of the interface table: short and casual; ดาเมจ, เทิร์น
-// (ตาคุณ for whose turn it is), กองจั่ว, ใช้ for playing a card in a sentence,
-// โดนแช่แข็ง, เข้าสู่ระบบ; button names as the buttons read.
-const th = {
-  welcome: 'ยินดีต้อนรับสู่ Tarn Wick! มาเรียนรู้ด้วยการเล่นเกมสั้น ๆ กับ Varorad กัน',
-  seeHand: 'ในบทสอนนี้คุณเห็นการ์ดของ Varorad ได้ แต่ในเกมจริงการ์ดของคนอื่นจะถูกซ่อนไว้',
-  r1Draw: 'ตาคุณแล้ว ในรอบที่ 1 ทำได้อย่างเดียวคือจั่ว แตะ “จั่ว”',
-  r1End: 'เยี่ยม! ทีนี้แตะ “จบเทิร์น”',
-  botDraws: 'Varorad ก็จั่วเหมือนกัน',
-  r2Draw: 'ตาคุณอีกแล้ว จั่วอีกใบเลย',
-  handFull: 'คุณถือการ์ดได้ 2 ใบ ตอนนี้มือเต็มแล้ว มือเต็มจะจั่วไม่ได้ ต้องเล่นหรือทิ้งการ์ดก่อน จบเทิร์นเลย',
-  botFull: 'มือของ Varorad ก็เต็มแล้ว: Fireball 2 ใบ ระวังนะ!',
-  chooseOne: 'ตั้งแต่รอบที่ 2 ในแต่ละเทิร์นให้เลือกหนึ่งอย่าง: จั่ว 1 ใบ หรือเล่นการ์ด',
-  playFireball: 'Fireball เป็นการ์ดโจมตี แตะการ์ด แล้วแตะ “เล่น” แล้วแตะ Varorad เพื่อทำดาเมจ 1',
-  noDraw: 'คุณใช้การ์ดไปแล้ว เทิร์นนี้เลยจั่วไม่ได้',
-  placeBarrier:
-    'Defensive barrier เป็นการ์ดป้องกัน วางคว่ำไว้บนสนามแล้วรอทำงาน วางได้ฟรี: แตะการ์ด แล้วแตะ “วางลงสนาม”',
-  endTurn: 'ทีนี้จบเทิร์นได้เลย',
-  botAttacks: 'Varorad ใช้ Fireball โจมตีคุณ!',
-  useBarrier: 'Barrier ของคุณบล็อกได้ แตะ “ใช้”',
-  blocked: 'บล็อกได้! การ์ดป้องกันใช้ได้ครั้งเดียว แล้วจะไปอยู่ในกองทิ้ง',
-  secondHit: 'Fireball ใบที่สองของ Varorad มาแล้ว สนามคุณว่าง ใบนี้เลยโดนเต็ม ๆ',
-  varoradTurn: 'ตาของ Varorad',
-  drawHeal: 'จั่วการ์ด 1 ใบ',
-  healKeep: 'Heal เป็นการ์ดสนับสนุน เก็บไว้ใช้ทีหลัง แล้วจบเทิร์น',
-  botBarrier: 'Varorad จั่วได้ Barrier แล้ววางลงสนาม บอทก็ป้องกันเป็นนะ!',
-  eventIntro:
-    'อีเวนต์ใหม่: Meteor Veil อีเวนต์ทำงานตอนเริ่มเทิร์นของผู้เล่นทุกคน และอันนี้ทำดาเมจ 1 ใส่ผู้เล่นสุ่ม 1 คน',
-  meteorYou: 'อุ๊ย Meteor Veil ตกใส่คุณซะแล้ว',
-  useHeal: 'ใช้ Heal เพื่อเอา HP คืน 1: แตะการ์ด แล้วแตะ “เล่น” แล้วแตะที่ตัวคุณเอง',
-  botBlocks: 'คราวนี้ Meteor Veil ตกใส่ Varorad แต่เขามี Barrier…',
-  eventsBlocked: 'การ์ดป้องกันบล็อกอีเวนต์ได้ด้วย',
-  eventChange: 'อีเวนต์จะเปลี่ยนทุก ๆ ไม่กี่รอบ อันนี้คือ Null Event: ไม่มีอะไรเกิดขึ้น จั่วการ์ดเลย',
-  coldSnap: 'Cold snap แช่แข็งผู้เล่น 1 คน คนที่โดนแช่แข็งจะข้ามเทิร์นถัดไป ใช้ใส่ Varorad เลย',
-  frozen: 'Varorad โดนแช่แข็ง เลยเสียเทิร์นไป!',
-  drawEnd: 'จั่วการ์ด 1 ใบ',
-  camoInfo: 'Varorad ใช้ Camouflage จนถึงเทิร์นถัดไปของเขา ไม่มีใครเลือกเขาเป็นเป้าหมายได้ แต่เขาก็โจมตีไม่ได้เหมือนกัน',
-  tryAttack: 'ลองดู: แตะ Fireball ของคุณ',
-  cantTarget: 'Varorad ซ่อนตัวอยู่ เลยใช้ Fireball ใส่เขาไม่ได้ ปิดการ์ดแล้วจั่วแทน',
-  camoOff: 'เทิร์นของ Varorad เริ่มแล้ว และ Camouflage ของเขาก็หมดผล',
-  finish: 'ได้เวลาโจมตี! ใช้ Fireball ใส่ Varorad',
-  finishTwo: 'ในเทิร์นเดียวเล่นการ์ดกี่ใบก็ได้ ปิดเกม Varorad ด้วย Fireball ใบที่สองเลย!',
-
-  tutorial: 'บทสอน',
-  skip: 'ข้าม',
-  next: 'ถัดไป',
-  you: 'ผู้เล่น',
-  noEvent: 'ยังไม่มีอีเวนต์',
-  skipTitle: 'ข้ามบทสอนไหม?',
-  skipReward: 'เล่นให้จบเพื่อรับ 30 คริสตัลฟรี อีกนิดเดียวเอง!',
-  skipReplay: 'กลับมาเล่นใหม่ได้ทุกเมื่อจากหน้าหลัก',
-  keepPlaying: 'เล่นต่อ',
-  skipYes: 'ข้าม',
-  readyTitle: 'พร้อมลุยแล้ว!',
-  readyText: 'ไปลองฝีมือกับผู้เล่นจริงกันเลย',
-  reward: (n) => `+${n} คริสตัล`,
-  rewardWaiting: 'รอคุณอยู่',
-  rewardSignInNow: 'เข้าสู่ระบบเพื่อรับคริสตัล',
-  rewardAdding: 'กำลังเพิ่มเข้าคริสตัลของคุณ…',
-  rewardAdded: 'เพิ่มเข้าคริสตัลของคุณแล้ว',
-  rewardLater: 'จะเพิ่มให้ตอนเปิดเกมครั้งถัดไป',
-  learned: 'การ์ดที่คุณได้เล่น',
-  signInShort: 'เข้าสู่ระบบ',
-  rewardToast: (n) => `รางวัลบทสอน: +${n} คริสตัล!`,
-  playNow: 'เล่นเกม',
-  home: 'หน้าหลัก',
-  newHere: 'มาใหม่ใช่ไหม?',
-  newHereText: 'เรียนรู้เกมผ่านแมตช์สั้น ๆ แบบมีคนสอน',
-  introText: 'เกมสั้น ๆ กับ Varorad ที่สอนทุกอย่างที่ต้องรู้ก่อนลงแมตช์จริง',
-  introTime: 'ใช้เวลาประมาณ 5 นาที',
-  introLearn: ['จั่วการ์ดและเล่นการ์ด', 'โจมตีและบล็อกการโจมตี', 'ฮีลและรับมืออีเวนต์'],
-  rewardOnce: 'ได้เมื่อเล่นจบ เฉพาะครั้งแรกเท่านั้น',
-  rewardSignIn: 'เข้าสู่ระบบเพื่อรับเมื่อเล่นจบ',
-  rewardGot: 'รับรางวัลแล้ว',
-  rewardReplay: 'เล่นซ้ำได้ทุกเมื่อ',
-  start: 'เริ่ม',
-  notNow: 'ยังก่อน',
-  letsPlay: 'มาเล่นกัน!',
-  maybeLater: 'ไว้ทีหลัง',
-  rewardFor: (n) => `+${n} เมื่อเล่นจบ`,
-  varoradHi: 'หวัดดี ฉันชื่อ Varorad! มาเล่นกันสักเกมไหม? เดี๋ยวฉันสอนไปด้วยระหว่างเล่น',
-  varoradAgain: 'กลับมาอีกแล้วเหรอ? บทเรียนเหมือนเดิม แต่คราวนี้ไม่มีรางวัลนะ',
-  lessonPlay: 'จั่วและเล่น',
-  lessonFight: 'โจมตีและป้องกัน',
-  lessonHeal: 'ฮีลและอีเวนต์',
-};
-
-/** The guide texts by language; the client looks them up with an English fallback. */
-export const TUT = Object.freeze({ en: Object.freeze(en), th: Object.freeze(th) });
-
 // ── The game ───────────────────────────────────────────────────────────────
 
 function buildGame(name) {
@@ -317,7 +142,7 @@ function sleep(ms) {
  * @returns {TutorialSocket}
  */
 export function startTutorial({ name, card = null, out, idle = async () => {}, guide = () => {} }) {
-  const player = typeof name === 'string' && name.trim() ? name : en.you;
+  const player = typeof name === 'string' && name.trim() ? name : TUT.en.you;
   const s = buildGame(player);
   const seat = (nm, bot, c) => ({ name: nm, bot, online: true, away: false, host: false, card: c });
   const table = [seat(player, null, card ?? null), seat(BOT_NAME, 'turtle', null)];
@@ -346,7 +171,7 @@ export function startTutorial({ name, card = null, out, idle = async () => {}, g
     const st = STEPS[at];
     if (!st) return '';
     const lang = pageLang();
-    return Object.hasOwn(TUT[lang], st.say) ? TUT[lang][st.say] : en[st.say];
+    return Object.hasOwn(TUT[lang], st.say) ? TUT[lang][st.say] : TUT.en[st.say];
   }
 
   function botMove(a) {

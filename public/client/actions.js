@@ -7,7 +7,6 @@
 import { ACTS as ROUTE_ACTS } from './routes.js';
 import { ACTS as TITLE_ACTS } from './screens/title.js';
 import { ACTS as LOBBY_ACTS, PICKS as LOBBY_PICKS } from './screens/lobby.js';
-import { ACTS as TUT_ACTS } from './screens/tutorial.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
 import { ACTS as CHAT_ACTS } from './screens/chat.js';
 import { ACTS as INVENTORY_ACTS } from './account/inventory.js';
@@ -28,7 +27,6 @@ export const SCREEN_ACTS = [
   ['routes', ROUTE_ACTS],
   ['title', TITLE_ACTS],
   ['lobby', LOBBY_ACTS],
-  ['tutorial', TUT_ACTS],
   ['desktop', DESKTOP_ACTS],
   ['chat', CHAT_ACTS],
   ['inventory', INVENTORY_ACTS],

@@ -4,7 +4,7 @@
 // globals, the desktop version request, the effects level) is `initCore()`,
 // which app.js calls first.
 import { STR } from '../i18n.js';
-import { TUT } from '../tutorial.js';
+import { TUT } from '../tutorial-texts.js';
 import { thaiLines } from './thai.js';
 import * as FX from '../fx-settings.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';

@@ -14,7 +14,7 @@ import { ROOTS } from './roots.js';
 import { toast } from './notices.js';
 import { go } from './routes.js';
 import { PAGES } from './pagelist.js';
-import { tutAllows, renderTut } from './screens/tutorial.js';
+import { part } from './parts.js';
 
 
 /** @typedef {(el: HTMLElement, e: Event) => any} Handler */
@@ -46,7 +46,7 @@ export function enter(bots, code) {
 export function leave() {
   clearTimeout(leaveTimer);
   leaveRoom();
-  renderTut();
+  part('tutorial')?.renderTut();
   hooks.render();
 }
 
@@ -216,7 +216,8 @@ function run(el, e) {
 
 function onAppClick(e) {
   const el = named(e);
-  if (el && tutAllows(el)) run(el, e);
+  // during the tutorial its gate decides; S.tut is only ever set by the loaded tutorial
+  if (el && (!S.tut || part('tutorial').tutAllows(el))) run(el, e);
 }
 
 function onRootClick(e) {

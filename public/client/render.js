@@ -6,7 +6,6 @@ import { inspecting, logItems } from './moves.js';
 import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
 import { lobby } from './screens/lobby.js';
-import { tutMark } from './screens/tutorial.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
 import { tickTimers } from './notices.js';
@@ -62,7 +61,7 @@ export function partArrived(name) {
 export const AFTER = {
   sync: [() => tickTimers(), syncChat, () => part('room')?.syncSpears()],
   place: [placeRowBubbles],
-  tutorial: [tutMark],
+  tutorial: [() => part('tutorial')?.tutMark()],
 };
 
 // ── render() ───────────────────────────────────────────────────────────────

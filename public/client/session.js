@@ -3,7 +3,7 @@
 // by matchmaking, taken back after a reload, or played as the tutorial. So
 // nothing the table remembered about one game (unread log entries, HP shown,
 // bubbles, the results' landing) can leak into the next.
-import { S, freshSession } from './core.js';
+import { S, t, freshSession } from './core.js';
 import { hooks } from './hooks.js';
 import { connect, closeRoom } from './room.js';
 import { dropQueue, keepRoom, releaseLock } from './moves.js';
@@ -19,7 +19,7 @@ import { need } from './parts.js';
  */
 export function enterRoom(room, { solo = false, socket = null, address = true } = {}) {
   // the table's code comes down beside the socket; the screen shows a loading note until both are there
-  need('room').catch(() => {});
+  need('room').catch(() => hooks.toast(t('loadFailed')));
   S.session = freshSession();
   S.room = room;
   S.solo = Boolean(solo);

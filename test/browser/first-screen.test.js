@@ -7,8 +7,16 @@ import { pageSuite, until } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
 
-// What the title leaves for later: the table, its choreography and the effects.
-const LATER = ['/client/screens/table.js', '/client/choreography.js', '/fx-look.js', '/fx.js', '/fx-new.js'];
+// What the title leaves for later: the table, its choreography, the effects and the tutorial.
+const LATER = [
+  '/client/screens/table.js',
+  '/client/choreography.js',
+  '/fx-look.js',
+  '/fx.js',
+  '/fx-new.js',
+  '/client/screens/tutorial.js',
+  '/tutorial.js',
+];
 
 /** The page's requests for the files loaded later, by path. */
 const laterAsked = (page) =>
@@ -93,18 +101,22 @@ test("before the title's first frame no socket is dialled, no sound starts and o
     for (const p of calls) assert.match(p, /^\/(api\/notice|changes\.json|seated\/[A-Z0-9]+)$/, `${p} before the first frame`);
     assert.ok(at.requests.includes('/app.js'), "the requests before the frame are the page's own");
     const early = at.requests.filter((p) => LATER.includes(p));
-    assert.deepEqual(early, [], 'the table and its effects come after the first frame');
+    assert.deepEqual(early, [], 'the table, its effects and the tutorial come after the first frame');
     await context.close();
   }
 });
 
-test('after the first frame the page loads the table and its effects while idle, without redrawing the title', async () => {
+test('after the first frame the page loads the table, its effects and the tutorial while idle, without redrawing the title', async () => {
   const { page, context, errors } = await standIn.open({ cold: true });
   const title = await page.waitForSelector('.title .title-play');
   await until(async () => (await laterAsked(page)).length === LATER.length);
   // loaded means wired: the table's hooks are in place and its controls have handlers
   await until(() => page.evaluate(async () => (await import('/client/hooks.js')).unwiredHooks().length === 0));
-  assert.ok(await page.evaluate(async () => typeof (await import('/client/input.js')).actOf('card') === 'function'));
+  const acts = await page.evaluate(async () => {
+    const { actOf } = await import('/client/input.js');
+    return ['card', 'tutStart'].filter((n) => typeof actOf(n) === 'function');
+  });
+  assert.deepEqual(acts, ['card', 'tutStart']);
   assert.ok(await title.evaluate((el) => el.isConnected), 'the title was not drawn again when the parts came in');
   assert.deepEqual(errors, []);
   await context.close();
@@ -151,4 +163,21 @@ test('left to the page, without the test loading the parts first, a room entered
   } finally {
     await standIn.ctl('silent', { on: false });
   }
+});
+
+test("the title's Tutorial button brings the tutorial in on its first need and opens the invitation", async () => {
+  const { page, context, errors } = await standIn.open({ cold: true });
+  // held until the tap, so the button is pressed before the tutorial is there
+  let release = () => {};
+  const held = new Promise((r) => (release = r));
+  await page.route('**/client/screens/tutorial.js', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.reload();
+  await page.click('.title [data-act="tutorial"]');
+  release();
+  await page.waitForSelector('#tut .tut-invite [data-act="tutStart"]');
+  assert.deepEqual(errors, []);
+  await context.close();
 });

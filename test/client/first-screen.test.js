@@ -35,6 +35,7 @@ const TITLE_SET = [
   'game/cosmetics.js',
   'client/parts.js',
   'fx-settings.js',
+  'tutorial-texts.js',
 ];
 
 // Still imported at start although the title does not need them.
@@ -70,7 +71,6 @@ const NOT_YET_LAZY = [
   'client/screens/lobby.js',
   'client/screens/pages.js',
   'client/screens/seats.js',
-  'client/screens/tutorial.js',
   'client/social/friends.js',
   'client/social/party.js',
   'client/social/update.js',
@@ -81,7 +81,6 @@ const NOT_YET_LAZY = [
   'game/engine.js',
   'legal.js',
   'sfx.js',
-  'tutorial.js',
 ];
 
 test('app.js imports statically only what the title needs, and the list of modules still to move only shrinks', () => {

@@ -12,7 +12,7 @@ import { syncMusic, setMusicVolume } from '../music.js';
 import { sfx } from '../sound.js';
 import { langToggle, go } from '../routes.js';
 import { handbook, bookZoom } from '../screens/handbook.js';
-import { renderTut } from '../screens/tutorial.js';
+import { part } from '../parts.js';
 import { cardName } from '../../i18n.js';
 import { LEGAL, SUPPORT } from '../../legal.js';
 import { CARDS } from '../../game/engine.js';
@@ -424,7 +424,7 @@ export const ACTS = {
     globalThis.document.documentElement.lang = l;
     hooks.render();
     renderSettings();
-    renderTut();
+    part('tutorial')?.renderTut();
   },
   install: async () => {
     const p = S.installPrompt;

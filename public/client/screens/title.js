@@ -16,6 +16,7 @@ import { dailyButton, dailyChip, dailyModal, questsReady } from '../account/ques
 import { whatsNewButton } from '../account/whatsnew.js';
 import { accountBar } from '../account/corner.js';
 import { zoomView } from './dialogs.js';
+import { need } from '../parts.js';
 
 
 // ── Title cards ────────────────────────────────────────────────────────────
@@ -324,6 +325,8 @@ function mpGo() {
 }
 
 export const ACTS = {
+  // the title's and the handbook's button; the invitation comes with the tutorial, loaded on this first need
+  tutorial: () => need('tutorial').then((tut) => tut.openIntro(), () => hooks.toast(t('loadFailed'))),
   bots: () => (updating() ? updateBlocked() : enter(true)),
   create: () => (updating() ? updateBlocked() : enter(false)),
   rejoin: () => {

@@ -390,18 +390,20 @@ export function renderTut() {
 
 // ── Named actions ──────────────────────────────────────────────────────────
 
+/** Opens the invitation (the title's and the handbook's Tutorial button, once this module is there). */
+export function openIntro() {
+  S.settingsOpen = false;
+  S.bookOpen = false;
+  S.ui = {};
+  S.tutIntro = true;
+  // the handbook and any sheet of the screen go now, or they stay drawn around the invitation
+  hooks.renderSettings();
+  renderTut();
+  hooks.render();
+}
+
 /** @type {Object<string, (el: HTMLElement, e?: Event) => any>} */
 export const ACTS = {
-  tutorial() {
-    S.settingsOpen = false;
-    S.bookOpen = false;
-    S.ui = {};
-    S.tutIntro = true;
-    // the handbook and any sheet of the screen go now, or they stay drawn around the invitation
-    hooks.renderSettings();
-    renderTut();
-    hooks.render();
-  },
   tutStart() {
     S.tutIntro = false;
     startTut();
