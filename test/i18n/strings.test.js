@@ -7,7 +7,7 @@ const { en, th } = STR;
 
 // The table's keys, in table order, grouped by kind.
 const TEXTS = `yourName needName playBots createRoom join roomCode badCode copyLink linkCopied players openSeat
-waitingPlayer fillBots start needFull waitHost host you leave connecting reconnecting bot away open brute turtle tarn
+waitingPlayer fillBots start needFull waitHost host you leave connecting loading loadFailed reconnecting bot away open brute turtle tarn
 nomercy difficulty gentle balanced challenging deck nextDraw discard event noEvent yourTurn firstRound handFull drew
 used draw endTurn play place discardCard close cancel hand field tapClose freezeDouble supportCreator supportTitle
 supportBody supportGo supportNote chatFast leave2 leaveSure leaving pickDiscard snipe snipeWho incoming useHandCharm
@@ -97,8 +97,8 @@ function texts(table) {
 
 test('both languages have every key in table order', () => {
   const order = [...TEXTS, ...Object.keys(FUNCTIONS), ...Object.keys(NESTED), ...LISTS];
-  assert.equal(order.length, 476);
-  assert.equal(new Set(order).size, 476);
+  assert.equal(order.length, 478);
+  assert.equal(new Set(order).size, 478);
   assert.deepEqual(Object.keys(en), order);
   assert.deepEqual(Object.keys(th), order);
 });
@@ -178,6 +178,7 @@ test('no English text has a straight apostrophe or a plain triple dot', () => {
 test('English texts as the screens show them', () => {
   const cases = [
     ['connecting', 'Connecting…'],
+    ['loading', 'Loading…'],
     ['tapClose', 'Click anywhere to close'],
     ['lostCard', '−1 card'],
     ['cardEvent', '– Event –'],
