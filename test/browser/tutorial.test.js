@@ -123,7 +123,7 @@ test('signed in: the first finish pays 30 crystals once; a second finish pays no
     assert.deepEqual(posts, ['POST']);
     await leave(page);
     // the invitation now says the reward is collected
-    await page.evaluate(async () => (await import('/client/screens/tutorial.js')).ACTS.tutorial());
+    await page.evaluate(async () => (await import('/client/screens/tutorial.js')).openIntro());
     await page.waitForSelector('#tut .tut-invite');
     assert.match(await page.textContent('#tut .tut-prize'), /Reward collected/);
     const again = await finishNow(page);
