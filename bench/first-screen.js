@@ -66,7 +66,7 @@ function watchTitle() {
 }
 
 async function visit(browser, standIn, desktop) {
-  const { page, context } = await openPage(browser, standIn, { init: watchTitle, desktop });
+  const { page, context } = await openPage(browser, standIn, { init: watchTitle, desktop, cold: true });
   try {
     const title = await page.waitForFunction(() => /** @type {any} */ (window).__title ?? null, null, { timeout: 60000 }).then((h) => h.jsonValue());
     // the warming after the first frame: every script the page has fetched by the time it settles
