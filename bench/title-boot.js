@@ -1,0 +1,89 @@
+// What one boot of the page costs chromium, as the browser tests boot it
+// hundreds of times: to the title's first drawing with its play button, and
+// to every module loaded (the title, then the parts loaded on first need,
+// all at once as the test harness asks for them). Per boot: the renderer's
+// main-thread task and script time from chromium's own metrics, and the CPU
+// time of all the browser's processes from /proc. Fresh context per boot,
+// one browser for all, the boots one after another.
+//
+//   node bench/title-boot.js [boots, default 20]
+import { readFileSync, readdirSync } from 'node:fs';
+import { startStandIn, launchBrowser, openPage } from '../test/browser/harness.js';
+
+const BOOTS = Math.max(1, Number(process.argv[2]) || 20);
+const TICK_MS = 10; // USER_HZ is 100 on Linux
+
+/**
+ * CPU ms of every live process below this one but the stand-in (a node), with
+ * what they reaped (utime, stime, cutime, cstime).
+ */
+function treeCpuMs() {
+  const kids = new Map();
+  const cpu = new Map();
+  const node = new Set();
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+    } catch {
+      continue; // gone meanwhile
+    }
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const pid = Number(d);
+    if (stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) === 'node') node.add(pid);
+    const ppid = Number(f[1]);
+    if (!kids.has(ppid)) kids.set(ppid, []);
+    kids.get(ppid).push(pid);
+    cpu.set(pid, (Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14])) * TICK_MS);
+  }
+  let sum = 0;
+  const walk = (pid) => {
+    for (const k of kids.get(pid) ?? []) {
+      if (node.has(k)) continue;
+      sum += cpu.get(k) ?? 0;
+      walk(k);
+    }
+  };
+  walk(process.pid);
+  return sum;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+async function boot(browser, standIn, everything) {
+  const { page, context, origin } = await openPage(browser, standIn, { blank: true });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const before = treeCpuMs();
+  await page.goto(origin + '/');
+  await page.waitForSelector('.title .title-play');
+  if (everything) {
+    // a tree without parts loaded later has loaded everything by now
+    await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll(), () => null));
+  }
+  const { metrics } = await cdp.send('Performance.getMetrics');
+  const m = Object.fromEntries(metrics.map((x) => [x.name, x.value]));
+  await context.close();
+  return { task: m.TaskDuration * 1000, script: m.ScriptDuration * 1000, heap: m.JSHeapUsedSize / 1024 / 1024, cpu: treeCpuMs() - before };
+}
+
+const standIn = await startStandIn();
+const browser = await launchBrowser();
+try {
+  const suite = { port: standIn.port };
+  await boot(browser, suite, true); // warm-up: the stand-in's file cache, chromium's code cache is per profile
+  for (const [name, everything] of [['to the title', false], ['to every module loaded', true]]) {
+    const runs = [];
+    for (let i = 0; i < BOOTS; i++) runs.push(await boot(browser, suite, everything));
+    const f = (k, d = 0) => median(runs.map((r) => r[k])).toFixed(d);
+    console.log(`${name}, ${BOOTS} boots, medians: renderer main thread ${f('task')} ms (script ${f('script')} ms), ` +
+      `all chromium processes ${f('cpu')} ms CPU, JS heap ${f('heap', 1)} MB`);
+  }
+} finally {
+  await browser.close();
+  await standIn.stop();
+}
