@@ -31,12 +31,16 @@ import { startParts, warmParts } from './client/parts.js';
 // What the title does not need, each loaded on first need and warmed after the
 // first frame; a load wires what it brings before the part counts as there.
 const PARTS = {
-  // the table, its choreography and the effects under it
+  // the lobby, the table and its dialogs, its choreography and the effects under it
   room: async () => {
-    const [table, dance] = await Promise.all([import('./client/screens/table.js'), import('./client/choreography.js')]);
-    addTables({ acts: [['table', table.ACTS]] });
+    const [lobby, table, dance] = await Promise.all([
+      import('./client/screens/lobby.js'),
+      import('./client/screens/table.js'),
+      import('./client/choreography.js'),
+    ]);
+    addTables({ acts: [['lobby', lobby.ACTS], ['table', table.ACTS]], picks: [['lobby', lobby.PICKS]] });
     setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects });
-    return { game: table.game, syncSpears: table.syncSpears };
+    return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears };
   },
   // the tutorial's invitation, guide and lesson game
   tutorial: async () => {

@@ -6,7 +6,6 @@
 // on first need brings its tables when its part arrives (app.js, `addTables`).
 import { ACTS as ROUTE_ACTS } from './routes.js';
 import { ACTS as TITLE_ACTS } from './screens/title.js';
-import { ACTS as LOBBY_ACTS, PICKS as LOBBY_PICKS } from './screens/lobby.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
 import { ACTS as CHAT_ACTS } from './screens/chat.js';
 import { ACTS as INVENTORY_ACTS } from './account/inventory.js';
@@ -26,7 +25,6 @@ import { ACTS as LISTBOX_ACTS } from './listbox.js';
 export const SCREEN_ACTS = [
   ['routes', ROUTE_ACTS],
   ['title', TITLE_ACTS],
-  ['lobby', LOBBY_ACTS],
   ['desktop', DESKTOP_ACTS],
   ['chat', CHAT_ACTS],
   ['inventory', INVENTORY_ACTS],
@@ -46,7 +44,6 @@ export const SCREEN_ACTS = [
 /** What each kind of list box does when an option is picked. */
 /** @type {Array<[string, Object<string, Function>]>} */
 export const SCREEN_PICKS = [
-  ['lobby', LOBBY_PICKS],
   ['decks', DECKS_PICKS],
 ];
 

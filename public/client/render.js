@@ -5,7 +5,6 @@ import { S, t, esc, own } from './core.js';
 import { inspecting, logItems } from './moves.js';
 import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
-import { lobby } from './screens/lobby.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
 import { tickTimers } from './notices.js';
@@ -42,7 +41,7 @@ function loadingNote() {
 export const SCREENS = {
   home: { draw: () => home() },
   connecting: { draw: connecting },
-  lobby: { draw: (s) => lobby(s.msg) },
+  lobby: { draw: (s, room) => room.lobby(s.msg), part: 'room' },
   game: { draw: (s, room) => room.game(s.msg), patch: true, part: 'room' },
 };
 

@@ -7,9 +7,11 @@ import { pageSuite, until } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
 
-// What the title leaves for later: the table, its choreography, the effects and the tutorial.
+// What the title leaves for later: the lobby, the table and its dialogs, its choreography, the effects and the tutorial.
 const LATER = [
+  '/client/screens/lobby.js',
   '/client/screens/table.js',
+  '/client/screens/dialogs.js',
   '/client/choreography.js',
   '/fx-look.js',
   '/fx.js',
@@ -101,12 +103,12 @@ test("before the title's first frame no socket is dialled, no sound starts and o
     for (const p of calls) assert.match(p, /^\/(api\/notice|changes\.json|seated\/[A-Z0-9]+)$/, `${p} before the first frame`);
     assert.ok(at.requests.includes('/app.js'), "the requests before the frame are the page's own");
     const early = at.requests.filter((p) => LATER.includes(p));
-    assert.deepEqual(early, [], 'the table, its effects and the tutorial come after the first frame');
+    assert.deepEqual(early, [], 'the room screens, their effects and the tutorial come after the first frame');
     await context.close();
   }
 });
 
-test('after the first frame the page loads the table, its effects and the tutorial while idle, without redrawing the title', async () => {
+test('after the first frame the page loads the room screens, their effects and the tutorial while idle, without redrawing the title', async () => {
   const { page, context, errors } = await standIn.open({ cold: true });
   const title = await page.waitForSelector('.title .title-play');
   await until(async () => (await laterAsked(page)).length === LATER.length);
@@ -114,9 +116,9 @@ test('after the first frame the page loads the table, its effects and the tutori
   await until(() => page.evaluate(async () => (await import('/client/hooks.js')).unwiredHooks().length === 0));
   const acts = await page.evaluate(async () => {
     const { actOf } = await import('/client/input.js');
-    return ['card', 'tutStart'].filter((n) => typeof actOf(n) === 'function');
+    return ['card', 'start', 'tutStart'].filter((n) => typeof actOf(n) === 'function');
   });
-  assert.deepEqual(acts, ['card', 'tutStart']);
+  assert.deepEqual(acts, ['card', 'start', 'tutStart']);
   assert.ok(await title.evaluate((el) => el.isConnected), 'the title was not drawn again when the parts came in');
   assert.deepEqual(errors, []);
   await context.close();

@@ -9,7 +9,7 @@ import { avatar } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
-import { closeHint } from '../screens/dialogs.js';
+import { closeHint } from '../screens/zoom.js';
 import { cardFace } from '../screens/cards.js';
 import { achPic } from './quests.js';
 import { showcaseOf } from './profile.js';

@@ -1,8 +1,8 @@
 // The dialogs over the game table: the discard pile and the Reckless pick,
-// the hand card's sheet, the steal picker, the zoomed card, the answer
+// the hand card's sheet, the steal picker, the answer
 // prompt, the shed picker and the results. Each is part of the table's
 // markup, so the keyed patch keeps it untouched while its markup holds.
-import { S, t, esc, own, routePage } from '../core.js';
+import { S, t, esc, own } from '../core.js';
 import { nameOf, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
@@ -11,6 +11,8 @@ import * as FXL from '../../fx-settings.js';
 import { mine, cardKey, targets } from '../targeting.js';
 import { backOf, teamName } from './seats.js';
 import { cardFace } from './cards.js';
+import { closeHint } from './zoom.js';
+import { AWARD_ART, AWARD_STAR, iconSvg } from './awardart.js';
 
 const FX = /** @type {any} */ (FXL);
 const card = (k) => `cards/${k}.webp`;
@@ -27,10 +29,6 @@ function timer() {
 export function face(k, cls = '', decor = false) {
   const alt = decor ? '' : esc(cardName(k));
   return `<img class="${esc(cls)}" src="cards/big/${esc(k)}.webp" alt="${alt}"${decor ? ' aria-hidden="true"' : ''}>`;
-}
-
-export function closeHint() {
-  return `<p class="close-hint">${esc(t('tapClose'))}</p>`;
 }
 
 // ── Discard pile and the Reckless pick ─────────────────────────────────────
@@ -150,18 +148,6 @@ export function stealSheet(g) {
 }
 
 // ── Zoomed card ─────────────────────────────────────────────────────────────
-
-/**
- * The zoomed card, over the table and every menu page, the lobby and the vote.
- * On the deck page a signed-in player's paid card they do not own shows `locked`.
- */
-export function zoomView() {
-  const k = S.ui.zoom;
-  if (typeof k !== 'string') return '';
-  const owned = Array.isArray(S.me?.owned) ? S.me.owned : [];
-  const locked = S.me != null && routePage() === 'decks' && own(CARDS, k)?.paid === true && !owned.includes(k);
-  return `<div class="overlay" data-act="close">${cardFace(k, locked ? 'zoom locked' : 'zoom')}${closeHint()}</div>`;
-}
 
 // ── The answer prompt ──────────────────────────────────────────────────────
 
@@ -381,55 +367,6 @@ export function winner(g, m) {
 }
 
 // ── Awards ─────────────────────────────────────────────────────────────────
-
-const INK = '#10160c';
-
-function starPath(points, outer, inner) {
-  const pts = [];
-  for (let i = 0; i < points * 2; i++) {
-    const r = i % 2 ? inner : outer;
-    const a = (Math.PI * i) / points - Math.PI / 2;
-    pts.push(`${(r * Math.cos(a)).toFixed(1)} ${(r * Math.sin(a)).toFixed(1)}`);
-  }
-  return `M${pts.join(' L')} Z`;
-}
-
-// Each shape in a 48-unit square centred on 0.
-const SHAPES = {
-  flame: 'M0 -23 C9 -13 18 -5 16 8 C14 18 7 23 0 23 C-7 23 -15 18 -16 8 C-17 -2 -10 -7 -8 -15 C-4 -9 -2 -8 0 -23 Z',
-  shield: 'M0 -22 L18 -15 V0 C18 12 9 19 0 23 C-9 19 -18 12 -18 0 V-15 Z',
-  bag: 'M-7 -22 H7 L3 -13 C14 -8 20 4 18 12 C16 20 8 23 0 23 C-8 23 -16 20 -18 12 C-20 4 -14 -8 -3 -13 Z',
-  heart: 'M0 21 C-10 13 -22 5 -22 -6 C-22 -14 -16 -20 -9 -20 C-5 -20 -2 -18 0 -14 C2 -18 5 -20 9 -20 C16 -20 22 -14 22 -6 C22 5 10 13 0 21 Z',
-  cross: 'M-7 -21 H7 V-7 H21 V7 H7 V21 H-7 V7 H-21 V-7 H-7 Z',
-  star: starPath(5, 24, 10),
-  hourglass: 'M-15 -22 H15 V-17 C15 -8 5 -3 3 0 C5 3 15 8 15 17 V22 H-15 V17 C-15 8 -5 3 -3 0 C-5 -3 -15 -8 -15 -17 Z',
-};
-
-/** Award id → icon shape and fill. */
-export const AWARD_ART = {
-  damage: { shape: 'flame', fill: '#ffb02e' },
-  wall: { shape: 'shield', fill: '#6fb7ff' },
-  thief: { shape: 'bag', fill: '#f0c050' },
-  survivor: { shape: 'heart', fill: '#ff7a6b' },
-  healer: { shape: 'cross', fill: '#8fd8ff' },
-  frozen: { shape: 'star', fill: '#bfefff' },
-  firstOut: { shape: 'hourglass', fill: '#8a8b92' },
-};
-
-/** The eight-pointed comic impact star behind an award, in a 116-unit square. */
-export const AWARD_STAR = starPath(8, 56, 36);
-
-function iconSvg(shape, fill, cls = '') {
-  const d = SHAPES[shape];
-  return (
-    `<svg${cls ? ` class="${cls}"` : ''} viewBox="-24 -24 48 48" aria-hidden="true">` +
-    `<path d="${d}" fill="none" stroke="#fff" stroke-width="7" stroke-linejoin="round"/>` +
-    `<path d="${d}" fill="${fill}" stroke="${INK}" stroke-width="2.6" stroke-linejoin="round"/></svg>`
-  );
-}
-
-/** The flame of the damage award, for the friend streaks. */
-export const FIRE_ICON = iconSvg('flame', '#ffb02e', 'streak-icon');
 
 function awardPic(id) {
   const a = AWARD_ART[id];

@@ -11,7 +11,7 @@ import { leave } from '../input.js';
 import { dropdown } from '../listbox.js';
 import { joinQueue } from '../queue.js';
 import { TEAM_NAMES } from './seats.js';
-import { zoomView } from './dialogs.js';
+import { zoomView } from './zoom.js';
 import { deckList } from '../account/decks.js';
 import { TEAM_FORMATS, QUEUE_FORMATS, deckProblem, deckSize } from '../../game/engine.js';
 

@@ -19,11 +19,11 @@ import {
   discardPanel,
   cardSheet,
   stealSheet,
-  zoomView,
   prompt,
   shedSheet,
   winner,
 } from './dialogs.js';
+import { zoomView } from './zoom.js';
 import { playerCard } from '../account/playercard.js';
 
 

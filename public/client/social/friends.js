@@ -10,7 +10,7 @@ import { avatar } from '../faces.js';
 import { note } from '../notices.js';
 import { sfx } from '../sound.js';
 import { pageHead } from '../routes.js';
-import { FIRE_ICON } from '../screens/dialogs.js';
+import { FIRE_ICON } from '../screens/awardart.js';
 import { profileCard } from '../account/playercard.js';
 import { FRIENDS_MAX, TEAM_FORMATS } from '../../game/engine.js';
 import { inParty, partyFaces, canInvite, PARTY_ON } from './party.js';
