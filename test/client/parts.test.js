@@ -1,0 +1,97 @@
+// The loader of what the title does not need: each part loads once however
+// many ask, a failed load is tried again on the next need, what arrived is
+// announced once, and the warm-up waits for a frame and then for idle time.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startParts, part, need, warmParts } from '../../public/client/parts.js';
+
+/** A load that resolves or fails when the test says, counting its calls. */
+function manual() {
+  const load = () => {
+    load.calls++;
+    return new Promise((resolve, reject) => Object.assign(load, { resolve, reject }));
+  };
+  load.calls = 0;
+  return load;
+}
+
+test('a part loads once for every need at the same time, and reads as there only once it has arrived', async () => {
+  const load = manual();
+  const arrived = [];
+  startParts({ once: load }, (name) => arrived.push([name, part(name)]));
+  assert.equal(part('once'), null);
+  const a = need('once');
+  const b = need('once');
+  assert.equal(load.calls, 1);
+  assert.equal(part('once'), null, 'not there while on its way');
+  load.resolve({ draw: 'x' });
+  assert.deepEqual(await a, { draw: 'x' });
+  assert.equal(await b, await a);
+  assert.deepEqual(arrived, [['once', { draw: 'x' }]], 'announced once, already readable');
+  await need('once');
+  assert.equal(load.calls, 1, 'a later need finds it there');
+});
+
+test('a failed load is forgotten: the next need tries again', async () => {
+  const load = manual();
+  const arrived = [];
+  startParts({ flaky: load }, (name) => arrived.push(name));
+  const first = need('flaky');
+  load.reject(new Error('line dropped'));
+  await assert.rejects(first, /line dropped/);
+  assert.equal(part('flaky'), null);
+  assert.deepEqual(arrived, []);
+  const second = need('flaky');
+  assert.equal(load.calls, 2);
+  load.resolve('ok');
+  assert.equal(await second, 'ok');
+  assert.deepEqual(arrived, ['flaky']);
+});
+
+test('an unknown part and a load that is not a function are refused', async () => {
+  await assert.rejects(need('nothing-of-that-name'), /no part named nothing-of-that-name/);
+  assert.throws(() => startParts({ bad: /** @type {any} */ ('import') }, () => {}), /bad is not a load/);
+});
+
+test('the warm-up starts after a frame, then loads one part per idle slot; without idle callbacks a timer stands in', async () => {
+  for (const idleKind of ['idle', 'timer']) {
+    const frames = [];
+    const timers = [];
+    const idles = [];
+    const win = {
+      requestAnimationFrame: (f) => frames.push(f),
+      setTimeout: (f, ms) => timers.push([f, ms]),
+      ...(idleKind === 'idle' ? { requestIdleCallback: (f, o) => idles.push([f, o]) } : {}),
+    };
+    const loads = { [`w1-${idleKind}`]: manual(), [`w2-${idleKind}`]: manual() };
+    startParts(loads, () => {});
+    const [one, two] = Object.values(loads);
+    warmParts(win);
+    assert.equal(frames.length, 1, 'nothing before the first frame');
+    frames.shift()();
+    // the frame's paint first: one task later
+    assert.deepEqual(timers.map(([, ms]) => ms), [0]);
+    timers.shift()[0]();
+    const slot = () => (idleKind === 'idle' ? idles.shift()[0] : timers.shift()[0]);
+    if (idleKind === 'idle') assert.equal(typeof idles[0][1].timeout, 'number', 'a part is not put off forever');
+    // earlier parts of the table (from other tests) are there already and pass at once
+    while (one.calls === 0) {
+      slot()();
+      await new Promise((r) => setImmediate(r));
+    }
+    assert.equal(two.calls, 0, 'one part per slot');
+    one.resolve('a');
+    await new Promise((r) => setImmediate(r));
+    slot()();
+    assert.equal(two.calls, 1);
+    if (idleKind === 'idle') {
+      two.resolve('b');
+      await new Promise((r) => setImmediate(r));
+      assert.equal(part(`w2-${idleKind}`), 'b');
+    } else {
+      two.reject(new Error('offline'));
+      await new Promise((r) => setImmediate(r));
+      assert.equal(part(`w2-${idleKind}`), null, 'a failed warm load is left to the first need');
+    }
+  }
+});
