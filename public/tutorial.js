@@ -6,8 +6,6 @@
 import { newGame, act, view, resume } from './game/engine.js';
 import { TUT } from './tutorial-texts.js';
 
-export { TUT };
-
 const ME = 0;
 const BOT = 1;
 const BOT_NAME = 'Varorad';

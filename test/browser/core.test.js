@@ -58,7 +58,7 @@ describe('on one booted page of default settings', () => {
     const r = await page.evaluate(async () => {
       const { esc, t, tt, S } = await import('/client/core.js');
       const { STR } = await import('/i18n.js');
-      const { TUT } = await import('/tutorial.js');
+      const { TUT } = await import('/tutorial-texts.js');
       const { thaiLines } = await import('/client/thai.js');
       STR.en.zzOnlyEn = 'english';
       STR.en.zzFn = (n) => `turn of ${n}`;

@@ -41,7 +41,7 @@ test('the gate: only the asked move and looking around pass; Skip asks first', a
   // the guide speaks Thai
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'th');
   const line = await page.textContent('#tut .tut-text');
-  const { TUT } = await import('../../public/tutorial.js');
+  const { TUT } = await import('../../public/tutorial-texts.js');
   const { thaiLines } = await import('../../public/client/thai.js');
   // with its line breaks between words
   assert.equal(line, thaiLines(TUT.th.welcome));

@@ -3,7 +3,8 @@
 // current guide line and changes nothing.
 import { test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { STEPS, TUT } from '../../public/tutorial.js';
+import { STEPS } from '../../public/tutorial.js';
+import { TUT } from '../../public/tutorial-texts.js';
 import { lesson, pass, actMsg, perform, runTo } from './drive.js';
 
 beforeEach(() => mock.timers.enable({ apis: ['setTimeout'] }));

@@ -2,7 +2,8 @@
 // would, with timers mocked so the whole run takes no real time.
 import { test, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { STEPS, TUT } from '../../public/tutorial.js';
+import { STEPS } from '../../public/tutorial.js';
+import { TUT } from '../../public/tutorial-texts.js';
 import { lesson, pass, actMsg, perform, runTo } from './drive.js';
 
 beforeEach(() => mock.timers.enable({ apis: ['setTimeout'] }));
