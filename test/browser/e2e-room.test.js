@@ -4,7 +4,7 @@
 // host's Rematch starts the next game for everyone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, watchNetwork, until } from './harness.js';
+import { pageSuite, watchNetwork, until, watchFor } from './harness.js';
 import { playToResults, effectsGone } from './e2e-play.js';
 
 const standIn = pageSuite();
@@ -54,12 +54,10 @@ test('four pages in a private room: chat, a full game to the results, then a rem
   // a quick chat from the host shows as a bubble on the host's seat at every other table
   const hostPid = await host.page.evaluate(() => Number(document.querySelector('#app .seat.me')?.dataset.pid ?? -1));
   assert.ok(hostPid >= 0, 'the host sees their own seat');
+  // bubbles last a few seconds: each page catches its own as it is drawn
+  const hostBubbles = await Promise.all(guests.map((g) => watchFor(g.page, `#app .seat[data-pid="${hostPid}"] .bubble`)));
   await chat(host.page, '[data-m="5"]');
-  for (const g of guests) {
-    await until(
-      () => g.page.evaluate((pid) => document.querySelector(`#app .seat[data-pid="${pid}"] .bubble`)?.textContent ?? '', hostPid),
-    ).then((text) => assert.equal(text, 'GG'));
-  }
+  for (const bubble of hostBubbles) assert.equal(await bubble(), 'GG');
   const chats = (await standIn.frames(code)).map((f) => f.msg).filter((m) => m?.t === 'chat');
   assert.deepEqual(chats, [{ t: 'chat', m: 5 }]);
 
@@ -87,8 +85,9 @@ test('four pages in a private room: chat, a full game to the results, then a rem
 
   // an emote from a guest at the results: a chip beside their row on the host's card
   const guestPid = await guests[0].page.evaluate(() => Number(document.querySelector('.results-list li.me')?.dataset.pid ?? -1));
+  const chip = await watchFor(host.page, `.sheet.results .row-bubble[data-pid="${guestPid}"] img`);
   await chat(guests[0].page, '[data-m="101"]');
-  await until(() => host.page.evaluate((pid) => document.querySelector(`.sheet.results .row-bubble[data-pid="${pid}"] img`) != null, guestPid));
+  await chip();
 
   for (const p of all) await effectsGone(p.page);
 

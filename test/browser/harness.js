@@ -290,6 +290,25 @@ export async function pauseSoon(page, ahead = 1000) {
 }
 
 /**
+ * Starts watching `page` for an element matching `sel`, and returns a
+ * function that waits until one has been drawn, giving its text. Something
+ * drawn for a moment (a chat bubble) is caught by the page itself on the
+ * change that draws it, however slowly the test looks.
+ */
+export async function watchFor(page, sel) {
+  await page.evaluate((sel) => {
+    const seen = (globalThis.__drawnOnce ??= {});
+    const look = () => {
+      const el = sel in seen ? null : document.querySelector(sel);
+      if (el) seen[sel] = el.textContent ?? '';
+    };
+    new MutationObserver(look).observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
+    look();
+  }, sel);
+  return () => until(() => page.evaluate((sel) => (sel in (globalThis.__drawnOnce ?? {}) ? { text: globalThis.__drawnOnce[sel] } : null), sel)).then((r) => r.text);
+}
+
+/**
  * Polls `fn` until it returns a truthy value. `ms` only guards against a hang:
  * beside other work a step that takes a second alone can take minutes.
  */
