@@ -8,6 +8,7 @@
 import { table as position, FULL_DECK } from '../../public/game/position.js';
 import { playBots } from './choreography-batches.js';
 import { room, show } from './drawn-room.js';
+import { pauseSoon } from './harness.js';
 import { load, tap, tapWhenThere, READY_MS } from '../../tools/screen-drivers.js';
 
 /** Seat 0's room states of one bots' game of `n` seats, one after each move. */
@@ -45,11 +46,24 @@ async function drain(page, step = 4000) {
   }
 }
 
+/** The line up and no move in flight again, after a state that drew the table otherwise. */
+const unlock = (page) =>
+  page.evaluate(() => {
+    Object.assign(__tarn, { down: false, sent: false, sentCard: null, sentFlown: false, sentDraw: false });
+    __tarn.session.leaveArmed = false;
+  });
+
 /** A table of `n` seats in seat 0's main phase, as `position` builds it, with `edit(s)` applied. */
 function tableRoom(opts, edit = () => {}, extra = {}) {
   const s = position({ events: false, ...opts });
   edit(s);
   return room(s, 0, extra);
+}
+
+/** Crystals and a few bought items on the signed-in account, loaded by the page. */
+async function stock(page, ctl, email) {
+  await ctl('accounts/set', { email, coins: 5000, owned: ['javelin', 'phrase.lucky', 'avatar.timekeeper', 'back.red', 'emote.dinosaur'] });
+  await page.evaluate(async () => (await import('/client/api.js')).loadMe());
 }
 
 /** The signed-in title with the daily window closed. */
@@ -65,9 +79,20 @@ async function home(page, origin) {
  * guide to answer.
  */
 async function lesson(page, collect, clicks) {
+  let peeked = false;
   for (let k = 0; k < clicks; k++) {
     const line = await page.evaluate(() => document.querySelector('#tut .tut-text')?.textContent ?? '');
-    const el = (await page.$('#tut [data-act="tutNext"]')) ?? (await page.$('#app .tut-glow'));
+    let el = (await page.$('#tut [data-act="tutNext"]')) ?? (await page.$('#app .tut-glow'));
+    // once, a hand card's sheet open while the guide asks for a draw or the end of the turn
+    // (as after the lesson's own card tap): then the close hint glows instead
+    if (!peeked && el && (await el.evaluate((e) => e.matches('.actions [data-act="draw"], .actions [data-act="end"]'))) && (await page.$('#app .hand-card'))) {
+      peeked = true;
+      await page.evaluate(async () => {
+        __tarn.ui.sel = Number(document.querySelector('#app .hand-card').dataset.id);
+        (await import('/client/render.js')).render();
+      });
+      el = (await page.$('#app .tut-glow')) ?? el;
+    }
     if (!el) {
       await page.waitForFunction(() => document.querySelector('#tut [data-act="tutNext"], #app .tut-glow') != null, null, { timeout: READY_MS }).catch(() => {});
       continue;
@@ -124,7 +149,7 @@ export const STATES = [
   {
     // six seats, each in another state: out, frozen, hidden, taunting, shielded, away, offline, shown hand
     name: 'table-seats',
-    go: async ({ page }) => {
+    go: async ({ page, collect }) => {
       await fxLevel(page, 'off');
       const m = tableRoom({ n: 6, hands: { 0: ['fireball', 'heal'] }, fields: { 0: 'snipe', 2: 'barrier', 4: 'mirror' } }, (s) => {
         s.players[1].out = true;
@@ -139,10 +164,13 @@ export const STATES = [
       }, { seats: PEOPLE });
       m.game.shown = { 5: { hand: ['fireball', 'heal'], field: 'barrier' } };
       m.game.players[4].field = { key: 'mirror', open: true };
+      m.game.players[5].void = true;
       m.deadline = Date.now() + 2000;
-      await show(page, m, { ui: { panel: 'log' }, down: true, sent: m.game.logTotal, sentCard: m.game.players[0].hand[0].id, sentFlown: true, sentDraw: true });
+      await show(page, m, { ui: { panel: 'log' }, leaveArmed: true, down: true, sent: m.game.logTotal, sentCard: m.game.players[0].hand[0].id, sentFlown: true, sentDraw: true });
       // the bar's tick marks a running-out deadline
       await page.evaluate(async () => (await import('/client/notices.js')).tickTimers());
+      await collect();
+      await unlock(page);
     },
   },
   {
@@ -247,7 +275,7 @@ export const STATES = [
   {
     // an answer sent from under an inspect view: only the table's lock class changes
     name: 'table-sending',
-    go: async ({ page }) => {
+    go: async ({ page, collect }) => {
       const m = tableRoom({ n: 3, fields: { 0: 'barrier' }, hands: { 0: ['fireball'] } });
       m.game.pending = { me: true, can: true, card: 'fireball', from: 1, to: 0 };
       await show(page, m, { ui: { sel: m.game.players[0].hand[0].id } });
@@ -255,13 +283,16 @@ export const STATES = [
         __tarn.sent = 1;
         (await import('/client/render.js')).renderSending();
       });
+      await collect();
+      await unlock(page);
     },
   },
   {
     // hit while looking at the log: the red alert over the table
     name: 'table-alert',
     go: async ({ page, collect }) => {
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+      await fxLevel(page, 'off');
+      await pauseSoon(page);
       const m = tableRoom({ n: 3 });
       await show(page, m);
       await page.evaluate(async () => {
@@ -280,8 +311,8 @@ export const STATES = [
         __tarn.lang = 'th';
         document.documentElement.lang = 'th';
       });
-      const m = tableRoom({ n: 3 });
-      await show(page, m, { ui: { zoom: 'coldwave' } });
+      const m = tableRoom({ n: 3, hands: { 0: ['fireball'] } });
+      await show(page, m, { ui: { zoom: 'coldwave', sel: m.game.players[0].hand[0].id, mode: 'target' } });
       await collect();
       await show(page, m, { ui: { zoom: 'null' } });
       await collect();
@@ -292,22 +323,19 @@ export const STATES = [
     },
   },
   {
-    // a phone's width: the opponents' row scrolls, a bubble of a seat out of view shows at the edge
+    // a phone: scrolled down to the own hand, a bubble of a seat out of view shows at the screen's edge
     name: 'table-narrow',
     go: async ({ page, collect }) => {
       const size = page.viewportSize();
-      await page.setViewportSize({ width: 390, height: 844 });
+      await page.setViewportSize({ width: 390, height: 520 });
       try {
-        await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+        await pauseSoon(page);
         const m = tableRoom({ n: 6 }, () => {}, { seats: PEOPLE });
         await show(page, m);
         await page.evaluate(async () => {
           const { onMessage } = await import('/client/moves.js');
-          const opps = document.querySelector('.opps');
-          for (const pid of [1, 5]) {
-            opps.scrollLeft = pid === 1 ? opps.scrollWidth : 0;
-            onMessage({ t: 'chat', pid, e: 'emote.dinosaur' });
-          }
+          document.scrollingElement.scrollTop = document.scrollingElement.scrollHeight;
+          for (const pid of [1, 5]) onMessage({ t: 'chat', pid, e: 'emote.dinosaur' });
         });
         await collect();
         await page.clock.runFor(5000);
@@ -323,14 +351,15 @@ export const STATES = [
     go: async ({ page, collect }) => {
       await fxLevel(page, 'performance');
       await show(page, tableRoom({ n: 3 }));
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+      await pauseSoon(page);
       await page.evaluate(async () => {
         const FX = await import('/fx.js');
         const C = await import('/client/choreography.js');
-        const seat = (i) => FX.box(document.querySelector(`.seat[data-pid="${i}"]`));
-        FX.ice(seat(1), () => {});
-        FX.vines(seat(2), 2, () => {});
+        const el = (i) => document.querySelector(`.seat[data-pid="${i}"]`);
+        FX.ice(FX.box(el(1)), () => {});
+        FX.vines(FX.box(el(2)), el(2), () => {});
         C.seatTag(1, 'freeze', 'Frozen');
+        C.spotlight('fireball', 'P1', { grey: true });
       });
       for (let k = 0; k < 12; k++) {
         await page.clock.runFor(250);
@@ -342,12 +371,18 @@ export const STATES = [
   {
     // a team lobby of three teams with open seats, a bot's list open, friends to invite
     name: 'lobby-teams',
-    go: async ({ page }) => {
+    go: async ({ page, collect }) => {
       const seats = [{ name: 'Rowan', bot: null, host: true }, null, { name: 'Fizz', bot: 'brute' }, null, { name: 'Vex', bot: null }, null];
+      // an online friend to invite (the page's own friends list is put back after)
       await page.evaluate(() => {
+        globalThis.__social = __tarn.social;
         __tarn.social = { ...(__tarn.social ?? {}), ready: true, friends: [{ uid: 'u1', name: 'Pip', state: 'online' }] };
       });
       await show(page, { t: 'state', game: null, seats, table: seats, size: 6, seat: 0, host: true, team: '2v2v2', deck: null, match: null }, { ui: { dd: 'bot2' } });
+      await collect();
+      await page.evaluate(() => {
+        __tarn.social = globalThis.__social;
+      });
     },
   },
   {
@@ -404,21 +439,28 @@ export const STATES = [
         __tarn.ui = { panel: 'play', mp: true, mpMode: 'team', mpPick: '2v2' };
         (await import('/client/render.js')).render();
       });
+      await collect();
+      // the search for a team game, held open, then cancelled
+      await tap(page, '[data-act="mpGo"]');
+      await page.waitForSelector('.queue-sheet', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '[data-act="queueCancel"]');
     },
   },
   {
-    // the sign-in window, the name prompt, the support window, What's new with the older notes
+    // the name prompt, the support window, What's new folded and with the older notes
     name: 'asks',
-    go: async ({ page, collect }) => {
+    go: async ({ page, ctl, email, collect }) => {
+      // a bought avatar worn: the corner's button and the name prompt show its picture
+      await stock(page, ctl, email);
+      await page.evaluate(async () => {
+        const api = await import('/client/api.js');
+        await api.equip('avatar', 'avatar.timekeeper');
+        await api.loadMe();
+        (await import('/client/render.js')).render();
+      });
       await page.evaluate(async () => {
         __tarn.ui = {};
-        __tarn.signInAsk = {};
-        (await import('/client/hooks.js')).hooks.renderSignIn();
-      });
-      await collect();
-      await page.evaluate(async () => {
-        __tarn.signInAsk = null;
-        (await import('/client/hooks.js')).hooks.renderSignIn();
         __tarn.nameAsk = { name: 'Ro' };
         (await import('/client/account/profile.js')).renderNameAsk();
       });
@@ -432,6 +474,11 @@ export const STATES = [
       await page.keyboard.press('Escape');
       await page.evaluate(async () => {
         await (await import('/client/hooks.js')).hooks.loadChanges();
+        __tarn.whatsNew = {};
+        (await import('/client/account/whatsnew.js')).renderWhatsNew();
+      });
+      await collect();
+      await page.evaluate(async () => {
         __tarn.whatsNew = { all: true };
         (await import('/client/account/whatsnew.js')).renderWhatsNew();
       });
@@ -446,7 +493,7 @@ export const STATES = [
     // passing messages: notes good and bad, one leaving, a toast, the deploy notice's bar
     name: 'notices',
     go: async ({ page, ctl, collect }) => {
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+      await pauseSoon(page);
       await page.evaluate(async () => {
         const n = await import('/client/notices.js');
         n.note('Saved');
@@ -470,9 +517,12 @@ export const STATES = [
     // the not-found page, its card turned over
     name: 'not-found',
     go: async ({ page, origin, collect }) => {
-      await page.goto(origin + '/no/such/page');
-      await page.waitForSelector('.nf-card');
-      await collect();
+      for (const level of ['potato', 'off']) {
+        await page.evaluate((level) => localStorage.setItem('tw.fxLevel', level), level);
+        await page.goto(origin + '/no/such/page');
+        await page.waitForSelector('.nf-card');
+        await collect();
+      }
       await page.click('.nf-card');
       await collect();
       await load(page, origin);
@@ -516,10 +566,9 @@ export const STATES = [
     // the shop with crystals and owned items: an offer on sale, the quick chats, an item's
     // window, a purchase armed
     name: 'shop',
-    go: async ({ page, origin, ctl, email, collect }) => {
-      await ctl('accounts/set', { email, coins: 5000, owned: ['javelin', 'phrase.lucky', 'avatar.timekeeper', 'back.red', 'emote.dinosaur'] });
-      await page.evaluate(async () => (await import('/client/api.js')).loadMe());
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    go: async ({ page, ctl, email, collect }) => {
+      await stock(page, ctl, email);
+      await pauseSoon(page);
       await page.evaluate(async () => {
         (await import('/client/routes.js')).go('shop');
         const shop = await import('/client/account/shop.js');
@@ -539,6 +588,13 @@ export const STATES = [
       await collect();
       await tap(page, '.shop-tile.owned .shop-frame');
       await collect();
+      await tap(page, '[data-act="shopBack"]');
+      await ctl('accounts/set', { email, coins: 0 });
+      await page.evaluate(async () => (await import('/client/api.js')).loadMe());
+      await tap(page, '.shop-tile:not(.owned) .shop-frame');
+      await collect();
+      await tap(page, '[data-act="shopBack"]');
+      await stock(page, ctl, email);
       await page.clock.resume();
     },
   },
@@ -547,7 +603,8 @@ export const STATES = [
     // the editor with copies counted, the owned switch, a fill to confirm, the own cards' view
     name: 'decks',
     go: async ({ page, ctl, email, collect }) => {
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+      await ctl('accounts/set', { email, slots: 3 });
+      await pauseSoon(page);
       await page.evaluate(async () => {
         const api = await import('/client/api.js');
         const full = { fireball: 4, barrier: 4, meteor: 4, iceblast: 4, heal: 4, steal: 4, coldsnap: 4, spellstrike: 4, arrowrain: 4, mirror: 4, camouflage: 2, reckless: 2 };
@@ -555,6 +612,8 @@ export const STATES = [
         await api.saveDeck(1, 'Spears', { ...full, javelin: 3, voidshield: 2 });
         await api.equip('mainDeck', 0);
         await api.loadMe();
+        // a deck with a card no longer owned (the server may refuse to save one such)
+        if (!__tarn.me.decks?.some((d) => d.slot === 1)) (__tarn.me.decks ??= []).push({ slot: 1, name: 'Spears', cards: { ...full, voidshield: 2 } });
         __tarn.me.equipped = { ...(__tarn.me.equipped ?? {}), mainDeck: 0, favDecks: [1] };
         (await import('/client/routes.js')).go('decks');
       });
@@ -594,27 +653,57 @@ export const STATES = [
     },
   },
   {
-    // the profile: achievements open, the showcase picker, a player's card over the table
+    // the host's deck list in the lobby: a deck that cannot be played is offered disabled
+    name: 'lobby-deck',
+    go: async ({ page }) => {
+      const seats = [{ name: 'Rowan', bot: null, host: true }, null];
+      await show(page, { t: 'state', game: null, seats, table: seats, size: 2, seat: 0, host: true, team: null, deck: null, match: null }, { ui: { dd: 'deck' } });
+    },
+  },
+  {
+    // the profile: the showcase picker, the achievements, a player's card over the table
     name: 'profile',
-    go: async ({ page, collect }) => {
+    go: async ({ page, ctl, email, collect }) => {
+      await stock(page, ctl, email);
       await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
       await page.waitForSelector('.profile-page', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '[data-act="achOpen"]');
+      await tap(page, '[data-act="deleteAsk"]');
       await collect();
+      // short of crystals and no free rename: the name costs, and the avatar editor says so
+      await ctl('accounts/set', { email, coins: 0, freeRename: false });
+      await page.evaluate(async () => (await import('/client/api.js')).loadMe());
+      await tap(page, '[data-act="avatarOpen"]');
+      await page.waitForSelector('.avatar-sheet', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '.avatar-sheet [data-act="nameChange"]');
+      await collect();
+      await tap(page, '.avatar-sheet [data-act="nameCancel"]');
+      await tap(page, '.avatar-sheet [data-act="avatarClose"]');
+      await stock(page, ctl, email);
+      await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
       await tap(page, '[data-act="showcaseOpen"]');
       await page.waitForSelector('.sc-picker', { timeout: READY_MS }).catch(() => {});
       for (const k of ['fireball', 'javelin', 'heal']) await tap(page, `.sc-pool [data-act="showcasePick"][data-key="${k}"]`);
       await tap(page, '[data-act="showcaseTab"][data-tab="bought"]');
       await collect();
       await tap(page, '[data-act="showcaseSave"]');
-      const m = tableRoom({ n: 3 }, () => {}, { seats: PEOPLE.slice(0, 3).map((P) => ({ ...P, card: { games: 12, wins: 5, showcase: ['fireball', 'javelin', 'heal'], ach: ['firstWin', 'wins10', 'games10', 'steal5', 'heal5', 'freeze5'] } })) });
+      await page.waitForSelector('.sc-picker', { state: 'detached', timeout: READY_MS }).catch(() => {});
+      // the achievements, on the quests page (what the profile's "See all" opens)
+      await page.evaluate(async () => {
+        (await import('/client/routes.js')).go('quests');
+        __tarn.ui.qtab = 'ach';
+        (await import('/client/render.js')).render();
+      });
+      await page.waitForSelector('.ach-grid', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      const m = tableRoom({ n: 3 }, () => {}, { seats: PEOPLE.slice(0, 3).map((P) => ({ ...P, card: { games: 12, wins: 5, showcase: ['fireball', 'javelin', 'heal'], ach: ['ready', 'firstWin', 'firstBuy'] } })) });
       await show(page, m, { ui: { panel: 'player' }, seatCard: 1 });
       await collect();
       await tap(page, '.player-card [data-act="achMore"], [data-act="achMore"]');
     },
   },
   {
-    // the inventory's quick chats and card backs, and the avatar editor's name field
+    // the inventory's quick chats and card backs
     name: 'inventory',
     go: async ({ page, origin, collect }) => {
       await home(page, origin);
@@ -627,38 +716,57 @@ export const STATES = [
     },
   },
   {
-    // Settings: the switches on, the handbook, a coupon's crystals flying to the balance
+    // Settings at the full effects level (the shake switch on), crystals flying to the balance,
+    // the handbook
     name: 'settings',
-    go: async ({ page, origin, ctl, collect }) => {
+    go: async ({ page, origin, collect }) => {
       await home(page, origin);
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+      await fxLevel(page, 'performance');
       await tap(page, '[data-act="settings"]');
       await page.waitForSelector('#settings .set-sheet', { timeout: READY_MS }).catch(() => {});
       await collect();
-      await ctl('accounts/coupon', { code: 'SHINE', crystals: 100 });
-      await page.fill('#settings .coupon-row input', 'SHINE').catch(() => {});
-      await tap(page, '#settings .coupon-row [type="submit"]');
-      for (let k = 0; k < 10; k++) {
-        await page.clock.runFor(200);
-        await collect();
-      }
-      await tap(page, '#settings [data-act="bookOpen"]');
+      await page.evaluate(async () => {
+        const from = document.querySelector('#settings .coupon-row') ?? document.body;
+        (await import('/client/account/settings.js')).flyCrystals(from, 100, 160);
+      });
+      // with the balance hidden under the sheet a borrowed one shows; it leaves once the last crystal has landed
+      if (await page.$('.fly-balance')) await page.waitForSelector('.fly-balance.out', { state: 'attached', timeout: READY_MS }).catch(() => {});
       await collect();
-      await page.clock.resume();
-      await page.keyboard.press('Escape');
-      await page.keyboard.press('Escape');
+      await page.evaluate(async () => {
+        __tarn.lang = 'th';
+        document.documentElement.lang = 'th';
+        (await import('/client/hooks.js')).hooks.renderSettings();
+      });
+      await collect();
+      await page.evaluate(async () => {
+        __tarn.lang = 'en';
+        document.documentElement.lang = 'en';
+        __tarn.bookOpen = true;
+        (await import('/client/hooks.js')).hooks.renderSettings();
+      });
+      await collect();
+      await tap(page, '#settings .book .grid button');
+      await page.waitForSelector('#settings .book-zoom', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await page.evaluate(async () => {
+        __tarn.bookOpen = false;
+        __tarn.settingsOpen = false;
+        (await import('/client/hooks.js')).hooks.renderSettings();
+      });
+      await fxLevel(page, 'off');
     },
   },
   {
-    // quests: steps of the week's track ready to claim, one claimed, the daily window's days
+    // quests: steps of the week's track ready to claim (counted on the title), one claimed, the
+    // last step reached and ready, the daily window's days
     name: 'quests',
-    go: async ({ page, ctl, email, collect }) => {
+    go: async ({ page, origin, ctl, email, collect }) => {
       const steps = await page.evaluate(() => __tarn.quests?.track?.steps ?? []);
       for (const st of steps.slice(0, 5)) await ctl('accounts/stat', { email, stat: st.stat, n: st.at });
-      await page.evaluate(async () => {
-        await (await import('/client/account/quests.js')).loadQuests();
-        (await import('/client/routes.js')).go('quests');
-      });
+      await home(page, origin);
+      await page.waitForSelector('.title-links .count-badge', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await page.evaluate(async () => (await import('/client/routes.js')).go('quests'));
       await page.waitForSelector('.step.ready', { timeout: READY_MS }).catch(() => {});
       await collect();
       await tap(page, '.step.ready button');
@@ -666,9 +774,20 @@ export const STATES = [
       await collect();
       await tap(page, '[data-act="questTab"]:not(.on)');
       await collect();
+      await tap(page, '[data-act="questTab"]:not(.on)');
+      // the track's last step, reached and then finished
+      const last = steps.length - 1;
+      for (const step of [last, last + 1]) {
+        await page.evaluate(async (step) => {
+          __tarn.quests.track.step = step;
+          (await import('/client/render.js')).render();
+        }, step);
+        await collect();
+      }
+      await home(page, origin);
       await page.evaluate(async () => {
         const q = __tarn.quests;
-        if (q?.daily) q.daily = { ...q.daily, day: 4, today: false, got: [1, 2], lost: [3] };
+        if (q?.daily) q.daily = { ...q.daily, day: 4, today: false, days: 0b11 };
         __tarn.dailyAsk = {};
         (await import('/client/render.js')).render();
       });
@@ -677,10 +796,123 @@ export const STATES = [
     },
   },
   {
+    // friends in every state (online, in a party, in a game, offline), streaks at risk and lost,
+    // requests both ways, games played together; then a party invitation, taken
+    name: 'friends',
+    go: async ({ page, origin, ctl, email, collect }) => {
+      const social = (op, body = {}) => ctl('social', { op, ...body });
+      await home(page, origin);
+      await page.waitForFunction(() => __tarn.social?.ready === true, null, { timeout: READY_MS }).catch(() => {});
+      const me = await social('who', { email });
+      const friend = async (name, set = {}) => {
+        const p = await social('player', { name });
+        await social('act', { uid: p.uid, msg: { t: 'add', code: me.code } });
+        await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'accept', uid }), p.uid);
+        if (Object.keys(set).length) await social('set', { uid: p.uid, ...set });
+        return p;
+      };
+      const ann = await friend('Ann');
+      const bo = await friend('Bo', { state: 'party' });
+      await friend('Cy', { state: 'game', mode: '4' });
+      const di = await friend('Di', { online: false, seen: Date.now() - 3_600_000 });
+      const gus = await friend('Gus');
+      await social('streak', { a: me.uid, b: ann.uid, days: 4, daysAgo: 1 });
+      await social('streak', { a: me.uid, b: di.uid, days: 6, daysAgo: 2 });
+      await social('played', { aEmail: email, b: bo.uid });
+      const eve = await social('player', { name: 'Eve' });
+      await social('act', { uid: eve.uid, msg: { t: 'add', code: me.code } });
+      await social('played', { aEmail: email, b: eve.uid });
+      const fay = await social('player', { name: 'Fay' });
+      await page.evaluate(async (code) => (await import('/client/protocol.js')).socialSend({ t: 'add', code }), fay.code);
+      await page.waitForFunction(() => (__tarn.social?.friends?.length ?? 0) >= 5 && (__tarn.social?.incoming?.length ?? 0) >= 1, null, { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
+      await page.waitForSelector('.friend-list', { timeout: READY_MS }).catch(() => {});
+      await tap(page, '.streak-keep');
+      await collect();
+      for (const tab of ['requests', 'recent', 'add']) {
+        await page.click(`.friend-nav [data-tab="${tab}"]`).catch(() => {});
+        await page.waitForSelector(tab === 'add' ? '.friend-add' : '.friend-list', { timeout: READY_MS }).catch(() => {});
+        await collect();
+      }
+      // Ann asks this player into a party: the invitation, then the party on the Play sheet
+      await social('act', { uid: ann.uid, msg: { t: 'invite', uid: me.uid } });
+      await page.waitForSelector('#invites .invite', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '#invites [data-act="partyJoin"]');
+      await page.waitForFunction(() => (__tarn.social?.party?.members?.length ?? 0) >= 2, null, { timeout: READY_MS }).catch(() => {});
+      await page.click('.friend-nav [data-tab="friends"]').catch(() => {});
+      await collect();
+      await home(page, origin);
+      await tap(page, '[data-act="panel"][data-p="play"]');
+      await collect();
+      // the leader starts a search: the party's search on this page
+      await social('act', { uid: ann.uid, msg: { t: 'format', format: '2' } });
+      await social('act', { uid: ann.uid, msg: { t: 'queue' } });
+      await page.waitForSelector('.queue-party', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await social('act', { uid: ann.uid, msg: { t: 'unqueue' } });
+      await tap(page, '[data-act="queueCancel"]');
+      await page.evaluate(async () => (await import('/client/protocol.js')).socialSend({ t: 'leave' }));
+      await page.waitForFunction(() => !((__tarn.social?.party?.members?.length ?? 0) >= 2), null, { timeout: READY_MS }).catch(() => {});
+      // now this player asks Gus: leading a party of two, with Gus to kick
+      await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'invite', uid }), gus.uid);
+      const party = await page
+        .waitForFunction(() => (__tarn.social?.party?.leader === __tarn.social?.me ? __tarn.social.party.id : null), null, { timeout: READY_MS })
+        .then((h) => h.jsonValue(), () => null);
+      if (party != null) await social('act', { uid: gus.uid, msg: { t: 'join', party } });
+      await home(page, origin);
+      await tap(page, '[data-act="panel"][data-p="play"]');
+      await page.waitForSelector('.slot-kick', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await page.evaluate(async () => (await import('/client/protocol.js')).socialSend({ t: 'leave' }));
+    },
+  },
+  {
+    // the chat menu over the table, then beside the results on a wide window
+    name: 'chat',
+    go: async ({ page, collect }) => {
+      await show(page, tableRoom({ n: 3 }), { chatOpen: false });
+      await tap(page, '.table [data-act="chat"]');
+      await page.waitForSelector('#chatbox.open', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '.table [data-act="chat"]');
+      const m = tableRoom({ n: 3 }, (s) => {
+        s.winner = 0;
+        s.players[1].out = true;
+        s.players[2].out = true;
+      });
+      await show(page, m, { chatOpen: false }, { results: true });
+      await tap(page, '.results-chat');
+      await page.waitForSelector('#chatbox.on-results', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '.results-chat');
+    },
+  },
+  {
+    // an enlarged card and a hand card's sheet lean toward the pointer (effects on)
+    name: 'tilt',
+    go: async ({ page, collect }) => {
+      await fxLevel(page, 'performance');
+      const m = tableRoom({ n: 3, hands: { 0: ['fireball'] } });
+      for (const ui of [{ zoom: 'fireball' }, { sel: m.game.players[0].hand[0].id }]) {
+        await show(page, m, { ui });
+        const box = await page.$eval('.overlay .cardface', (e) => e.getBoundingClientRect().toJSON()).catch(() => null);
+        if (!box) continue;
+        await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+        await page.mouse.move(box.x + box.width * 0.8, box.y + box.height * 0.3, { steps: 4 });
+        await page.waitForSelector('.overlay .cardface.tilting', { timeout: READY_MS }).catch(() => {});
+        await collect();
+        await page.mouse.move(0, 0);
+      }
+      await fxLevel(page, 'off');
+    },
+  },
+  {
     // a real bots' game played through the state queue with every effect, the clock held between states
     name: 'game-fx',
     go: async ({ page, collect }) => {
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+      await pauseSoon(page);
       // a regular deck, and one rich in the paid cards (spears, shouts, void and protection shields)
       const rich = { ...FULL_DECK, voidshield: 8, shout: 8, javelin: 8, protection: 8, ensnare: 8, chrono: 4 };
       // and the start of the first again at the low effects level
@@ -698,6 +930,107 @@ export const STATES = [
       }
       await collect();
       await page.clock.resume();
+    },
+  },
+  {
+    // a visitor: the sign-in window at rest, a menu page's gate, the tutorial's reward waiting for a sign-in
+    name: 'guest',
+    go: async ({ page, origin, collect }) => {
+      await page.evaluate(async () => {
+        (await import('/client/auth.js')).signOut();
+        localStorage.removeItem('tw.tutDone');
+      });
+      await load(page, origin);
+      await page.evaluate(async () => {
+        __tarn.signInAsk = {};
+        (await import('/client/hooks.js')).hooks.renderSignIn();
+      });
+      await collect();
+      await page.evaluate(async () => {
+        __tarn.signInAsk = null;
+        (await import('/client/hooks.js')).hooks.renderSignIn();
+      });
+      await load(page, origin, '/shop');
+      await page.waitForSelector('.page-gate', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await load(page, origin);
+      await page.click('.title-links [data-act="tutorial"]');
+      await page.waitForSelector('#tut .tut-invite');
+      await page.click('#tut [data-act="tutStart"]');
+      await page.waitForSelector('#tut .tut-guide');
+      await page.evaluate(async () => {
+        const m = await import('/client/screens/tutorial.js');
+        await m.finishTut();
+        m.renderTut();
+      });
+      await page.waitForSelector('#tut .tut-claim', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '#tut .tut-ready [data-act="leave"]');
+      await tapWhenThere(page, '.title-links [data-act="tutorial"]');
+      await page.waitForSelector('#tut .tut-invite', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await tap(page, '#tut .tut-later');
+    },
+  },
+  {
+    // the desktop program: its update screen (checking, downloading at each effects level with the
+    // release notes, failed), the leave question over it, the title's Quit and its question
+    name: 'desktop',
+    go: async ({ page, origin, collect }) => {
+      const update = (check) =>
+        page.evaluate(async (check) => {
+          const d = await import('/client/desktop.js');
+          window.__TARN_BRIDGE = {
+            invoke: (cmd) => (cmd === 'app.version' ? Promise.resolve('0.0.1') : Promise.reject(new Error('not allowed'))),
+            updater: {
+              check: () =>
+                check === 'never'
+                  ? new Promise(() => {})
+                  : check === 'found'
+                    ? Promise.resolve({ version: '9.0.0', downloadAndInstall: () => new Promise(() => {}) })
+                    : Promise.reject(new Error('offline')),
+            },
+          };
+          d.nav.quit = () => {};
+          d.runUpdate(true);
+        }, check);
+      await fxLevel(page, 'performance');
+      await page.evaluate(async () => (await import('/client/hooks.js')).hooks.loadChanges());
+      await update('never');
+      await page.waitForSelector('#update-screen .upd-wrap.chk', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      await update('found');
+      await page.waitForSelector('#update-screen .upd-bar.ind', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      for (const level of ['off', 'potato']) {
+        await fxLevel(page, level);
+        await page.evaluate(async () => (await import('/client/desktop.js')).renderAppUpdate());
+        await collect();
+      }
+      await update('fail');
+      await page.waitForSelector('#update-screen .upd-acts', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      // a match running under it: its Quit asks first, over the update screen
+      await page.evaluate(() => {
+        __tarn.room = 'ABCD';
+        __tarn.msg = { game: { winner: null, players: [] } };
+      });
+      await tap(page, '#update-screen [data-upd="quit"]');
+      await page.waitForSelector('#quit-ask .over-upd', { timeout: READY_MS }).catch(() => {});
+      await collect();
+      // the program's title screen: its Quit corner and question
+      await page.evaluate(() => {
+        __tarn.room = null;
+        __tarn.msg = null;
+      });
+      await page.addInitScript(() => {
+        window.__TARN_APP = 'windows';
+      });
+      await load(page, origin);
+      await page.waitForSelector('.quit-corner', { timeout: READY_MS }).catch(() => {});
+      await tap(page, '.quit-corner');
+      await page.waitForSelector('#quit-ask .quit-sheet', { timeout: READY_MS }).catch(() => {});
+      await collect();
     },
   },
 ];

@@ -15,7 +15,16 @@ const standIn = pageSuite({ args: ['--bot-ms', '0'] });
 const EMAIL = 'selectors@test';
 
 // Rules for states these screens do not reach, each with why.
-const ALLOW = [];
+// A release build names a community and a support link (legal.js); this one names none.
+const NO_LINK = 'drawn only when the build names a community or support link; this build names none';
+const ALLOW = [
+  { sel: '.discord-btn', why: NO_LINK },
+  { sel: '.discord-btn svg', why: NO_LINK },
+  { sel: '.discord-btn span', why: NO_LINK },
+  { sel: '.title-top .discord-btn', why: NO_LINK },
+  { sel: '.legal-page a', why: NO_LINK },
+  { sel: '.support-label .heart', why: NO_LINK },
+];
 
 /** The style sheet's selectors, each with its pseudo-classes and -elements taken out. */
 function sheetSelectors() {
@@ -119,7 +128,7 @@ const matching = (page, bare) =>
   }, bare);
 
 // Class names the sheet styles that the markup once drew under other names.
-const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label'];
+const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label', '.void-cells .cell', '.dd-btn .dd-chev'];
 
 test('the style sheet against every drawn screen', async (t) => {
   // the page's clock can be held, so short-lived layers stay while they are read
