@@ -138,6 +138,9 @@ function colourLog(s) {
   );
 }
 
+// The account, social and desktop states, walked on a page of their own beside the rest.
+export const PAGE_STATES = ['shop', 'decks', 'lobby-deck', 'profile', 'inventory', 'settings', 'quests', 'friends', 'guest', 'desktop'];
+
 export const STATES = [
   {
     // the screenshot drivers end on a held search: it is cancelled first
