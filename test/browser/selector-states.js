@@ -140,6 +140,9 @@ function colourLog(s) {
 
 // The account, social and desktop states, walked on a page of their own beside the rest.
 export const PAGE_STATES = ['shop', 'decks', 'lobby-deck', 'profile', 'inventory', 'settings', 'quests', 'friends', 'guest', 'desktop'];
+// Of those, the states not walked yet: their waits end on a two-minute time-out
+// instead of what they wait for (the profile state alone ran past seven minutes).
+export const UNWALKED = ['profile', 'inventory', 'settings', 'quests', 'friends', 'guest', 'desktop'];
 
 export const STATES = [
   {

@@ -145,9 +145,12 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     await standIn.ctl('silent', { on: false });
     if (signedIn) await signInOnce();
     for (const state of states) {
+      const t0 = performance.now();
       await collect();
       await state.go({ page, origin, ctl: standIn.ctl, email, collect });
       await collect();
+      // where a slow walk spends its time
+      console.log(`state ${state.name}: ${((performance.now() - t0) / 1000).toFixed(1)} s`);
     }
     return { rules: rules ?? [], bare, matched, missed, errors: [...errors], wrote: drawWrites() };
   } finally {
