@@ -151,6 +151,8 @@ test('tutorial: the guide strip’s progress line, and a finishing fan leaning e
       m.renderTut();
     });
     await page.waitForSelector('#tut .tut-ready .tut-fan img');
+    // every card picture in, so the fan is measured as it finally stands
+    await page.waitForFunction(() => [...document.querySelectorAll('#tut .tut-fan img')].every((i) => i.complete));
     await settle(page);
     const fan = await page.evaluate(() => {
       const imgs = [...document.querySelectorAll('#tut .tut-fan img')];
