@@ -90,7 +90,7 @@ test: deps
 	echo; echo "== C++ build and tests (build/test-cpp.log)"; \
 	if [ $$cpp = 0 ]; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
 	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \
-	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | head -n 5; \
+	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | sed -n 1,5p; \
 	else rc=1; cat build/test-cpp.log; echo "C++ build or tests failed (above)"; fi; \
 	exit $$rc
 
