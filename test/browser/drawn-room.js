@@ -40,3 +40,24 @@ export function show(page, m, extra = {}, { socket = false, results = false } = 
     { m, extra, socket, results },
   );
 }
+
+/** A two-player state for seat 0 whose log ends at `total`, as the server sends it. */
+export function twoSeatState(total) {
+  const log = [];
+  for (let i = Math.max(0, total - 5); i < total; i++) log.push({ k: 'draw', p: 1, r: 2 });
+  return {
+    t: 'state',
+    game: {
+      me: 0, turn: 1, winner: null, pending: null, round: 2, phase: 'main', acted: null, reshuffles: 0, deckTop: null,
+      players: [
+        { i: 0, name: 'Ann', hp: 10, maxHp: 10, shield: 0, hand: [], field: null },
+        { i: 1, name: 'Ben', hp: 10, maxHp: 10, shield: 0, hand: 2, field: null },
+      ],
+      log,
+      logTotal: total,
+    },
+    table: [{ name: 'Ann', online: true }, { name: 'Ben', online: true }],
+    seats: [{ name: 'Ann' }, { name: 'Ben' }],
+    size: 2, seat: 0, host: false, deadline: null, match: null,
+  };
+}

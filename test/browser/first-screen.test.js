@@ -3,7 +3,8 @@
 // the boot's own work (no socket, no sound) starts before its first frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, holdOnItsWay } from './harness.js';
+import { twoSeatState } from './drawn-room.js';
 
 const standIn = pageSuite({ reset: false });
 
@@ -26,25 +27,6 @@ const laterAsked = (page) =>
     (later) => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => later.includes(p)),
     LATER,
   );
-
-/** A running two-player game's state for seat 0, as the game server sends it. */
-function gameState() {
-  return {
-    t: 'state',
-    game: {
-      me: 0, turn: 1, winner: null, pending: null, round: 2, phase: 'main', acted: null, reshuffles: 0, deckTop: null,
-      players: [
-        { i: 0, name: 'Ann', hp: 10, maxHp: 10, shield: 0, hand: [], field: null },
-        { i: 1, name: 'Ben', hp: 10, maxHp: 10, shield: 0, hand: 2, field: null },
-      ],
-      log: [{ k: 'draw', p: 1, r: 2 }],
-      logTotal: 1,
-    },
-    table: [{ name: 'Ann', online: true }, { name: 'Ben', online: true }],
-    seats: [{ name: 'Ann' }, { name: 'Ben' }],
-    size: 2, seat: 0, host: false, deadline: null, match: null,
-  };
-}
 
 // An init script: at the first frame that shows the title's play button,
 // keeps the sockets dialled and sounds started by then, and the page's requests.
@@ -129,15 +111,10 @@ test('a link into a room shows a loading note until the table has arrived, then 
   try {
     const { page, context, errors } = await standIn.open({ cold: true, path: '/?room=DEEP12', storage: { 'tw.name': 'Ann' } });
     // the table's module is held on its way
-    let release = () => {};
-    const held = new Promise((r) => (release = r));
-    await page.route('**/client/screens/table.js', async (route) => {
-      await held;
-      await route.continue();
-    });
+    const release = await holdOnItsWay(page, '**/client/screens/table.js');
     await page.reload();
     await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && __tarn.room === 'DEEP12'));
-    await standIn.ctl('push', { room: 'DEEP12', msg: gameState() });
+    await standIn.ctl('push', { room: 'DEEP12', msg: twoSeatState(1) });
     const note = await page.waitForSelector('#app [data-loading]');
     assert.equal(await note.textContent(), 'Loading…');
     release();
@@ -158,7 +135,7 @@ test('left to the page, without the test loading the parts first, a room entered
     await page.fill('#code', 'TITLE1');
     await page.press('#code', 'Enter');
     await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && __tarn.room === 'TITLE1'));
-    await standIn.ctl('push', { room: 'TITLE1', msg: gameState() });
+    await standIn.ctl('push', { room: 'TITLE1', msg: twoSeatState(1) });
     await page.waitForSelector('#app .table .log-rail');
     assert.deepEqual(errors, []);
     await context.close();
@@ -170,12 +147,7 @@ test('left to the page, without the test loading the parts first, a room entered
 test("the title's Tutorial button brings the tutorial in on its first need and opens the invitation", async () => {
   const { page, context, errors } = await standIn.open({ cold: true });
   // held until the tap, so the button is pressed before the tutorial is there
-  let release = () => {};
-  const held = new Promise((r) => (release = r));
-  await page.route('**/client/screens/tutorial.js', async (route) => {
-    await held;
-    await route.continue();
-  });
+  const release = await holdOnItsWay(page, '**/client/screens/tutorial.js');
   await page.reload();
   await page.click('.title [data-act="tutorial"]');
   release();

@@ -289,6 +289,17 @@ export async function pauseSoon(page, ahead = 1000) {
   }
 }
 
+/** Holds every request of `page` for `url` (a glob) until the returned function is called. */
+export async function holdOnItsWay(page, url) {
+  let release = () => {};
+  const held = new Promise((r) => (release = r));
+  await page.route(url, async (route) => {
+    await held;
+    await route.continue();
+  });
+  return release;
+}
+
 /**
  * Starts watching `page` for an element matching `sel`, and returns a
  * function that waits until one has been drawn, giving its text. Something

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until, signIn } from './harness.js';
 import { playToResults } from './e2e-play.js';
+import { twoSeatState as state } from './drawn-room.js';
 
 const standIn = pageSuite();
 
@@ -54,27 +55,6 @@ test('Back to lobby: the host sees the lobby, the guest the results, and a new g
   assert.deepEqual(host.errors, []);
   assert.deepEqual(guest.errors, []);
 });
-
-/** A two-player state for seat 0 whose log ends at `total`, as the server sends it. */
-function state(total) {
-  const log = [];
-  for (let i = Math.max(0, total - 5); i < total; i++) log.push({ k: 'draw', p: 1, r: 2 });
-  return {
-    t: 'state',
-    game: {
-      me: 0, turn: 1, winner: null, pending: null, round: 2, phase: 'main', acted: null, reshuffles: 0, deckTop: null,
-      players: [
-        { i: 0, name: 'Ann', hp: 10, maxHp: 10, shield: 0, hand: [], field: null },
-        { i: 1, name: 'Ben', hp: 10, maxHp: 10, shield: 0, hand: 2, field: null },
-      ],
-      log,
-      logTotal: total,
-    },
-    table: [{ name: 'Ann', online: true }, { name: 'Ben', online: true }],
-    seats: [{ name: 'Ann' }, { name: 'Ben' }],
-    size: 2, seat: 0, host: false, deadline: null, match: null,
-  };
-}
 
 test('a second game after leaving a first counts only what came after its table was first drawn', async () => {
   const { page, errors } = await standIn.open(named('Ann'));
