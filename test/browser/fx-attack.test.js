@@ -11,7 +11,7 @@ const fx = fxSuite({ first: true });
 // callback ran and when the promise settled.
 async function timed(call, { lead = 0, quick = false, slow = 0 } = {}) {
   return fx.page.evaluate(async ({ call, lead, quick, slow }) => {
-    const t = performance.now();
+    const t = startMark();
     const hits = [];
     const cb = () => {
       hits.push(performance.now() - t);
@@ -72,7 +72,7 @@ test('a callback returning a slow promise holds the resolve until it settles', a
 test('ice with a standing Freeze charm rises halfway and resolves with the charm', async () => {
   const r = await fx.page.evaluate(async () => {
     const p = seatBox(0);
-    const t = performance.now();
+    const t = startMark();
     let charmDone = 0;
     const guard = Object.assign(() => FX.charm(p).then(() => { charmDone = performance.now() - t; }), { lead: 420 });
     await FX.ice(p, guard);
@@ -108,7 +108,7 @@ test('the held rock climbs, spins in real time, lands from where it is, and drop
     const spin = h.el.getAnimations().find((x) => x.effect.getTiming().iterations === Infinity);
     const spinTiming = spin && [spin.effect.getTiming().duration, spin.effect.getTiming().iterations];
     const before = new DOMMatrixReadOnly(getComputedStyle(h.el).transform);
-    const t = performance.now();
+    const t = startMark();
     const hits = [];
     const landing = h.land(() => hits.push(performance.now() - t));
     const fall = rec.anims.at(-1).frames[0].transform;
@@ -139,7 +139,7 @@ test('stuck spear rides its seat and crackles; the second strike removes it at 3
     const rect = spear.getBoundingClientRect();
     await sleep(600);
     const bits = rec.pieces.filter((x) => x.cls === 'fx sprite').length - 1;
-    const t = performance.now();
+    const t = startMark();
     let gone = 0;
     const obs = new MutationObserver(() => { if (!spear.isConnected && !gone) gone = performance.now() - t; });
     obs.observe(seat(0), { childList: true, subtree: true });
@@ -165,7 +165,7 @@ test('stuck spear rides its seat and crackles; the second strike removes it at 3
 
 test('arrow rain: nine arrows 62 ms apart, the card breaks at 706 ms, resolving 250 ms later', async () => {
   const r = await fx.page.evaluate(async () => {
-    const t = performance.now();
+    const t = startMark();
     await FX.arrowRain('fireball', seatBox(0), place('[data-fx=discard]'));
     const ms = performance.now() - t;
     const flights = rec.anims.filter((a) => a.cls === 'fx volley' && a.duration === 170).map((a) => a.delay);
@@ -221,7 +221,7 @@ test('with animation frames stopped (a hidden page) the vine and the charm mist 
     const raf = window.requestAnimationFrame;
     window.requestAnimationFrame = () => 0;
     try {
-      const t = performance.now();
+      const t = startMark();
       const p = seatBox(0);
       await FX.vines(p, seat(0), null);
       const vine = performance.now() - t;
@@ -280,7 +280,7 @@ test('attacks given no box resolve at once and draw nothing', async () => {
 test('pace 2.5: a meteor hits at 160 ms with its flight at 160 ms', async () => {
   const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
-    const t = performance.now();
+    const t = startMark();
     let hit = 0;
     await FX.meteor(seatBox(0), () => { hit = performance.now() - t; });
     return { hit, ms: performance.now() - t, flight: rec.anims[0].duration };

@@ -34,11 +34,11 @@ test('drawFly: a hidden card slides off in 520 ms; a card for this player reveal
   const r = await fx.page.evaluate(async () => {
     const deck = place('[data-fx=deck]');
     const hand = place('.hand-slot');
-    let t = performance.now();
+    let t = startMark();
     await FX.drawFly('back', deck, hand);
     const back = { ms: performance.now() - t, anims: rec.anims.map((a) => a.duration) };
     reset();
-    t = performance.now();
+    t = startMark();
     const el = [];
     const obs = new MutationObserver(() => el.push(...document.querySelectorAll('#fx .whole')));
     obs.observe(document.getElementById('fx'), { childList: true });
@@ -83,7 +83,7 @@ test('drawFly: a hidden card slides off in 520 ms; a card for this player reveal
 test('slam: the thud callback runs once at the impact frame; burst and shake come with it', async () => {
   const r = await fx.page.evaluate(async () => {
     const calls = [];
-    const t = performance.now();
+    const t = startMark();
     const p = place('.center');
     await FX.slam('fireball', p, () => calls.push(performance.now() - t), 1.2);
     const ms = performance.now() - t;
@@ -107,7 +107,7 @@ test('shatter and form: pieces per level; shatter without a destination breaks i
       reset();
       FX.settings.lite = lite;
       const c = place('.center');
-      const t = performance.now();
+      const t = startMark();
       await FX.shatter('fireball', c);
       const ms = performance.now() - t;
       const ends = rec.anims.filter((a) => a.cls === 'fx piece').map((a) => a.frames.at(-1).transform);
@@ -141,7 +141,7 @@ test('heal: the orb or the gold pillar, eight risers, a burst at 180 ms, resolvi
     const out = {};
     for (const blessed of [false, true]) {
       reset();
-      const t = performance.now();
+      const t = startMark();
       await FX.heal(seatBox(0), blessed);
       const ms = performance.now() - t;
       const risers = rec.anims.filter((a) => a.cls === 'fx sprite' && a.duration === 800);
@@ -170,7 +170,7 @@ test('heal: the orb or the gold pillar, eight risers, a burst at 180 ms, resolvi
 
 test('chrono: the hourglass always plays; three backs per box fly to the deck, missing boxes skipped', async () => {
   const r = await fx.page.evaluate(async () => {
-    const t = performance.now();
+    const t = startMark();
     await FX.chrono([seatBox(0), null, seatBox(1)], place('[data-fx=deck]'), place('.center'));
     const ms = performance.now() - t;
     const backs = rec.anims.filter((a) => a.cls === 'fx flyback').map((a) => a.delay);
@@ -194,7 +194,7 @@ test('chrono: the hourglass always plays; three backs per box fly to the deck, m
 test('camo, turnPop and riffle: the seat animations and the pieces per level', async () => {
   const r = await fx.page.evaluate(async () => {
     const s = seat(0);
-    const t = performance.now();
+    const t = startMark();
     await FX.camo(seatBox(0), s);
     const camo = { ms: performance.now() - t, kinds: kinds(), seat: rec.anims.find((a) => a.cls === 'seat')?.duration };
     reset();
@@ -239,7 +239,7 @@ test('missing boxes: every card effect resolves at once and draws nothing', asyn
 test('pace 2.5 divides every paced duration of a card effect', async () => {
   const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
-    const t = performance.now();
+    const t = startMark();
     await FX.shatter('fireball', place('.center'), place('[data-fx=discard]'));
     const ms = performance.now() - t;
     return { ms, crack: rec.anims[0].duration, piece: rec.anims.find((a) => a.cls === 'fx piece').duration };

@@ -10,7 +10,7 @@ const fx = fxSuite({ first: true });
 // What a honeycomb run asked of its cells: snap, ripple and break timings.
 async function honeycomb(call) {
   return fx.page.evaluate(async (call) => {
-    const t = performance.now();
+    const t = startMark();
     let stageGone = null;
     const run = new Function('FX', 'p', `return ${call}`)(FX, seatBox(1));
     const st = document.querySelector('#fx .stage');
@@ -78,7 +78,7 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
 test('at a fast pace a defence keeps one clock: its cells break before the stage goes, the mirror flashes before it resolves', async () => {
   const r = await fx.page.evaluate(async () => {
     FX.settings.pace = 2.5;
-    const t = performance.now();
+    const t = startMark();
     const run = FX.shield(seatBox(1), 'barrier');
     const st = document.querySelector('#fx .stage');
     let stageGone = null;
@@ -127,7 +127,7 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
     const out = {};
     for (const spent of [false, true]) {
       reset();
-      const t = performance.now();
+      const t = startMark();
       await FX.charm(seatBox(0), spent);
       out[spent ? 'spent' : 'kept'] = {
         ms: performance.now() - t,
@@ -159,7 +159,7 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
 
 test('mirror resolves at 290 ms while it stands, flashes at 230 ms and shatters into 18 chips at 750 ms', async () => {
   const r = await fx.page.evaluate(async () => {
-    const t = performance.now();
+    const t = startMark();
     await FX.mirror(seatBox(0));
     const ms = performance.now() - t;
     const standing = document.querySelectorAll('#fx .sprite').length;
@@ -181,7 +181,7 @@ test('mirror resolves at 290 ms while it stands, flashes at 230 ms and shatters 
 test('protection: the arch sits on the seat, 26 motes, resolving when the arch and every mote are done', async () => {
   const r = await fx.page.evaluate(async () => {
     const p = seatBox(3);
-    const t = performance.now();
+    const t = startMark();
     const run = FX.protection(p);
     const arch = document.querySelector('#fx .sprite');
     const size = parseFloat(arch.style.width);

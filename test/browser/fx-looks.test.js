@@ -19,7 +19,7 @@ async function timed(call, { lite = false, look } = {}) {
     reset();
     FX.settings.lite = lite;
     if (look) FX.settings.look = look;
-    const t = performance.now();
+    const t = startMark();
     const hits = [];
     const cb = () => { hits.push(performance.now() - t); };
     await new Function('FX', 'a', 'b', 'cb', `return ${call}`)(FX, seatBox(1), seatBox(0), cb);

@@ -104,7 +104,7 @@ test('a stalled animation resolves by the timer, (duration + delay + 40) / pace,
     const delays = [];
     const real = window.setTimeout;
     window.setTimeout = (f, ms, ...rest) => (delays.push(ms), real(f, ms, ...rest));
-    const t = performance.now();
+    const t = startMark();
     let done;
     try {
       done = FX.play(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 400 });
@@ -128,7 +128,7 @@ test('play with keep leaves the element; a cancelled animation counts as finishe
     const kept = a.isConnected;
     a.remove();
     const b = FX.add('ring', FX.at({ x: 100, y: 100 }));
-    const t = performance.now();
+    const t = startMark();
     const done = FX.play(b, [{ opacity: 1 }, { opacity: 0 }], { duration: 5000 });
     b.getAnimations()[0].cancel();
     await done;
@@ -195,7 +195,7 @@ test('pacedWait is paced; armGuard starts a leading guard early, at once when th
       setTimeout(() => into.add(ms), ms);
     };
     FX.settings.pace = 2;
-    let t = performance.now();
+    let t = startMark();
     const paced = FX.pacedWait(300);
     mark(250);
     await paced;
@@ -206,7 +206,7 @@ test('pacedWait is paced; armGuard starts a leading guard early, at once when th
     const calls = [];
     const guard = Object.assign(() => { calls.push([...fired]); return 'stood'; }, { lead: 230 });
     mark(100);
-    t = performance.now();
+    t = startMark();
     const armed = FX.armGuard(guard, 400);
     mark(240);
     const v = await armed;

@@ -95,6 +95,11 @@ window.kinds = () => {
 /** Pieces made since the last reset that are still on the page. */
 window.alive = () => rec.pieces.filter((p) => p.died == null).length;
 
+// The moment an effect started now is timed from. Its animations count from the
+// frame they start in, and that frame's time can lie a little before the call, so
+// the start is the earlier of the two clocks: a lower bound then holds exactly.
+window.startMark = () => Math.min(performance.now(), document.timeline.currentTime ?? Infinity);
+
 window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // True when every promise settles before a zero-delay timer: "at once", with no
 // frame, animation or timer in between, however busy the machine.
