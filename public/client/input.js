@@ -5,7 +5,7 @@
 import { S, t, store, own, roomCode } from './core.js';
 import { hooks } from './hooks.js';
 import { send } from './protocol.js';
-import { PICK } from './listbox.js';
+import { PICK, closeDropdown } from './listbox.js';
 import { enterRoom, leaveRoom } from './session.js';
 import { markLogSeen } from './moves.js';
 import { guestName } from './api.js';
@@ -334,7 +334,7 @@ function onPointerDown(e) {
 function onListBoxPointer(e) {
   if (S.ui.dd == null) return;
   if (typeof e.target?.closest === 'function' && e.target.closest('.dd')) return;
-  S.ui.dd = null;
+  closeDropdown();
   hooks.render();
 }
 
@@ -348,31 +348,27 @@ function onAppKey(e) {
   }
 }
 
-/** Runs a named action when it exists, else falls back to a plain close. */
-function actOr(name, fallback) {
-  const f = actOf(name);
-  if (f) f(/** @type {any} */ (document.body), new Event('keydown'));
-  else {
-    fallback();
-    hooks.render();
-  }
+/**
+ * Runs the close action of the module that owns what Escape closes. Only
+ * that module opens it, so its table is wired by then; input writes none of
+ * it.
+ */
+function closeBy(name) {
+  actOf(name)?.(/** @type {any} */ (document.body), new Event('keydown'));
 }
 
 /** The Escape chain: the first step whose test holds runs; [test, step]. @type {[() => boolean, () => unknown][]} */
 const ESCAPES = [
-  [() => S.friendCard != null, () => actOr('friendCardClose', () => (S.friendCard = null))],
-  [() => S.ui.dd != null, () => ((S.ui.dd = null), hooks.render())],
+  [() => S.friendCard != null, () => closeBy('friendCardClose')],
+  [() => S.ui.dd != null, () => (closeDropdown(), hooks.render())],
   [() => S.buyArm != null, () => disarm()],
-  [() => Boolean(S.tutIntro), () => actOr('tutIntroClose', () => (S.tutIntro = false))],
-  [
-    () => Boolean(S.ui.mp) && !S.room,
-    () => (S.ui.mpMode ? actOr('mpDeselect', () => (S.ui.mpMode = null)) : actOr('mpBack', () => (S.ui = {}))),
-  ],
-  [() => S.inv != null, () => actOr('invClose', () => hooks.invClose())], // saves and closes
-  [() => S.avatarPick != null, () => actOr('avatarClose', () => (S.avatarPick = null))],
-  [() => S.showcaseEdit != null, () => actOr('showcaseClose', () => (S.showcaseEdit = null))],
+  [() => Boolean(S.tutIntro), () => closeBy('tutIntroClose')],
+  [() => Boolean(S.ui.mp) && !S.room, () => closeBy(S.ui.mpMode ? 'mpDeselect' : 'mpBack')],
+  [() => S.inv != null, () => closeBy('invClose')], // saves and closes
+  [() => S.avatarPick != null, () => closeBy('avatarClose')],
+  [() => S.showcaseEdit != null, () => closeBy('showcaseClose')],
   [() => S.settingsOpen, () => escapeSettings()],
-  [() => S.ui.shopItem != null && S.room == null, () => actOr('shopBack', () => (S.ui.shopItem = null))],
+  [() => S.ui.shopItem != null && S.room == null, () => closeBy('shopBack')],
   [
     () => S.room != null && S.msg?.game != null,
     () => {
@@ -386,8 +382,7 @@ const ESCAPES = [
 function escapeSettings() {
   const zoom = ROOTS.settings?.querySelector('.book-zoom');
   if (zoom) zoom.remove();
-  else if (S.bookOpen) actOr('bookClose', () => (S.bookOpen = false));
-  else actOr('settingsClose', () => (S.settingsOpen = false));
+  else closeBy(S.bookOpen ? 'bookClose' : 'settingsClose');
 }
 
 /** One Escape: the first step of the chain that applies. Returns whether one ran. */

@@ -48,6 +48,11 @@ export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}
  */
 export const PICK = Object.create(null);
 
+/** Closes the open list box; the caller redraws. */
+export function closeDropdown() {
+  S.ui.dd = null;
+}
+
 export const ACTS = {
   dd: (el) => {
     const id = el.dataset.id ?? null;
@@ -55,7 +60,7 @@ export const ACTS = {
     hooks.render();
   },
   ddPick: (el) => {
-    S.ui.dd = null;
+    closeDropdown();
     const pick = own(PICK, el.dataset.kind);
     if (pick) pick(el.dataset.v ?? '', el);
     hooks.render();
