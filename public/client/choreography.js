@@ -10,7 +10,19 @@ import * as FX from '../fx-look.js';
 import { S, t, esc } from './core.js';
 import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
-import { nameOf, holdPace } from './moves.js';
+import {
+  nameOf,
+  holdPace,
+  cardFlown,
+  setPhaseShown,
+  deferEntry,
+  takeDeferred,
+  holdRock,
+  takeRock,
+  shownBars,
+  shownDeckTop,
+  shownReshuffles,
+} from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
 import { stuckSpears } from './screens/table.js';
 import { backOf } from './screens/seats.js';
@@ -206,7 +218,7 @@ async function voidHit(pid, fn) {
 
 /** Lights phase `name` on the bar, or the game's own phase for null. */
 export function showPhase(name) {
-  S.session.phaseShown = name;
+  setPhaseShown(name);
   const on = name ?? tableGame()?.phase;
   for (const li of doc().querySelectorAll('.phases [data-ph]')) li.classList.toggle('on', li.getAttribute('data-ph') === on);
 }
@@ -316,7 +328,7 @@ export async function flyIn(e) {
     const lifted = doc().querySelector('.hand .leaving');
     if (lifted) {
       lifted.classList.add('flown');
-      S.sentFlown = true;
+      cardFlown();
       from = FX.box(lifted);
     } else from = FX.box(doc().querySelector('.hand'));
   } else from = seatBox(e.p);
@@ -335,10 +347,10 @@ export async function bounce(i, e) {
   if (pending(g) && m === cur.list.length - 1 && decider(g) === e.p) {
     if (card && ROCKS.has(card)) {
       sfx.ricochet();
-      S.session.heldRock?.drop?.();
-      S.session.heldRock = FX.ricochetHold(seatBox(target), seatBox(e.p), card);
+      takeRock()?.drop?.();
+      holdRock(FX.ricochetHold(seatBox(target), seatBox(e.p), card));
     }
-    S.session.deferred = { ...x, shown: true };
+    deferEntry(x);
     return;
   }
   await reflectLand(m < 0 ? i : m, x);
@@ -353,10 +365,9 @@ export async function reflectLand(i, x) {
     return;
   }
   const hit = strike(i, x.p, guardOf(i, x.p));
-  if (S.session.heldRock) {
-    const h = S.session.heldRock;
-    S.session.heldRock = null;
-    await h.land(hit);
+  const held = takeRock();
+  if (held) {
+    await held.land(hit);
     return;
   }
   const from = seatBox(x.from);
@@ -376,8 +387,7 @@ export async function reflectLand(i, x) {
 }
 
 function dropHeld() {
-  const h = S.session.heldRock;
-  S.session.heldRock = null;
+  const h = takeRock();
   try {
     h?.drop?.();
   } catch {}
@@ -486,10 +496,8 @@ export async function lastHitOut() {
  */
 export async function animate(list, g) {
   list = Array.isArray(list) ? list.filter((e) => e && typeof e === 'object') : [];
-  if (S.session.deferred) {
-    list.unshift(S.session.deferred);
-    S.session.deferred = null;
-  }
+  const deferred = takeDeferred();
+  if (deferred) list.unshift(deferred);
   S.session.lastHit = null;
   if (g?.winner != null) {
     let o = -1;
@@ -553,7 +561,7 @@ async function holdBack(e) {
       spotlight(e.card, caption(e));
     } else if (e.k === 'eventHit') spotlight(e.event, eventCaption(e));
   }
-  S.session.deferred = { ...e, shown: true };
+  deferEntry(e);
 }
 
 // One step per log kind; kinds not here show when the state applies.
@@ -981,7 +989,7 @@ function deckTurns(g) {
       sfx.flip();
     }
   }
-  S.session.deckTop = top;
+  shownDeckTop(top);
 }
 
 function riffle(g) {
@@ -990,7 +998,7 @@ function riffle(g) {
     const img = doc().querySelector('[data-fx="deck"] .card-img');
     if (img) FX.riffle(FX.box(img));
   }
-  S.session.reshufPrev = n ?? null;
+  shownReshuffles(n ?? null);
 }
 
 const pct = (a, b) => (b > 0 ? (Math.max(0, a) / b) * 100 : 0) + '%';
@@ -1017,8 +1025,7 @@ function bars(g) {
       } else if (hp > oldHp) restart(bar, 'gain');
       if (S.fxOn && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
     }
-    S.session.hpPrev[i] = P.hp;
-    S.session.shieldPrev[i] = bonus;
+    shownBars(i, P.hp, bonus);
   }
 }
 

@@ -61,6 +61,11 @@ export function releaseLock() {
   S.sentFlown = false;
 }
 
+/** The card of the move in flight has flown from the hand (the choreography). */
+export function cardFlown() {
+  S.sentFlown = true;
+}
+
 /** Opens the lock and redraws (an error, a new open of the socket). */
 export function unlock() {
   release();
@@ -348,12 +353,12 @@ export async function pump() {
         }
       } else if (all.length) {
         // an old attack must never replay later
-        S.session.deferred = null;
-        if (S.session.heldRock) {
+        takeDeferred();
+        const rock = takeRock();
+        if (rock) {
           try {
-            S.session.heldRock.drop?.();
+            rock.drop?.();
           } catch {}
-          S.session.heldRock = null;
         }
       }
       if (lastHitRunning()) {
@@ -365,7 +370,7 @@ export async function pump() {
       }
 
       if ((S.epoch || 0) !== epoch) continue; // the player left meanwhile
-      S.session.phaseShown = null;
+      setPhaseShown(null);
       try {
         apply(m, batch);
       } catch (e) {
@@ -382,10 +387,66 @@ export async function pump() {
   }
 }
 
+/** No state yet: a room entered or left. */
+export function clearState() {
+  S.msg = null;
+  S.seen = null;
+}
+
 /** Leaving a room: states still waiting are dropped and a batch still playing applies nothing. */
 export function dropQueue() {
   inbox.length = 0;
   S.epoch = (S.epoch || 0) + 1;
+}
+
+// ── The table as shown ─────────────────────────────────────────────────────
+// What the choreography remembers of the table it last showed. It changes it
+// through these; the queue sets it straight itself when a batch is skipped
+// or a view holds the table.
+
+/** The phase lit on the bar, or null for the game's own. */
+export function setPhaseShown(name) {
+  S.session.phaseShown = name;
+}
+
+/** An entry held back until its caster has answered: it plays first in the next batch. */
+export function deferEntry(e) {
+  S.session.deferred = { ...e, shown: true };
+}
+
+/** The entry held back, now taken. */
+export function takeDeferred() {
+  const d = S.session.deferred;
+  S.session.deferred = null;
+  return d;
+}
+
+/** A mirrored rock held over its caster (`drop()` lets it go, `land(hit)` ends its flight). */
+export function holdRock(h) {
+  S.session.heldRock = h;
+}
+
+/** The rock held, now taken. */
+export function takeRock() {
+  const h = S.session.heldRock;
+  S.session.heldRock = null;
+  return h;
+}
+
+/** Seat `i`'s bars as shown. */
+export function shownBars(i, hp, shield) {
+  S.session.hpPrev[i] = hp;
+  S.session.shieldPrev[i] = shield;
+}
+
+/** The deck's face-up top card as shown. */
+export function shownDeckTop(top) {
+  S.session.deckTop = top;
+}
+
+/** The reshuffles as shown. */
+export function shownReshuffles(n) {
+  S.session.reshufPrev = n;
 }
 
 // ── Applying a state ───────────────────────────────────────────────────────
@@ -419,7 +480,7 @@ export function apply(m, fresh = []) {
   let opening = false;
   if (S.seen == null || g.logTotal < S.seen) {
     // joined late, or a new game or rematch began
-    S.session.reshufPrev = null;
+    shownReshuffles(null);
     fresh = [];
     opening = g.winner == null;
   }
@@ -428,12 +489,9 @@ export function apply(m, fresh = []) {
   if (inspecting() && mustSee(g, fresh)) closeInspect();
   if (inspecting()) {
     // the view holds; the table catches up when it closes
-    for (const P of g.players) {
-      S.session.hpPrev[P.i] = P.hp;
-      S.session.shieldPrev[P.i] = P.shield;
-    }
-    S.session.deckTop = g.deckTop;
-    S.session.reshufPrev = g.reshuffles;
+    for (const P of g.players) shownBars(P.i, P.hp, P.shield);
+    shownDeckTop(g.deckTop);
+    shownReshuffles(g.reshuffles);
     refresh();
     return;
   }
