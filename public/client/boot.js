@@ -1,7 +1,9 @@
 // The boot proper and the kept room's rejoin offer.
 import { S, store, serverUrl, roomCode, routePage, IS_APP } from './core.js';
 import { hooks } from './hooks.js';
-import { enterRoom } from './session.js';
+import { enterRoom, offerRejoin } from './session.js';
+import { setRoom } from './room.js';
+import { holdInvite } from './input.js';
 import { keepRoom } from './moves.js';
 import { finishSignIn } from './auth.js';
 import { loadMe } from './api.js';
@@ -45,9 +47,8 @@ export function boot() {
       joining = true;
     } else {
       // An invite link opened before the player has a name: nothing is joined yet.
-      S.joinCode = S.room;
-      S.room = null;
-      S.ui.panel = 'play';
+      holdInvite(S.room);
+      setRoom(null);
       hooks.render();
     }
   }
@@ -83,6 +84,6 @@ export async function checkRejoin() {
     return;
   }
   if (ans.alive !== true || S.room) return;
-  S.rejoin = { room, solo: ans.solo === true };
+  offerRejoin(room, ans.solo === true);
   hooks.render();
 }

@@ -264,6 +264,12 @@ function onSubmit(e) {
   else if (kind == null || kind === 'join') joinByCode(/** @type {HTMLInputElement|null} */ (form.querySelector('#code'))?.value);
 }
 
+/** An invite opened before the player has a name: its code waits in the Play menu's field. */
+export function holdInvite(code) {
+  S.joinCode = code;
+  S.ui.panel = 'play';
+}
+
 /** This module's own live fields: the player's name and the room code. */
 const INPUT_FIELDS = {
   name: (el) => {

@@ -24,6 +24,16 @@ export function redialDelay(n) {
 
 const isRoomSocket = (ws) => S.ws === ws;
 
+/** The room the page is in, or null. A visit begins in session.js's enterRoom. */
+export function setRoom(code) {
+  S.room = code;
+}
+
+/** A socket-like object that stands in for the room's socket (the tutorial's lesson game). */
+export function useSocket(socket) {
+  S.ws = socket;
+}
+
 export function connect() {
   preloadArt();
   clearTimeout(S.retry);

@@ -5,8 +5,8 @@
 // bubbles, the results' landing) can leak into the next.
 import { S, t, freshSession } from './core.js';
 import { hooks } from './hooks.js';
-import { connect, closeRoom } from './room.js';
-import { dropQueue, keepRoom, releaseLock } from './moves.js';
+import { connect, closeRoom, setRoom, useSocket } from './room.js';
+import { dropQueue, keepRoom, releaseLock, clearState } from './moves.js';
 import { need } from './parts.js';
 
 /**
@@ -21,20 +21,24 @@ export function enterRoom(room, { solo = false, socket = null, address = true } 
   // the table's code comes down beside the socket; the screen shows a loading note until both are there
   need('room').catch(() => hooks.toast(t('loadFailed')));
   S.session = freshSession();
-  S.room = room;
+  setRoom(room);
   S.solo = Boolean(solo);
   S.rejoin = null;
-  S.msg = null;
-  S.seen = null;
+  clearState();
   S.ui = {};
   if (socket) {
-    S.ws = socket;
+    useSocket(socket);
     hooks.render();
     return;
   }
   if (address) globalThis.history.replaceState(null, '', '/?room=' + room);
   hooks.render();
   connect();
+}
+
+/** A room the player was seated in before a reload, still running: the title offers it back. */
+export function offerRejoin(room, solo) {
+  S.rejoin = { room, solo };
 }
 
 /**
@@ -55,8 +59,7 @@ export function leaveRoom() {
   const fx = globalThis.document?.getElementById('fx');
   if (fx) fx.innerHTML = '';
   S.session = freshSession();
-  S.msg = null;
-  S.seen = null;
+  clearState();
   S.ui = {};
   S.solo = false;
   S.tut = null;
