@@ -449,6 +449,16 @@ export function shownReshuffles(n) {
   S.session.reshufPrev = n;
 }
 
+/** The player scrolled away from the own seat to aim: the view glides back once the move has played. */
+export function viewedAway() {
+  S.session.viewAway = true;
+}
+
+/** Back in the lobby from a finished game; the next game's first state ends it. */
+export function backToLobby() {
+  S.session.inLobby = true;
+}
+
 // ── Applying a state ───────────────────────────────────────────────────────
 
 /** The key of a finished game's awards: the room and the game's log total (its round without one). */

@@ -10,6 +10,7 @@ import { toast, updating, updateBlocked } from '../notices.js';
 import { leave } from '../input.js';
 import { dropdown } from '../listbox.js';
 import { joinQueue } from '../queue.js';
+import { backToLobby } from '../moves.js';
 import { TEAM_NAMES } from './seats.js';
 import { zoomView } from './zoom.js';
 import { deckList } from '../account/decks.js';
@@ -293,7 +294,7 @@ export const ACTS = {
   // from the results back to the room's lobby; the finished game stays in the state until a new one
   lobby: () => {
     S.ui = {};
-    S.session.inLobby = true;
+    backToLobby();
     hooks.render();
   },
   // Play again after a matchmade game: this room is left and the same format searched again

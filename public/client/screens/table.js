@@ -5,7 +5,7 @@
 // classes and data attributes written here.
 import { S, t, tt, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
-import { nameOf, logItems, act, logCount } from '../moves.js';
+import { nameOf, logItems, act, logCount, viewedAway } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { cardName } from '../../i18n.js';
@@ -533,7 +533,7 @@ export const ACTS = {
     if (!g || to == null) return;
     const opps = globalThis.document?.querySelector('#app .opps');
     const page = globalThis.document?.scrollingElement;
-    if ((opps && opps.scrollLeft > 4) || (page && page.scrollTop > 4)) S.session.viewAway = true;
+    if ((opps && opps.scrollLeft > 4) || (page && page.scrollTop > 4)) viewedAway();
     if (S.ui.mode === 'snipe') return act({ type: 'snipe', to });
     const id = S.ui.sel;
     const key = cardKey(g, id);
