@@ -4,7 +4,7 @@ import { S, store, serverUrl, tt, routePage } from './core.js';
 import * as FX from '../fx-settings.js';
 import { COSMETICS, cosmeticArt } from '../game/cosmetics.js';
 import { hooks } from './hooks.js';
-import { loginToken, readLogin, clearCardBack } from './auth.js';
+import { loginToken, readLogin, clearCardBack, setAccountDown } from './auth.js';
 
 const GUEST_NAME = /^Guest \d{4}$/;
 const PROVIDERS = ['google', 'discord'];
@@ -84,11 +84,11 @@ export async function loadMe() {
   }
   const me = await callApi('me');
   if (me.error) {
-    if (me.error !== 'sign in') S.accountDown = true;
+    if (me.error !== 'sign in') setAccountDown(true);
   } else {
     useAccount(me);
     S.provider = PROVIDERS.includes(me.provider) ? me.provider : null;
-    S.accountDown = false;
+    setAccountDown(false);
     askName();
     if (!S.me.tutorial && store.get('tutDone')) {
       const n = await claimTutorial();
@@ -119,6 +119,18 @@ function askName() {
   }
   S.nameAsk = { name: S.name };
   hooks.renderNameAsk();
+}
+
+/** The name the player typed, stored as typed. */
+export function typedName(name) {
+  S.name = name;
+  store.set('name', name);
+  store.set('nameFrom', 'typed');
+}
+
+/** The release notes as fetched; the first file to arrive is kept unless `fresh`. */
+export function keepChanges(file, fresh = true) {
+  if (fresh || !S.changes) S.changes = file;
 }
 
 /** With no player name stored, the player becomes "Guest " and a number from 1000 to 9999, stored at once. */

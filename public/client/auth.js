@@ -86,6 +86,11 @@ export async function startSignIn(url, provider) {
   globalThis.location.assign(authorizeUrl(url, provider, challenge, returnAddress()));
 }
 
+/** The account service could not be reached (true), or answered (false). */
+export function setAccountDown(down) {
+  S.accountDown = down;
+}
+
 /** The sign-in window's tile: without the game server there is nothing to sign in to. */
 export async function signInWith(p) {
   const provider = p === 'discord' ? 'discord' : 'google';

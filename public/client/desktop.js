@@ -5,6 +5,7 @@
 // defined but nothing calls it, and both layers stay empty.
 import { S, t, esc, serverUrl, appVersion, setAppVersion, bridgeCall, BRIDGE_GLOBAL } from './core.js';
 import { ROOTS } from './roots.js';
+import { keepChanges } from './api.js';
 
 /** The only way the page ends the program: the shell's navigation policy catches it. */
 export const QUIT_URL = 'tarnwick://quit';
@@ -208,7 +209,7 @@ export async function runUpdate(forced) {
         fetch(serverUrl('/changes.json'), { cache: 'no-cache' }).then((r) => (r.ok ? r.json() : null)),
         LIMIT.notes,
       );
-      if (notes && typeof notes === 'object' && !S.changes) S.changes = notes;
+      if (notes && typeof notes === 'object') keepChanges(notes, false);
     } catch {}
     if (!live()) return;
   }

@@ -2,14 +2,14 @@
 // owns the one table from those names to handlers and the few delegated
 // listeners that find the nearest named element and run it. Screens export
 // their own `ACTS` tables, listed in actions.js, which app.js hands to `startInput`.
-import { S, t, store, own, roomCode } from './core.js';
+import { S, t, own, roomCode } from './core.js';
 import { hooks } from './hooks.js';
 import { send } from './protocol.js';
 import { PICK, closeDropdown } from './listbox.js';
-import { enterRoom, leaveRoom } from './session.js';
+import { enterRoom, leaveRoom, setChatOpen } from './session.js';
 import { markLogSeen } from './moves.js';
-import { guestName } from './api.js';
-import { syncMusic } from './music.js';
+import { guestName, typedName } from './api.js';
+import { syncMusic, setMuted } from './music.js';
 import { ROOTS } from './roots.js';
 import { toast } from './notices.js';
 import { go } from './routes.js';
@@ -129,8 +129,7 @@ const INPUT_ACTS = {
     hooks.render();
   },
   mute: () => {
-    S.muted = !S.muted;
-    store.set('muted', S.muted ? '1' : '0');
+    setMuted(!S.muted);
     syncMusic();
     hooks.render();
   },
@@ -273,9 +272,7 @@ export function holdInvite(code) {
 /** This module's own live fields: the player's name and the room code. */
 const INPUT_FIELDS = {
   name: (el) => {
-    S.name = el.value.trim();
-    store.set('name', S.name);
-    store.set('nameFrom', 'typed');
+    typedName(el.value.trim());
   },
   code: (el) => {
     S.joinCode = el.value;
@@ -323,7 +320,7 @@ function onPointerDown(e) {
   const inside = (sel) => typeof tg?.closest === 'function' && tg.closest(sel) != null;
   if (S.buyArm != null && !inside('[data-act="buy"], [data-act="buySlot"]')) disarmInPlace();
   if (S.session.chatOpen && !inside('#chatbox, [data-act="chat"]')) {
-    S.session.chatOpen = false;
+    setChatOpen(false);
     const box = document.getElementById('chatbox');
     if (box) box.classList.remove('open');
     for (const b of document.querySelectorAll('[data-act="chat"]')) b.setAttribute('aria-expanded', 'false');
@@ -379,7 +376,7 @@ const ESCAPES = [
     () => S.room != null && S.msg?.game != null,
     () => {
       S.ui = {};
-      S.session.chatOpen = false;
+      setChatOpen(false);
       hooks.render();
     },
   ],

@@ -2,7 +2,7 @@
 // its own Web Audio context (a media element only as the fallback), the audio
 // unlock on the first tap or key press, and the press sound and press mark of
 // every drawn button. Nothing runs on import; `initMusic()` starts it all.
-import { S, IS_APP } from './core.js';
+import { S, IS_APP, store } from './core.js';
 import { sfx } from './sound.js';
 
 export const MUSIC_FILE = 'audio/tap-2.m4a';
@@ -185,6 +185,12 @@ function stopSource() {
   try {
     s.disconnect();
   } catch {}
+}
+
+/** The mute switch, stored; `syncMusic()` brings the music in line. */
+export function setMuted(on) {
+  S.muted = on;
+  store.set('muted', on ? '1' : '0');
 }
 
 /**

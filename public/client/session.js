@@ -36,6 +36,11 @@ export function enterRoom(room, { solo = false, socket = null, address = true } 
   connect();
 }
 
+/** The chat menu of this visit opened or closed; the caller draws it. */
+export function setChatOpen(open) {
+  S.session.chatOpen = open;
+}
+
 /** A room the player was seated in before a reload, still running: the title offers it back. */
 export function offerRejoin(room, solo) {
   S.rejoin = { room, solo };

@@ -12,6 +12,7 @@ import { avatar } from '../faces.js';
 import { go, pageHead } from '../routes.js';
 import { nameState, clampName, saveProfile as saveProfileWith } from './profile.js';
 import { syncChat, emoteName } from '../screens/chat.js';
+import { setChatOpen } from '../session.js';
 import {
   COSMETICS, FREE_EMOTES, FREE_PHRASES, FREE_AVATARS, CHAT_EMOTES, CHAT_PHRASES,
   cosmeticArt, emoteArt, cleanEmotes, cleanPhrases,
@@ -210,7 +211,7 @@ export function openInv(el) {
     phr: accountPhrases(),
     back: typeof S.me.equipped?.back === 'string' ? S.me.equipped.back : null,
   };
-  S.session.chatOpen = false;
+  setChatOpen(false);
   syncChat();
   renderEmotes();
 }

@@ -129,6 +129,11 @@ export function playerCard(pid = S.session.seatCard) {
   return profileCard(nameOf(pid), seat.card, 'close');
 }
 
+/** Folds the achievements list of the card shown. */
+export function foldAchievements() {
+  S.ui.achOpen = false;
+}
+
 /** The named actions of this module (merged into ACT by input.js). */
 export const ACTS = {
   achMore: () => {

@@ -8,7 +8,7 @@ import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast, note, clearNotes } from '../notices.js';
 import { redeem } from '../api.js';
-import { syncMusic, setMusicVolume } from '../music.js';
+import { syncMusic, setMusicVolume, setMuted } from '../music.js';
 import { sfx } from '../sound.js';
 import { langToggle, go } from '../routes.js';
 import { handbook, bookZoom } from '../screens/handbook.js';
@@ -149,8 +149,7 @@ function onSliderInput(el) {
   }
   // turning a volume up means the player wants to hear it
   if (S.muted && v > 0) {
-    S.muted = false;
-    store.set('muted', '0');
+    setMuted(false);
     hooks.render();
   }
   syncMusic();
@@ -388,6 +387,12 @@ export function startSettings() {
 }
 
 // ── Actions ────────────────────────────────────────────────────────────────
+
+/** Closes the sheet and the handbook; the caller redraws. */
+export function closeSettings() {
+  S.settingsOpen = false;
+  S.bookOpen = false;
+}
 
 /** @type {Object<string, (el: HTMLElement, e: Event) => any>} */
 export const ACTS = {

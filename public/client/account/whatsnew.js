@@ -3,10 +3,11 @@
 // screen's megaphone. Also the sign-in window's root, drawn the same way.
 import { S, t, esc, own, store, routePage } from '../core.js';
 import { hooks } from '../hooks.js';
-import { getChanges } from '../api.js';
+import { getChanges, keepChanges } from '../api.js';
 import { ROOTS, settledIf } from '../roots.js';
 import { signInModal } from '../routes.js';
 import { signInWith } from '../auth.js';
+import { closeSettings } from './settings.js';
 
 const releases = () => (Array.isArray(S.changes?.releases) ? S.changes.releases.filter((r) => r && typeof r === 'object') : []);
 const lines = (r, lang) => (Array.isArray(own(r, lang)) ? own(r, lang).filter((x) => typeof x === 'string') : []);
@@ -20,7 +21,7 @@ export function noted() {
 export async function loadChanges() {
   const file = await getChanges();
   if (!file || typeof file !== 'object' || !Array.isArray(file.releases)) return;
-  S.changes = file;
+  keepChanges(file);
   const top = noted()[0];
   if (!top) return;
   const v = String(top.v);
@@ -122,7 +123,7 @@ export const ACTS = {
     if (!S.room) hooks.render();
   },
   signIn: () => {
-    S.settingsOpen = false;
+    closeSettings();
     S.signInAsk = {};
     hooks.renderSettings();
     renderSignIn();

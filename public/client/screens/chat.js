@@ -7,6 +7,7 @@ import { hooks } from '../hooks.js';
 import { rootOnUse } from '../roots.js';
 import { toast } from '../notices.js';
 import { nameOf, inbox } from '../moves.js';
+import { setChatOpen } from '../session.js';
 import { COSMETICS, FREE_EMOTES, FREE_PHRASES, emoteArt, cleanPhrases } from '../../game/cosmetics.js';
 
 export const BUBBLE_MS = 3000;
@@ -122,7 +123,7 @@ function onMenuClick(e) {
   const b = e.target?.closest?.('button');
   if (!b) return;
   if (b.dataset.emotes != null) {
-    S.session.chatOpen = false;
+    setChatOpen(false);
     syncChat();
     hooks.invOpen();
     return;
@@ -137,7 +138,7 @@ function onMenuClick(e) {
     return;
   }
   S.session.chatUntil = Date.now() + SEND_LOCK_MS;
-  S.session.chatOpen = false;
+  setChatOpen(false);
   syncChat();
   send(msg);
 }
@@ -310,7 +311,7 @@ export function startChat() {
 
 export const ACTS = {
   chat() {
-    S.session.chatOpen = !S.session.chatOpen;
+    setChatOpen(!S.session.chatOpen);
     syncChat();
   },
 };

@@ -10,6 +10,7 @@ import * as moves from '../moves.js';
 import { claimTutorial as claimApi } from '../api.js';
 import { avatar } from '../faces.js';
 import { showcaseOf } from '../account/profile.js';
+import { closeSettings } from '../account/settings.js';
 import { ROOTS, settledIf } from '../roots.js';
 import { cardName } from '../../i18n.js';
 import { startTutorial, STEPS } from '../../tutorial.js';
@@ -77,8 +78,7 @@ function playerCard() {
 
 export function startTut() {
   preloadArt();
-  S.settingsOpen = false;
-  S.bookOpen = false;
+  closeSettings();
   S.tutIntro = false;
   hooks.renderSettings();
   const name = S.me?.name || S.name || tt('you');
@@ -392,8 +392,7 @@ export function renderTut() {
 
 /** Opens the invitation (the title's and the handbook's Tutorial button, once this module is there). */
 export function openIntro() {
-  S.settingsOpen = false;
-  S.bookOpen = false;
+  closeSettings();
   S.ui = {};
   S.tutIntro = true;
   // the handbook and any sheet of the screen go now, or they stay drawn around the invitation

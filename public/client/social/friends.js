@@ -11,7 +11,7 @@ import { note } from '../notices.js';
 import { sfx } from '../sound.js';
 import { pageHead } from '../routes.js';
 import { FIRE_ICON } from '../screens/awardart.js';
-import { profileCard } from '../account/playercard.js';
+import { profileCard, foldAchievements } from '../account/playercard.js';
 import { FRIENDS_MAX, TEAM_FORMATS } from '../../game/engine.js';
 import { inParty, partyFaces, canInvite, PARTY_ON } from './party.js';
 
@@ -456,7 +456,7 @@ export const ACTS = {
   friendCard: (el) => {
     const uid = uidOf(el);
     if (uid == null) return;
-    S.ui.achOpen = false;
+    foldAchievements();
     socialSend({ t: 'card', uid });
   },
   friendCardClose: () => {
