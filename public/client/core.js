@@ -192,7 +192,7 @@ export const S = {
   // session.js: everything of one room visit, made whole on entering and dropped whole on leaving
   /** @type {RoomSession} */ session: freshSession(),
 
-  // input.js: the view state of the current screen (narrowed by moves.js as states apply)
+  // view.js: the view state of the current screen (narrowed by moves.js as states apply)
   /** @type {ViewState} */ ui: {},
 
   // account and overlays (api.js, auth.js and the account screens)

@@ -3,6 +3,7 @@
 // listeners that find the nearest named element and run it. Screens export
 // their own `ACTS` tables, listed in actions.js, which app.js hands to `startInput`.
 import { S, t, own, roomCode } from './core.js';
+import { setView, clearView, keepLog } from './view.js';
 import { hooks } from './hooks.js';
 import { send } from './protocol.js';
 import { PICK, closeDropdown } from './listbox.js';
@@ -125,7 +126,7 @@ const INPUT_ACTS = {
   // the tutorial's last screen: out of the lesson's room into the Play menu
   tutPlay: () => {
     leave();
-    S.ui = { panel: 'play' };
+    setView({ panel: 'play' });
     hooks.render();
   },
   mute: () => {
@@ -150,14 +151,14 @@ const INPUT_ACTS = {
     const ui = S.ui;
     if (ui.zoom != null && (ui.sel != null || ui.panel != null)) {
       // an enlarged card closes back to what was open under it
-      S.ui = { ...ui, zoom: null };
+      setView({ ...ui, zoom: null });
     } else {
-      S.ui = ui.panel === 'log' ? { panel: 'log' } : {};
+      keepLog();
     }
     hooks.render();
   },
   cancel: () => {
-    S.ui = S.ui.panel === 'log' ? { panel: 'log' } : {};
+    keepLog();
     hooks.render();
   },
   zoom: (el) => {
@@ -375,7 +376,7 @@ const ESCAPES = [
   [
     () => S.room != null && S.msg?.game != null,
     () => {
-      S.ui = {};
+      clearView();
       setChatOpen(false);
       hooks.render();
     },

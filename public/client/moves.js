@@ -3,6 +3,7 @@
 // play as effects on the old table, and only then is the state applied.
 import { thaiLines } from './thai.js';
 import { S, t, esc, own, store } from './core.js';
+import { setView, keepLog } from './view.js';
 import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
 import { sfx } from './sound.js';
@@ -76,7 +77,7 @@ export function unlock() {
 export function act(a) {
   if (S.tut) S.tut.moved = true;
   send({ t: 'act', a });
-  S.ui = keepPanel();
+  setView(keepPanel());
   S.sentCard = a?.id ?? null;
   S.sentFlown = false;
   // the table draws the deck pile `tapped` while a draw is in flight
@@ -98,7 +99,7 @@ export function inspecting() {
 }
 
 function closeInspect() {
-  S.ui = S.ui.panel === 'log' ? { panel: 'log' } : {};
+  keepLog();
 }
 
 const offensive = (k) => own(CARDS, k)?.type === 'off';
@@ -515,9 +516,9 @@ export function apply(m, fresh = []) {
     const ui = {};
     if (S.ui.panel != null && S.ui.panel !== 'discard') ui.panel = S.ui.panel;
     if (S.ui.mode === 'snipe') ui.mode = 'snipe';
-    S.ui = ui;
+    setView(ui);
   }
-  if (S.ui.sel != null && !handHas(g, S.ui.sel)) S.ui = keepPanel();
+  if (S.ui.sel != null && !handHas(g, S.ui.sel)) setView(keepPanel());
   if (g.winner == null && S.session.lastWinner != null) S.session.bubbles = {};
   S.session.lastWinner = g.winner;
 

@@ -2,6 +2,7 @@
 // the server's answers, the watchdog and leaving. The title screen draws it;
 // the lobby and the party's search start it.
 import { S, t, roomCode } from './core.js';
+import { clearView } from './view.js';
 import { hooks } from './hooks.js';
 import { sendTo, dispatch } from './protocol.js';
 import { dial, pingEvery, backoff } from './socket.js';
@@ -54,7 +55,7 @@ export function joinQueue(size, team = null, party = null) {
     tries,
     rejoin: 0,
   };
-  S.ui = {};
+  clearView();
   hooks.render();
 }
 

@@ -3,6 +3,7 @@
 // path; inside a game the address stays `/?room=<code>` and Back never
 // leaves it. The menu pages themselves are rows of PAGE_VIEWS (screens/pages.js).
 import { S, t, esc, own, IS_APP, routePage } from './core.js';
+import { clearView } from './view.js';
 import { PAGES } from './pagelist.js';
 import { hooks } from './hooks.js';
 import { socialSend } from './protocol.js';
@@ -36,7 +37,7 @@ export function go(page) {
 /** Shows what the current address names. */
 export function applyRoute() {
   const page = routePage();
-  S.ui = {};
+  clearView();
   S.profileEdit = null;
   S.showcaseEdit = null;
   if (page !== 'decks') S.deckEdit = null;

@@ -4,6 +4,7 @@
 // nothing the table remembered about one game (unread log entries, HP shown,
 // bubbles, the results' landing) can leak into the next.
 import { S, t, freshSession } from './core.js';
+import { clearView } from './view.js';
 import { hooks } from './hooks.js';
 import { connect, closeRoom, setRoom, useSocket } from './room.js';
 import { dropQueue, keepRoom, releaseLock, clearState } from './moves.js';
@@ -25,7 +26,7 @@ export function enterRoom(room, { solo = false, socket = null, address = true } 
   S.solo = Boolean(solo);
   S.rejoin = null;
   clearState();
-  S.ui = {};
+  clearView();
   if (socket) {
     useSocket(socket);
     hooks.render();
@@ -65,7 +66,7 @@ export function leaveRoom() {
   if (fx) fx.innerHTML = '';
   S.session = freshSession();
   clearState();
-  S.ui = {};
+  clearView();
   S.solo = false;
   S.tut = null;
   globalThis.history.replaceState(null, '', globalThis.location.pathname);

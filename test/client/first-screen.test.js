@@ -29,6 +29,8 @@ const TITLE_SET = [
   'client/auth.js',
   'client/api.js',
   'client/hooks.js',
+  // the view state's owner: the title's Play menu and the page changes replace it
+  'client/view.js',
   'client/roots.js',
   'client/faces.js',
   'client/routes.js',

@@ -3,6 +3,7 @@
 // editor (fee, counter, Save) and its save, and deleting the account. The
 // editor's markup is the inventory root's.
 import { S, t, esc } from '../core.js';
+import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast } from '../notices.js';
@@ -129,7 +130,7 @@ export async function deleteAccount(word) {
   }
   signOut();
   S.profileEdit = null;
-  S.ui = {};
+  clearView();
   toast(t('deleted'));
   hooks.render();
   return true;

@@ -4,6 +4,7 @@
 // place while picking (no redraw, no scroll jump); the showcase itself
 // changes only once the server has it.
 import { S, t, esc, own } from '../core.js';
+import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { toast } from '../notices.js';
 import { signOut } from '../auth.js';
@@ -288,7 +289,7 @@ export const ACTS = {
     signOut();
     S.profileEdit = null;
     S.showcaseEdit = null;
-    S.ui = {};
+    clearView();
     hooks.render();
   },
   deleteAsk: () => {

@@ -2,6 +2,7 @@
 // matched room's deck vote. Every setting is a request over the room socket;
 // the lobby only draws the state that comes back.
 import { S, t, esc, own, IS_APP } from '../core.js';
+import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { send, socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
@@ -283,17 +284,17 @@ export const ACTS = {
   fill: () => send({ t: 'fill' }),
   start: () => {
     if (updating()) return updateBlocked();
-    S.ui = {};
+    clearView();
     send({ t: 'start' });
   },
   rematch: () => {
     if (updating()) return updateBlocked();
-    S.ui = {};
+    clearView();
     send({ t: 'rematch' });
   },
   // from the results back to the room's lobby; the finished game stays in the state until a new one
   lobby: () => {
-    S.ui = {};
+    clearView();
     backToLobby();
     hooks.render();
   },

@@ -4,6 +4,7 @@
 // patched into #app; effects, timers and the guide find their elements by the
 // classes and data attributes written here.
 import { S, t, tt, esc, own } from '../core.js';
+import { setView, clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { nameOf, logItems, act, logCount, viewedAway } from '../moves.js';
 import { avatar, icon } from '../faces.js';
@@ -508,7 +509,7 @@ export const ACTS = {
   card(el) {
     const id = numOrNull(el.dataset.id);
     if (id == null) return;
-    S.ui = { sel: id, ...(S.ui.panel === 'log' ? { panel: 'log' } : {}) };
+    setView({ sel: id, ...(S.ui.panel === 'log' ? { panel: 'log' } : {}) });
     S.ws?.tapped?.(id);
     return rerender();
   },
@@ -518,11 +519,11 @@ export const ACTS = {
     const id = S.ui.sel;
     const key = cardKey(g, id);
     if (key === undefined) {
-      S.ui = {};
+      clearView();
       return rerender();
     }
     if (needsTarget(key)) {
-      S.ui = { ...S.ui, mode: 'target' };
+      setView({ ...S.ui, mode: 'target' });
       return rerender();
     }
     act({ type: 'play', id });
@@ -538,7 +539,7 @@ export const ACTS = {
     const id = S.ui.sel;
     const key = cardKey(g, id);
     if (key === undefined) {
-      S.ui = {};
+      clearView();
       return rerender();
     }
     if (key === 'steal') {
@@ -546,7 +547,7 @@ export const ACTS = {
       const inHand = handCount(T);
       const onField = T.field != null && T.field !== false ? 1 : 0;
       if (inHand + onField > 1) {
-        S.ui = { sel: id, mode: 'zone', stealTo: to };
+        setView({ sel: id, mode: 'zone', stealTo: to });
         return rerender();
       }
       return act({ type: 'play', id, to, zone: onField && !inHand ? 'field' : 'hand' });
@@ -589,7 +590,7 @@ export const ACTS = {
       if (pd.nope || pd.counter) act({ type: 'snipe' });
       return;
     }
-    S.ui = { mode: 'snipe' };
+    setView({ mode: 'snipe' });
     return rerender();
   },
   respond(el) {
@@ -600,7 +601,7 @@ export const ACTS = {
     const pid = numOrNull(el.dataset.pid);
     if (pid == null) return;
     S.session.seatCard = pid;
-    S.ui = { panel: 'player' };
+    setView({ panel: 'player' });
     return rerender();
   },
 };

@@ -1,6 +1,7 @@
 // The title screen, the play menu, the multiplayer mode window and the
 // matchmaking search with its own socket.
 import { S, t, tt, esc, own, store, roomCode, routePage, IS_APP } from '../core.js';
+import { setView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { joinQueue, leaveQueue } from '../queue.js';
@@ -334,11 +335,11 @@ export const ACTS = {
     if (r) enter(r.solo, r.room);
   },
   mpOpen: () => {
-    S.ui = { ...S.ui, mp: true, mpMode: null, mpPick: null };
+    setView({ ...S.ui, mp: true, mpMode: null, mpPick: null });
     hooks.render();
   },
   mpBack: () => {
-    S.ui = { ...S.ui, mp: false, mpMode: null, mpPick: null };
+    setView({ ...S.ui, mp: false, mpMode: null, mpPick: null });
     hooks.render();
   },
   mpMode: (el) => {

@@ -3,6 +3,7 @@
 // lets only the asked move through, the glow on what to tap next, and the
 // finish screen with its one-time reward.
 import { S, tt, esc, store, preloadArt, wait } from '../core.js';
+import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { onMessage, inbox } from '../moves.js';
 import { enterRoom } from '../session.js';
@@ -393,7 +394,7 @@ export function renderTut() {
 /** Opens the invitation (the title's and the handbook's Tutorial button, once this module is there). */
 export function openIntro() {
   closeSettings();
-  S.ui = {};
+  clearView();
   S.tutIntro = true;
   // the handbook and any sheet of the screen go now, or they stay drawn around the invitation
   hooks.renderSettings();
