@@ -8,7 +8,7 @@
 import { table as position, FULL_DECK } from '../../public/game/position.js';
 import { playBots } from './choreography-batches.js';
 import { room, show } from './drawn-room.js';
-import { pauseSoon } from './harness.js';
+import { pauseSoon, until, watchFor } from './harness.js';
 import { load, tap, tapWhenThere, READY_MS } from '../../tools/screen-drivers.js';
 
 /** Seat 0's room states of one bots' game of `n` seats, one after each move. */
@@ -114,6 +114,34 @@ async function lesson(page, collect, clicks) {
   }
 }
 
+/**
+ * Waits for `sel` to be drawn (or to reach `state`); one that never comes fails,
+ * naming it. The time-out only stops a wait that never ends: a state that does not
+ * reach what it waits for is a fault of the state, not something to wait out.
+ */
+async function drawn(page, sel, state = 'attached') {
+  try {
+    await page.waitForSelector(sel, { state, timeout: READY_MS });
+  } catch (e) {
+    throw new Error(`never ${state === 'detached' ? 'gone' : 'drawn'}: ${sel}`, { cause: e });
+  }
+}
+
+/** Waits until `fn` holds in the page; `what` names it when it never does. */
+async function reached(page, what, fn, arg) {
+  try {
+    return await page.waitForFunction(fn, arg, { timeout: READY_MS });
+  } catch (e) {
+    throw new Error(`never reached: ${what}`, { cause: e });
+  }
+}
+
+/** Taps `sel` once it is drawn. */
+async function press(page, sel) {
+  await drawn(page, sel);
+  await tap(page, sel);
+}
+
 // The seats' presence as the room table lists it.
 const PEOPLE = [
   { name: 'Rowan', bot: null, online: true },
@@ -140,9 +168,6 @@ function colourLog(s) {
 
 // The account, social and desktop states, walked on a page of their own beside the rest.
 export const PAGE_STATES = ['shop', 'decks', 'lobby-deck', 'profile', 'inventory', 'settings', 'quests', 'friends', 'guest', 'desktop'];
-// Of those, the states not walked yet: their waits end on a two-minute time-out
-// instead of what they wait for (the profile state alone ran past seven minutes).
-export const UNWALKED = ['profile', 'inventory', 'settings', 'quests', 'friends', 'guest', 'desktop'];
 
 export const STATES = [
   {
@@ -669,43 +694,45 @@ export const STATES = [
   {
     // the profile: the showcase picker, the achievements, a player's card over the table
     name: 'profile',
-    go: async ({ page, ctl, email, collect }) => {
+    go: async ({ page, origin, ctl, email, collect }) => {
+      // out of the room the states before left drawn: a room hides the menu pages
+      await home(page, origin);
       await stock(page, ctl, email);
       await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
-      await page.waitForSelector('.profile-page', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '[data-act="deleteAsk"]');
+      await drawn(page, '.profile-page');
+      await press(page, '[data-act="deleteAsk"]');
       await collect();
       // short of crystals and no free rename: the name costs, and the avatar editor says so
       await ctl('accounts/set', { email, coins: 0, freeRename: false });
       await page.evaluate(async () => (await import('/client/api.js')).loadMe());
-      await tap(page, '[data-act="avatarOpen"]');
-      await page.waitForSelector('.avatar-sheet', { timeout: READY_MS }).catch(() => {});
+      await press(page, '[data-act="avatarOpen"]');
+      await drawn(page, '.avatar-sheet');
       await collect();
-      await tap(page, '.avatar-sheet [data-act="nameChange"]');
+      await press(page, '.avatar-sheet [data-act="nameChange"]');
       await collect();
-      await tap(page, '.avatar-sheet [data-act="nameCancel"]');
-      await tap(page, '.avatar-sheet [data-act="avatarClose"]');
+      await press(page, '.avatar-sheet [data-act="nameCancel"]');
+      await press(page, '.avatar-sheet [data-act="avatarClose"]');
       await stock(page, ctl, email);
       await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
-      await tap(page, '[data-act="showcaseOpen"]');
-      await page.waitForSelector('.sc-picker', { timeout: READY_MS }).catch(() => {});
-      for (const k of ['fireball', 'javelin', 'heal']) await tap(page, `.sc-pool [data-act="showcasePick"][data-key="${k}"]`);
-      await tap(page, '[data-act="showcaseTab"][data-tab="bought"]');
+      await press(page, '[data-act="showcaseOpen"]');
+      await drawn(page, '.sc-picker');
+      for (const k of ['fireball', 'javelin', 'heal']) await press(page, `.sc-pool [data-act="showcasePick"][data-key="${k}"]`);
+      await press(page, '[data-act="showcaseTab"][data-tab="bought"]');
       await collect();
-      await tap(page, '[data-act="showcaseSave"]');
-      await page.waitForSelector('.sc-picker', { state: 'detached', timeout: READY_MS }).catch(() => {});
+      await press(page, '[data-act="showcaseSave"]');
+      await drawn(page, '.sc-picker', 'detached');
       // the achievements, on the quests page (what the profile's "See all" opens)
       await page.evaluate(async () => {
         (await import('/client/routes.js')).go('quests');
         __tarn.ui.qtab = 'ach';
         (await import('/client/render.js')).render();
       });
-      await page.waitForSelector('.ach-grid', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.ach-grid');
       await collect();
       const m = tableRoom({ n: 3 }, () => {}, { seats: PEOPLE.slice(0, 3).map((P) => ({ ...P, card: { games: 12, wins: 5, showcase: ['fireball', 'javelin', 'heal'], ach: ['ready', 'firstWin', 'firstBuy'] } })) });
       await show(page, m, { ui: { panel: 'player' }, seatCard: 1 });
       await collect();
-      await tap(page, '.player-card [data-act="achMore"], [data-act="achMore"]');
+      await press(page, '.player-card [data-act="achMore"], [data-act="achMore"]');
     },
   },
   {
@@ -714,9 +741,9 @@ export const STATES = [
     go: async ({ page, origin, collect }) => {
       await home(page, origin);
       await page.evaluate(async () => (await import('/client/routes.js')).go('inventory'));
-      await page.waitForSelector('[data-act="invTab"]', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '[data-act="invTab"]');
       for (const tab of ['phrases', 'backs']) {
-        await tap(page, `[data-act="invTab"][data-tab="${tab}"]`);
+        await press(page, `[data-act="invTab"][data-tab="${tab}"]`);
         await collect();
       }
     },
@@ -728,15 +755,18 @@ export const STATES = [
     go: async ({ page, origin, collect }) => {
       await home(page, origin);
       await fxLevel(page, 'performance');
-      await tap(page, '[data-act="settings"]');
-      await page.waitForSelector('#settings .set-sheet', { timeout: READY_MS }).catch(() => {});
+      await press(page, '[data-act="settings"]');
+      await drawn(page, '#settings .set-sheet');
       await collect();
-      await page.evaluate(async () => {
-        const from = document.querySelector('#settings .coupon-row') ?? document.body;
+      // with the balance hidden under the sheet a borrowed one shows; it leaves once the last crystal
+      // has landed, and is gone a moment later: the page itself watches for its leaving
+      const left = await watchFor(page, '.fly-balance.out');
+      const borrowed = await page.evaluate(async () => {
+        const from = (document.querySelector('#settings .coupon-row') ?? document.body).getBoundingClientRect();
         (await import('/client/account/settings.js')).flyCrystals(from, 100, 160);
+        return document.querySelector('.fly-balance') !== null;
       });
-      // with the balance hidden under the sheet a borrowed one shows; it leaves once the last crystal has landed
-      if (await page.$('.fly-balance')) await page.waitForSelector('.fly-balance.out', { state: 'attached', timeout: READY_MS }).catch(() => {});
+      if (borrowed) await left();
       await collect();
       await page.evaluate(async () => {
         __tarn.lang = 'th';
@@ -751,8 +781,8 @@ export const STATES = [
         (await import('/client/hooks.js')).hooks.renderSettings();
       });
       await collect();
-      await tap(page, '#settings .book .grid button');
-      await page.waitForSelector('#settings .book-zoom', { timeout: READY_MS }).catch(() => {});
+      await press(page, '#settings .book .grid button');
+      await drawn(page, '#settings .book-zoom');
       await collect();
       await page.evaluate(async () => {
         __tarn.bookOpen = false;
@@ -770,17 +800,17 @@ export const STATES = [
       const steps = await page.evaluate(() => __tarn.quests?.track?.steps ?? []);
       for (const st of steps.slice(0, 5)) await ctl('accounts/stat', { email, stat: st.stat, n: st.at });
       await home(page, origin);
-      await page.waitForSelector('.title-links .count-badge', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.title-links .count-badge');
       await collect();
       await page.evaluate(async () => (await import('/client/routes.js')).go('quests'));
-      await page.waitForSelector('.step.ready', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.step.ready');
       await collect();
-      await tap(page, '.step.ready button');
-      await page.waitForSelector('.step.done', { timeout: READY_MS }).catch(() => {});
+      await press(page, '.step.ready button');
+      await drawn(page, '.step.done');
       await collect();
-      await tap(page, '[data-act="questTab"]:not(.on)');
+      await press(page, '[data-act="questTab"]:not(.on)');
       await collect();
-      await tap(page, '[data-act="questTab"]:not(.on)');
+      await press(page, '[data-act="questTab"]:not(.on)');
       // the track's last step, reached and then finished
       const last = steps.length - 1;
       for (const step of [last, last + 1]) {
@@ -798,7 +828,7 @@ export const STATES = [
         (await import('/client/render.js')).render();
       });
       await collect();
-      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await press(page, '.daily-x[data-act="dailyNo"]');
     },
   },
   {
@@ -808,7 +838,7 @@ export const STATES = [
     go: async ({ page, origin, ctl, email, collect }) => {
       const social = (op, body = {}) => ctl('social', { op, ...body });
       await home(page, origin);
-      await page.waitForFunction(() => __tarn.social?.ready === true, null, { timeout: READY_MS }).catch(() => {});
+      await reached(page, 'the friends socket\'s first snapshot', () => __tarn.social?.ready === true);
       const me = await social('who', { email });
       const friend = async (name, set = {}) => {
         const p = await social('player', { name });
@@ -830,46 +860,49 @@ export const STATES = [
       await social('played', { aEmail: email, b: eve.uid });
       const fay = await social('player', { name: 'Fay' });
       await page.evaluate(async (code) => (await import('/client/protocol.js')).socialSend({ t: 'add', code }), fay.code);
-      await page.waitForFunction(() => (__tarn.social?.friends?.length ?? 0) >= 5 && (__tarn.social?.incoming?.length ?? 0) >= 1, null, { timeout: READY_MS }).catch(() => {});
+      await reached(page, 'five friends and a request', () => (__tarn.social?.friends?.length ?? 0) >= 5 && (__tarn.social?.incoming?.length ?? 0) >= 1);
       await collect();
       await page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
-      await page.waitForSelector('.friend-list', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '.streak-keep');
+      await drawn(page, '.friend-list');
+      await press(page, '.streak-keep');
       await collect();
       for (const tab of ['requests', 'recent', 'add']) {
-        await page.click(`.friend-nav [data-tab="${tab}"]`).catch(() => {});
-        await page.waitForSelector(tab === 'add' ? '.friend-add' : '.friend-list', { timeout: READY_MS }).catch(() => {});
+        await press(page, `.friend-nav [data-tab="${tab}"]`);
+        await drawn(page, tab === 'add' ? '.friend-add' : '.friend-list');
         await collect();
       }
       // Ann asks this player into a party: the invitation, then the party on the Play sheet
       await social('act', { uid: ann.uid, msg: { t: 'invite', uid: me.uid } });
-      await page.waitForSelector('#invites .invite', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#invites .invite');
       await collect();
-      await tap(page, '#invites [data-act="partyJoin"]');
-      await page.waitForFunction(() => (__tarn.social?.party?.members?.length ?? 0) >= 2, null, { timeout: READY_MS }).catch(() => {});
-      await page.click('.friend-nav [data-tab="friends"]').catch(() => {});
+      await press(page, '#invites [data-act="partyJoin"]');
+      await reached(page, 'a party of two', () => (__tarn.social?.party?.members?.length ?? 0) >= 2);
+      await press(page, '.friend-nav [data-tab="friends"]');
       await collect();
       await home(page, origin);
-      await tap(page, '[data-act="panel"][data-p="play"]');
+      await press(page, '[data-act="panel"][data-p="play"]');
       await collect();
       // the leader starts a search: the party's search on this page
       await social('act', { uid: ann.uid, msg: { t: 'format', format: '2' } });
       await social('act', { uid: ann.uid, msg: { t: 'queue' } });
-      await page.waitForSelector('.queue-party', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.queue-party');
       await collect();
+      // she stops it: the search closes on this page too
       await social('act', { uid: ann.uid, msg: { t: 'unqueue' } });
-      await tap(page, '[data-act="queueCancel"]');
+      await drawn(page, '.queue-sheet', 'detached');
       await page.evaluate(async () => (await import('/client/protocol.js')).socialSend({ t: 'leave' }));
-      await page.waitForFunction(() => !((__tarn.social?.party?.members?.length ?? 0) >= 2), null, { timeout: READY_MS }).catch(() => {});
+      await reached(page, 'the party left', () => !((__tarn.social?.party?.members?.length ?? 0) >= 2));
       // now this player asks Gus: leading a party of two, with Gus to kick
       await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'invite', uid }), gus.uid);
-      const party = await page
-        .waitForFunction(() => (__tarn.social?.party?.leader === __tarn.social?.me ? __tarn.social.party.id : null), null, { timeout: READY_MS })
-        .then((h) => h.jsonValue(), () => null);
-      if (party != null) await social('act', { uid: gus.uid, msg: { t: 'join', party } });
+      // the page is not told its party's id: the service is asked for it
+      const { id: party } = await until(async () => {
+        const p = await social('party', { uid: me.uid });
+        return p.id != null && p;
+      }, READY_MS);
+      await social('act', { uid: gus.uid, msg: { t: 'join', party } });
       await home(page, origin);
-      await tap(page, '[data-act="panel"][data-p="play"]');
-      await page.waitForSelector('.slot-kick', { timeout: READY_MS }).catch(() => {});
+      await press(page, '[data-act="panel"][data-p="play"]');
+      await drawn(page, '.slot-kick');
       await collect();
       await page.evaluate(async () => (await import('/client/protocol.js')).socialSend({ t: 'leave' }));
     },
@@ -957,7 +990,7 @@ export const STATES = [
         (await import('/client/hooks.js')).hooks.renderSignIn();
       });
       await load(page, origin, '/shop');
-      await page.waitForSelector('.page-gate', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.page-gate');
       await collect();
       await load(page, origin);
       await page.click('.title-links [data-act="tutorial"]');
@@ -969,13 +1002,13 @@ export const STATES = [
         await m.finishTut();
         m.renderTut();
       });
-      await page.waitForSelector('#tut .tut-claim', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#tut .tut-claim');
       await collect();
-      await tap(page, '#tut .tut-ready [data-act="leave"]');
-      await tapWhenThere(page, '.title-links [data-act="tutorial"]');
-      await page.waitForSelector('#tut .tut-invite', { timeout: READY_MS }).catch(() => {});
+      await press(page, '#tut .tut-ready [data-act="leave"]');
+      await press(page, '.title-links [data-act="tutorial"]');
+      await drawn(page, '#tut .tut-invite');
       await collect();
-      await tap(page, '#tut .tut-later');
+      await press(page, '#tut .tut-later');
     },
   },
   {
@@ -1003,10 +1036,10 @@ export const STATES = [
       await fxLevel(page, 'performance');
       await page.evaluate(async () => (await import('/client/hooks.js')).hooks.loadChanges());
       await update('never');
-      await page.waitForSelector('#update-screen .upd-wrap.chk', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#update-screen .upd-wrap.chk');
       await collect();
       await update('found');
-      await page.waitForSelector('#update-screen .upd-bar.ind', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#update-screen .upd-bar.ind');
       await collect();
       for (const level of ['off', 'potato']) {
         await fxLevel(page, level);
@@ -1014,15 +1047,15 @@ export const STATES = [
         await collect();
       }
       await update('fail');
-      await page.waitForSelector('#update-screen .upd-acts', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#update-screen .upd-acts');
       await collect();
       // a match running under it: its Quit asks first, over the update screen
       await page.evaluate(() => {
         __tarn.room = 'ABCD';
         __tarn.msg = { game: { winner: null, players: [] } };
       });
-      await tap(page, '#update-screen [data-upd="quit"]');
-      await page.waitForSelector('#quit-ask .over-upd', { timeout: READY_MS }).catch(() => {});
+      await press(page, '#update-screen [data-upd="quit"]');
+      await drawn(page, '#quit-ask .over-upd');
       await collect();
       // the program's title screen: its Quit corner and question
       await page.evaluate(() => {
@@ -1033,9 +1066,9 @@ export const STATES = [
         window.__TARN_APP = 'windows';
       });
       await load(page, origin);
-      await page.waitForSelector('.quit-corner', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '.quit-corner');
-      await page.waitForSelector('#quit-ask .quit-sheet', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.quit-corner');
+      await press(page, '.quit-corner');
+      await drawn(page, '#quit-ask .quit-sheet');
       await collect();
     },
   },

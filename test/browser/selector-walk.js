@@ -144,15 +144,21 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     }
     await standIn.ctl('silent', { on: false });
     if (signedIn) await signInOnce();
+    const walked = [];
     for (const state of states) {
       const t0 = performance.now();
       await collect();
-      await state.go({ page, origin, ctl: standIn.ctl, email, collect });
+      try {
+        await state.go({ page, origin, ctl: standIn.ctl, email, collect });
+      } catch (e) {
+        throw new Error(`state ${state.name}: ${e.message}`, { cause: e });
+      }
       await collect();
+      walked.push(state.name);
       // where a slow walk spends its time
       console.log(`state ${state.name}: ${((performance.now() - t0) / 1000).toFixed(1)} s`);
     }
-    return { rules: rules ?? [], bare, matched, missed, errors: [...errors], wrote: drawWrites() };
+    return { rules: rules ?? [], bare, matched, missed, walked, errors: [...errors], wrote: drawWrites() };
   } finally {
     await context.close();
   }
