@@ -15,17 +15,19 @@ import { SCREEN_ACTS, SCREEN_PICKS, SCREEN_FORMS, SCREEN_INPUTS } from './client
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
 import { startQueueWatch } from './client/queue.js';
 import { startDesktop, updateForced } from './client/desktop.js';
-import { renderEmotes, invOpen, invClose, startEmotes } from './client/account/inventory.js';
+import { renderEmotes, invOpen, invClose, startEmotes, dropAvatarPick, dropInventory } from './client/account/inventory.js';
 import { startTilt } from './client/tilt.js';
 import { showBubble, startChat } from './client/screens/chat.js';
 import { loadQuests, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
 import { codeTag, loadedTag } from './client/social/update.js';
-import { connectSocial, syncStatus, startSocialWatch } from './client/social/friends.js';
+import { connectSocial, syncStatus, startSocialWatch, dropSocial, dropFriendCard } from './client/social/friends.js';
 import { showInvites } from './client/social/party.js';
-import { renderNameAsk } from './client/account/profile.js';
-import { startProfile } from './client/account/profilepage.js';
+import { renderNameAsk, dropProfileEdit } from './client/account/profile.js';
+import { startProfile, dropShowcaseEdit } from './client/account/profilepage.js';
+import { dropDeckEdit } from './client/account/decks.js';
+import { forgetAccount } from './client/api.js';
 import { startParts, warmParts } from './client/parts.js';
 
 // What the title does not need, each loaded on first need and warmed after the
@@ -74,6 +76,22 @@ setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings });
+// Each account page drops its own editor; these name the moments.
+setHooks({
+  pageLeft: (page) => {
+    dropProfileEdit();
+    dropShowcaseEdit();
+    if (page !== 'decks') dropDeckEdit();
+    dropAvatarPick();
+    dropFriendCard();
+  },
+  signedOut: () => {
+    dropSocial();
+    forgetAccount();
+    dropDeckEdit();
+    dropInventory();
+  },
+});
 
 // The desktop build's close hook, and its launch-time update check before the boot.
 startDesktop();

@@ -128,6 +128,21 @@ export function typedName(name) {
   store.set('nameFrom', 'typed');
 }
 
+/** The account's equipped `slot` set to `list` (before the server has answered). */
+export function setEquipped(slot, list) {
+  S.me = { ...S.me, equipped: { ...S.me.equipped, [slot]: list } };
+}
+
+/** The balance a game's reward brought. */
+export function rewardCoins(n) {
+  if (S.me) S.me.coins = n;
+}
+
+/** Signed out: no account record. */
+export function forgetAccount() {
+  S.me = null;
+}
+
 /** The release notes as fetched; the first file to arrive is kept unless `fresh`. */
 export function keepChanges(file, fresh = true) {
   if (fresh || !S.changes) S.changes = file;

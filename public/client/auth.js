@@ -234,18 +234,10 @@ async function refresh(sent) {
 
 /** Forgets the login on this browser; the service is not told. */
 export function signOut() {
-  const social = S.social;
-  S.social = null;
-  try {
-    social?.ws?.close();
-  } catch {}
+  hooks.signedOut();
   hooks.showInvites();
   clearCardBack();
   store.del('login');
-  S.me = null;
-  S.deckEdit = null;
-  S.inv = null;
-  S.avatarPick = null;
   if (routePage()) {
     try {
       globalThis.history.replaceState(null, '', '/');

@@ -31,6 +31,8 @@ const DEFAULTS = Object.freeze({
   connectSocial: none,
   showInvites: none, // (): the invite cards drawn, their expiry planned
   renderInv: none,
+  pageLeft: none, // (page): what the account pages had open goes as menu page `page` (or the title) shows
+  signedOut: none, // (): what the signed-out account had goes: its record, friends, editors and inventory
   renderNameAsk: none,
   renderSignIn: none,
   renderSettings: none, // (): #settings redrawn from S (closed, the sheet or the handbook)

@@ -12,6 +12,7 @@ import { CARDS } from '../game/engine.js';
 import { chatItem } from '../game/cosmetics.js';
 import { logLine } from '../i18n.js';
 import { refusalText } from './refusals.js';
+import { rewardCoins } from './api.js';
 
 export const LOCK_MS = 4000;
 export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
@@ -202,7 +203,7 @@ const ON = {
   },
   pong: onPong,
   reward(m) {
-    if (S.me && typeof m.coins === 'number') S.me.coins = m.coins;
+    if (typeof m.coins === 'number') rewardCoins(m.coins);
     S.session.reward = { earned: m.earned, daily: m.daily, cut: m.cut };
     hooks.loadQuests();
     if (S.room) hooks.render();

@@ -38,17 +38,10 @@ export function go(page) {
 export function applyRoute() {
   const page = routePage();
   clearView();
-  S.profileEdit = null;
-  S.showcaseEdit = null;
-  if (page !== 'decks') S.deckEdit = null;
   if (S.inv && page !== 'inventory') hooks.invClose(); // saves and closes
-  if (S.avatarPick) {
-    S.avatarPick = null; // closed without saving
-    hooks.renderInv();
-  }
+  hooks.pageLeft(page); // the editors close without saving
   if (page === 'inventory' && S.me && !S.inv) hooks.invOpen();
   if (page === 'friends') socialSend({ t: 'refresh' });
-  S.friendCard = null;
   setTitle(pageTitle(page));
   hooks.render();
 }

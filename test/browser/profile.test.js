@@ -62,8 +62,12 @@ test('profile page: the e-mail line, else the provider line', async () => {
     const info = await page.$$eval('.me-info li', (li) => li.map((l) => l.textContent.trim()));
     assert.match(info[1], /^Signed in with\s*Discord$/);
     // Sign out: back on the title screen, signed out
+    await page.evaluate(() => (__tarn.deckEdit = { slot: 0, cards: {} })); // an editor left open on another page
     await page.click('.profile-actions [data-act="signOut"]');
     await until(() => page.evaluate(() => __tarn.me == null && location.pathname === '/'));
+    // what the account had open goes with it
+    const left = await page.evaluate(() => ({ deckEdit: __tarn.deckEdit, social: __tarn.social, inv: __tarn.inv }));
+    assert.deepEqual(left, { deckEdit: null, social: null, inv: null });
     await page.waitForSelector('.title-top .account [data-act="signIn"]');
   } finally {
     await kept.park();

@@ -10,6 +10,7 @@ const auth = await import('../../public/client/auth.js');
 const api = await import('../../public/client/api.js');
 const { hooks } = await import('../../public/client/hooks.js');
 const FX = await import('../../public/fx-look.js');
+const { dropSocial } = await import('../../public/client/social/friends.js');
 const { S } = core;
 
 const SIGNIN = 'http://127.0.0.1:9999';
@@ -34,6 +35,12 @@ beforeEach(() => {
   for (const k of ['connectSocial', 'showInvites', 'renderInv', 'render', 'renderNameAsk', 'toast', 'loadQuests', 'invOpen']) {
     hooks[k] = (...a) => seen.push([k, ...a]);
   }
+  // the part of app.js's wiring that drops the account's record and its friends
+  hooks.signedOut = () => {
+    seen.push(['signedOut']);
+    dropSocial();
+    api.forgetAccount();
+  };
   Object.assign(S, { me: null, social: null, room: null, accountDown: false, provider: null, name: '', nameAsk: null });
   location.set('/');
 });
@@ -234,17 +241,18 @@ test('a refresh that comes back after sign-out does not sign back in', async () 
   assert.equal(auth.readLogin(), null);
 });
 
-test('signOut forgets the account and leaves a menu page for the root', () => {
+test('signOut forgets the login and the account, and leaves a menu page for the root', () => {
   login(100000);
   location.set('/shop');
-  Object.assign(S, { me: { name: 'A' }, deckEdit: {}, inv: {}, avatarPick: 'face.1' });
+  S.me = { name: 'A' };
   auth.signOut();
   assert.equal(items.has('tw.login'), false);
-  for (const k of ['me', 'deckEdit', 'inv', 'avatarPick']) assert.equal(S[k], null, k);
+  assert.equal(S.me, null);
   assert.equal(location.pathname, '/');
+  // the editors are dropped by their owners through the hook (the profile page test checks them)
   assert.deepEqual(
     seen.map((s) => s[0]),
-    ['showInvites', 'renderInv'],
+    ['signedOut', 'showInvites', 'renderInv'],
   );
 });
 

@@ -16,6 +16,11 @@ import {
   CARDS, DECK_LIMITS, DECK_MIN, DECK_MAX, DECK_MIN_DAMAGE, deckProblem, defaultDeck, deckSize,
 } from '../../game/engine.js';
 
+/** The deck editor closed unsaved (signed out, or another page). */
+export function dropDeckEdit() {
+  S.deckEdit = null;
+}
+
 export const SLOTS_MAX = 10;
 const NAME_MAX = 20;
 const TABS = ['all', 'off', 'def', 'util'];

@@ -7,7 +7,7 @@ import { send } from '../protocol.js';
 import { ROOTS } from '../roots.js';
 import { toast } from '../notices.js';
 import { loginToken } from '../auth.js';
-import { equip } from '../api.js';
+import { equip, setEquipped } from '../api.js';
 import { avatar } from '../faces.js';
 import { go, pageHead } from '../routes.js';
 import { nameState, clampName, saveProfile as saveProfileWith } from './profile.js';
@@ -216,8 +216,17 @@ export function openInv(el) {
   renderEmotes();
 }
 
-function setEquipped(slot, list) {
-  S.me = { ...S.me, equipped: { ...S.me.equipped, [slot]: list } };
+/** The avatar editor closed without saving, as another page shows. */
+export function dropAvatarPick() {
+  if (!S.avatarPick) return;
+  S.avatarPick = null;
+  renderEmotes();
+}
+
+/** Signed out: the inventory and the avatar editor go unsaved; the caller redraws. */
+export function dropInventory() {
+  S.inv = null;
+  S.avatarPick = null;
 }
 
 /** Closes the inventory and saves what changed, emotes first. */

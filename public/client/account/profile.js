@@ -15,6 +15,21 @@ import { CARDS } from '../../game/engine.js';
 import { NAME_PRICE } from '../../game/cosmetics.js';
 
 /** The longest name, in characters (code points, not UTF-16 units). */
+/** The account page's delete box, asked for. */
+export function askDelete() {
+  S.profileEdit = { ...(S.profileEdit ?? {}), deleting: true };
+}
+
+/** The delete box folded, as any window closes. */
+export function foldDelete() {
+  if (S.profileEdit?.deleting) S.profileEdit.deleting = false;
+}
+
+/** Nothing of the account page open (signed out, or another page). */
+export function dropProfileEdit() {
+  S.profileEdit = null;
+}
+
 export const NAME_MAX = 16;
 
 /** A typed name with control characters (U+0000..U+001F, U+007F) removed, trimmed. */

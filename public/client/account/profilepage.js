@@ -18,7 +18,7 @@ import { PAID_CARDS } from '../../game/achievements.js';
 import { SHOWCASE_SIZE } from '../../game/cosmetics.js';
 import { crystal } from './shop.js';
 import { achievements, achPic } from './quests.js';
-import { accountName, showcaseOf, deleteAccount, startNameAsk } from './profile.js';
+import { accountName, showcaseOf, deleteAccount, startNameAsk, askDelete, dropProfileEdit } from './profile.js';
 import { statTile, winRate, SLOTS_MAX } from './playercard.js';
 import { settledIf } from '../roots.js';
 
@@ -283,17 +283,22 @@ async function saveShowcase() {
 
 // ── Actions ────────────────────────────────────────────────────────────────
 
+/** The showcase picker closed unsaved, as another page shows. */
+export function dropShowcaseEdit() {
+  S.showcaseEdit = null;
+}
+
 /** The named actions of this module (merged into ACT by input.js). */
 export const ACTS = {
   signOut: () => {
     signOut();
-    S.profileEdit = null;
+    dropProfileEdit();
     S.showcaseEdit = null;
     clearView();
     hooks.render();
   },
   deleteAsk: () => {
-    S.profileEdit = { ...(S.profileEdit ?? {}), deleting: true };
+    askDelete();
     hooks.render();
     /** @type {HTMLInputElement|null} */ (globalThis.document?.querySelector('#deleteword'))?.focus();
   },

@@ -80,6 +80,20 @@ export function connectSocial() {
   S.social = { ...(S.social ?? {}), ws, heard: Date.now() };
 }
 
+/** Signed out: the friends' snapshot goes and its socket closes. */
+export function dropSocial() {
+  const social = S.social;
+  S.social = null;
+  try {
+    social?.ws?.close();
+  } catch {}
+}
+
+/** The friend's card closed, as another page shows. */
+export function dropFriendCard() {
+  S.friendCard = null;
+}
+
 /** The heartbeat's check: a silent socket is dropped and dialled again at once; an open one is pinged. */
 export function checkSocial(now = Date.now()) {
   const soc = S.social;
