@@ -16,7 +16,6 @@ import { toast } from './notices.js';
 import { go } from './routes.js';
 import { PAGES } from './pagelist.js';
 import { part } from './parts.js';
-import { foldDelete } from './account/profile.js';
 
 
 /** @typedef {(el: HTMLElement, e: Event) => any} Handler */
@@ -148,7 +147,7 @@ const INPUT_ACTS = {
     hooks.render();
   },
   close: () => {
-    foldDelete();
+    if (S.profileEdit?.deleting) S.profileEdit.deleting = false;
     const ui = S.ui;
     if (ui.zoom != null && (ui.sel != null || ui.panel != null)) {
       // an enlarged card closes back to what was open under it

@@ -20,11 +20,6 @@ export function askDelete() {
   S.profileEdit = { ...(S.profileEdit ?? {}), deleting: true };
 }
 
-/** The delete box folded, as any window closes. */
-export function foldDelete() {
-  if (S.profileEdit?.deleting) S.profileEdit.deleting = false;
-}
-
 /** Nothing of the account page open (signed out, or another page). */
 export function dropProfileEdit() {
   S.profileEdit = null;
