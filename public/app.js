@@ -24,7 +24,7 @@ import { startSettings, renderSettings } from './client/account/settings.js';
 import { codeTag, loadedTag } from './client/social/update.js';
 import { connectSocial, syncStatus, startSocialWatch, dropSocial, dropFriendCard } from './client/social/friends.js';
 import { showInvites } from './client/social/party.js';
-import { renderNameAsk, dropProfileEdit } from './client/account/profile.js';
+import { renderNameAsk, openNameAsk, dropProfileEdit } from './client/account/profile.js';
 import { startProfile, dropShowcaseEdit } from './client/account/profilepage.js';
 import { dropDeckEdit } from './client/account/decks.js';
 import { forgetAccount } from './client/api.js';
@@ -76,6 +76,7 @@ setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings });
+setHooks({ askName: openNameAsk });
 // Each account page drops its own editor; these name the moments.
 setHooks({
   pageLeft: (page) => {

@@ -117,8 +117,7 @@ function askName() {
     guestName();
     store.set('nameFrom', 'guest');
   }
-  S.nameAsk = { name: S.name };
-  hooks.renderNameAsk();
+  hooks.askName(S.name);
 }
 
 /** The name the player typed, stored as typed. */

@@ -91,18 +91,20 @@ export function setAccountDown(down) {
   S.accountDown = down;
 }
 
-/** The sign-in window's tile: without the game server there is nothing to sign in to. */
+/**
+ * The sign-in window's tile: without the game server there is nothing to
+ * sign in to, and the answer is false (the caller closes the window).
+ */
 export async function signInWith(p) {
   const provider = p === 'discord' ? 'discord' : 'google';
   const c = await config();
   if (!c.url) {
-    S.signInAsk = null;
-    hooks.renderSignIn();
     S.accountDown = true;
     hooks.render();
-    return;
+    return false;
   }
   await startSignIn(c.url, provider);
+  return true;
 }
 
 const RETURN_KEYS = ['code', 'error', 'error_code', 'error_description'];

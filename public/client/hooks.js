@@ -34,6 +34,7 @@ const DEFAULTS = Object.freeze({
   pageLeft: none, // (page): what the account pages had open goes as menu page `page` (or the title) shows
   signedOut: none, // (): what the signed-out account had goes: its record, friends, editors and inventory
   renderNameAsk: none,
+  askName: none, // (name): the name prompt opened with `name` in its field
   renderSignIn: none,
   renderSettings: none, // (): #settings redrawn from S (closed, the sheet or the handbook)
   loadChanges: settled, // () → promise: the release notes fetched

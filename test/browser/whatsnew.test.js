@@ -157,3 +157,20 @@ test('the sign-in root: opened by Sign in, closed by its close button, empty onc
     await context.close();
   }
 });
+
+test('a sign-in tile with no game server to reach closes the window and marks the accounts down', async () => {
+  // the configuration request fails, as on a site with no game server behind it
+  const init =
+    `(() => { const real = window.fetch;` +
+    ` window.fetch = (u, o) => String(u).endsWith('/api/config') ? Promise.resolve(new Response('', { status: 503 })) : real(u, o); })();`;
+  const { page, context, errors } = await standIn.open({ storage: {}, path: '/', init });
+  try {
+    await page.click('.account [data-act="signIn"]');
+    await page.click('.signin-tile.google');
+    await page.waitForSelector('.signin-tile', { state: 'detached' });
+    assert.deepEqual(await page.evaluate(() => [__tarn.signInAsk, __tarn.accountDown]), [null, true]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

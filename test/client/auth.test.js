@@ -11,6 +11,7 @@ const api = await import('../../public/client/api.js');
 const { hooks } = await import('../../public/client/hooks.js');
 const FX = await import('../../public/fx-look.js');
 const { dropSocial } = await import('../../public/client/social/friends.js');
+const { openNameAsk } = await import('../../public/client/account/profile.js');
 const { S } = core;
 
 const SIGNIN = 'http://127.0.0.1:9999';
@@ -35,7 +36,11 @@ beforeEach(() => {
   for (const k of ['connectSocial', 'showInvites', 'renderInv', 'render', 'renderNameAsk', 'toast', 'loadQuests', 'invOpen']) {
     hooks[k] = (...a) => seen.push([k, ...a]);
   }
-  // the part of app.js's wiring that drops the account's record and its friends
+  // the parts of app.js's wiring that open the name prompt and drop the account's record and its friends
+  hooks.askName = (name) => {
+    seen.push(['askName', name]);
+    openNameAsk(name);
+  };
   hooks.signedOut = () => {
     seen.push(['signedOut']);
     dropSocial();
@@ -79,14 +84,13 @@ test('signInWith without a reachable game server marks accounts down and goes no
   const fresh = await import('../../public/client/auth.js?no-config');
   net.script.length = 0;
   const before = location.assigned.length;
-  S.signInAsk = {};
-  await fresh.signInWith('google');
+  // false: the sign-in window closes (its own module closes it)
+  assert.equal(await fresh.signInWith('google'), false);
   assert.equal(S.accountDown, true);
-  assert.equal(S.signInAsk, null);
   assert.equal(location.assigned.length, before);
   // the failed configuration is asked again at the next need
   net.script.push(CONFIG);
-  await fresh.signInWith('discord');
+  assert.equal(await fresh.signInWith('discord'), true);
   assert.match(location.assigned.at(-1), /provider=discord/);
 });
 

@@ -307,7 +307,17 @@ function toggleIn(list, id, max, fullKey) {
 
 // the rename check and the save belong to the account's profile module
 function saveProfile() {
-  return saveProfileWith((id) => saveEquip('avatar', id), renderEmotes);
+  // the name as it stands in the field, typed or not
+  const a = S.avatarPick;
+  const field = /** @type {HTMLInputElement|null|undefined} */ (ROOTS.emotes?.querySelector('#epname'));
+  if (a?.naming && field) a.name = field.value;
+  return saveProfileWith(
+    (id) => saveEquip('avatar', id),
+    () => {
+      S.avatarPick = null;
+      renderEmotes();
+    },
+  );
 }
 
 // ── Actions ────────────────────────────────────────────────────────────────

@@ -97,16 +97,15 @@ export function nameState(root = ROOTS.emotes) {
 /**
  * The editor's Save: a new name first (its errors say why and stop), then
  * a changed avatar; friends are told, the editor closes. `equipAvatar` saves
- * the avatar (the editor's own), answering whether it went through.
+ * the avatar (the editor's own), answering whether it went through; `close`
+ * closes the editor (its own too) and draws it closed.
  */
-export async function saveProfile(equipAvatar, redraw) {
+export async function saveProfile(equipAvatar, close) {
   const a = S.avatarPick;
   if (!a || !S.me || S.saving) return;
   S.saving = true;
   try {
     if (a.naming) {
-      const field = /** @type {HTMLInputElement|null} */ (ROOTS.emotes?.querySelector('#epname'));
-      if (field) a.name = field.value;
       const name = cleanName(a.name);
       if (nameLength(name) > NAME_MAX) return;
       if (name && name !== S.me.name) {
@@ -122,8 +121,7 @@ export async function saveProfile(equipAvatar, redraw) {
     const current = typeof S.me?.equipped?.avatar === 'string' ? S.me.equipped.avatar : null;
     if (a.id !== current && !(await equipAvatar(a.id))) return;
     socialSend({ t: 'changed' });
-    S.avatarPick = null;
-    redraw();
+    close();
     hooks.render();
   } finally {
     S.saving = false;
@@ -154,6 +152,12 @@ export async function deleteAccount(word) {
 const equippedAvatar = () => (typeof S.me?.equipped?.avatar === 'string' ? S.me.equipped.avatar : undefined);
 
 const askFace = (name) => avatar(name || 'Player', 84, equippedAvatar());
+
+/** Opens the name prompt with `name` in its field. */
+export function openNameAsk(name) {
+  S.nameAsk = { name };
+  renderNameAsk();
+}
 
 /** Draws the name prompt into its root, or empties it (no prompt or no account). */
 export function renderNameAsk() {

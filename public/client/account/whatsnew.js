@@ -133,5 +133,9 @@ export const ACTS = {
     S.signInAsk = null;
     renderSignIn();
   },
-  signInWith: (el) => signInWith(el.dataset.p ?? ''),
+  signInWith: async (el) => {
+    if (await signInWith(el.dataset.p ?? '')) return;
+    S.signInAsk = null;
+    renderSignIn();
+  },
 };
