@@ -23,7 +23,7 @@ const MUTATORS = new Set([
 ]);
 const ASSIGN_OPS = /^(?:=(?![=>])|\+=|-=|\*\*=|\*=|\/=|%=|<<=|>>>=|>>=|&&=|\|\|=|\?\?=|&=|\|=|\^=|\+\+|--)/;
 
-/** Source with comments gone and the insides of plain strings blanked; template texts stay (they hold code). */
+/** Source with comments blanked and the insides of plain strings too, but for bare names; template texts stay (they hold code). */
 function strip(src) {
   let out = '';
   for (let i = 0; i < src.length; ) {
@@ -39,7 +39,9 @@ function strip(src) {
     } else if (c === '"' || c === "'") {
       let j = i + 1;
       while (j < src.length && src[j] !== c && src[j] !== '\n') j += src[j] === '\\' ? 2 : 1;
-      out += c + ' '.repeat(Math.max(0, j - i - 1)) + c;
+      // a bare name stays: it may be a key (`S['room']`)
+      const body = src.slice(i + 1, j);
+      out += c + (/^[\w$]+$/.test(body) ? body : ' '.repeat(body.length)) + c;
       i = j + 1;
     } else {
       out += c;
