@@ -113,7 +113,7 @@ export function makeToken() {
 /**
  * One room visit, from entering a room to leaving it: what the table, the
  * results, the lobby and the chat remember while the player is there. Each
- * field names the module that writes it.
+ * field names the one module that writes it (tools/state-owners.js checks).
  */
 export function freshSession() {
   return {
@@ -125,24 +125,26 @@ export function freshSession() {
     /** @type {{key: string, at: number}|null} */ awardsAt: null, // when this game's awards began to land
     /** @type {number|null|undefined} */ lastWinner: undefined,
     /** @type {number} */ pickAt: 0,
-    // moves.js and choreography.js: the table as shown
+    // moves.js: the table as shown (the choreography changes it through the queue's functions)
     /** @type {Object<number, number>} */ hpPrev: {},
     /** @type {Object<number, number>} */ shieldPrev: {},
     /** @type {string|null|undefined} */ deckTop: undefined,
     /** @type {number|null} */ reshufPrev: null,
     /** @type {Rec|null} */ deferred: null,
     /** @type {Rec|null} */ heldRock: null, // the mirrored rock over its caster; has `drop()`
-    /** @type {Rec|null} */ lastHit: null,
     /** @type {string|null} */ phaseShown: null,
-    // screens/table.js
+    // moves.js: the view scrolled away to aim (the table calls viewedAway), Back to lobby (the lobby calls backToLobby)
     viewAway: false,
+    inLobby: false, // back in the lobby from a finished game
+    /** @type {Object<string, Bubble>} */ bubbles: {}, // written as chat arrives
+    // choreography.js
+    /** @type {Rec|null} */ lastHit: null,
+    // screens/table.js
     /** @type {number|null} */ seatCard: null,
-    // screens/chat.js (bubbles written by moves.js as chat arrives)
-    /** @type {Object<string, Bubble>} */ bubbles: {},
+    // session.js: the chat menu (setChatOpen); screens/chat.js: the send lock
     chatOpen: false,
     chatUntil: 0,
     // screens/lobby.js
-    inLobby: false, // back in the lobby from a finished game
     /** @type {string|null} */ voteShow: null,
     /** @type {Object<string, number>} */ roomInvited: {},
     // input.js
@@ -223,7 +225,7 @@ export const S = {
   /** @type {Rec|null} */ changes: null,
   /** @type {any} */ installPrompt: null,
   navDepth: 0, // menu-page steps that Back can undo through the history (routes.js)
-  /** @type {{room: string, solo: boolean}|null} */ rejoin: null, // boot.js
+  /** @type {{room: string, solo: boolean}|null} */ rejoin: null, // session.js (offerRejoin, from the boot)
   /** @type {string|null} */ joinCode: null, // the code put into the private-room field
 
   // matchmaking
