@@ -35,10 +35,11 @@ using json = nlohmann::json;
 using namespace std::chrono_literals;
 
 // A limit only guards against a hang: every wait returns as soon as what it
-// waits for happens, so a pass costs no more with a long limit. The window
-// tests run beside the browser tests, where a page load can take ten times
-// its quiet time, so each stated limit is given this many times over.
-inline constexpr int PATIENCE = 6;
+// waits for happens, so a pass costs no more with a long limit. On a machine
+// loaded far past its cores (a load of 100 on 8) a window took over three
+// minutes to draw its title, so each stated limit is given this many times
+// over; ctest's own limit per test still ends a real hang.
+inline constexpr int PATIENCE = 12;
 inline std::chrono::milliseconds patient(std::chrono::milliseconds limit) { return limit * PATIENCE; }
 
 // Waits until `done` holds for the file at `path`, looking again each time
