@@ -24,21 +24,26 @@ import { startSettings, renderSettings } from './client/account/settings.js';
 import { codeTag, loadedTag } from './client/social/update.js';
 import { connectSocial, syncStatus, startSocialWatch, dropSocial, dropFriendCard } from './client/social/friends.js';
 import { showInvites } from './client/social/party.js';
-import { renderNameAsk, openNameAsk, dropProfileEdit } from './client/account/profile.js';
-import { startProfile, dropShowcaseEdit } from './client/account/profilepage.js';
-import { dropDeckEdit } from './client/account/decks.js';
+import { renderNameAsk, openNameAsk, startNameAsk, dropProfileEdit } from './client/account/profile.js';
 import { forgetAccount } from './client/api.js';
-import { startParts, warmParts } from './client/parts.js';
+import { startParts, warmParts, need, part } from './client/parts.js';
 
 // What the title does not need, each loaded on first need and warmed after the
 // first frame; a load wires what it brings before the part counts as there.
 const PARTS = {
+  // another player's card, drawn over the table and over the friends page: each of those parts asks for it
+  card: async () => {
+    const card = await import('./client/account/playercard.js');
+    addTables({ acts: [['playercard', card.ACTS]] });
+    return card;
+  },
   // the lobby, the table and its dialogs, its choreography and the effects under it
   room: async () => {
     const [lobby, table, dance] = await Promise.all([
       import('./client/screens/lobby.js'),
       import('./client/screens/table.js'),
       import('./client/choreography.js'),
+      need('card'),
     ]);
     addTables({ acts: [['lobby', lobby.ACTS], ['table', table.ACTS]], picks: [['lobby', lobby.PICKS]] });
     setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects });
@@ -49,6 +54,31 @@ const PARTS = {
     const tut = await import('./client/screens/tutorial.js');
     addTables({ acts: [['tutorial', tut.ACTS]] });
     return tut;
+  },
+  // the account and social pages: the shop, the decks and their editor, the profile, the friends
+  pages: async () => {
+    const [shop, decks, profile, friends] = await Promise.all([
+      import('./client/account/shop.js'),
+      import('./client/account/decks.js'),
+      import('./client/account/profilepage.js'),
+      import('./client/social/friendspage.js'),
+      need('card'),
+    ]);
+    addTables({
+      acts: [['shop', shop.ACTS], ['decks', decks.ACTS], ['profile', profile.ACTS], ['friends', friends.ACTS]],
+      picks: [['decks', decks.PICKS]],
+      forms: [['friends', friends.FORMS], ['profile', profile.FORMS]],
+      inputs: [['decks', decks.INPUTS], ['friends', friends.INPUTS]],
+    });
+    return {
+      shopSheet: shop.shopSheet,
+      decksSheet: decks.decksSheet,
+      deckEditor: decks.deckEditor,
+      profileSheet: profile.profileSheet,
+      friendsSheet: friends.friendsSheet,
+      dropDeckEdit: decks.dropDeckEdit,
+      dropShowcaseEdit: profile.dropShowcaseEdit,
+    };
   },
 };
 
@@ -67,7 +97,7 @@ startChat();
 startQuests();
 startSettings();
 startSocialWatch();
-startProfile();
+startNameAsk();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
 setHooks({ toast, turnBanner, interrupted, updateBlocked });
@@ -81,15 +111,16 @@ setHooks({ askName: openNameAsk });
 setHooks({
   pageLeft: (page) => {
     dropProfileEdit();
-    dropShowcaseEdit();
-    if (page !== 'decks') dropDeckEdit();
+    // the account pages' editors open only once their part is there
+    part('pages')?.dropShowcaseEdit();
+    if (page !== 'decks') part('pages')?.dropDeckEdit();
     dropAvatarPick();
     dropFriendCard();
   },
   signedOut: () => {
     dropSocial();
     forgetAccount();
-    dropDeckEdit();
+    part('pages')?.dropDeckEdit();
     dropInventory();
   },
 });

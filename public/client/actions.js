@@ -9,15 +9,10 @@ import { ACTS as TITLE_ACTS } from './screens/title.js';
 import { ACTS as DESKTOP_ACTS } from './desktop.js';
 import { ACTS as CHAT_ACTS } from './screens/chat.js';
 import { ACTS as INVENTORY_ACTS } from './account/inventory.js';
-import { ACTS as SHOP_ACTS } from './account/shop.js';
-import { ACTS as DECKS_ACTS, PICKS as DECKS_PICKS, INPUTS as DECKS_INPUTS } from './account/decks.js';
 import { ACTS as QUESTS_ACTS } from './account/quests.js';
 import { ACTS as WHATSNEW_ACTS } from './account/whatsnew.js';
 import { ACTS as SETTINGS_ACTS } from './account/settings.js';
-import { ACTS as FRIENDS_ACTS, FORMS as FRIENDS_FORMS, INPUTS as FRIENDS_INPUTS } from './social/friends.js';
 import { ACTS as PARTY_ACTS } from './social/party.js';
-import { ACTS as PROFILE_ACTS, FORMS as PROFILE_FORMS } from './account/profilepage.js';
-import { ACTS as PLAYERCARD_ACTS } from './account/playercard.js';
 import { ACTS as CORNER_ACTS } from './account/corner.js';
 import { ACTS as LISTBOX_ACTS } from './listbox.js';
 
@@ -28,35 +23,22 @@ export const SCREEN_ACTS = [
   ['desktop', DESKTOP_ACTS],
   ['chat', CHAT_ACTS],
   ['inventory', INVENTORY_ACTS],
-  ['shop', SHOP_ACTS],
-  ['decks', DECKS_ACTS],
   ['quests', QUESTS_ACTS],
   ['whatsnew', WHATSNEW_ACTS],
   ['settings', SETTINGS_ACTS],
-  ['friends', FRIENDS_ACTS],
   ['party', PARTY_ACTS],
-  ['profile', PROFILE_ACTS],
-  ['playercard', PLAYERCARD_ACTS],
   ['corner', CORNER_ACTS],
   ['listbox', LISTBOX_ACTS],
 ];
 
 /** What each kind of list box does when an option is picked. */
 /** @type {Array<[string, Object<string, Function>]>} */
-export const SCREEN_PICKS = [
-  ['decks', DECKS_PICKS],
-];
+export const SCREEN_PICKS = [];
 
 /** Form submits by `data-form`. */
 /** @type {Array<[string, Object<string, Function>]>} */
-export const SCREEN_FORMS = [
-  ['friends', FRIENDS_FORMS],
-  ['profile', PROFILE_FORMS],
-];
+export const SCREEN_FORMS = [];
 
 /** Live fields by id. */
 /** @type {Array<[string, Object<string, Function>]>} */
-export const SCREEN_INPUTS = [
-  ['decks', DECKS_INPUTS],
-  ['friends', FRIENDS_INPUTS],
-];
+export const SCREEN_INPUTS = [];

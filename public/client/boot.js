@@ -7,7 +7,7 @@ import { holdInvite } from './input.js';
 import { keepRoom } from './moves.js';
 import { finishSignIn } from './auth.js';
 import { loadMe } from './api.js';
-import { pageTitle, setTitle } from './routes.js';
+import { pageTitle, setTitle, needPage } from './routes.js';
 import { startUpdate } from './social/update.js';
 
 
@@ -38,7 +38,10 @@ export function boot() {
   } catch {}
   registerWorker(); // the web build's offline shell; a failure is ignored
   const page = routePage();
-  if (page) setTitle(pageTitle(page));
+  if (page) {
+    setTitle(pageTitle(page));
+    needPage(page); // a deep link's page comes first, before the warm-up's turn
+  }
   hooks.render();
   let joining = false;
   if (S.room) {

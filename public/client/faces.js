@@ -5,6 +5,10 @@ import { COSMETICS, FREE_AVATARS, cosmeticArt } from '../game/cosmetics.js';
 
 const INK = '#141c38';
 
+/** The currency's picture; sized in the markup too, so a control the style does not size keeps it small. */
+export const crystal = (cls = 'ico crystal') =>
+  `<img class="${cls}" src="currency/crystal.webp" width="18" height="18" alt="" aria-hidden="true">`;
+
 /** 32-bit FNV-1a over the text's code points. */
 export function nameHash(name) {
   let h = 2166136261;

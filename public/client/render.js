@@ -1,7 +1,7 @@
 // The one redraw entry, `render()`, and the keyed patch that keeps the game
 // table's elements alive across redraws. This module owns `#app` and the
 // reconnect pill; nothing else writes them.
-import { S, t, esc, own } from './core.js';
+import { S, t, esc, own, routePage } from './core.js';
 import { inspecting, logItems } from './moves.js';
 import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
@@ -9,6 +9,7 @@ import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { part } from './parts.js';
+import { PAGE_PARTS } from './pagelist.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
 
@@ -45,9 +46,11 @@ export const SCREENS = {
   game: { draw: (s, room) => room.game(s.msg), patch: true, part: 'room' },
 };
 
-/** A part has arrived: the screen redrawn if it was waiting for it. */
+/** A part has arrived: the screen redrawn if it, or the menu page it shows, was waiting for it. */
 export function partArrived(name) {
-  if (own(SCREENS, screenOf(S))?.part === name) render();
+  const screen = screenOf(S);
+  if (own(SCREENS, screen)?.part === name) render();
+  else if (screen === 'home' && own(PAGE_PARTS, routePage()) === name) render();
 }
 
 /**

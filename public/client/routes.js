@@ -4,12 +4,13 @@
 // leaves it. The menu pages themselves are rows of PAGE_VIEWS (screens/pages.js).
 import { S, t, esc, own, IS_APP, routePage } from './core.js';
 import { clearView } from './view.js';
-import { PAGES } from './pagelist.js';
+import { PAGES, PAGE_PARTS } from './pagelist.js';
 import { hooks } from './hooks.js';
 import { socialSend } from './protocol.js';
 import { readLogin } from './auth.js';
 import { icon, scatter } from './faces.js';
 import { settledIf } from './roots.js';
+import { need } from './parts.js';
 
 
 const PRODUCT = 'Tarn Wick';
@@ -43,7 +44,15 @@ export function applyRoute() {
   if (page === 'inventory' && S.me && !S.inv) hooks.invOpen();
   if (page === 'friends') socialSend({ t: 'refresh' });
   setTitle(pageTitle(page));
+  needPage(page);
   hooks.render();
+}
+
+/** Asks for the part that draws `page`, if one does; the page shows a loading note until it is there. */
+export function needPage(page) {
+  const name = own(PAGE_PARTS, page);
+  // a failed load leaves the note; the next visit to the page tries again
+  if (name != null) need(name).catch(() => {});
 }
 
 /** The browser's Back and Forward: never out of a game; else one step and the route. */

@@ -3,12 +3,13 @@
 // the boot's own work (no socket, no sound) starts before its first frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, holdOnItsWay } from './harness.js';
+import { pageSuite, until, holdOnItsWay, signIn } from './harness.js';
 import { twoSeatState } from './drawn-room.js';
 
 const standIn = pageSuite({ reset: false });
 
-// What the title leaves for later: the lobby, the table and its dialogs, its choreography, the effects and the tutorial.
+// What the title leaves for later: the lobby, the table and its dialogs, its choreography, the effects, the
+// tutorial, another player's card and the account and social pages.
 const LATER = [
   '/client/screens/lobby.js',
   '/client/screens/table.js',
@@ -19,6 +20,11 @@ const LATER = [
   '/fx-new.js',
   '/client/screens/tutorial.js',
   '/tutorial.js',
+  '/client/account/playercard.js',
+  '/client/account/shop.js',
+  '/client/account/decks.js',
+  '/client/account/profilepage.js',
+  '/client/social/friendspage.js',
 ];
 
 /** The page's requests for the files loaded later, by path. */
@@ -85,12 +91,12 @@ test("before the title's first frame no socket is dialled, no sound starts and o
     for (const p of calls) assert.match(p, /^\/(api\/notice|changes\.json|seated\/[A-Z0-9]+)$/, `${p} before the first frame`);
     assert.ok(at.requests.includes('/app.js'), "the requests before the frame are the page's own");
     const early = at.requests.filter((p) => LATER.includes(p));
-    assert.deepEqual(early, [], 'the room screens, their effects and the tutorial come after the first frame');
+    assert.deepEqual(early, [], 'the room screens, their effects, the tutorial and the account pages come after the first frame');
     await context.close();
   }
 });
 
-test('after the first frame the page loads the room screens, their effects and the tutorial while idle, without redrawing the title', async () => {
+test('after the first frame the page loads the room screens, their effects, the tutorial and the account pages while idle, without redrawing the title', async () => {
   const { page, context, errors } = await standIn.open({ cold: true });
   const title = await page.waitForSelector('.title .title-play');
   await until(async () => (await laterAsked(page)).length === LATER.length);
@@ -98,9 +104,9 @@ test('after the first frame the page loads the room screens, their effects and t
   await until(() => page.evaluate(async () => (await import('/client/hooks.js')).unwiredHooks().length === 0));
   const acts = await page.evaluate(async () => {
     const { actOf } = await import('/client/input.js');
-    return ['card', 'start', 'tutStart'].filter((n) => typeof actOf(n) === 'function');
+    return ['card', 'start', 'tutStart', 'achMore', 'buy', 'deckOpen', 'showcaseOpen', 'friendTab'].filter((n) => typeof actOf(n) === 'function');
   });
-  assert.deepEqual(acts, ['card', 'start', 'tutStart']);
+  assert.deepEqual(acts, ['card', 'start', 'tutStart', 'achMore', 'buy', 'deckOpen', 'showcaseOpen', 'friendTab']);
   assert.ok(await title.evaluate((el) => el.isConnected), 'the title was not drawn again when the parts came in');
   assert.deepEqual(errors, []);
   await context.close();
@@ -154,4 +160,28 @@ test("the title's Tutorial button brings the tutorial in on its first need and o
   await page.waitForSelector('#tut .tut-invite [data-act="tutStart"]');
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+test('a menu page whose file is still on its way shows a loading note, then the page: from a link and from a tap on the title', async () => {
+  const cases = [
+    { how: 'link', file: '**/client/social/friendspage.js', sheet: '.friends-sheet', path: '/friends' },
+    { how: 'tap', file: '**/client/account/shop.js', sheet: '.shop-sheet', tap: '.title [data-act="panel"][data-p="shop"]' },
+  ];
+  for (const c of cases) {
+    const { page, context, errors, origin } = await signIn(standIn, `pages-${c.how}@test`, { name: 'Pat' }, { opts: { cold: true } });
+    const release = await holdOnItsWay(page, c.file);
+    await page.goto(origin + (c.path ?? '/'));
+    if (c.tap) {
+      await page.click('.daily-ask .daily-x'); // a new account's gift of the day comes first
+      await page.click(c.tap);
+    }
+    const note = await page.waitForSelector('#app [data-loading]');
+    assert.equal(await note.textContent(), 'Loading…', c.how);
+    assert.equal(await page.locator(`#app ${c.sheet}`).count(), 0, c.how);
+    release();
+    await page.waitForSelector(`#app ${c.sheet}`);
+    assert.equal(await page.locator('#app [data-loading]').count(), 0, c.how);
+    assert.deepEqual(errors, [], c.how);
+    await context.close();
+  }
 });

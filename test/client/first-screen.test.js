@@ -44,14 +44,10 @@ const TITLE_SET = [
 const NOT_YET_LAZY = [
   'cardtext.js',
   'client/account/corner.js',
-  'client/account/decks.js',
   'client/account/inventory.js',
-  'client/account/playercard.js',
   'client/account/profile.js',
-  'client/account/profilepage.js',
   'client/account/quests.js',
   'client/account/settings.js',
-  'client/account/shop.js',
   'client/account/whatsnew.js',
   'client/actions.js',
   'client/desktop.js',
@@ -70,9 +66,8 @@ const NOT_YET_LAZY = [
   'client/screens/chat.js',
   'client/screens/handbook.js',
   'client/screens/pages.js',
-  // split from the table's dialogs: the enlarged card and the award icons the menu pages draw
+  // split from the table's dialogs: the enlarged card the menu pages draw
   'client/screens/zoom.js',
-  'client/screens/awardart.js',
   'client/social/friends.js',
   'client/social/party.js',
   'client/social/update.js',

@@ -3,9 +3,8 @@
 // in its own root with its own listeners, so Escape and the backdrop close it
 // whatever else is open.
 import { S, t, esc } from '../core.js';
-import { avatar } from '../faces.js';
+import { avatar, crystal } from '../faces.js';
 import { rootOnUse } from '../roots.js';
-import { crystal } from './shop.js';
 import { accountName } from './profile.js';
 import { friendsButton } from '../social/friends.js';
 import { SUPPORT } from '../../legal.js';

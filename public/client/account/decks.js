@@ -10,7 +10,8 @@ import { armed } from '../input.js';
 import { dropdown } from '../listbox.js';
 import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
 import { saveEquip } from './inventory.js';
-import { crystal, armFill, slotPrice } from './shop.js';
+import { armFill, slotPrice } from './shop.js';
+import { crystal } from '../faces.js';
 import { CARD_TEXT } from '../../cardtext.js';
 import {
   CARDS, DECK_LIMITS, DECK_MIN, DECK_MAX, DECK_MIN_DAMAGE, deckProblem, defaultDeck, deckSize,

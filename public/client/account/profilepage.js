@@ -8,7 +8,7 @@ import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { toast } from '../notices.js';
 import { signOut } from '../auth.js';
-import { avatar, icon } from '../faces.js';
+import { avatar, icon, crystal } from '../faces.js';
 import { go, pageHead } from '../routes.js';
 import { cardFace } from '../screens/cards.js';
 import { saveEquip } from './inventory.js';
@@ -16,9 +16,8 @@ import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { PAID_CARDS } from '../../game/achievements.js';
 import { SHOWCASE_SIZE } from '../../game/cosmetics.js';
-import { crystal } from './shop.js';
 import { achievements, achPic } from './quests.js';
-import { accountName, showcaseOf, deleteAccount, startNameAsk, askDelete, dropProfileEdit } from './profile.js';
+import { accountName, showcaseOf, deleteAccount, askDelete, dropProfileEdit } from './profile.js';
 import { statTile, winRate, SLOTS_MAX } from './playercard.js';
 import { settledIf } from '../roots.js';
 
@@ -332,15 +331,6 @@ export const ACTS = {
   },
   showcaseSave: () => saveShowcase(),
 };
-
-let started = false;
-
-/** The name prompt's listeners (app.js, once). */
-export function startProfile() {
-  if (started) return;
-  started = true;
-  startNameAsk();
-}
 
 /** The account deletion form. */
 export const FORMS = {

@@ -7,7 +7,7 @@ import { hooks } from '../hooks.js';
 import { getQuests, claimDaily, claimQuest } from '../api.js';
 import { note } from '../notices.js';
 import { pageHead, go } from '../routes.js';
-import { crystal } from './shop.js';
+import { crystal } from '../faces.js';
 import { flyCrystals } from './settings.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { COSMETICS } from '../../game/cosmetics.js';

@@ -9,6 +9,7 @@ import { pageHead } from '../routes.js';
 import { arm, armed, disarm, ARM_MS } from '../input.js';
 import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
 import { saveEquip } from './inventory.js';
+import { crystal } from '../faces.js';
 import { CARDS, DECK_LIMITS } from '../../game/engine.js';
 import { COSMETICS, COSMETIC_TYPES, forSale, cosmeticArt } from '../../game/cosmetics.js';
 
@@ -20,9 +21,6 @@ const TAB_LABEL = { card: 'shopCards', avatar: 'shopAvatars', emote: 'shopEmotes
 const PITCH = { avatar: 'avatarPitch', emote: 'emotePitch', phrase: 'phrasePitch', back: 'backPitch' };
 const EQUIPPABLE = ['avatar', 'back'];
 
-// sized in the markup as well: a control the style does not size must not grow to the picture's size
-export const crystal = (cls = 'ico crystal') =>
-  `<img class="${cls}" src="currency/crystal.webp" width="18" height="18" alt="" aria-hidden="true">`;
 const tick = () => '<img class="ico tick" src="ui/icons/tick.webp" alt="" aria-hidden="true">';
 
 /** `card`, or the cosmetic's type; null for a key that is neither. */

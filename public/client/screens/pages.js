@@ -5,25 +5,25 @@ import { S, t, esc, own } from '../core.js';
 import { readLogin } from '../auth.js';
 import { pageHead } from '../routes.js';
 import { LEGAL, CONTACT, UPDATED } from '../../legal.js';
-import { shopSheet } from '../account/shop.js';
-import { decksSheet, deckEditor } from '../account/decks.js';
 import { questsPage } from '../account/quests.js';
-import { friendsSheet } from '../social/friends.js';
-import { profileSheet } from '../account/profilepage.js';
+import { PAGE_PARTS } from '../pagelist.js';
+import { part } from '../parts.js';
 
 /**
  * One row per menu page. `open` pages show to everyone; the others only to a
- * signed-in player, behind the account gate. A page without a row draws nothing.
- * @type {Object<string, {draw: (page: string) => string, open?: boolean}>}
+ * signed-in player, behind the account gate. A page drawn by a part loaded on
+ * first need (`PAGE_PARTS`) gets what the part gave, and shows a loading note
+ * until it is there. A page without a row draws nothing.
+ * @type {Object<string, {draw: (page: string, given?: any) => string, open?: boolean}>}
  */
 export const PAGE_VIEWS = {
   privacy: { draw: legalPage, open: true },
   terms: { draw: legalPage, open: true },
   inventory: { draw: () => '' }, // the inventory draws itself into its own root
-  shop: { draw: () => shopSheet() },
-  decks: { draw: () => (S.deckEdit ? deckEditor() : decksSheet()) },
-  profile: { draw: () => profileSheet() },
-  friends: { draw: () => friendsSheet() },
+  shop: { draw: (_, pages) => pages.shopSheet() },
+  decks: { draw: (_, pages) => (S.deckEdit ? pages.deckEditor() : pages.decksSheet()) },
+  profile: { draw: (_, pages) => pages.profileSheet() },
+  friends: { draw: (_, pages) => pages.friendsSheet() },
   quests: { draw: () => questsPage() },
 };
 
@@ -31,8 +31,20 @@ export const PAGE_VIEWS = {
 export function pageView(page) {
   const row = own(PAGE_VIEWS, page);
   if (row?.open) return row.draw(page);
-  if (S.me) return row ? row.draw(page) : '';
-  return accountGate(page);
+  if (!S.me) return accountGate(page);
+  if (!row) return '';
+  const name = own(PAGE_PARTS, page);
+  if (name == null) return row.draw(page);
+  const given = part(name);
+  return given == null ? pageLoading(page) : row.draw(page, given);
+}
+
+/** A page whose part is still on its way: its header and a loading note. */
+function pageLoading(page) {
+  return (
+    `<div class="overlay page-view"><div class="sheet small page-gate">${pageHead(t(page) ?? page)}` +
+    `<p class="muted" data-loading>${esc(t('loading'))}</p></div></div>`
+  );
 }
 
 function accountGate(page) {
