@@ -247,6 +247,7 @@ export const S = {
   // tutorial
   /** @type {Rec|null} */ tut: null,
   tutIntro: false,
+  tutWait: false, // the Tutorial button was tapped and the tutorial is on its way (title.js)
 };
 
 /** The shape of `S`. */

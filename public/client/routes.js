@@ -2,7 +2,7 @@
 // decides what shows: the title screen at `/`, each menu page at its own
 // path; inside a game the address stays `/?room=<code>` and Back never
 // leaves it. The menu pages themselves are rows of PAGE_VIEWS (screens/pages.js).
-import { S, t, esc, own, IS_APP, routePage } from './core.js';
+import { S, t, tt, esc, own, IS_APP, routePage } from './core.js';
 import { clearView } from './view.js';
 import { PAGES, PAGE_PARTS } from './pagelist.js';
 import { hooks } from './hooks.js';
@@ -135,6 +135,13 @@ export function soundToggle() {
 export function settingsButton() {
   const label = esc(t('settings'));
   return `<button class="icon" data-act="settings" title="${label}" aria-label="${label}">${icon('gear')}</button>`;
+}
+
+/** The Tutorial button (the title's, the play menu's, the handbook's); it shows it is working while the tutorial is on its way. */
+export function tutorialButton(cls = 'btn ghost') {
+  const busy = S.tutWait ? ' aria-busy="true"' : '';
+  const spin = S.tutWait ? '<span class="spinner" aria-hidden="true"></span>' : '';
+  return `<button class="${cls}" data-act="tutorial"${busy}>${spin}${esc(tt('tutorial'))}</button>`;
 }
 
 export function langToggle() {

@@ -150,14 +150,31 @@ test('left to the page, without the test loading the parts first, a room entered
   }
 });
 
-test("the title's Tutorial button brings the tutorial in on its first need and opens the invitation", async () => {
+test("the title's Tutorial button brings the tutorial in on its first need: it shows it is working meanwhile, and a second tap opens the invitation only once", async () => {
   const { page, context, errors } = await standIn.open({ cold: true });
-  // held until the tap, so the button is pressed before the tutorial is there
+  // held until the taps, so the button is pressed before the tutorial is there
   const release = await holdOnItsWay(page, '**/client/screens/tutorial.js');
   await page.reload();
-  await page.click('.title [data-act="tutorial"]');
+  // every invitation drawn into the tutorial's root, counted as it comes
+  await page.evaluate(() => {
+    const w = /** @type {any} */ (window);
+    w.__invites = 0;
+    new MutationObserver((records) => {
+      for (const r of records) for (const n of r.addedNodes) if (n.nodeType === 1 && /** @type {Element} */ (n).matches('.tut-invite, :has(.tut-invite)')) w.__invites++;
+    }).observe(document.getElementById('tut'), { childList: true, subtree: true });
+  });
+  const button = '.title .title-links [data-act="tutorial"]';
+  await page.click(button);
+  await page.waitForSelector(`${button}[aria-busy="true"] .spinner`);
+  assert.equal(await page.textContent(button), 'Tutorial', 'the spinner beside its own label, never a blank button');
+  await page.click(button);
+  assert.equal(await page.getAttribute(button, 'aria-busy'), 'true', 'still working after the second tap');
   release();
   await page.waitForSelector('#tut .tut-invite [data-act="tutStart"]');
+  assert.equal(await page.locator('.title [data-act="tutorial"][aria-busy]').count(), 0, 'the button is itself again');
+  // a redraw of the page has run since the invitation came, so a second opening would be in by now
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  assert.equal(await page.evaluate(() => /** @type {any} */ (window).__invites), 1, 'the invitation opened once');
   assert.deepEqual(errors, []);
   await context.close();
 });

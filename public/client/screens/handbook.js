@@ -1,7 +1,8 @@
 // The "How to play" handbook: the rules by section and every card by kind,
 // each one opening large over the handbook. Settings draws it into its root.
-import { S, t, tt, esc } from '../core.js';
+import { S, t, esc } from '../core.js';
 import { cardFace } from './cards.js';
+import { tutorialButton } from '../routes.js';
 import { cardName } from '../../i18n.js';
 import { CARDS, EVENTS } from '../../game/engine.js';
 
@@ -23,7 +24,7 @@ export function handbook() {
   ])
     .map(([key, keys]) => `<h4>${esc(t(key))}</h4><div class="grid">${keys.map(cardButton).join('')}</div>`)
     .join('');
-  const tutorial = S.room ? '' : `<button class="btn ghost" data-act="tutorial">${esc(tt('tutorial'))}</button>`;
+  const tutorial = S.room ? '' : tutorialButton();
   return (
     '<div class="overlay" data-act="bookClose">' +
     `<div class="sheet book" role="dialog" aria-label="${esc(t('howTo'))}" data-act="stay">` +

@@ -6,7 +6,7 @@ import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { joinQueue, leaveQueue } from '../queue.js';
 import { icon, scatter, doodles } from '../faces.js';
-import { soundToggle, settingsButton } from '../routes.js';
+import { soundToggle, settingsButton, tutorialButton } from '../routes.js';
 import { pageView } from './pages.js';
 import { note, clock, updating, updateBlocked } from '../notices.js';
 import { enter } from '../input.js';
@@ -17,7 +17,7 @@ import { dailyButton, dailyChip, dailyModal, questsReady } from '../account/ques
 import { whatsNewButton } from '../account/whatsnew.js';
 import { accountBar } from '../account/corner.js';
 import { zoomView } from './zoom.js';
-import { need } from '../parts.js';
+import { need, part } from '../parts.js';
 
 
 // ── Title cards ────────────────────────────────────────────────────────────
@@ -98,7 +98,7 @@ export function home() {
     `<button class="btn primary title-play" data-act="panel" data-p="play">${esc(t('play'))}</button>` +
     '<nav class="title-links">' +
     links +
-    `<button class="btn ghost" data-act="tutorial">${esc(tt('tutorial'))}</button>` +
+    tutorialButton() +
     '</nav></div>' +
     quit +
     '</section>';
@@ -135,7 +135,7 @@ export function playSheet() {
       '<div class="play-tut-stub">' +
       `<span class="tut-prize play-tut-prize" title="${esc(tt('rewardFor', TUT_REWARD))}">` +
       `<img src="currency/crystal.webp" width="16" height="16" alt="">+${TUT_REWARD}</span>` +
-      `<button class="btn small play-tut-go" data-act="tutorial">${esc(tt('tutorial'))}</button></div></div>`;
+      `${tutorialButton('btn small play-tut-go')}</div></div>`;
   const code = S.joinCode ?? '';
   const tile = (key, art, title, line, action) =>
     `<section class="pt ${key}">${art}<div class="pt-copy"><h3>${esc(title)}</h3><p>${esc(line)}</p>${action}</div></section>`;
@@ -325,9 +325,40 @@ function mpGo() {
   else joinQueue(Number(pick));
 }
 
+/**
+ * Opens the tutorial's invitation; while the tutorial is on its way the button
+ * shows it is working and a second tap starts nothing more. Entering a room in
+ * the meantime drops the invitation.
+ */
+export function openTutorial() {
+  const there = part('tutorial');
+  if (there) return there.openIntro();
+  if (S.tutWait) return;
+  S.tutWait = true;
+  redrawButtons();
+  return need('tutorial').then(
+    (tut) => {
+      S.tutWait = false;
+      if (S.room || S.tut) redrawButtons();
+      else tut.openIntro();
+    },
+    () => {
+      S.tutWait = false;
+      redrawButtons();
+      hooks.toast(t('loadFailed'));
+    },
+  );
+}
+
+// the buttons are on the title and in the handbook's own root
+function redrawButtons() {
+  hooks.render();
+  hooks.renderSettings();
+}
+
 export const ACTS = {
   // the title's and the handbook's button; the invitation comes with the tutorial, loaded on this first need
-  tutorial: () => need('tutorial').then((tut) => tut.openIntro(), () => hooks.toast(t('loadFailed'))),
+  tutorial: () => openTutorial(),
   bots: () => (updating() ? updateBlocked() : enter(true)),
   create: () => (updating() ? updateBlocked() : enter(false)),
   rejoin: () => {
