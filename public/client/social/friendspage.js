@@ -10,7 +10,7 @@ import { pageHead } from '../routes.js';
 import { FIRE_ICON } from '../screens/awardart.js';
 import { profileCard, foldAchievements } from '../account/playercard.js';
 import { FRIENDS_MAX } from '../../game/engine.js';
-import { FRIEND_CODE_RE, list, ago, friendKey, modeLabel, sortFriends } from './friends.js';
+import { FRIEND_CODE_RE, list, ago, friendKey, modeLabel, sortFriends, dropFriendCard } from './friends.js';
 import { inParty, canInvite } from './party.js';
 
 const SEEN_DAYS = 3;
@@ -274,7 +274,7 @@ export const ACTS = {
     socialSend({ t: 'card', uid });
   },
   friendCardClose: () => {
-    S.friendCard = null;
+    dropFriendCard();
     hooks.render();
   },
   friendDrop: (el) => {
