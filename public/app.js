@@ -55,17 +55,18 @@ const PARTS = {
     addTables({ acts: [['tutorial', tut.ACTS]] });
     return tut;
   },
-  // the account and social pages: the shop, the decks and their editor, the profile, the friends
+  // the account and social pages: the shop, the decks and their editor, the profile, the friends, the quests
   pages: async () => {
-    const [shop, decks, profile, friends] = await Promise.all([
+    const [shop, decks, profile, friends, quests] = await Promise.all([
       import('./client/account/shop.js'),
       import('./client/account/decks.js'),
       import('./client/account/profilepage.js'),
       import('./client/social/friendspage.js'),
+      import('./client/account/questspage.js'),
       need('card'),
     ]);
     addTables({
-      acts: [['shop', shop.ACTS], ['decks', decks.ACTS], ['profile', profile.ACTS], ['friends', friends.ACTS]],
+      acts: [['shop', shop.ACTS], ['decks', decks.ACTS], ['profile', profile.ACTS], ['friends', friends.ACTS], ['questspage', quests.ACTS]],
       picks: [['decks', decks.PICKS]],
       forms: [['friends', friends.FORMS], ['profile', profile.FORMS]],
       inputs: [['decks', decks.INPUTS], ['friends', friends.INPUTS]],
@@ -76,6 +77,7 @@ const PARTS = {
       deckEditor: decks.deckEditor,
       profileSheet: profile.profileSheet,
       friendsSheet: friends.friendsSheet,
+      questsPage: quests.questsPage,
       dropDeckEdit: decks.dropDeckEdit,
       dropShowcaseEdit: profile.dropShowcaseEdit,
     };

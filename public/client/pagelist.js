@@ -4,4 +4,4 @@
 export const PAGES = ['shop', 'decks', 'inventory', 'profile', 'friends', 'quests', 'privacy', 'terms'];
 
 // The pages drawn by a part loaded on first need (parts.js), by the part's name.
-export const PAGE_PARTS = { shop: 'pages', decks: 'pages', profile: 'pages', friends: 'pages' };
+export const PAGE_PARTS = { shop: 'pages', decks: 'pages', profile: 'pages', friends: 'pages', quests: 'pages' };

@@ -25,6 +25,7 @@ const LATER = [
   '/client/account/decks.js',
   '/client/account/profilepage.js',
   '/client/social/friendspage.js',
+  '/client/account/questspage.js',
 ];
 
 /** The page's requests for the files loaded later, by path. */
@@ -104,9 +105,9 @@ test('after the first frame the page loads the room screens, their effects, the 
   await until(() => page.evaluate(async () => (await import('/client/hooks.js')).unwiredHooks().length === 0));
   const acts = await page.evaluate(async () => {
     const { actOf } = await import('/client/input.js');
-    return ['card', 'start', 'tutStart', 'achMore', 'buy', 'deckOpen', 'showcaseOpen', 'friendTab'].filter((n) => typeof actOf(n) === 'function');
+    return ['card', 'start', 'tutStart', 'achMore', 'buy', 'deckOpen', 'showcaseOpen', 'friendTab', 'questTab'].filter((n) => typeof actOf(n) === 'function');
   });
-  assert.deepEqual(acts, ['card', 'start', 'tutStart', 'achMore', 'buy', 'deckOpen', 'showcaseOpen', 'friendTab']);
+  assert.deepEqual(acts, ['card', 'start', 'tutStart', 'achMore', 'buy', 'deckOpen', 'showcaseOpen', 'friendTab', 'questTab']);
   assert.ok(await title.evaluate((el) => el.isConnected), 'the title was not drawn again when the parts came in');
   assert.deepEqual(errors, []);
   await context.close();

@@ -251,7 +251,7 @@ test('achievements: done first, then by progress, ties in table order; numbers g
     assert.equal(await page.textContent('.ach-card[data-id="fortune"] .ach-n'), '500 / 1,000');
     assert.equal(await page.textContent('.ach-card[data-id="champion"] .ach-n'), '✓');
     assert.match(await page.textContent('.achs h3'), /3 of 9/);
-    const rows = await page.evaluate(async () => (await import('/client/account/quests.js')).achievements({ earned: 1234 }));
+    const rows = await page.evaluate(async () => (await import('/client/account/questspage.js')).achievements({ earned: 1234 }));
     assert.equal(rows.find((a) => a.id === 'fortune').n, 1234);
   } finally {
     await kept.park();

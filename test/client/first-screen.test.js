@@ -73,7 +73,6 @@ const NOT_YET_LAZY = [
   'client/social/update.js',
   'client/sound.js',
   'client/tilt.js',
-  'game/achievements.js',
   'game/engine.js',
   'legal.js',
   'sfx.js',

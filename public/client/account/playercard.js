@@ -11,7 +11,7 @@ import { CARDS } from '../../game/engine.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { closeHint } from '../screens/zoom.js';
 import { cardFace } from '../screens/cards.js';
-import { achPic } from './quests.js';
+import { achPic } from './questspage.js';
 import { showcaseOf } from './profile.js';
 
 /** The badges shown before "and n more" unfolds the rest. */

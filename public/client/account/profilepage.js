@@ -16,7 +16,7 @@ import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { PAID_CARDS } from '../../game/achievements.js';
 import { SHOWCASE_SIZE } from '../../game/cosmetics.js';
-import { achievements, achPic } from './quests.js';
+import { achievements, achPic } from './questspage.js';
 import { accountName, showcaseOf, deleteAccount, askDelete, dropProfileEdit } from './profile.js';
 import { statTile, winRate, SLOTS_MAX } from './playercard.js';
 import { settledIf } from '../roots.js';

@@ -5,7 +5,6 @@ import { S, t, esc, own } from '../core.js';
 import { readLogin } from '../auth.js';
 import { pageHead } from '../routes.js';
 import { LEGAL, CONTACT, UPDATED } from '../../legal.js';
-import { questsPage } from '../account/quests.js';
 import { PAGE_PARTS } from '../pagelist.js';
 import { part } from '../parts.js';
 
@@ -24,7 +23,7 @@ export const PAGE_VIEWS = {
   decks: { draw: (_, pages) => (S.deckEdit ? pages.deckEditor() : pages.decksSheet()) },
   profile: { draw: (_, pages) => pages.profileSheet() },
   friends: { draw: (_, pages) => pages.friendsSheet() },
-  quests: { draw: () => questsPage() },
+  quests: { draw: (_, pages) => pages.questsPage() },
 };
 
 /** The HTML of a menu page (drawn by the title screen while no search runs). */
