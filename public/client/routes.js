@@ -51,8 +51,8 @@ export function applyRoute() {
 /** Asks for the part that draws `page`, if one does; the page shows a loading note until it is there. */
 export function needPage(page) {
   const name = own(PAGE_PARTS, page);
-  // a failed load leaves the note; the next visit to the page tries again
-  if (name != null) need(name).catch(() => {});
+  // a failed load leaves the note and says so; the next visit to the page tries again
+  if (name != null) need(name).catch(() => hooks.toast(t('loadFailed')));
 }
 
 /** The browser's Back and Forward: never out of a game; else one step and the route. */

@@ -3,7 +3,7 @@
 // the boot's own work (no socket, no sound) starts before its first frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, holdOnItsWay, signIn } from './harness.js';
+import { pageSuite, until, holdOnItsWay, signIn, recordMessages } from './harness.js';
 import { twoSeatState } from './drawn-room.js';
 
 const standIn = pageSuite({ reset: false });
@@ -202,4 +202,23 @@ test('a menu page whose file is still on its way shows a loading note, then the 
     assert.deepEqual(errors, [], c.how);
     await context.close();
   }
+});
+
+test("a menu page whose file does not arrive says so, and the page's next visit tries again", async () => {
+  const { page, context, errors, origin } = await signIn(standIn, 'pages-lost@test', { name: 'Pat' }, { opts: { cold: true } });
+  const file = '**/client/account/shop.js';
+  await page.route(file, (route) => route.abort('internetdisconnected'));
+  const shown = await recordMessages(page);
+  await page.goto(origin + '/shop');
+  const failed = 'Could not load this part of the game. Check your connection and try again.';
+  await until(async () => (await shown.texts('toast')).includes(failed));
+  assert.equal(await page.textContent('#app [data-loading]'), 'Loading…', 'the note stays; nothing blank');
+  // the line is back: out to the title and into the shop again, as a player would
+  await page.unroute(file);
+  await page.click('#app [data-act="pageBack"]');
+  await page.click('.daily-ask .daily-x');
+  await page.click('.title [data-act="panel"][data-p="shop"]');
+  await page.waitForSelector('#app .shop-sheet');
+  assert.deepEqual(errors, []);
+  await context.close();
 });
