@@ -12,7 +12,10 @@ function read(key) {
 }
 
 const root = document.documentElement;
-if (read('tw.fxLevel') === 'off' || read('tw.fx') === 'off') root.classList.add('calm');
+const level = read('tw.fx') === 'off' ? 'off' : read('tw.fxLevel');
+// the game's classes for the level: off is calm; potato keeps the flip but not the float
+if (level === 'off') root.classList.add('calm');
+if (level === 'potato') root.classList.add('potato');
 
 if (read('tw.lang') === 'th') {
   root.lang = 'th';

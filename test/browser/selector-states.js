@@ -60,6 +60,12 @@ function tableRoom(opts, edit = () => {}, extra = {}) {
   return room(s, 0, extra);
 }
 
+/** Closes the shop's item window by its Close button (the backdrop's centre is the window itself). */
+async function closeItem(page) {
+  await press(page, '.shop-detail .btn[data-act="shopBack"]');
+  await drawn(page, '.shop-detail', 'detached');
+}
+
 /** Crystals and a few bought items on the signed-in account, loaded by the page. */
 async function stock(page, ctl, email) {
   await ctl('accounts/set', { email, coins: 5000, owned: ['javelin', 'phrase.lucky', 'avatar.timekeeper', 'back.red', 'emote.dinosaur'] });
@@ -354,7 +360,7 @@ export const STATES = [
     },
   },
   {
-    // a phone: scrolled down to the own hand, a bubble of a seat out of view shows at the screen's edge
+    // a phone: scrolled down to the own hand, the bubbles of seats out of view show at the screen's edges
     name: 'table-narrow',
     go: async ({ page, collect }) => {
       const size = page.viewportSize();
@@ -366,7 +372,7 @@ export const STATES = [
         await page.evaluate(async () => {
           const { onMessage } = await import('/client/moves.js');
           document.scrollingElement.scrollTop = document.scrollingElement.scrollHeight;
-          for (const pid of [1, 5]) onMessage({ t: 'chat', pid, e: 'emote.dinosaur' });
+          for (const pid of [1, 2, 3, 4, 5]) onMessage({ t: 'chat', pid, e: 'emote.dinosaur' });
         });
         await collect();
         await page.clock.runFor(5000);
@@ -482,7 +488,14 @@ export const STATES = [
     // the name prompt, the support window, What's new folded and with the older notes
     name: 'asks',
     go: async ({ page, ctl, email, collect }) => {
-      // a bought avatar worn: the corner's button and the name prompt show its picture
+      // the name prompt with the face drawn from the name, then with a bought avatar worn: the
+      // corner's button and the prompt show its picture
+      await page.evaluate(async () => {
+        __tarn.ui = {};
+        __tarn.nameAsk = { name: 'Ro' };
+        (await import('/client/account/profile.js')).renderNameAsk();
+      });
+      await collect();
       await stock(page, ctl, email);
       await page.evaluate(async () => {
         const api = await import('/client/api.js');
@@ -605,32 +618,34 @@ export const STATES = [
         const shop = await import('/client/account/shop.js');
         const top = shop.featured('card');
         const o = { price: 150, was: 200, kind: 'weekly', off: 25, ends: Date.now() + 86_400_000 };
-        __tarn.me.shop = { ...(__tarn.me.shop ?? {}), [top]: o, snipe: { ...o, kind: null } };
+        // and a tile's card on sale (one not owned: an owned tile shows no price)
+        const sale = shop.PAID_ORDER.find((k) => k !== top && !__tarn.me.owned.includes(k));
+        __tarn.me.shop = { ...(__tarn.me.shop ?? {}), [top]: o, [sale]: { ...o, kind: null } };
         (await import('/client/render.js')).render();
       });
-      await page.waitForSelector('.shop-sheet', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.shop-sheet');
       await collect();
-      await tap(page, '.shop-top [data-act="buy"]');
+      await press(page, '.shop-top [data-act="buy"]');
       await collect();
-      await tap(page, '.shop-tile .shop-frame');
+      await press(page, '.shop-tile .shop-frame');
       await collect();
-      await tap(page, '[data-act="shopBack"]');
-      await tap(page, '[data-act="shopTab"][data-tab="emote"]');
+      await closeItem(page);
+      await press(page, '[data-act="shopTab"][data-tab="emote"]');
       await collect();
-      await tap(page, '.shop-tile.owned .shop-frame');
+      await press(page, '.shop-tile.owned .shop-frame');
       await collect();
-      await tap(page, '[data-act="shopBack"]');
+      await closeItem(page);
       await ctl('accounts/set', { email, coins: 0 });
       await page.evaluate(async () => (await import('/client/api.js')).loadMe());
-      await tap(page, '.shop-tile:not(.owned) .shop-frame');
+      await press(page, '.shop-tile:not(.owned) .shop-frame');
       await collect();
-      await tap(page, '[data-act="shopBack"]');
+      await closeItem(page);
       await stock(page, ctl, email);
       await page.clock.resume();
     },
   },
   {
-    // decks: a main deck, a favourite and one that cannot be played, a slot to buy armed;
+    // decks: a main deck, a favourite that cannot be played, one to make main, a slot to buy armed;
     // the editor with copies counted, the owned switch, a fill to confirm, the own cards' view
     name: 'decks',
     go: async ({ page, ctl, email, collect }) => {
@@ -638,9 +653,10 @@ export const STATES = [
       await pauseSoon(page);
       await page.evaluate(async () => {
         const api = await import('/client/api.js');
-        const full = { fireball: 4, barrier: 4, meteor: 4, iceblast: 4, heal: 4, steal: 4, coldsnap: 4, spellstrike: 4, arrowrain: 4, mirror: 4, camouflage: 2, reckless: 2 };
+        const full = { fireball: 8, barrier: 4, meteor: 4, iceblast: 4, heal: 4, steal: 4, coldsnap: 4, spellstrike: 4, arrowrain: 4, mirror: 2, camouflage: 2, reckless: 2 };
         await api.saveDeck(0, 'Embers', full);
         await api.saveDeck(1, 'Spears', { ...full, javelin: 3, voidshield: 2 });
+        await api.saveDeck(2, 'Frost', full);
         await api.equip('mainDeck', 0);
         await api.loadMe();
         // a deck with a card no longer owned (the server may refuse to save one such)
@@ -648,8 +664,8 @@ export const STATES = [
         __tarn.me.equipped = { ...(__tarn.me.equipped ?? {}), mainDeck: 0, favDecks: [1] };
         (await import('/client/routes.js')).go('decks');
       });
-      await page.waitForSelector('.decks-sheet', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '.deck-tile.buy');
+      await drawn(page, '.decks-sheet');
+      await press(page, '.deck-tile.buy');
       await collect();
       await page.evaluate(async () => {
         __tarn.deckSaving = { slot: 1, what: 'fav' };
@@ -660,9 +676,9 @@ export const STATES = [
         __tarn.deckSaving = null;
         (await import('/client/account/decks.js')).openDeck(0);
       });
-      await page.waitForSelector('.deck-sheet', { timeout: READY_MS }).catch(() => {});
-      await tap(page, '[data-act="deckOwned"]');
-      await tap(page, '[data-act="deckFill"][data-v="clear"]');
+      await drawn(page, '.deck-sheet');
+      await press(page, '[data-act="deckOwned"]');
+      await press(page, '[data-act="deckFill"][data-v="clear"]');
       await collect();
       await page.evaluate(async () => {
         __tarn.ui.zoom = 'voidshield';
@@ -673,13 +689,13 @@ export const STATES = [
         __tarn.ui.zoom = null;
         (await import('/client/render.js')).render();
       });
-      await tap(page, '[data-act="deckFillNo"]');
+      await press(page, '[data-act="deckFillNo"]');
       const size = page.viewportSize();
       await page.setViewportSize({ width: 390, height: 844 });
-      await tap(page, '[data-act="deckView"][data-v="mine"]');
+      await press(page, '[data-act="deckView"][data-v="mine"]');
       await collect();
       await page.setViewportSize(size);
-      await tap(page, '[data-act="deckClose"]');
+      await press(page, '[data-act="deckClose"]');
       await page.clock.resume();
     },
   },
@@ -709,6 +725,9 @@ export const STATES = [
       await drawn(page, '.avatar-sheet');
       await collect();
       await press(page, '.avatar-sheet [data-act="nameChange"]');
+      // a new name typed: the fee line warns it cannot be paid
+      await page.fill('.avatar-sheet #epname', 'Rowena');
+      await drawn(page, '.avatar-sheet .ep-fee .warn-text');
       await collect();
       await press(page, '.avatar-sheet [data-act="nameCancel"]');
       await press(page, '.avatar-sheet [data-act="avatarClose"]');
@@ -721,8 +740,11 @@ export const STATES = [
       await collect();
       await press(page, '[data-act="showcaseSave"]');
       await drawn(page, '.sc-picker', 'detached');
-      // the achievements, on the quests page (what the profile's "See all" opens)
+      // the achievements, on the quests page (what the profile's "See all" opens); one with
+      // an item for a reward done
+      await ctl('accounts/set', { email, earned: 1000 });
       await page.evaluate(async () => {
+        await (await import('/client/api.js')).loadMe();
         (await import('/client/routes.js')).go('quests');
         __tarn.ui.qtab = 'ach';
         (await import('/client/render.js')).render();
@@ -887,9 +909,14 @@ export const STATES = [
       await social('act', { uid: ann.uid, msg: { t: 'queue' } });
       await drawn(page, '.queue-party');
       await collect();
-      // she stops it: the search closes on this page too
+      // reloaded during the party's search: the Play sheet's party column shows the search, with Stop
+      await home(page, origin);
+      await press(page, '[data-act="panel"][data-p="play"]');
+      await drawn(page, '.party-search');
+      await collect();
+      // she stops it
       await social('act', { uid: ann.uid, msg: { t: 'unqueue' } });
-      await drawn(page, '.queue-sheet', 'detached');
+      await drawn(page, '.party-search', 'detached');
       await page.evaluate(async () => (await import('/client/protocol.js')).socialSend({ t: 'leave' }));
       await reached(page, 'the party left', () => !((__tarn.social?.party?.members?.length ?? 0) >= 2));
       // now this player asks Gus: leading a party of two, with Gus to kick

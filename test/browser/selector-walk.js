@@ -2,12 +2,16 @@
 // screens and states, each selector of the real sheet (less its pseudo-classes
 // and pseudo-elements) looked for on everything drawn on the way, and what
 // drawing writes into the client state watched all along. The check runs as
-// two walks, each in its own file so they run side by side; each leaves what
-// it matched in the build folder, so either can tell what neither reached.
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+// two walks, each in its own file so they run side by side. The pages' walk
+// leaves what it matched in the build folder, stamped with the code it walked;
+// the screens' walk, which judges, waits for a pages' walk running beside it,
+// and walks the pages itself when no hits of this code are there.
+import { createHash } from 'node:crypto';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { REPO } from './harness.js';
+import { REPO, until } from './harness.js';
 import { READY_MS, signIn } from '../../tools/screen-drivers.js';
+import { STATES, PAGE_STATES } from './selector-states.js';
 
 const HITS = path.join(REPO, 'build', 'selector-hits');
 
@@ -164,19 +168,68 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
   }
 }
 
-/** Leaves what walk `name` matched for the other walk to read. */
-export function keepHits(name, matched) {
-  mkdirSync(HITS, { recursive: true });
-  writeFileSync(path.join(HITS, `${name}.json`), JSON.stringify([...matched]));
+/** The account, social and desktop states' walk (style-selectors-pages.test.js). */
+export function walkPages(standIn) {
+  const states = PAGE_STATES.map((name) => STATES.find((s) => s.name === name));
+  if (states.includes(undefined)) throw new Error('a page state named in PAGE_STATES does not exist');
+  return walk({ standIn, states, email: 'selector-pages@test', signedIn: true });
 }
 
-/** What the other walks matched, as they last left it (nothing for a walk not run). */
-export function otherHits(name) {
-  const out = new Set();
-  let files = [];
+/** A stamp of what the walks draw and how: the client's code and the walks' own. */
+function codeStamp() {
+  const files = [
+    ...readdirSync(path.join(REPO, 'public'), { recursive: true }).filter((f) => /\.(js|css|html)$/.test(f)).map((f) => path.join('public', f)),
+    ...readdirSync(path.join(REPO, 'test', 'browser')).map((f) => path.join('test', 'browser', f)),
+    path.join('tools', 'screen-drivers.js'),
+  ].sort();
+  const h = createHash('sha256');
+  for (const f of files) h.update(f).update(readFileSync(path.join(REPO, f)));
+  return h.digest('hex');
+}
+
+/** Notes that walk `name` runs in this process: the walk that judges waits for its hits. */
+export function walking(name) {
+  mkdirSync(HITS, { recursive: true });
+  writeFileSync(path.join(HITS, `${name}.running`), String(process.pid));
+}
+
+/** Leaves what walk `name` matched for the other walk to read, stamped with the code walked. */
+export function keepHits(name, matched) {
+  mkdirSync(HITS, { recursive: true });
+  writeFileSync(path.join(HITS, `${name}.json`), JSON.stringify({ code: codeStamp(), hits: [...matched] }));
+  rmSync(path.join(HITS, `${name}.running`), { force: true });
+}
+
+const alive = (pid) => {
   try {
-    files = readdirSync(HITS).filter((f) => f.endsWith('.json') && f !== `${name}.json`);
-  } catch {}
-  for (const f of files) for (const s of JSON.parse(readFileSync(path.join(HITS, f), 'utf8'))) out.add(s);
-  return out;
+    process.kill(pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
+};
+
+/**
+ * What walk `name` matched, once a run of it going on beside this one has ended
+ * (a run that died leaves its note behind, but not its process); null when it
+ * left no hits of the code as it is now.
+ */
+export async function hitsOf(name) {
+  const note = path.join(HITS, `${name}.running`);
+  // only a guard: the other walk's own waits end it long before
+  await until(() => {
+    let pid;
+    try {
+      pid = Number(readFileSync(note, 'utf8'));
+    } catch {
+      return true;
+    }
+    return !alive(pid);
+  }, 20 * 60_000, 250);
+  try {
+    const kept = JSON.parse(readFileSync(path.join(HITS, `${name}.json`), 'utf8'));
+    return kept.code === codeStamp() ? new Set(kept.hits) : null;
+  } catch {
+    return null;
+  }
 }

@@ -350,3 +350,27 @@ test('the shed picker: a column of its heading, the cards and a whole countdown'
     await context.close();
   }
 });
+
+test('the not-found page follows the stored effects level: its card floats, stops at potato, and is still when off', async () => {
+  for (const [level, float, flip] of [
+    ['performance', 'nf-float', true],
+    ['potato', 'none', true],
+    ['off', 'none', false],
+  ]) {
+    const { page, errors, context, origin } = await standIn.open({ blank: true, storage: { 'tw.fxLevel': level } });
+    try {
+      await page.goto(origin + '/no/such/page');
+      await page.waitForSelector('.nf-card');
+      // the module script has run once the page has loaded
+      await page.waitForFunction(() => document.readyState === 'complete');
+      const got = await page.evaluate(() => ({
+        float: getComputedStyle(document.querySelector('.nf-card')).animationName,
+        flip: getComputedStyle(document.querySelector('.nf-flip')).transitionDuration !== '0s',
+      }));
+      assert.deepEqual(got, { float, flip }, level);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  }
+});

@@ -4,13 +4,14 @@
 // each selector is looked for on every drawn screen (selector-walk.js). A rule
 // that matches nothing is dead, or its markup uses another name. The same walk
 // checks that drawing writes nothing into the client state. The account and
-// social pages' states are walked beside it (style-selectors-pages.test.js).
+// social pages' states are walked beside it (style-selectors-pages.test.js);
+// this walk judges the sheet on what both matched.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
 import { SHOTS } from '../../tools/screen-drivers.js';
 import { STATES, PAGE_STATES } from './selector-states.js';
-import { walk, keepHits, otherHits } from './selector-walk.js';
+import { walk, walkPages, keepHits, hitsOf } from './selector-walk.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
 
@@ -35,10 +36,17 @@ test('the style sheet against every drawn screen and the game\'s states', async 
   assert.ok(rules.length > 500, `the page loads the style sheet's rules (${rules.length})`);
   assert.deepEqual(missed, [], 'every screen is drawn');
   assert.deepEqual(errors, []);
-  keepHits('screens', matched);
 
-  // what the pages' walk last matched counts too
-  const hit = new Set([...matched, ...otherHits('screens')]);
+  // what the pages' walk matched counts too: the one running beside this one, else
+  // its last run on this code, else a walk of the pages here
+  let pages = await hitsOf('pages');
+  if (!pages) {
+    const own = await walkPages(standIn);
+    assert.deepEqual([...own.errors, ...own.wrote], [], 'the pages\' walk, walked here');
+    pages = own.matched;
+    keepHits('pages', pages);
+  }
+  const hit = new Set([...matched, ...pages]);
   const dead = rules.filter((r) => !hit.has(r.bare)).map((r) => r.sel);
   const allowed = new Set(ALLOW.map((a) => a.sel));
   const unexplained = [...new Set(dead.filter((s) => !allowed.has(s)))];
@@ -54,7 +62,7 @@ test('the style sheet against every drawn screen and the game\'s states', async 
     assert.ok(ALLOW.length <= 12);
     assert.deepEqual(ALLOW.map((a) => a.sel).filter((s) => !dead.includes(s)), []);
   });
-  await t.test('every rule matches something drawn', { todo: 'drive the states still unreached' }, () => {
+  await t.test('every rule matches something drawn, or is allowed with why', () => {
     assert.deepEqual(unexplained, []);
   });
 });
