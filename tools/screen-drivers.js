@@ -11,7 +11,8 @@ const SIGN_IN_MS = 180_000;
 export async function tap(page, sel) {
   const el = await page.$(sel);
   if (!el) return false;
-  await el.click({ timeout: 2000 }).catch(() => el.evaluate((e) => e.click()));
+  // a redraw between the look and the click replaces the element: then the one drawn now is clicked
+  await el.click({ timeout: 2000 }).catch(() => el.evaluate((e, sel) => (e.isConnected ? e : document.querySelector(sel))?.click(), sel));
   return true;
 }
 
