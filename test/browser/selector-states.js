@@ -8,7 +8,7 @@
 import { table as position, FULL_DECK } from '../../public/game/position.js';
 import { playBots } from './choreography-batches.js';
 import { room, show } from './drawn-room.js';
-import { pauseSoon, until, watchFor } from './harness.js';
+import { holdOnItsWay, pauseSoon, until, watchFor } from './harness.js';
 import { load, tap, tapWhenThere, READY_MS } from '../../tools/screen-drivers.js';
 
 /** Seat 0's room states of one bots' game of `n` seats, one after each move. */
@@ -999,7 +999,8 @@ export const STATES = [
     },
   },
   {
-    // a visitor: the sign-in window at rest, a menu page's gate, the tutorial's reward waiting for a sign-in
+    // a visitor: the sign-in window at rest, a menu page's gate, the Tutorial button waiting for the
+    // tutorial, the tutorial's reward waiting for a sign-in
     name: 'guest',
     go: async ({ page, origin, collect }) => {
       await page.evaluate(async () => {
@@ -1019,9 +1020,16 @@ export const STATES = [
       await load(page, origin, '/shop');
       await drawn(page, '.page-gate');
       await collect();
+      // the tutorial held on its way: its button shows it is working until it is there
+      const TUT = '**/client/screens/tutorial.js';
+      const release = await holdOnItsWay(page, TUT);
       await load(page, origin);
       await page.click('.title-links [data-act="tutorial"]');
+      await drawn(page, '.title-links [data-act="tutorial"][aria-busy="true"] .spinner');
+      await collect();
+      release();
       await page.waitForSelector('#tut .tut-invite');
+      await page.unroute(TUT);
       await page.click('#tut [data-act="tutStart"]');
       await page.waitForSelector('#tut .tut-guide');
       await page.evaluate(async () => {
