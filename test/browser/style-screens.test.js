@@ -6,12 +6,13 @@
 // account's pages, which these tests do not drive yet.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, pageSuite } from './harness.js';
+import { launchBrowser, pageSuite, signIn } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 import { openFixture } from '../fixtures/style/serve.js';
 
-const standIn = pageSuite();
+// no reset between tests: the shared pages' accounts live on the stand-in
+const standIn = pageSuite({ reset: false });
 
 // One booted page serves the real-page tests: a boot costs seconds, a redraw
 // milliseconds. A test that fails drops it, so the next starts afresh.
@@ -319,14 +320,51 @@ async function fill(page, { app = '', body = '', bodyClass = '' }) {
   );
 }
 
+
+// ── Account pages: one signed-in page, moved between them by their addresses ──
+
+let account = null;
+after(() => account?.context.close().catch(() => {}));
+
+async function onAccount(fn) {
+  if (!account) account = await signIn(standIn, 'style-screens@test', { name: 'Ann' });
+  try {
+    await fn(account.page, account.origin);
+  } catch (e) {
+    const was = account;
+    account = null;
+    await was.context.close().catch(() => {});
+    throw e;
+  }
+}
+
+/** Opens the menu page `name` by its address at `size`, as a visitor typing it would; fonts loaded. */
+async function menuPage(page, origin, name, size, ready) {
+  await page.setViewportSize(size);
+  await page.goto(`${origin}/${name}`);
+  await page.waitForSelector(ready);
+  await page.evaluate(() => document.fonts.ready.then(() => null));
+  await settle(page);
+}
+
 test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows only its chooser', async () => {
-  await onFixture({ width: 1280, height: 800 }, async (page) => {
-    await fill(page, {
-      body: `<div class="overlay mode-overlay"><div class="sheet mode-window"><div class="modes">
-        <div class="mode ffa on"><div class="mode-art"></div><div class="mode-copy"><h3>Free for all</h3></div>
-          <div class="mode-choose"><div class="mode-sizes"><button>2</button><button class="on">3</button></div></div></div>
-        <div class="mode team off"><div class="mode-art"></div><div class="mode-copy"><h3>Teams</h3></div></div></div></div></div>`,
+  await onAccount(async (page) => {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    // the daily window a new account's day opens with: calm, today's tile rests on its ring
+    if (await page.$('.overlay.daily-wrap .day.now')) {
+      await settle(page);
+      assert.deepEqual(await styleOf(page, '.daily-wrap .day.now', ['animation-name', 'box-shadow']), { 'animation-name': 'none', 'box-shadow': 'rgba(253, 224, 71, 0.18) 0px 0px 0px 4px' });
+      await page.click('.daily-x[data-act="dailyNo"]');
+      await page.waitForSelector('.overlay.daily-wrap', { state: 'detached' });
+    }
+    await page.evaluate(async () => {
+      __tarn.ui.panel = 'play';
+      (await import('/client/render.js')).render();
     });
+    await page.click('[data-act="mpOpen"]');
+    await page.click('.mode.ffa[data-act="mpMode"]');
+    await page.waitForSelector('.mode.ffa.on .mode-choose .mode-sizes');
+    await settle(page);
     assert.deepEqual(await styleOf(page, '.mode.off', ['opacity', 'filter']), { opacity: '0.32', filter: 'grayscale(0.6)' });
     assert.equal((await styleOf(page, '.mode.on .mode-copy', ['visibility'])).visibility, 'hidden');
     assert.deepEqual(await styleOf(page, '.mode-choose', ['position', 'z-index', 'top', 'display']), { position: 'absolute', 'z-index': '5', top: '0px', display: 'grid' });
@@ -337,62 +375,75 @@ test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows on
 });
 
 test('profile page: fills a wide screen, one scrolling column at 1100px and below', async () => {
-  const markup = `<div class="overlay page-view"><div class="sheet profile-page"><div class="profile-cols">
-    <section class="profile-panel profile-me"></section><section class="profile-panel profile-show"></section>
-    <section class="profile-panel profile-ach"></section><section class="profile-panel profile-record"></section></div></div></div>`;
-  const cases = [
-    [1101, '"me show" "me ach" "rec ach"', 'hidden'],
-    [1100, '"me" "show" "ach" "rec"', 'auto'],
-    [760, '"me" "rec" "show" "ach"', 'auto'],
-  ];
-  for (const [width, areas, overflow] of cases) {
-    await onFixture({ width, height: 800 }, async (page) => {
-      await fill(page, { app: markup });
+  await onAccount(async (page, origin) => {
+    await menuPage(page, origin, 'profile', { width: 1101, height: 800 }, '.profile-page .profile-cols');
+    for (const [width, areas, overflow] of [
+      [1101, '"me show" "me ach" "rec ach"', 'hidden'],
+      [1100, '"me" "show" "ach" "rec"', 'auto'],
+      [760, '"me" "rec" "show" "ach"', 'auto'],
+    ]) {
+      await page.setViewportSize({ width, height: 800 });
       assert.equal((await styleOf(page, '.profile-cols', ['grid-template-areas']))['grid-template-areas'], areas, `at ${width}px`);
       assert.equal((await styleOf(page, '.profile-page', ['overflow-y']))['overflow-y'], overflow, `at ${width}px`);
-    });
-  }
+    }
+  });
 });
 
 test('weekly track: a road between neighbours, turns under the end or start tile', async () => {
-  await onFixture({ width: 1280, height: 800 }, async (page) => {
-    const steps = (n) => Array.from({ length: n }, (_, i) => `<li class="step${i === 0 ? ' done' : i === 1 ? ' now' : ' locked'}">${i}</li>`).join('<li class="step-link"></li>');
-    await fill(page, {
-      app: `<ol class="track" style="--cols:4; width: 700px">${steps(4)}<li class="step-turn at-end"></li>${steps(4)}<li class="step-turn at-start on"></li>${steps(4)}</ol>`,
-    });
-    const cols = (await styleOf(page, '.track', ['grid-template-columns']))['grid-template-columns'].split(' ');
-    assert.equal(cols.length, 7);
-    assert.deepEqual([cols[1], cols[3], cols[5]], ['28px', '28px', '28px']);
-    // (700 - 3 * 28) / 4 / 2 - 5 = 72px from the edge: under the middle of the last or first tile
-    const turns = await page.evaluate(() =>
-      [...document.querySelectorAll('.step-turn')].map((e) => {
+  await onAccount(async (page, origin) => {
+    await menuPage(page, origin, 'quests', { width: 1280, height: 800 }, '.track .step');
+    const got = await page.evaluate(() => {
+      const track = document.querySelector('.track');
+      const n = Number(track.style.getPropertyValue('--cols'));
+      const cols = getComputedStyle(track).gridTemplateColumns.split(' ');
+      const turns = [...document.querySelectorAll('.step-turn')].map((e) => {
         const cs = getComputedStyle(e, '::before');
-        return [cs.right, cs.left, cs.backgroundColor];
-      }),
-    );
-    assert.equal(turns[0][0], '72px');
-    assert.deepEqual([turns[1][1], turns[1][2]], ['72px', 'rgb(239, 233, 153)']);
-    assert.equal(turns.length, 2);
-    assert.deepEqual(await styleOf(page, '.step.done', ['background-color', 'border-top-color']), { 'background-color': 'rgb(42, 58, 112)', 'border-top-color': 'rgb(233, 196, 106)' });
+        return { end: e.classList.contains('at-end'), on: e.classList.contains('on'), right: cs.right, left: cs.left, bg: cs.backgroundColor };
+      });
+      return { n, cols, width: track.clientWidth, turns };
+    });
+    assert.equal(got.cols.length, 2 * got.n - 1);
+    assert.ok(got.cols.filter((_, i) => i % 2).every((c) => c === '28px'), got.cols.join(' '));
+    // under the middle of the last or first tile: (width - 28px per road) / tiles / 2 - 5px
+    const edge = `${(got.width - (got.n - 1) * 28) / got.n / 2 - 5}px`;
+    assert.ok(got.turns.length > 0, JSON.stringify(got));
+    for (const t of got.turns) assert.equal(t.end ? t.right : t.left, edge, JSON.stringify(t));
+    // the day's pulse plays with effects on
+    await page.evaluate(async () => {
+      __tarn.fxLevel = 'performance';
+      (await import('/client/core.js')).applyFx();
+    });
     assert.deepEqual(await styleOf(page, '.step.now', ['border-top-color', 'animation-name']), { 'border-top-color': 'rgb(253, 224, 71)', 'animation-name': 'day-pulse' });
+    await page.evaluate(async () => {
+      __tarn.fxLevel = 'off';
+      (await import('/client/core.js')).applyFx();
+    });
   });
 });
 
 test('deck builder at 700px: one panel at a time', async () => {
-  await onFixture({ width: 700, height: 800 }, async (page) => {
-    await fill(page, {
-      app: `<div class="overlay page-view"><div class="sheet wide deck-sheet"><div class="deck-cols show-pool">
-        <div class="deck-meters"></div><div class="deck-view"><button>Deck</button><button class="on">Cards</button></div>
-        <div class="deck-mine"></div><div class="deck-pool"><div class="deck-grid"><div class="deck-card"></div></div></div></div></div></div>`,
-    });
+  await onAccount(async (page, origin) => {
+    await menuPage(page, origin, 'decks', { width: 700, height: 800 }, '[data-act="deckOpen"]');
+    await page.click('[data-act="deckOpen"]');
+    await page.waitForSelector('.deck-cols.show-pool');
+    await settle(page);
     assert.equal((await styleOf(page, '.deck-mine', ['display'])).display, 'none');
     assert.equal((await styleOf(page, '.deck-pool', ['display'])).display, 'flex');
     assert.equal((await styleOf(page, '.deck-view', ['display'])).display, 'grid');
-    await page.evaluate(() => document.querySelector('.deck-cols').classList.replace('show-pool', 'show-mine'));
+    await page.click('.deck-view [data-v="mine"]');
+    await page.waitForSelector('.deck-cols.show-mine');
     assert.deepEqual([(await styleOf(page, '.deck-mine', ['display'])).display, (await styleOf(page, '.deck-pool', ['display'])).display], ['grid', 'none']);
   });
 });
 
+test('phones: shop tab labels wrap', async () => {
+  await onAccount(async (page, origin) => {
+    await menuPage(page, origin, 'shop', { width: 360, height: 740 }, '.shop-tabs button span');
+    assert.deepEqual(await styleOf(page, '.shop-tabs button span', ['white-space', 'font-size']), { 'white-space': 'normal', 'font-size': '12px' });
+    const over = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
+    assert.ok(over <= 0, `${over}px wider`);
+  });
+});
 test('deck tiles: a ribbon on one tile lines up every pile', async () => {
   await onFixture({ width: 1280, height: 800 }, async (page) => {
     await fill(page, {
