@@ -9,7 +9,7 @@ import { table as position, FULL_DECK } from '../../public/game/position.js';
 import { playBots } from './choreography-batches.js';
 import { room, show } from './drawn-room.js';
 import { holdOnItsWay, pauseSoon, until, watchFor } from './harness.js';
-import { load, tap, tapWhenThere, READY_MS } from '../../tools/screen-drivers.js';
+import { load, tap, READY_MS } from '../../tools/screen-drivers.js';
 
 /** Seat 0's room states of one bots' game of `n` seats, one after each move. */
 export function gameRooms(n, seed, { teams = null, deck = null } = {}) {
@@ -479,7 +479,7 @@ export const STATES = [
       await collect();
       // the search for a team game, held open, then cancelled
       await tap(page, '[data-act="mpGo"]');
-      await page.waitForSelector('.queue-sheet', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.queue-sheet');
       await collect();
       await tap(page, '[data-act="queueCancel"]');
     },
@@ -551,7 +551,7 @@ export const STATES = [
       await page.clock.resume();
       await ctl('notice', { updateAt: Date.now() + 600_000 });
       await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
-      await page.waitForSelector('.update-bar b', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '.update-bar b');
       await collect();
       await ctl('notice', { updateAt: null });
       await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
@@ -587,8 +587,8 @@ export const STATES = [
       await lesson(page, collect, 24);
       // Skip right after a Next is taken for a double tap: the page's clock moves past that first
       await page.clock.fastForward(1000);
-      await tapWhenThere(page, '#tut [data-act="tutSkip"]');
-      await page.waitForSelector('#tut .tut-skip', { timeout: READY_MS }).catch(() => {});
+      await press(page, '#tut [data-act="tutSkip"]');
+      await drawn(page, '#tut .tut-skip');
       await collect();
       await tap(page, '#tut .tut-skip [data-act="tutStay"]');
       await page.evaluate(async () => {
@@ -596,12 +596,12 @@ export const STATES = [
         await m.finishTut();
         m.renderTut();
       });
-      await page.waitForSelector('#tut .tut-reward.added, #tut .tut-reward.later', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#tut .tut-reward.added, #tut .tut-reward.later');
       await collect();
       await tap(page, '#tut .tut-ready [data-act="leave"]');
-      await page.waitForSelector('#tut .tut-ready', { state: 'detached', timeout: READY_MS }).catch(() => {});
-      await tapWhenThere(page, '.title-links [data-act="tutorial"]');
-      await page.waitForSelector('#tut .tut-invite', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#tut .tut-ready', 'detached');
+      await press(page, '.title-links [data-act="tutorial"]');
+      await drawn(page, '#tut .tut-invite');
       await collect();
       await tap(page, '#tut .tut-later');
     },
@@ -940,7 +940,7 @@ export const STATES = [
     go: async ({ page, collect }) => {
       await show(page, tableRoom({ n: 3 }), { chatOpen: false });
       await tap(page, '.table [data-act="chat"]');
-      await page.waitForSelector('#chatbox.open', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#chatbox.open');
       await collect();
       await tap(page, '.table [data-act="chat"]');
       const m = tableRoom({ n: 3 }, (s) => {
@@ -950,7 +950,7 @@ export const STATES = [
       });
       await show(page, m, { chatOpen: false }, { results: true });
       await tap(page, '.results-chat');
-      await page.waitForSelector('#chatbox.on-results', { timeout: READY_MS }).catch(() => {});
+      await drawn(page, '#chatbox.on-results');
       await collect();
       await tap(page, '.results-chat');
     },
@@ -967,7 +967,7 @@ export const STATES = [
         if (!box) continue;
         await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
         await page.mouse.move(box.x + box.width * 0.8, box.y + box.height * 0.3, { steps: 4 });
-        await page.waitForSelector('.overlay .cardface.tilting', { timeout: READY_MS }).catch(() => {});
+        await drawn(page, '.overlay .cardface.tilting');
         await collect();
         await page.mouse.move(0, 0);
       }
