@@ -1,15 +1,13 @@
 // Computed styles of the windows, notices, title, room and results screens and
 // of the menu pages: the numbers the layout depends on, read in chromium on
-// what the real page draws. One booted page serves the real-page tests; each
-// draws its state through the page's own code. The checks at the end of the
-// file still read markup written here: their screens need a signed-in
-// account's pages, which these tests do not drive yet.
-import { test, before, after } from 'node:test';
+// what the real page draws. One booted page serves the guest's screens and one
+// signed-in page the account's; each test draws its state through the page's
+// own code or reaches it as a player does.
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, pageSuite, signIn } from './harness.js';
+import { pageSuite, signIn } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
-import { openFixture } from '../fixtures/style/serve.js';
 
 // no reset between tests: the shared pages' accounts live on the stand-in
 const standIn = pageSuite({ reset: false });
@@ -289,38 +287,6 @@ test('a volume slider stays on its label’s row on a phone, even beside a long 
   });
 });
 
-// ── Still on markup written here (see the file's head) ─────────────────────
-
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(() => browser?.close());
-
-async function onFixture(size, fn) {
-  const { page, context } = await openFixture(browser, 'probe.html', size);
-  try {
-    return await fn(page);
-  } finally {
-    await context.close();
-  }
-}
-
-/** Replaces #app's markup and puts `body` markup after it; ends entrances so styles show at rest. */
-async function fill(page, { app = '', body = '', bodyClass = '' }) {
-  await page.evaluate(
-    ({ app, body, bodyClass }) => {
-      document.querySelectorAll('body > :not(#app)').forEach((e) => e.remove());
-      document.body.className = bodyClass;
-      document.getElementById('app').innerHTML = app;
-      document.body.insertAdjacentHTML('beforeend', body);
-      document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity).forEach((a) => a.finish());
-    },
-    { app, body, bodyClass },
-  );
-}
-
-
 // ── Account pages: one signed-in page, moved between them by their addresses ──
 
 let account = null;
@@ -436,7 +402,7 @@ test('deck builder at 700px: one panel at a time', async () => {
   });
 });
 
-test('phones: shop tab labels wrap', async () => {
+test('phones: shop tab labels wrap, the page never scrolls sideways', async () => {
   await onAccount(async (page, origin) => {
     await menuPage(page, origin, 'shop', { width: 360, height: 740 }, '.shop-tabs button span');
     assert.deepEqual(await styleOf(page, '.shop-tabs button span', ['white-space', 'font-size']), { 'white-space': 'normal', 'font-size': '12px' });
@@ -444,35 +410,42 @@ test('phones: shop tab labels wrap', async () => {
     assert.ok(over <= 0, `${over}px wider`);
   });
 });
+
 test('deck tiles: a ribbon on one tile lines up every pile', async () => {
-  await onFixture({ width: 1280, height: 800 }, async (page) => {
-    await fill(page, {
-      app: `<ul class="deck-tiles"><li class="main"><span class="main-ribbon">Main</span><button class="deck-tile"><i class="deck-pile"></i><b>One</b></button></li>
-        <li><button class="deck-tile"><i class="deck-pile"></i><b>Two</b></button></li></ul>`,
+  await onAccount(async (page, origin) => {
+    await standIn.ctl('accounts/set', { email: 'style-screens@test', slots: 2 });
+    await page.evaluate(async () => {
+      const api = await import('/client/api.js');
+      const full = { fireball: 8, barrier: 4, meteor: 4, iceblast: 4, heal: 4, steal: 4, coldsnap: 4, spellstrike: 4, arrowrain: 4, mirror: 2, camouflage: 2, reckless: 2 };
+      await api.saveDeck(0, 'Embers', full);
+      await api.saveDeck(1, 'Spears', full);
+      await api.equip('mainDeck', 0);
     });
-    const tops = await page.$$eval('.deck-pile', (els) => els.map((e) => e.getBoundingClientRect().top));
-    assert.equal(tops[0], tops[1]);
-    assert.equal((await styleOf(page, 'li:not(.main) .deck-tile', ['padding-top']))['padding-top'], '38px');
+    await menuPage(page, origin, 'decks', { width: 1280, height: 800 }, '.deck-tiles li.main .main-ribbon');
+    const tiles = await page.$$eval('.deck-tiles > li', (els) => els.map((e) => ({ main: e.classList.contains('main'), pile: e.querySelector('.deck-pile')?.getBoundingClientRect().top ?? null })));
+    const piles = tiles.filter((t) => t.pile != null);
+    assert.ok(piles.length >= 2 && piles.some((t) => !t.main), JSON.stringify(tiles));
+    assert.ok(piles.every((t) => t.pile === piles[0].pile), JSON.stringify(tiles));
+    assert.equal((await styleOf(page, '.deck-tiles > li:not(.main) .deck-tile', ['padding-top']))['padding-top'], '38px');
   });
 });
 
-test('phones: shop tab labels wrap, friend rows wrap to keep names whole', async () => {
-  await onFixture({ width: 360, height: 740 }, async (page) => {
-    await fill(page, {
-      app: `<div class="shop-tabs" style="width:336px"><button><img class="tab-ico" alt=""><span>Card backs and more</span></button><button><span>Avatars</span></button><button><span>Quick chats</span></button></div>
-        <ul class="friend-list" style="width:330px"><li class="friend"><span class="face-ring online"><svg width="40" height="40"></svg></span>
-        <div class="friend-who"><span class="friend-name">Somebody With A Long Name</span><span class="status online"><i class="dot"></i>Online</span></div>
-        <div class="friend-acts"><button class="btn small">Invite</button><button class="btn small danger">Remove</button></div></li></ul>`,
-    });
-    const tab = await styleOf(page, '.shop-tabs button span', ['white-space', 'font-size']);
-    assert.deepEqual(tab, { 'white-space': 'normal', 'font-size': '12px' });
+test('phones: friend rows wrap to keep names whole', async () => {
+  await onAccount(async (page, origin) => {
+    const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
+    await page.waitForFunction(() => __tarn.social?.ready === true);
+    const me = await social('who', { email: 'style-screens@test' });
+    const p = await social('player', { name: 'Somebody With A Long Name' });
+    await social('act', { uid: p.uid, msg: { t: 'add', code: me.code } });
+    await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'accept', uid }), p.uid);
+    await menuPage(page, origin, 'friends', { width: 360, height: 740 }, '.friend-list .friend .friend-acts');
     const name = await page.evaluate(() => {
-      const n = document.querySelector('.friend-name');
+      const n = document.querySelector('.friend .friend-name');
       return { sw: n.scrollWidth, cw: n.clientWidth };
     });
     assert.ok(name.sw <= name.cw, JSON.stringify(name));
-    const [who, acts] = await page.evaluate(() => ['.friend-who', '.friend-acts'].map((s) => document.querySelector(s).getBoundingClientRect().top));
+    const [who, acts] = await page.evaluate(() => ['.friend .friend-who', '.friend .friend-acts'].map((s) => document.querySelector(s).getBoundingClientRect().top));
     assert.ok(acts > who, 'the buttons move below the name');
-    assert.equal((await styleOf(page, '.face-ring.online', ['box-shadow']))['box-shadow'], 'rgb(95, 207, 106) 0px 0px 0px 2px');
+    assert.equal((await styleOf(page, '.friend .face-ring.online', ['box-shadow']))['box-shadow'], 'rgb(95, 207, 106) 0px 0px 0px 2px');
   });
 });
