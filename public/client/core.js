@@ -411,7 +411,8 @@ export function applyFx() {
 }
 
 
-// Every card picture is fetched once and kept, so no reveal waits on one.
+// Every card's art is fetched once and kept, so no reveal waits on one; the
+// live faces and the effects draw the text-free art.
 let art = null;
 
 export function preloadArt() {
@@ -424,8 +425,7 @@ export function preloadArt() {
     art.push(img);
   };
   for (const k of [...Object.keys(CARDS), ...Object.keys(EVENTS)]) {
-    keep(`cards/${k}.webp`);
-    keep(`cards/big/${k}.webp`);
+    keep(`cards/art/${k}.webp`);
   }
   keep('cards/back.webp');
 }
