@@ -175,10 +175,12 @@ const noteTexts = (page) => page.$$eval('#notes .note', (els) => els.map((e) => 
 test('coupons: a reward of crystals and two items gives three notes 350 ms apart, closes Settings and flies 8 gems', async () => {
   await standIn.ctl('accounts/coupon', { code: 'TRIO', crystals: 100, items: ['phrase.lucky', 'phrase.meow'] });
   // the gems fly at a player's default effects level
-  const { page, context, errors } = await signedIn({ coins: 30 }, { storage: { 'tw.fxLevel': null } });
+  const { page, context, errors } = await signedIn({ coins: 30 }, { storage: { 'tw.fxLevel': null }, clock: true });
   try {
+    // held: the notes' gaps are then the page's own timers, stepped below, never a slow machine's lag
+    await pauseSoon(page);
     await openSettings(page);
-    // watch the gems as they are added (they leave when they land) and when each note comes
+    // watch the gems as they are added (they leave when they land) and each note as it comes
     await page.evaluate(() => {
       window.__gems = 0;
       window.__noteAt = [];
@@ -187,18 +189,24 @@ test('coupons: a reward of crystals and two items gives three notes 350 ms apart
       }).observe(document.body, { childList: true });
       const box = document.getElementById('notes') ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: 'notes' }));
       new MutationObserver((list) => {
-        for (const m of list) for (const n of m.addedNodes) window.__noteAt.push([n.textContent, performance.now()]);
+        for (const m of list) for (const n of m.addedNodes) window.__noteAt.push(n.textContent);
       }).observe(box, { childList: true });
     });
     await redeemCode(page, '  trio ');
-    await until(() => page.evaluate(() => window.__noteAt.length === 3));
+    const notes = () => page.evaluate(() => window.__noteAt.length);
+    await until(async () => (await notes()) === 1);
+    // each note comes 350 ms after the one before it, by the page's clock
+    for (const want of [2, 3]) {
+      await page.clock.runFor(349);
+      assert.equal(await notes(), want - 1, `note ${want} waits its 350 ms`);
+      await page.clock.runFor(1);
+      assert.equal(await notes(), want, `note ${want} comes at 350 ms`);
+    }
     const at = await page.evaluate(() => window.__noteAt);
-    assert.equal(at[0][0], '+100 crystals');
-    assert.match(at[1][0], /^New quick chat: /);
-    assert.match(at[2][0], /^New quick chat: /);
-    // timers never fire early: each note comes at least 350 ms after the one before it was due
-    assert.ok(at[1][1] - at[0][1] >= 345, `second note ${at[1][1] - at[0][1]} ms after the first`);
-    assert.ok(at[2][1] - at[0][1] >= 695, `third note ${at[2][1] - at[0][1]} ms after the first`);
+    assert.equal(at[0], '+100 crystals');
+    assert.match(at[1], /^New quick chat: /);
+    assert.match(at[2], /^New quick chat: /);
+    await page.clock.runFor(5000);
     assert.equal(await page.evaluate(() => __tarn.me.coins), 130);
     assert.equal(await page.evaluate(() => __tarn.settingsOpen), false);
     assert.equal(await page.evaluate(() => document.getElementById('settings').innerHTML), '');
