@@ -190,21 +190,19 @@ export function drawable(key) {
   return key === 'back' || (typeof key === 'string' && (Object.hasOwn(CARDS, key) || Object.hasOwn(EVENTS, key)));
 }
 
-/** A card's text-free art, which reads the same in every language; the standard back for anything else. */
-const artPath = (key) => (key !== 'back' && drawable(key) ? `cards/art/${key}.webp` : 'cards/back.webp');
-
 /**
  * The CSS picture of a card. `back` shows the equipped back when one is set;
  * a key that is not a card shows the standard back rather than a made-up address.
  */
 export function cardUrl(key) {
   if (key === 'back' && settings.back) return cssUrl(settings.back);
-  return cssUrl(artPath(key));
+  return cssUrl(`cards/${drawable(key) ? key : 'back'}.webp`);
 }
 
-/** The big picture of a card, for reveals: the art is drawn large already. */
+/** The big picture of a card, for reveals. */
 export function bigUrl(key) {
-  return cardUrl(key);
+  if (key === 'back' && settings.back) return cssUrl(settings.back);
+  return cssUrl(`cards/big/${drawable(key) ? key : 'back'}.webp`);
 }
 
 /** A `whole` card piece at `p`, `scale` × the card size. */

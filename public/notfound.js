@@ -31,7 +31,7 @@ let shown = '';
 function pickFront() {
   const others = FRONTS.filter((k) => k !== shown);
   shown = others[Math.floor(Math.random() * others.length)];
-  front.src = `/cards/art/${shown}.webp`;
+  front.src = `/cards/${shown}.webp`;
 }
 
 pickFront();

@@ -26,7 +26,6 @@ import {
 import { turnBanner, hideBanner } from './notices.js';
 import { stuckSpears } from './screens/table.js';
 import { backOf } from './screens/seats.js';
-import { cardFace } from './screens/cards.js';
 
 
 /** Each card of a Snipe chain stays this long in the spotlight. */
@@ -158,7 +157,7 @@ function showSpot() {
   const k = pace();
   const el = FX.spotLayer();
   el.innerHTML =
-    `<figure><div class="spot-img">${cardFace(s.key, '', true)}</div>` +
+    `<figure><div class="spot-img"><img src="cards/big/${s.key}.webp" alt=""></div>` +
     `<figcaption>${esc(s.caption)}</figcaption></figure>`;
   el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
   el.className = '';

@@ -411,8 +411,7 @@ export function applyFx() {
 }
 
 
-// Every card's art is fetched once and kept, so no reveal waits on one; the
-// live faces and the effects draw the text-free art.
+// Every card picture is fetched once and kept, so no reveal waits on one.
 let art = null;
 
 export function preloadArt() {
@@ -425,7 +424,8 @@ export function preloadArt() {
     art.push(img);
   };
   for (const k of [...Object.keys(CARDS), ...Object.keys(EVENTS)]) {
-    keep(`cards/art/${k}.webp`);
+    keep(`cards/${k}.webp`);
+    keep(`cards/big/${k}.webp`);
   }
   keep('cards/back.webp');
 }

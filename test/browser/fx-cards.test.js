@@ -69,7 +69,7 @@ test('drawFly: a hidden card slides off in 520 ms; a card for this player reveal
   within(r.mine.ms, 980, 1500, 'revealed draw');
   assert.equal(r.mine.still, true, 'the copy stays on top of the hand card for a moment');
   assert.equal(r.mine.later, false);
-  assert.match(r.mine.picture, /cards\/art\/fireball\.webp/);
+  assert.match(r.mine.picture, /cards\/big\/fireball\.webp/);
   assert.match(r.mine.last, /rotate\(6deg\)/);
   // s1 = 70 / 92 for a card slot, relative to the reveal size.
   const s = Number(/scale\(([\d.]+)\)/.exec(r.mine.last)[1]);

@@ -327,7 +327,7 @@ test('card pictures go through style properties; unknown keys show the back', as
     for (const e of [a, b, c]) e.remove();
     return out;
   });
-  assert.match(r[0][0], /cards\/art\/fireball\.webp/);
+  assert.match(r[0][0], /cards\/fireball\.webp/);
   assert.match(r[1][0], /cards\/back\.webp/);
   assert.match(r[2][0], /cosmetics\/back\.red\.webp/);
   assert.ok(r.every((x) => x[1] === ''));

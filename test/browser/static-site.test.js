@@ -300,7 +300,7 @@ test('the not-found card gets a new front only while it lies face down', async (
   const seen = [];
   for (let round = 0; round < 3; round++) {
     const up = await front();
-    assert.match(up, /^\/cards\/art\/(fireball|meteor|iceblast|coldsnap|steal|snipe|arrowrain|heal|mirror|barrier|chrono|reckless)\.webp$/);
+    assert.match(up, /^\/cards\/(fireball|meteor|iceblast|coldsnap|steal|snipe|arrowrain|heal|mirror|barrier|chrono|reckless)\.webp$/);
     await page.click('#card'); // face up
     assert.equal(await page.evaluate(() => document.getElementById('card').classList.contains('flipped')), true);
     await page.clock.runFor(400);

@@ -12,7 +12,7 @@ async function draw(page, set = {}) {
     (await import('/client/render.js')).render();
     const q = (s) => document.querySelector('#app ' + s);
     return {
-      cards: [...document.querySelectorAll('#app .title-card > img')].map((i) => i.getAttribute('src')),
+      cards: [...document.querySelectorAll('#app .title-card')].map((i) => i.getAttribute('src')),
       links: [...document.querySelectorAll('#app .title-links button')].map((b) => b.textContent),
       quit: q('.quit-corner')?.textContent ?? null,
       rejoin: q('.rejoin')?.textContent ?? null,

@@ -131,7 +131,7 @@ export function shopBuy(key, wide = false) {
 
 function pictureOf(key, cls = '') {
   const kind = itemKind(key);
-  if (kind === 'card') return cardFace(key, `shop-art card ${cls}`, true);
+  if (kind === 'card') return `<img class="shop-art card ${cls}" src="cards/${esc(key)}.webp" alt="">`;
   if (kind === 'phrase') return `<span class="shop-art phrase ${cls}"><span class="phrase-bubble">${esc(itemName(key))}</span></span>`;
   return `<img class="shop-art ${esc(kind)} ${cls}" src="${esc(cosmeticArt(key))}" alt="">`;
 }
@@ -262,7 +262,7 @@ export function shopSheet() {
     const kind = itemKind(top);
     const art =
       kind === 'card'
-        ? `<button class="shop-card" data-act="zoom" data-key="${esc(top)}">${cardFace(top)}</button>`
+        ? `<button class="shop-card" data-act="zoom" data-key="${esc(top)}"><img src="cards/big/${esc(top)}.webp" alt="${esc(itemName(top))}"></button>`
         : pictureOf(top, 'big');
     feat =
       '<section class="shop-top">' +

@@ -18,11 +18,6 @@ export function fitOf(name) {
   return Math.min(1, FIT_CHARS / Math.max(1, n)).toFixed(2);
 }
 
-/** The address of card `k`'s text-free art (the back for anything else): small or passing pictures, where live text would not read. */
-export function artOf(k) {
-  return Object.hasOwn(CARDS, k) || Object.hasOwn(EVENTS, k) ? `cards/art/${k}.webp` : 'cards/back.webp';
-}
-
 /** The HTML of card `k`: its art with live texts, or its printed picture when it has no texts. */
 export function cardFace(k, cls = '', decor = false) {
   const isCard = Object.hasOwn(CARDS, k);

@@ -10,11 +10,12 @@ import { CARDS } from '../../game/engine.js';
 import * as FXL from '../../fx-settings.js';
 import { mine, cardKey, targets } from '../targeting.js';
 import { backOf, teamName } from './seats.js';
-import { cardFace, artOf } from './cards.js';
+import { cardFace } from './cards.js';
 import { closeHint } from './zoom.js';
 import { AWARD_ART, AWARD_STAR, iconSvg } from './awardart.js';
 
 const FX = /** @type {any} */ (FXL);
+const card = (k) => `cards/${k}.webp`;
 
 const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 'shout';
 
@@ -22,6 +23,12 @@ const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 
 function timer() {
   const d = S.msg?.deadline;
   return d != null ? `<span class="timer" data-deadline="${esc(d)}"><i></i><b></b></span>` : '<span class="timer idle"></span>';
+}
+
+/** A card's face: its printed picture with extra classes. */
+export function face(k, cls = '', decor = false) {
+  const alt = decor ? '' : esc(cardName(k));
+  return `<img class="${esc(cls)}" src="cards/big/${esc(k)}.webp" alt="${alt}"${decor ? ' aria-hidden="true"' : ''}>`;
 }
 
 // ── Discard pile and the Reckless pick ─────────────────────────────────────
@@ -44,7 +51,7 @@ export function discardPanel(g) {
     .map(
       (c) =>
         `<button class="card-btn" data-act="${pick ? 'pick' : 'zoom'}" data-id="${esc(c.id)}" data-key="${esc(c.key)}">` +
-        `${cardFace(c.key, 'card-img')}</button>`,
+        `<img class="card-img" src="${esc(card(c.key))}" alt="${esc(cardName(c.key))}"></button>`,
     )
     .join('');
   return (
@@ -123,7 +130,7 @@ export function stealSheet(g) {
     field =
       `<div class="steal-group"><span class="cap">${esc(t('field'))}</span><div>` +
       (open
-        ? `<button class="steal-card on-field" data-act="zone" data-z="field" aria-label="${esc(cardName(f.key))}" style="--card-back:url(${esc(artOf(f.key))})"></button>`
+        ? `<button class="steal-card on-field" data-act="zone" data-z="field" aria-label="${esc(cardName(f.key))}" style="--card-back:url(${esc(card(f.key))})"></button>`
         : `<button class="steal-card on-field" data-act="zone" data-z="field" aria-label="${esc(t('field'))}" style="--card-back:url(${back})"></button>`) +
       '</div></div>';
   }
@@ -168,7 +175,7 @@ export function promptTitle(g, pd) {
 }
 
 const figure = (k, cap) =>
-  `<figure>${cardFace(k, 'card-img')}<figcaption>${esc(cap)}</figcaption></figure>`;
+  `<figure><img class="card-img" src="${esc(card(k))}" alt="${esc(cardName(k))}"><figcaption>${esc(cap)}</figcaption></figure>`;
 
 export function prompt(g, _m) {
   const pd = g.pending;
@@ -221,7 +228,7 @@ export function shedSheet(me) {
     .map(
       (c) =>
         `<button class="card-btn" data-act="shed" data-id="${esc(c.id)}" aria-label="${esc(`${t('discardCard')}: ${cardName(c.key)}`)}">` +
-        `${cardFace(c.key, 'card-img', true)}</button>`,
+        `<img class="card-img" src="${esc(card(c.key))}" alt=""></button>`,
     )
     .join('');
   return (

@@ -25,7 +25,6 @@ import {
   winner,
 } from './dialogs.js';
 import { zoomView } from './zoom.js';
-import { cardFace, artOf } from './cards.js';
 import { playerCard } from '../account/playercard.js';
 
 
@@ -34,6 +33,7 @@ const FX = /** @type {any} */ (FXL);
 
 export const PHASES = ['start', 'standby', 'main', 'damage', 'end'];
 
+const card = (k) => `cards/${k}.webp`;
 const pct = (n) => Math.round(n * 10000) / 100;
 
 /** The time left until `until` (epoch ms) as m:ss, never below 0:00. */
@@ -118,11 +118,11 @@ export function banner(g) {
 export function openZones({ hand, field }) {
   const keys = Array.isArray(hand) ? hand.filter((k) => typeof k === 'string') : [];
   const handLabel = `${t('hand')}: ${keys.length ? keys.map(cardName).join(', ') : 0}`;
-  const cards = keys.map((k) => `<i style="background-image:url(${esc(artOf(k))})"></i>`).join('');
+  const cards = keys.map((k) => `<i style="background-image:url(${esc(card(k))})"></i>`).join('');
   const f = typeof field === 'string' ? field : null;
   const fieldLabel = `${t('field')}: ${f ? cardName(f) : 0}`;
   const fieldEl = f
-    ? `<span class="field-back set open" style="background-image:url(${esc(artOf(f))})" title="${esc(cardName(f))}" role="img" aria-label="${esc(fieldLabel)}"></span>`
+    ? `<span class="field-back set open" style="background-image:url(${esc(card(f))})" title="${esc(cardName(f))}" role="img" aria-label="${esc(fieldLabel)}"></span>`
     : `<span class="field-back" role="img" aria-label="${esc(fieldLabel)}"></span>`;
   return (
     '<div class="zones open">' +
@@ -149,7 +149,7 @@ function zones(g, P, valid) {
     const name = esc(cardName(f.key));
     const zoom = valid ? '' : ` data-act="zoom" data-key="${esc(f.key)}" role="button" tabindex="0"`;
     field =
-      `<span class="field-back set open" style="background-image:url(${esc(artOf(f.key))})" title="${name}" ` +
+      `<span class="field-back set open" style="background-image:url(${esc(card(f.key))})" title="${name}" ` +
       `aria-label="${esc(t('field'))}: ${name}"${zoom || ' role="img"'}></span>`;
   } else if (f != null && f !== false) {
     field = `<span class="field-back set" style="--card-back:url(${back})" role="img" aria-label="${esc(t('field'))}: 1"></span>`;
@@ -290,7 +290,7 @@ function center(g, myTurn) {
   const reveal = g.event === 'revelation';
   const deckPic = next
     ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(t('nextDraw'))}">` +
-      `${cardFace(next, 'card-img')}</button>`
+      `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${t('nextDraw')}: ${cardName(next)}`)}"></button>`
     : `<img class="card-img" src="${esc(FX.settings?.back || BACK)}" alt="">`;
   const deckCls = ['pile'];
   if (reveal) deckCls.push('reveal');
@@ -304,7 +304,7 @@ function center(g, myTurn) {
   const discard =
     '<div class="pile" data-fx="discard">' +
     `<button class="card-btn" data-act="panel" data-p="discard"${pile.length ? '' : ' disabled'} aria-label="${esc(t('discard'))}">` +
-    (topCard ? cardFace(topCard.key, 'card-img') : '<div class="slot"></div>') +
+    (topCard ? `<img class="card-img" src="${esc(card(topCard.key))}" alt="${esc(cardName(topCard.key))}">` : '<div class="slot"></div>') +
     `</button><span class="count">${pile.length}</span><span class="cap">${esc(t('discard'))}</span></div>`;
 
   const ev = typeof g.event === 'string' && own(EVENTS, g.event) ? g.event : null;
@@ -312,7 +312,7 @@ function center(g, myTurn) {
   const event =
     `<div class="pile event${ev ? '' : ' none'}" data-fx="event">` +
     (ev
-      ? `<button class="card-btn" data-act="zoom" data-key="${esc(ev)}" title="${esc(cardName(ev))}">${cardFace(ev, 'card-img')}</button>`
+      ? `<button class="card-btn" data-act="zoom" data-key="${esc(ev)}" title="${esc(cardName(ev))}"><img class="card-img" src="${esc(card(ev))}" alt="${esc(cardName(ev))}"></button>`
       : `<div class="slot">${esc(evSlot)}</div>`) +
     `<span class="cap">${esc(t('event'))}</span>` +
     (ev === 'coldwave' ? `<span class="event-note">${esc(t('freezeDouble'))}</span>` : '') +
@@ -341,7 +341,7 @@ function ownArea(g, myTurn, valid) {
   let field;
   if (f) {
     const name = esc(cardName(f.key));
-    field = `<button class="card-btn mini" data-act="zoom" data-key="${esc(f.key)}" title="${name}">${cardFace(f.key, 'card-img')}</button>`;
+    field = `<button class="card-btn mini" data-act="zoom" data-key="${esc(f.key)}" title="${name}"><img class="card-img" src="${esc(card(f.key))}" alt="${name}"></button>`;
   } else {
     field = `<div class="slot mini">${esc(t('empty'))}</div>`;
   }
@@ -368,7 +368,7 @@ function ownArea(g, myTurn, valid) {
       const name = esc(cardName(c.key));
       return (
         `<button class="${cls.join(' ')}" data-act="card" data-id="${esc(c.id)}" aria-label="${name}">` +
-        `${cardFace(c.key, 'card-img', true)}</button>`
+        `<img class="card-img" src="${esc(card(c.key))}" alt=""></button>`
       );
     })
     .join('');

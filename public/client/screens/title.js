@@ -17,7 +17,6 @@ import { dailyButton, dailyChip, dailyModal, questsReady } from '../account/ques
 import { whatsNewButton } from '../account/whatsnew.js';
 import { accountBar } from '../account/corner.js';
 import { zoomView } from './zoom.js';
-import { cardFace, artOf } from './cards.js';
 import { need, part } from '../parts.js';
 
 
@@ -86,8 +85,8 @@ export function home() {
   const [left, right] = TITLE_CARDS;
   let out =
     `<section class="title"${searching ? ' inert' : ''}>` +
-    cardFace(left, 'title-card left', true) +
-    cardFace(right, 'title-card right', true) +
+    `<img class="title-card left" src="cards/big/${left}.webp" alt="">` +
+    `<img class="title-card right" src="cards/big/${right}.webp" alt="">` +
     doodles(TITLE_STICKERS, 'on-title') +
     '<header class="title-top">' +
     `<div class="title-left">${dailyButton()}${whatsNewButton()}${community}</div>` +
@@ -115,7 +114,7 @@ export function home() {
 export function tileArt(keys, vs = false) {
   return (
     '<div class="pt-art" aria-hidden="true">' +
-    keys.map((k) => `<img src="${esc(artOf(k))}" alt="">`).join('') +
+    keys.map((k) => `<img src="cards/${esc(k)}.webp" alt="">`).join('') +
     (vs ? '<span class="vs-mark">VS</span>' : '') +
     '</div>'
   );

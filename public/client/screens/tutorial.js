@@ -15,7 +15,6 @@ import { closeSettings } from '../account/settings.js';
 import { ROOTS, settledIf } from '../roots.js';
 import { cardName } from '../../i18n.js';
 import { startTutorial, STEPS } from '../../tutorial.js';
-import { artOf } from './cards.js';
 
 export const TUT_REWARD = 30;
 export const TUT_CARDS = ['fireball', 'barrier', 'meteorveil', 'heal', 'coldsnap', 'camouflage'];
@@ -314,7 +313,7 @@ const REWARD_NOTES = { guest: 'rewardSignInNow', adding: 'rewardAdding', added: 
 function finishScreen(done) {
   const fan = TUT_CARDS.map(
     // centred on 0, so the fan leans as far left as right
-    (k, i) => `<img src="${artOf(k)}" alt="" style="--i:${i - (TUT_CARDS.length - 1) / 2}">`,
+    (k, i) => `<img src="cards/${k}.webp" alt="" style="--i:${i - (TUT_CARDS.length - 1) / 2}">`,
   ).join('');
   const names = TUT_CARDS.map(cardName).join(', ');
   let reward = '';
@@ -342,7 +341,7 @@ function finishScreen(done) {
 export function tutIntro() {
   const r = tutReward();
   const lessons = TUT_LESSONS.map(
-    ([k, label], i) => `<figure style="--i:${i}"><img src="${artOf(k)}" alt=""><figcaption>${esc(tt(label))}</figcaption></figure>`,
+    ([k, label], i) => `<figure style="--i:${i}"><img src="cards/${k}.webp" alt=""><figcaption>${esc(tt(label))}</figcaption></figure>`,
   ).join('');
   const prize =
     r === 'got'
