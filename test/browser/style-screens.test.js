@@ -320,6 +320,7 @@ test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows on
     if (await page.$('.overlay.daily-wrap .day.now')) {
       await settle(page);
       assert.deepEqual(await styleOf(page, '.daily-wrap .day.now', ['animation-name', 'box-shadow']), { 'animation-name': 'none', 'box-shadow': 'rgba(253, 224, 71, 0.18) 0px 0px 0px 4px' });
+      assert.deepEqual(await styleOf(page, '.overlay.daily-wrap', ['z-index', 'position']), { 'z-index': '40', position: 'fixed' });
       await page.click('.daily-x[data-act="dailyNo"]');
       await page.waitForSelector('.overlay.daily-wrap', { state: 'detached' });
     }
@@ -331,6 +332,7 @@ test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows on
     await page.click('.mode.ffa[data-act="mpMode"]');
     await page.waitForSelector('.mode.ffa.on .mode-choose .mode-sizes');
     await settle(page);
+    assert.deepEqual(await styleOf(page, '.mode-overlay', ['z-index', 'position']), { 'z-index': '30', position: 'fixed' });
     assert.deepEqual(await styleOf(page, '.mode.off', ['opacity', 'filter']), { opacity: '0.32', filter: 'grayscale(0.6)' });
     assert.equal((await styleOf(page, '.mode.on .mode-copy', ['visibility'])).visibility, 'hidden');
     assert.deepEqual(await styleOf(page, '.mode-choose', ['position', 'z-index', 'top', 'display']), { position: 'absolute', 'z-index': '5', top: '0px', display: 'grid' });
@@ -447,5 +449,63 @@ test('phones: friend rows wrap to keep names whole', async () => {
     const [who, acts] = await page.evaluate(() => ['.friend .friend-who', '.friend .friend-acts'].map((s) => document.querySelector(s).getBoundingClientRect().top));
     assert.ok(acts > who, 'the buttons move below the name');
     assert.equal((await styleOf(page, '.friend .face-ring.online', ['box-shadow']))['box-shadow'], 'rgb(95, 207, 106) 0px 0px 0px 2px');
+    // the friend code field: the fields' rounded, shaded look; butter edges once focused
+    await page.click('[data-act="friendTab"][data-tab="add"]');
+    await page.waitForSelector('.friend-form input');
+    await page.evaluate(() => document.activeElement?.blur());
+    await settle(page);
+    const field = () => styleOf(page, '.friend-form input', ['border-top-left-radius', 'box-shadow', 'border-top-color']);
+    const rest = await field();
+    assert.deepEqual([rest['border-top-left-radius'], rest['box-shadow']], ['12px', 'rgba(0, 0, 0, 0.25) 0px 3px 0px 0px inset']);
+    assert.notEqual(rest['border-top-color'], 'rgb(239, 233, 153)');
+    await page.focus('.friend-form input');
+    await settle(page);
+    assert.equal((await field())['border-top-color'], 'rgb(239, 233, 153)');
+  });
+});
+
+/** The drawn-button look of `sel`, at rest: its picture, colour and offset. */
+const buttonLook = (page, sel) =>
+  page.evaluate((sel) => {
+    const el = document.querySelector(sel);
+    if (!el) return null;
+    for (const a of el.getAnimations({ subtree: true })) if (a.effect?.getComputedTiming().endTime !== Infinity) a.finish();
+    const cs = getComputedStyle(el);
+    return [getComputedStyle(el, '::before').borderImageSource.match(/\/ui\/([\w.]+)"\)$/)?.[1], cs.color, cs.transform];
+  }, sel);
+
+test('account windows: a pressed shop tab, the name prompt and its field, the inventory', async () => {
+  await onAccount(async (page, origin) => {
+    await menuPage(page, origin, 'shop', { width: 1280, height: 800 }, '.shop-tabs button.on + button');
+    assert.deepEqual(await buttonLook(page, '.shop-tabs button.on'), ['button_yellow.webp', 'rgb(24, 34, 63)', 'none']);
+    // pressed as a pointer does; let go without a click
+    const sel = '.shop-tabs button:not(.on)';
+    const box = await page.locator(sel).first().boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.waitForSelector(sel + '.pressing');
+    const down = await buttonLook(page, sel + '.pressing');
+    await page.evaluate(() => dispatchEvent(new PointerEvent('pointercancel')));
+    await page.mouse.move(0, 0);
+    await page.mouse.up();
+    assert.deepEqual(down, ['button_blue_down.webp', 'rgb(249, 249, 249)', 'matrix(1, 0, 0, 1, 0, 2)']);
+    // the name prompt over everything, and its text field
+    await page.evaluate(async () => (await import('/client/account/profile.js')).openNameAsk('Ann'));
+    await page.waitForSelector('#name-ask .name-ask-overlay #askname');
+    await page.evaluate(() => document.activeElement?.blur()); // the prompt focuses its field: read it at rest first
+    await settle(page);
+    assert.deepEqual(await styleOf(page, '.name-ask-overlay', ['z-index', 'position']), { 'z-index': '1000', position: 'fixed' });
+    assert.deepEqual(await styleOf(page, '#askname', ['min-height', 'border-top-left-radius', 'box-shadow']), {
+      // the prompt's field rings itself in butter instead of the fields' inset shade
+      'min-height': '44px', 'border-top-left-radius': '12px', 'box-shadow': 'rgba(239, 233, 153, 0.15) 0px 0px 0px 3px',
+    });
+    await page.evaluate(async () => {
+      __tarn.nameAsk = null;
+      (await import('/client/account/profile.js')).renderNameAsk();
+    });
+    // the inventory, in its own root
+    await page.evaluate(async () => (await import('/client/account/inventory.js')).ACTS.invOpen());
+    await page.waitForSelector('#emotes-screen .overlay');
+    assert.deepEqual(await styleOf(page, '#emotes-screen .overlay', ['z-index', 'position']), { 'z-index': '1000', position: 'fixed' });
   });
 });
