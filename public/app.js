@@ -22,9 +22,17 @@ import { loadQuests, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
 import { codeTag, loadedTag } from './client/social/update.js';
-import { connectSocial, syncStatus, startSocialWatch, dropSocial, dropFriendCard } from './client/social/friends.js';
+import {
+  connectSocial,
+  syncStatus,
+  startSocialWatch,
+  dropSocial,
+  dropFriendCard,
+  takeInvite,
+  dropExpiredInvites,
+} from './client/social/friends.js';
 import { showInvites } from './client/social/party.js';
-import { renderNameAsk, openNameAsk, startNameAsk, dropProfileEdit } from './client/account/profile.js';
+import { renderNameAsk, openNameAsk, startNameAsk, dropProfileEdit, foldDelete } from './client/account/profile.js';
 import { forgetAccount } from './client/api.js';
 import { startParts, warmParts, need, part } from './client/parts.js';
 
@@ -53,6 +61,7 @@ const PARTS = {
   tutorial: async () => {
     const tut = await import('./client/screens/tutorial.js');
     addTables({ acts: [['tutorial', tut.ACTS]] });
+    setHooks({ roomLeft: tut.dropTut });
     return tut;
   },
   // the account and social pages: the shop, the decks and their editor, the profile, the friends, the quests
@@ -106,6 +115,8 @@ setHooks({ toast, turnBanner, interrupted, updateBlocked });
 setHooks({ updateForced });
 setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });
+// the invite cards are party.js's, the snapshot they come from the friends module's
+setHooks({ takeInvite, dropExpiredInvites });
 setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings });
 setHooks({ askName: openNameAsk });
@@ -125,6 +136,7 @@ setHooks({
     part('pages')?.dropDeckEdit();
     dropInventory();
   },
+  closed: foldDelete,
 });
 
 // The desktop build's close hook, and its launch-time update check before the boot.

@@ -125,6 +125,7 @@ export function freshSession() {
     /** @type {{key: string, at: number}|null} */ awardsAt: null, // when this game's awards began to land
     /** @type {number|null|undefined} */ lastWinner: undefined,
     /** @type {number} */ pickAt: 0,
+    moved: false, // a move sent and not refused since the lesson's last step (forgetMove); the tutorial's guide reads it
     // moves.js: the table as shown (the choreography changes it through the queue's functions)
     /** @type {Object<number, number>} */ hpPrev: {},
     /** @type {Object<number, number>} */ shieldPrev: {},

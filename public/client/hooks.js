@@ -1,6 +1,7 @@
 // The calls that go upward: from the connection, the state queue and the
 // account state into drawing and presentation, which sit above them and
-// import them. Each does nothing until app.js wires the module that provides
+// import them, and into the owner of a field that a lower module must change
+// (the delete box, the friends snapshot, the lesson). Each does nothing until app.js wires the module that provides
 // it (setHooks), so the core runs alone. Everything else is imported directly.
 
 const none = () => {};
@@ -30,14 +31,19 @@ const DEFAULTS = Object.freeze({
   invOpen: none,
   connectSocial: none,
   showInvites: none, // (): the invite cards drawn, their expiry planned
+  takeInvite: none, // (kind, key): one invite off the friends snapshot (answered here)
+  dropExpiredInvites: none, // (now): the invites ended by `now` off the friends snapshot
   renderInv: none,
   pageLeft: none, // (page): what the account pages had open goes as menu page `page` (or the title) shows
   signedOut: none, // (): what the signed-out account had goes: its record, friends, editors and inventory
+  closed: none, // (): the general close ran: what folds with it folds (the profile page's delete box)
   renderNameAsk: none,
   askName: none, // (name): the name prompt opened with `name` in its field
   renderSignIn: none,
   renderSettings: none, // (): #settings redrawn from S (closed, the sheet or the handbook)
   loadChanges: settled, // () → promise: the release notes fetched
+  // the room visit
+  roomLeft: none, // (): the room was left: what a part kept for the visit goes (the lesson)
   // desktop forced update and the code tag
   updateForced: none,
   codeTag: nothing, // () → promise of a fresh code tag

@@ -147,7 +147,7 @@ const INPUT_ACTS = {
     hooks.render();
   },
   close: () => {
-    if (S.profileEdit?.deleting) S.profileEdit.deleting = false;
+    hooks.closed();
     const ui = S.ui;
     if (ui.zoom != null && (ui.sel != null || ui.panel != null)) {
       // an enlarged card closes back to what was open under it

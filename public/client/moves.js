@@ -74,9 +74,14 @@ export function unlock() {
   refresh();
 }
 
+/** No move made since now (the lesson's guide, at each new step). */
+export function forgetMove() {
+  S.session.moved = false;
+}
+
 /** Sends move `a` and locks the controls until its result is known. */
 export function act(a) {
-  if (S.tut) S.tut.moved = true;
+  S.session.moved = true;
   send({ t: 'act', a });
   setView(keepPanel());
   S.sentCard = a?.id ?? null;
@@ -187,7 +192,7 @@ const ON = {
       hooks.updateBlocked();
       return;
     }
-    if (S.tut) S.tut.moved = false;
+    S.session.moved = false;
     if (S.sent !== false) unlock();
     hooks.toast(refusalText(m.m));
   },

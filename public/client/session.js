@@ -68,6 +68,6 @@ export function leaveRoom() {
   clearState();
   clearView();
   S.solo = false;
-  S.tut = null;
+  hooks.roomLeft(); // the lesson, when the tutorial is loaded
   globalThis.history.replaceState(null, '', globalThis.location.pathname);
 }

@@ -143,10 +143,14 @@ test('invite cards: a room invite during a game is refused but leaves; two invit
     assert.match(await ann.page.getAttribute('#invites .invite:last-child .invite-time', 'style'), /animation-duration:\s*20000ms/);
     await ann.page.clock.runFor(10040);
     assert.equal((await cards()).length, 2, 'not before 50 ms after the end');
+    // an ended invite leaves the snapshot too, so the friends button stops counting it as waiting
+    const waiting = () => ann.page.$eval('.friends-btn', (b) => b.querySelector('.count-badge')?.textContent ?? null);
     await ann.page.clock.runFor(20);
     assert.deepEqual(await cards(), ['Dee invited you to their party']);
+    assert.equal(await waiting(), '1');
     await ann.page.clock.runFor(10000);
     assert.deepEqual(await cards(), []);
+    assert.equal(await waiting(), null);
     assert.ok((await ann.page.evaluate(() => Date.now())) - start >= 20050);
 
     // searching with a party: the matchmaking sheet shows the members' faces

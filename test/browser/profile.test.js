@@ -383,14 +383,25 @@ test('names: 16 code points in both name fields, Thai with its marks and emoji c
   }
 });
 
-test('delete account from the page: the box, a lower-case word does nothing, DELETE removes it', async () => {
+test('delete account from the page: the box, a close folds it, a lower-case word does nothing, DELETE removes it', async () => {
   const { page, errors } = await signedIn('del@test', { name: 'Gone', coins: 5 });
   try {
     await goPage(page, 'profile');
+    // a card on the shelf, to enlarge below
+    await page.click('.profile-show [data-act="showcaseOpen"]');
+    await page.click('.sc-pool [data-key="fireball"]');
+    await page.click('.sc-foot [data-act="showcaseSave"]');
+    await page.waitForSelector('.shelf .sc-card[data-key="fireball"]');
     await page.click('[data-act="deleteAsk"]');
     await page.waitForSelector('form[data-form="delete"]');
     assert.equal(await page.evaluate(() => document.activeElement?.id), 'deleteword');
     assert.match(await text(page, '.delete-box'), /Type DELETE to confirm\.\s*Delete forever/);
+    // closing anything on the page (here a card enlarged from the showcase) folds the box too
+    await page.click('.shelf .sc-card[data-key="fireball"]');
+    await page.click('.overlay[data-act="close"]');
+    await page.waitForSelector('.delete-box', { state: 'detached' });
+    await page.click('[data-act="deleteAsk"]');
+    await page.waitForSelector('form[data-form="delete"]');
     let posts = 0;
     page.on('request', (r) => r.url().endsWith('/api/delete-account') && (posts += 1));
     await page.fill('#deleteword', 'delete');

@@ -80,7 +80,7 @@ const glowInView = (page) =>
     return r.top >= g - 1 && r.bottom <= innerHeight + 1;
   });
 
-const step = (page) => page.evaluate(() => ({ say: __tarn.tut?.step?.say ?? null, moved: Boolean(__tarn.tut?.moved) }));
+const step = (page) => page.evaluate(() => ({ say: __tarn.tut?.step?.say ?? null, moved: Boolean(__tarn.session?.moved) }));
 
 /** Plays the lesson as a phone player up to the line `upTo`, checking every glow is in view before tapping it. */
 async function playTo(page, upTo, onGlow = async () => {}) {

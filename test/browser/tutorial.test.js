@@ -83,7 +83,8 @@ async function signIn(page) {
 /** Starts the lesson and ends it at once, as its last step does; resolves when the reward call is over. */
 async function finishNow(page) {
   await page.evaluate(async () => {
-    const m = await import('/client/screens/tutorial.js');
+    // through its part, as the page takes it: loaded means wired (leaving the room drops the lesson)
+    const m = await (await import('/client/parts.js')).need('tutorial');
     __tarn.tutIntro = false;
     m.startTut();
     await m.finishTut();

@@ -1,6 +1,5 @@
-// Every field of the client state has one module that writes it, but for the
-// few listed here with the reason; the scan is tools/state-owners.js (run it
-// by hand for the whole table).
+// Every field of the client state has one module that writes it; the scan is
+// tools/state-owners.js (run it by hand for the whole table).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
@@ -8,22 +7,15 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ownerTable, scanOwners } from '../../tools/state-owners.js';
 
-const SHARED = {
-  // input's close action also folds the profile page's delete box; input sits below the account pages
-  profileEdit: ['client/account/profile.js', 'client/input.js'],
-  // friends.js keeps the snapshot; party.js, which friends imports, takes answered and expired invites off it
-  social: ['client/social/friends.js', 'client/social/party.js'],
-  // the lesson is the tutorial's, a part loaded later: the queue below it marks a move made, and leaving the room drops it
-  tut: ['client/moves.js', 'client/screens/tutorial.js', 'client/session.js'],
-};
-
-test('each client state field has one writing module, but for the listed few; the list only shrinks', () => {
+test('each client state field has one writing module', () => {
   const { rows } = ownerTable();
   const shared = Object.fromEntries(rows.filter((r) => r.modules.length > 1).map((r) => [r.field, [...r.modules].sort()]));
-  assert.deepEqual(shared, SHARED);
+  assert.deepEqual(shared, {});
   // the table covers every declared field, the room visit's included
   const fields = new Set(rows.map((r) => r.field));
-  for (const f of ['room', 'ui', 'session', 'session.logSeen', 'me', 'tut']) assert.ok(fields.has(f), f);
+  for (const f of ['room', 'ui', 'session', 'session.logSeen', 'session.moved', 'me', 'tut', 'social', 'profileEdit']) {
+    assert.ok(fields.has(f), f);
+  }
 });
 
 test('the scan: what counts as a write, what does not, and what it cannot judge', () => {

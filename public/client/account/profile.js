@@ -14,10 +14,14 @@ import { avatar } from '../faces.js';
 import { CARDS } from '../../game/engine.js';
 import { NAME_PRICE } from '../../game/cosmetics.js';
 
-/** The longest name, in characters (code points, not UTF-16 units). */
 /** The account page's delete box, asked for. */
 export function askDelete() {
   S.profileEdit = { ...(S.profileEdit ?? {}), deleting: true };
+}
+
+/** The delete box folded (the general close, through the `closed` hook). */
+export function foldDelete() {
+  if (S.profileEdit?.deleting) S.profileEdit.deleting = false;
 }
 
 /** Nothing of the account page open (signed out, or another page). */
@@ -25,6 +29,7 @@ export function dropProfileEdit() {
   S.profileEdit = null;
 }
 
+/** The longest name, in characters (code points, not UTF-16 units). */
 export const NAME_MAX = 16;
 
 /** A typed name with control characters (U+0000..U+001F, U+007F) removed, trimmed. */

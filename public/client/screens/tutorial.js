@@ -93,16 +93,21 @@ export function startTut() {
       if (!S.tut || S.tut.ctl !== ctl) return;
       if (st) {
         S.tut.step = st;
-        S.tut.moved = false;
+        moves.forgetMove();
       } else finishTut();
       renderTut();
       hooks.render();
     },
   });
-  S.tut = { ctl, step: null, moved: false, skipAsk: false, nextAt: null, done: null };
+  S.tut = { ctl, step: null, skipAsk: false, nextAt: null, done: null };
   enterRoom('tutorial', { socket: ctl });
   renderTut();
   ctl.begin();
+}
+
+/** The lesson dropped: its room was left (the `roomLeft` hook). */
+export function dropTut() {
+  S.tut = null;
 }
 
 export async function finishTut() {
@@ -130,11 +135,12 @@ export function tutAllows(el) {
   if (typeof name !== 'string') return false;
   if (TUT_FREE.includes(name)) return true;
   const st = tut.step;
-  const ask = st && !tut.moved ? st.you ?? null : null;
+  const moved = S.session.moved;
+  const ask = st && !moved ? st.you ?? null : null;
   const numOrNull = (v) => (v == null || v === '' ? null : Number(v));
   if (name === 'card') {
     const id = numOrNull(el.dataset.id);
-    const want = ask?.id ?? (st && !tut.moved ? st.tap : null);
+    const want = ask?.id ?? (st && !moved ? st.tap : null);
     return id != null && want != null && id === want;
   }
   if (!ask) return false;
@@ -248,7 +254,7 @@ export function tutMark() {
   if (!doc) return;
   for (const el of doc.querySelectorAll('.tut-glow')) el.classList.remove('tut-glow');
   const tut = S.tut;
-  if (!tut || !tut.step || tut.done || tut.moved || !doc.querySelector('#app .table')) {
+  if (!tut || !tut.step || tut.done || S.session.moved || !doc.querySelector('#app .table')) {
     viewSoon([]);
     return;
   }

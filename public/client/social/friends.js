@@ -63,6 +63,23 @@ export function dropSocial() {
   } catch {}
 }
 
+/** One invite off the snapshot, answered here (party.js, through the `takeInvite` hook). */
+export function takeInvite(kind, key) {
+  const soc = S.social;
+  if (!soc) return;
+  if (kind === 'room') soc.roomInvites = list(soc.roomInvites).filter((i) => String(i?.room) !== key);
+  else soc.invites = list(soc.invites).filter((i) => String(i?.party) !== key);
+}
+
+/** The invites ended by `now` off the snapshot (party.js's expiry timer, through a hook). */
+export function dropExpiredInvites(now = Date.now()) {
+  const soc = S.social;
+  if (!soc) return;
+  const live = (i) => i && Number(i.until) > now;
+  soc.invites = list(soc.invites).filter(live);
+  soc.roomInvites = list(soc.roomInvites).filter(live);
+}
+
 /** The friend's card closed, as another page shows. */
 export function dropFriendCard() {
   S.friendCard = null;

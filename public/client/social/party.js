@@ -172,15 +172,6 @@ export function liveInvites(now = Date.now()) {
   ];
 }
 
-/** Drops every expired invite from the snapshot. */
-export function dropExpired(now = Date.now()) {
-  const soc = S.social;
-  if (!soc) return;
-  const live = (i) => i && Number(i.until) > now;
-  soc.invites = list(soc.invites).filter(live);
-  soc.roomInvites = list(soc.roomInvites).filter(live);
-}
-
 function inviteCard({ kind, key, i }, now) {
   const name = String(i.from?.name ?? '');
   const textKey = kind === 'room' ? 'invitedRoom' : 'invitedYou';
@@ -216,18 +207,16 @@ export function showInvites() {
   if (!ends.length) return;
   S.inviteTimer = setTimeout(() => {
     S.inviteTimer = null;
-    dropExpired();
+    hooks.dropExpiredInvites(Date.now());
     showInvites();
     hooks.render();
   }, Math.max(0, Math.min(...ends) - now) + INVITE_EXPIRE_PAD_MS);
 }
 
-/** Takes one invite off the snapshot (answered here) and redraws the cards. */
+/** Takes one invite off the snapshot (answered here; the snapshot is the friends module's) and redraws the cards. */
 function takeInvite(kind, key) {
-  const soc = S.social;
-  if (!soc) return;
-  if (kind === 'room') soc.roomInvites = list(soc.roomInvites).filter((i) => String(i?.room) !== key);
-  else soc.invites = list(soc.invites).filter((i) => String(i?.party) !== key);
+  if (!S.social) return;
+  hooks.takeInvite(kind, key);
   showInvites();
 }
 
