@@ -449,6 +449,15 @@ test('phones: friend rows wrap to keep names whole', async () => {
     const [who, acts] = await page.evaluate(() => ['.friend .friend-who', '.friend .friend-acts'].map((s) => document.querySelector(s).getBoundingClientRect().top));
     assert.ok(acts > who, 'the buttons move below the name');
     assert.equal((await styleOf(page, '.friend .face-ring.online', ['box-shadow']))['box-shadow'], 'rgb(95, 207, 106) 0px 0px 0px 2px');
+    // Remove, tapped once, turns into the red button that asks again: read as it turns (the ask times out)
+    await page.click('.friend [data-act="friendDrop"]');
+    const red = await page.waitForFunction(() => {
+      const b = document.querySelector('.friend .btn.danger[data-act="friendDrop"]');
+      if (!b) return null;
+      for (const a of b.getAnimations({ subtree: true })) if (a.effect?.getComputedTiming().endTime !== Infinity) a.finish();
+      return [getComputedStyle(b, '::before').borderImageSource.match(/\/ui\/([\w.]+)"\)$/)?.[1], getComputedStyle(b).color];
+    });
+    assert.deepEqual(await red.jsonValue(), ['button_red.webp', 'rgb(255, 255, 255)']);
     // the friend code field: the fields' rounded, shaded look; butter edges once focused
     await page.click('[data-act="friendTab"][data-tab="add"]');
     await page.waitForSelector('.friend-form input');
@@ -476,8 +485,16 @@ const buttonLook = (page, sel) =>
 
 test('account windows: a pressed shop tab, the name prompt and its field, the inventory', async () => {
   await onAccount(async (page, origin) => {
+    await standIn.ctl('accounts/set', { email: 'style-screens@test', coins: 100000 });
     await menuPage(page, origin, 'shop', { width: 1280, height: 800 }, '.shop-tabs button.on + button');
     assert.deepEqual(await buttonLook(page, '.shop-tabs button.on'), ['button_yellow.webp', 'rgb(24, 34, 63)', 'none']);
+    // a Buy tapped once arms; effects off, its draining bar stands empty at once
+    await page.click('.shop-grid [data-act="buy"]');
+    const fill = await page.waitForFunction(() => {
+      const f = document.querySelector('.shop-grid .armed .buy-fill');
+      return f && getComputedStyle(f).transform;
+    });
+    assert.equal(await fill.jsonValue(), 'matrix(0, 0, 0, 1, 0, 0)');
     // pressed as a pointer does; let go without a click
     const sel = '.shop-tabs button:not(.on)';
     const box = await page.locator(sel).first().boundingBox();
