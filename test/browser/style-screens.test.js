@@ -287,6 +287,132 @@ test('a volume slider stays on its label’s row on a phone, even beside a long 
   });
 });
 
+test('stacking order of the passing layers, the asks, the tutorial strip and the desktop screens', async () => {
+  await onShared(async (page) => {
+    await at(page, { width: 1280, height: 800 });
+    const layer = (sel) =>
+      page.evaluate((sel) => {
+        const cs = getComputedStyle(document.querySelector(sel));
+        return [cs.zIndex, cs.position];
+      }, sel);
+    const got = {};
+    // the deploy countdown, drawn from the stand-in's notice: its bar, and notes starting 60px down, clear of it
+    await standIn.ctl('notice', { updateAt: Date.now() + 600_000 });
+    try {
+      await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
+      await page.waitForSelector('#update-bar .update-bar b');
+      got.updateBar = await layer('#update-bar');
+      const under = await page.evaluate(async () => {
+        document.getElementById('notes')?.replaceChildren();
+        (await import('/client/notices.js')).note('Saved');
+        return {
+          bar: document.querySelector('#update-bar .update-bar').getBoundingClientRect().bottom,
+          first: document.querySelector('#notes .note').getBoundingClientRect().top,
+        };
+      });
+      assert.equal(under.first, 60);
+      assert.ok(under.bar > 0 && under.bar <= under.first, `bar ends at ${under.bar}, notes start at ${under.first}`);
+    } finally {
+      await standIn.ctl('notice', { updateAt: null });
+    }
+    await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
+    await page.waitForSelector('#update-bar .update-bar', { state: 'detached' });
+    // a room's line down: the reconnect pill
+    await page.evaluate(async () => {
+      Object.assign(__tarn, { room: 'ABCD', down: true });
+      (await import('/client/render.js')).showReconnecting();
+    });
+    got.reconnect = await layer('#reconnect .reconnect-pill');
+    await page.evaluate(async () => {
+      Object.assign(__tarn, { room: null, down: false });
+      (await import('/client/render.js')).showReconnecting();
+    });
+    // crystals flown at full effects with no balance in view: the gems and the borrowed balance, read as they start
+    got.fly = await page.evaluate(async () => {
+      const was = __tarn.fxLevel;
+      const core = await import('/client/core.js');
+      __tarn.fxLevel = 'performance';
+      core.applyFx();
+      (await import('/client/account/settings.js')).flyCrystals(null, 100, 160);
+      const z = (sel) => {
+        const cs = getComputedStyle(document.querySelector(sel));
+        return [cs.zIndex, cs.position];
+      };
+      const out = { crystal: z('.fly-crystal'), balance: z('.fly-balance') };
+      __tarn.fxLevel = was;
+      core.applyFx();
+      return out;
+    });
+    // What's new, then the sign-in window from the title's Sign in
+    await page.evaluate(async () => {
+      await (await import('/client/hooks.js')).hooks.loadChanges();
+      __tarn.whatsNew = {};
+      (await import('/client/account/whatsnew.js')).renderWhatsNew();
+    });
+    await page.waitForSelector('#whats-new .wn-wrap');
+    got.whatsNew = await layer('#whats-new .wn-wrap');
+    await page.evaluate(async () => {
+      __tarn.whatsNew = null;
+      (await import('/client/account/whatsnew.js')).renderWhatsNew();
+    });
+    await page.click('.account [data-act="signIn"]');
+    await page.waitForSelector('#sign-in .signin-wrap');
+    got.signIn = await layer('#sign-in .signin-wrap');
+    await page.click('#sign-in .signin-x');
+    await page.waitForSelector('#sign-in .signin-wrap', { state: 'detached' });
+    // the tutorial's guide strip once the lesson has begun
+    await page.click('[data-act="tutorial"]');
+    await page.click('#tut [data-act="tutStart"]');
+    await page.waitForSelector('#tut .tut-guide');
+    got.guide = await layer('#tut .tut-guide');
+    // the desktop program's close asked for: its quit question
+    await page.evaluate(async () => (await import('/client/desktop.js')).tarnClose(true));
+    await page.waitForSelector('#quit-ask .quit-sheet');
+    got.quit = await layer('#quit-ask .overlay');
+    await page.click('#quit-ask [data-quit="stay"]');
+    await page.waitForSelector('#quit-ask .quit-sheet', { state: 'detached' });
+    // the desktop program's update screen, then its Quit's question over it while a match runs
+    await page.evaluate(async () => {
+      const d = await import('/client/desktop.js');
+      window.__TARN_BRIDGE = {
+        invoke: (cmd) => (cmd === 'app.version' ? Promise.resolve('0.0.1') : Promise.reject(new Error('not allowed'))),
+        updater: { check: () => Promise.reject(new Error('offline')) },
+      };
+      d.nav.quit = () => {};
+      d.runUpdate(true);
+    });
+    await page.waitForSelector('#update-screen .upd-acts [data-upd="quit"]');
+    got.update = await layer('#update-screen .upd-wrap');
+    // a match running under it (the lesson put aside: a lesson is no match)
+    await page.evaluate(() => {
+      __tarn.tut = null;
+      __tarn.room = 'ABCD';
+      __tarn.msg = { game: { winner: null, players: [] } };
+    });
+    await page.click('#update-screen [data-upd="quit"]');
+    await page.waitForSelector('#quit-ask .over-upd');
+    got.quitOverUpdate = await layer('#quit-ask .overlay');
+    // the question takes the taps in the middle of the update screen
+    got.quitOnTop = await page.evaluate(() => document.elementFromPoint(innerWidth / 2, innerHeight / 2)?.closest('#quit-ask') != null);
+    assert.deepEqual(got, {
+      updateBar: ['1005', 'fixed'],
+      reconnect: ['60', 'fixed'],
+      fly: { crystal: ['1002', 'fixed'], balance: ['1002', 'fixed'] },
+      whatsNew: ['44', 'fixed'],
+      signIn: ['45', 'fixed'],
+      guide: ['30', 'fixed'],
+      update: ['3000', 'fixed'],
+      quit: ['2000', 'fixed'],
+      quitOverUpdate: ['3001', 'fixed'],
+      quitOnTop: true,
+    });
+  });
+  // the page is left in a match under the update screen: the next test boots afresh
+  const was = shared;
+  shared = null;
+  await was?.context.close().catch(() => {});
+});
+
 // ── Account pages: one signed-in page, moved between them by their addresses ──
 
 let account = null;
