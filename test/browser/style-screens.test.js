@@ -652,3 +652,53 @@ test('account windows: a pressed shop tab, the name prompt and its field, the in
     assert.deepEqual(await styleOf(page, '#emotes-screen .overlay', ['z-index', 'position']), { 'z-index': '1000', position: 'fixed' });
   });
 });
+
+test('account layers: a friend\'s invitation and the shop\'s item window; the worn card back on the page', async () => {
+  await onAccount(async (page, origin) => {
+    const email = 'style-screens@test';
+    const layer = (sel) =>
+      page.evaluate((sel) => {
+        const cs = getComputedStyle(document.querySelector(sel));
+        return [cs.zIndex, cs.position];
+      }, sel);
+    const got = {};
+    await standIn.ctl('accounts/set', { email, coins: 5000, owned: ['back.red'] });
+    await menuPage(page, origin, 'shop', { width: 1280, height: 800 }, '.shop-grid [data-act="shopOpen"]');
+    // a friend asks this player into a party: the invitation
+    const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
+    await page.waitForFunction(() => __tarn.social?.ready === true);
+    const me = await social('who', { email });
+    const bea = await social('player', { name: 'Bea' });
+    await social('act', { uid: bea.uid, msg: { t: 'add', code: me.code } });
+    await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'accept', uid }), bea.uid);
+    await page.waitForFunction((uid) => __tarn.social?.friends?.some((f) => f.uid === uid), bea.uid);
+    await social('act', { uid: bea.uid, msg: { t: 'invite', uid: me.uid } });
+    await page.waitForSelector('#invites .invite');
+    got.invite = await layer('#invites');
+    // an item's window over the shop
+    await page.click('.shop-grid [data-act="shopOpen"]');
+    await page.waitForSelector('.shop-detail-wrap .shop-detail');
+    got.item = await layer('.shop-detail-wrap');
+    await page.click('.shop-detail .btn[data-act="shopBack"]');
+    await page.waitForSelector('.shop-detail', { state: 'detached' });
+    assert.deepEqual(got, { invite: ['1004', 'fixed'], item: ['21', 'fixed'] });
+    // the own card back: none worn, then the red one
+    const back = () => page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--card-back'));
+    await page.evaluate(async () => {
+      const api = await import('/client/api.js');
+      await api.equip('back', null);
+      (await import('/client/render.js')).render();
+    });
+    assert.doesNotMatch(await back(), /back\.red/);
+    await page.evaluate(async () => {
+      const api = await import('/client/api.js');
+      await api.equip('back', 'back.red');
+      (await import('/client/render.js')).render();
+    });
+    assert.match(await back(), /^url\(.*back\.red.*\)$/);
+    await page.evaluate(async () => {
+      await (await import('/client/api.js')).equip('back', null);
+      (await import('/client/render.js')).render();
+    });
+  });
+});
