@@ -555,17 +555,25 @@ test('stacking order of the table layers', async () => {
     assert.deepEqual(inner, ['5', '7', '6', '2', '-1', '2']);
     // the edge chip: a phone with the opponents scrolled away
     await drawTable(page, { width: 390, height: 500 });
-    const chip = await page.evaluate(() => {
+    // at full effects, so the chip's own animation runs at its length
+    const chip = await page.evaluate(async () => {
+      const core = await import('/client/core.js');
+      const was = __tarn.fxLevel;
+      __tarn.fxLevel = 'performance';
+      core.applyFx();
       scrollTo(0, document.scrollingElement.scrollHeight);
       const seat = document.querySelector('.seat[data-pid="1"]');
       const el = window.__fx.chat.edgeChip(seat, 1, { m: 0 });
       const cs = el && getComputedStyle(el);
-      const out = el && [cs.zIndex, cs.position, cs.pointerEvents];
+      const out = el && [cs.zIndex, cs.position, cs.pointerEvents, cs.animationName, cs.animationDuration];
       el?.remove();
       scrollTo(0, 0);
+      __tarn.fxLevel = was;
+      core.applyFx();
       return out;
     });
-    assert.deepEqual(chip, ['17', 'fixed', 'none']);
+    // it pops in as it comes
+    assert.deepEqual(chip, ['17', 'fixed', 'none', 'pop', '0.25s']);
   });
 });
 
