@@ -288,7 +288,9 @@ test('a volume slider stays on its label’s row on a phone, even beside a long 
 });
 
 test('stacking order of the passing layers, the asks, the tutorial strip and the desktop screens', async () => {
-  await onShared(async (page) => {
+  // a page of its own: it ends in a match under the update screen
+  const { page, context } = await standIn.open();
+  try {
     await at(page, { width: 1280, height: 800 });
     const layer = (sel) =>
       page.evaluate((sel) => {
@@ -406,11 +408,9 @@ test('stacking order of the passing layers, the asks, the tutorial strip and the
       quitOverUpdate: ['3001', 'fixed'],
       quitOnTop: true,
     });
-  });
-  // the page is left in a match under the update screen: the next test boots afresh
-  const was = shared;
-  shared = null;
-  await was?.context.close().catch(() => {});
+  } finally {
+    await context.close().catch(() => {});
+  }
 });
 
 // ── Account pages: one signed-in page, moved between them by their addresses ──
