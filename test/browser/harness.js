@@ -264,6 +264,28 @@ export function pageSuite({ args = [], reset = true } = {}) {
   return suite;
 }
 
+/**
+ * One booted page for many tests of a file: a boot costs seconds, a redraw
+ * milliseconds. The returned `on(fn)` runs `fn(page, opened)` on it, opening it
+ * first with `open()` (an `openPage` result); a test that fails drops it, so the
+ * next starts afresh. It is closed after the file.
+ */
+export function sharedPage(open) {
+  let shared = null;
+  after(() => shared?.context.close().catch(() => {}));
+  return async function on(fn) {
+    if (!shared) shared = await open();
+    try {
+      return await fn(shared.page, shared);
+    } catch (e) {
+      const was = shared;
+      shared = null;
+      await was.context.close().catch(() => {});
+      throw e;
+    }
+  };
+}
+
 /** Dials the room socket of `room` from the page, as entering a room does. */
 export function dial(page, room) {
   return page.evaluate(async (room) => {

@@ -3,11 +3,11 @@
 // (inside their parent and the window, no sideways scroll, controls that stay
 // put while a banner or a longer hint comes and goes, Thai lines that break
 // between words).
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite, sharedPage, signIn } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -32,27 +32,11 @@ async function speak(page, lang) {
   assert.deepEqual(await page.evaluate(() => [__tarn.lang, document.documentElement.lang]), [lang, lang], `the page in ${lang}`);
 }
 
-// One booted page serves every test that draws its state into the page: a
-// boot costs seconds of CPU, a redraw milliseconds. A test that fails drops
-// it, so the next one starts on a fresh page instead of on what was left.
-let shared = null;
-after(() => shared?.context.close().catch(() => {}));
-
-/** Runs `fn(page)` on the shared page. */
-async function onShared(fn) {
-  if (!shared) {
-    shared = await standIn.open();
-    await helpers(shared.page);
-  }
-  try {
-    await fn(shared.page);
-  } catch (e) {
-    const was = shared;
-    shared = null;
-    await was.context.close().catch(() => {});
-    throw e;
-  }
-}
+const onShared = sharedPage(async () => {
+  const p = await standIn.open();
+  await helpers(p.page);
+  return p;
+});
 
 /**
  * Puts the shared page at case `c`: out of any room (its session and the

@@ -3,31 +3,16 @@
 // what the real page draws. One booted page serves the guest's screens and one
 // signed-in page the account's; each test draws its state through the page's
 // own code or reaches it as a player does.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite, sharedPage, signIn } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 
 // no reset between tests: the shared pages' accounts live on the stand-in
 const standIn = pageSuite({ reset: false });
 
-// One booted page serves the real-page tests: a boot costs seconds, a redraw
-// milliseconds. A test that fails drops it, so the next starts afresh.
-let shared = null;
-after(() => shared?.context.close().catch(() => {}));
-
-async function onShared(fn) {
-  if (!shared) shared = await standIn.open();
-  try {
-    await fn(shared.page);
-  } catch (e) {
-    const was = shared;
-    shared = null;
-    await was.context.close().catch(() => {});
-    throw e;
-  }
-}
+const onShared = sharedPage(() => standIn.open());
 
 function styleOf(page, sel, props, pseudo = null) {
   return page.evaluate(
@@ -415,20 +400,7 @@ test('stacking order of the passing layers, the asks, the tutorial strip and the
 
 // ── Account pages: one signed-in page, moved between them by their addresses ──
 
-let account = null;
-after(() => account?.context.close().catch(() => {}));
-
-async function onAccount(fn) {
-  if (!account) account = await signIn(standIn, 'style-screens@test', { name: 'Ann' });
-  try {
-    await fn(account.page, account.origin);
-  } catch (e) {
-    const was = account;
-    account = null;
-    await was.context.close().catch(() => {});
-    throw e;
-  }
-}
+const onAccount = sharedPage(() => signIn(standIn, 'style-screens@test', { name: 'Ann' }));
 
 /** Opens the menu page `name` by its address at `size`, as a visitor typing it would; fonts loaded. */
 async function menuPage(page, origin, name, size, ready) {
@@ -469,7 +441,7 @@ test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows on
 });
 
 test('profile page: fills a wide screen, one scrolling column at 1100px and below', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     await menuPage(page, origin, 'profile', { width: 1101, height: 800 }, '.profile-page .profile-cols');
     for (const [width, areas, overflow] of [
       [1101, '"me show" "me ach" "rec ach"', 'hidden'],
@@ -484,7 +456,7 @@ test('profile page: fills a wide screen, one scrolling column at 1100px and belo
 });
 
 test('weekly track: a road between neighbours, turns under the end or start tile', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     await menuPage(page, origin, 'quests', { width: 1280, height: 800 }, '.track .step');
     const got = await page.evaluate(() => {
       const track = document.querySelector('.track');
@@ -516,7 +488,7 @@ test('weekly track: a road between neighbours, turns under the end or start tile
 });
 
 test('deck builder at 700px: one panel at a time', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     await menuPage(page, origin, 'decks', { width: 700, height: 800 }, '[data-act="deckOpen"]');
     await page.click('[data-act="deckOpen"]');
     await page.waitForSelector('.deck-cols.show-pool');
@@ -531,7 +503,7 @@ test('deck builder at 700px: one panel at a time', async () => {
 });
 
 test('phones: shop tab labels wrap, the page never scrolls sideways', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     await menuPage(page, origin, 'shop', { width: 360, height: 740 }, '.shop-tabs button span');
     assert.deepEqual(await styleOf(page, '.shop-tabs button span', ['white-space', 'font-size']), { 'white-space': 'normal', 'font-size': '12px' });
     const over = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
@@ -540,7 +512,7 @@ test('phones: shop tab labels wrap, the page never scrolls sideways', async () =
 });
 
 test('deck tiles: a ribbon on one tile lines up every pile', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     await standIn.ctl('accounts/set', { email: 'style-screens@test', slots: 2 });
     await page.evaluate(async () => {
       const api = await import('/client/api.js');
@@ -559,7 +531,7 @@ test('deck tiles: a ribbon on one tile lines up every pile', async () => {
 });
 
 test('phones: friend rows wrap to keep names whole', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
     await page.waitForFunction(() => __tarn.social?.ready === true);
     const me = await social('who', { email: 'style-screens@test' });
@@ -610,7 +582,7 @@ const buttonLook = (page, sel) =>
   }, sel);
 
 test('account windows: a pressed shop tab, the name prompt and its field, the inventory', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     await standIn.ctl('accounts/set', { email: 'style-screens@test', coins: 100000 });
     await menuPage(page, origin, 'shop', { width: 1280, height: 800 }, '.shop-tabs button.on + button');
     assert.deepEqual(await buttonLook(page, '.shop-tabs button.on'), ['button_yellow.webp', 'rgb(24, 34, 63)', 'none']);
@@ -654,7 +626,7 @@ test('account windows: a pressed shop tab, the name prompt and its field, the in
 });
 
 test('account layers: a friend\'s invitation and the shop\'s item window; the worn card back on the page', async () => {
-  await onAccount(async (page, origin) => {
+  await onAccount(async (page, { origin }) => {
     const email = 'style-screens@test';
     const layer = (sel) =>
       page.evaluate((sel) => {

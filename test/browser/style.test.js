@@ -3,30 +3,15 @@
 // breakpoints, the table's parts, the stacking order, the state classes and the
 // drawn buttons. One booted page serves the file; each test draws its state
 // into it through the page's renderer, as a game update would.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite, sharedPage, signIn } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 
 const standIn = pageSuite();
 
-// One booted page serves every test: a boot costs seconds, a redraw
-// milliseconds. A test that fails drops it, so the next starts afresh.
-let shared = null;
-after(() => shared?.context.close().catch(() => {}));
-
-async function onShared(fn) {
-  if (!shared) shared = await standIn.open();
-  try {
-    await fn(shared.page);
-  } catch (e) {
-    const was = shared;
-    shared = null;
-    await was.context.close().catch(() => {});
-    throw e;
-  }
-}
+const onShared = sharedPage(() => standIn.open());
 
 /** Computed properties of the first element matching `sel` (with an optional pseudo-element). */
 function styleOf(page, sel, props, pseudo = null) {
