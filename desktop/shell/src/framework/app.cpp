@@ -56,6 +56,7 @@ Result<int> AppBuilder::run(Bundle bundle) {
 // ---- application -----------------------------------------------------------
 
 AppImpl::~AppImpl() {
+  wait_for_local_origin();  // the bundle's server outlives every request still answered
   windows_.clear();
   if (loop_) g_main_loop_unref(loop_);
 }
@@ -143,6 +144,7 @@ void AppImpl::exit(int code) {
     return;
   }
   loop_end_cleanup();
+  wait_for_local_origin();
   std::exit(code);
 }
 

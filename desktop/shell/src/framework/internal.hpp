@@ -141,6 +141,9 @@ class AppImpl final : public App {
 
 // Local origin: registers the custom scheme on the context (once).
 void register_local_origin(WebKitWebContext* context, const std::string& scheme, const AssetServer* server);
+// Waits until no request of the local origin is still being answered on a
+// worker: the server they call must outlive them.
+void wait_for_local_origin();
 // The framework's own commands (application information, windows).
 void add_core_commands(CommandTable& table);
 

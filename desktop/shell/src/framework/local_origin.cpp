@@ -2,8 +2,10 @@
 // answers. Decoding runs on a worker; the answer is handed back on the main thread.
 #include <libsoup/soup.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "framework/internal.hpp"
 
@@ -15,6 +17,13 @@ struct Job {
   std::string url;
   AssetResponse response;
 };
+
+// Requests being answered on a worker. A quit ends the main loop at once, and
+// the application (with the server these call) goes after it: it first waits
+// here, or a worker still answering would call a server already gone.
+std::mutex busy_mutex;
+std::condition_variable busy_idle;
+int busy = 0;
 
 const char* reason_of(int status) {
   switch (status) {
@@ -58,6 +67,17 @@ bool serve_test_asset(const std::string& url, AssetResponse& out) {
   out.headers.emplace_back("Content-Type", ends(".js") ? "text/javascript" : "text/html");
   return true;
 }
+
+// Test builds hold a request whose address asks `?hold` until the folder
+// TARNWICK_TEST_HOLD holds a file `release`, writing `held` there first, so a
+// test can end the program while a request is still being answered.
+void hold_if_asked(const std::string& url) {
+  const char* dir = std::getenv("TARNWICK_TEST_HOLD");
+  if (!dir || url.find("?hold") == std::string::npos) return;
+  const std::string release = std::string(dir) + "/release";
+  g_file_set_contents((std::string(dir) + "/held").c_str(), "", 0, nullptr);
+  for (int i = 0; i < 60'000 && !g_file_test(release.c_str(), G_FILE_TEST_EXISTS); i++) g_usleep(1000);
+}
 #endif
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -69,23 +89,38 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
                            },
                            nullptr);
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
+  {
+    std::lock_guard lock(busy_mutex);
+    ++busy;
+  }
   g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer task_data, GCancellable*) {
     auto* j = static_cast<Job*>(task_data);
     try {
       bool served = false;
 #ifdef TARNWICK_TEST_HOOKS
+      hold_if_asked(j->url);
       served = serve_test_asset(j->url, j->response);
 #endif
       if (!served) j->response = (*j->server)(j->url);
     } catch (...) {
       j->response = AssetResponse{500, {}, {}};
     }
+    {
+      std::lock_guard lock(busy_mutex);
+      --busy;
+    }
+    busy_idle.notify_all();
     g_task_return_boolean(t, TRUE);
   });
   g_object_unref(task);
 }
 
 }  // namespace
+
+void wait_for_local_origin() {
+  std::unique_lock lock(busy_mutex);
+  busy_idle.wait(lock, [] { return busy == 0; });
+}
 
 void register_local_origin(WebKitWebContext* context, const std::string& scheme, const AssetServer* server) {
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, const_cast<AssetServer*>(server), nullptr);

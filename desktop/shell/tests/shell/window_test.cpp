@@ -230,6 +230,25 @@ TEST_F(WindowOnIndex, PageWithoutCloseHookQuitsOnTheFirstRequest) {
   EXPECT_EQ(p.wait_exit(), 0);
 }
 
+// A quit while a request of the page is still being answered on a worker: the
+// program waits for the answer and ends with code 0, never in a server already gone.
+TEST(Window, QuitWhileARequestIsStillAnsweredEndsCleanly) {
+  NEED_DISPLAY();
+  UserFolders f;
+  const fs::path hold = f.root / "hold";
+  fs::create_directories(hold);
+  Program p(f, {}, {{"TARNWICK_TEST_HOLD", hold.string()}});
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded(INDEX));
+  p.eval("delete window.__tarnClose; window.__tarnClose = undefined; fetch('/app.js?hold'); 1");
+  auto there = [](const fs::path& x) { return fs::exists(x); };
+  ASSERT_TRUE(wait_for_file(hold / "held", there, 10s));
+  p.request({{"op", "close"}});
+  std::ofstream(hold / "release") << "";
+  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_FALSE(p.signalled());
+}
+
 TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
   Program& p = *program;
   ASSERT_TRUE(open_probe());
