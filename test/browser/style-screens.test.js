@@ -414,7 +414,8 @@ async function menuPage(page, origin, name, size, ready) {
 test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows only its chooser', async () => {
   await onAccount(async (page) => {
     await page.setViewportSize({ width: 1280, height: 800 });
-    // the daily window a new account's day opens with: calm, today's tile rests on its ring
+    // the daily window a new account's day opens with, once its first quests answer is in: calm, today's tile rests on its ring
+    await page.waitForFunction(() => __tarn.quests != null || __tarn.questsOff);
     if (await page.$('.overlay.daily-wrap .day.now')) {
       await settle(page);
       assert.deepEqual(await styleOf(page, '.daily-wrap .day.now', ['animation-name', 'box-shadow']), { 'animation-name': 'none', 'box-shadow': 'rgba(253, 224, 71, 0.18) 0px 0px 0px 4px' });
