@@ -828,6 +828,27 @@ async function pressed(page, sel) {
   return look;
 }
 
+/**
+ * Puts a pointer down on the disabled `sel` as a player would, reads its look
+ * once the page has handled that press, and lets go.
+ */
+async function pressedDisabled(page, sel) {
+  assert.equal(await page.$eval(sel, (b) => b.disabled), true, `${sel} is disabled`);
+  const box = await page.locator(sel).first().boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  // listened for after the page's own press handler, so it has run by then
+  await page.evaluate(() => {
+    window.__downOn = null;
+    addEventListener('pointerdown', (e) => (window.__downOn = e.target), { capture: true, once: true });
+  });
+  await page.mouse.down();
+  await page.waitForFunction((sel) => window.__downOn?.closest?.(sel) != null, sel);
+  const look = await buttonLook(page, sel);
+  await page.mouse.move(0, 0);
+  await page.mouse.up();
+  return look;
+}
+
 const BLUE = 'rgb(249, 249, 249)';
 const NAVY = 'rgb(24, 34, 63)';
 const WHITE = 'rgb(255, 255, 255)';
@@ -848,14 +869,16 @@ test('drawn buttons: 9-slice picture, colour by state, tear while pressed', asyn
     await page.waitForSelector('.actions [data-act="end"]:not(:disabled)');
     await settle(page);
     const rows = [];
-    const look = async (label, sel, picture, color, transform, press = false) =>
-      rows.push([label, press ? await pressed(page, sel) : await buttonLook(page, sel), picture, color, transform]);
+    const PRESS = { rest: buttonLook, pressed, disabled: pressedDisabled };
+    const look = async (label, sel, picture, color, transform, press = 'rest') => rows.push([label, await PRESS[press](page, sel), picture, color, transform]);
     await look('btn', '.actions [data-act="end"]', 'button_blue.webp', BLUE, 'none');
     await look('primary disabled', '.actions [data-act="draw"]', 'button_grey.webp', GREY, 'none');
+    // a pointer put down on it leaves it as it rests: no sinking, no tear
+    await look('primary disabled pressed', '.actions [data-act="draw"]', 'button_grey.webp', GREY, 'none', 'disabled');
     await look('leave armed', '.top .icon.leave.armed', 'button_red.webp', WHITE, 'none');
-    await look('btn pressing', '.actions [data-act="end"]', 'button_blue_down.webp', BLUE, DOWN3, true);
-    await look('ghost pressing', '.my-field [data-act="discardField"]', 'button_blue_down.webp', BLUE, DOWN2, true);
-    await look('leave armed pressing', '.top .icon.leave.armed', 'button_red_down.webp', WHITE, DOWN3, true);
+    await look('btn pressing', '.actions [data-act="end"]', 'button_blue_down.webp', BLUE, DOWN3, 'pressed');
+    await look('ghost pressing', '.my-field [data-act="discardField"]', 'button_blue_down.webp', BLUE, DOWN2, 'pressed');
+    await look('leave armed pressing', '.top .icon.leave.armed', 'button_red_down.webp', WHITE, DOWN3, 'pressed');
     // not drawn yet: Draw is the yellow one
     const fresh = structuredClone(m);
     fresh.game.acted = null;
@@ -864,11 +887,23 @@ test('drawn buttons: 9-slice picture, colour by state, tear while pressed', asyn
     await page.waitForSelector('.actions [data-act="draw"]:not(:disabled)');
     await settle(page);
     await look('primary', '.actions [data-act="draw"]', 'button_yellow.webp', NAVY, 'none');
-    await look('primary pressing', '.actions [data-act="draw"]', 'button_yellow_down.webp', NAVY, DOWN3, true);
+    await look('primary pressing', '.actions [data-act="draw"]', 'button_yellow_down.webp', NAVY, DOWN3, 'pressed');
+    // a guest in a room lobby sees the table's size but cannot change it: grey chips,
+    // drawn by the rule every size chooser shares
+    await at(page, { width: 1280, height: 800 });
+    const lobby = room(position({ n: 2 }), 1, { host: false, seats: [{ name: 'Host', online: true }, { name: 'You', online: true }, null] });
+    lobby.game = null;
+    lobby.size = 3;
+    lobby.seats = lobby.table = [{ name: 'Host', online: true }, { name: 'You', online: true }, null];
+    await show(page, lobby);
+    await page.waitForSelector('.size-chips button[data-n="2"]:disabled');
+    await settle(page);
+    await look('size chip disabled', '.size-chips button[data-n="2"]', 'button_grey.webp', GREY, 'none');
+    await look('size chip disabled pressed', '.size-chips button[data-n="2"]', 'button_grey.webp', GREY, 'none', 'disabled');
     // the title's links are drawn ghost buttons: they sink 2px
     await at(page, { width: 1280, height: 800 });
     await page.waitForSelector('.title-links button.ghost[data-act="tutorial"]');
-    await look('title link pressing', '.title-links button.ghost[data-act="tutorial"]', 'button_blue_down.webp', BLUE, DOWN2, true);
+    await look('title link pressing', '.title-links button.ghost[data-act="tutorial"]', 'button_blue_down.webp', BLUE, DOWN2, 'pressed');
     for (const [label, got, picture, color, transform] of rows) {
       assert.ok(got, `${label}: not drawn`);
       assert.equal(got.picture, picture, label);
