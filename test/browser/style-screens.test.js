@@ -488,6 +488,24 @@ test('weekly track: a road between neighbours, turns under the end or start tile
   });
 });
 
+test('weekly track: a finished, claimed step', async () => {
+  await onAccount(async (page, { origin }) => {
+    await menuPage(page, origin, 'quests', { width: 1280, height: 800 }, '.track .step');
+    // the account plays the week's first step through, then claims it as a player does
+    const first = await page.evaluate(() => __tarn.quests.track.steps[0]);
+    await standIn.ctl('accounts/stat', { email: 'style-screens@test', stat: first.stat, n: first.at });
+    await page.evaluate(async () => {
+      __tarn.dailyAsk = null;
+      await (await import('/client/account/quests.js')).loadQuests();
+      (await import('/client/routes.js')).go('quests');
+    });
+    await page.click('.step.ready[data-i="0"] button');
+    await page.waitForSelector('.step.done[data-i="0"]');
+    await settle(page);
+    assert.deepEqual(await styleOf(page, '.step.done[data-i="0"]', ['background-color', 'border-top-color']), { 'background-color': 'rgb(42, 58, 112)', 'border-top-color': 'rgb(233, 196, 106)' });
+  });
+});
+
 test('deck builder at 700px: one panel at a time', async () => {
   await onAccount(async (page, { origin }) => {
     await menuPage(page, origin, 'decks', { width: 700, height: 800 }, '[data-act="deckOpen"]');
@@ -582,6 +600,44 @@ const buttonLook = (page, sel) =>
     return [getComputedStyle(el, '::before').borderImageSource.match(/\/ui\/([\w.]+)"\)$/)?.[1], cs.color, cs.transform];
   }, sel);
 
+/** The tear a drawn button shows over its picture while pressed, or 'none'. */
+const tearOf = (page, sel) =>
+  page.evaluate((sel) => {
+    const t = getComputedStyle(document.querySelector(sel), '::after');
+    return t.content === 'none' ? 'none' : [/tear_step/.test(t.backgroundImage) ? 'tear' : t.backgroundImage, t.backgroundSize, t.backgroundPosition];
+  }, sel);
+
+/** Presses `sel` as a pointer does, reads its look and tear while held, and lets go without a click. */
+async function pressed(page, sel) {
+  const button = page.locator(sel).first();
+  await button.scrollIntoViewIfNeeded();
+  const box = await button.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.waitForSelector(sel + '.pressing', { state: 'attached' });
+  const got = { look: await buttonLook(page, sel + '.pressing'), tear: await tearOf(page, sel + '.pressing') };
+  await page.evaluate(() => dispatchEvent(new PointerEvent('pointercancel')));
+  await page.mouse.move(0, 0);
+  await page.mouse.up();
+  return got;
+}
+
+const TEAR = ['tear', 'auto 100%', '72% 50%'];
+
+test('profile page: the Delete account confirm is a red button that sinks and tears while pressed', async () => {
+  await onAccount(async (page, { origin }) => {
+    await menuPage(page, origin, 'profile', { width: 1280, height: 800 }, '[data-act="deleteAsk"]');
+    await page.click('[data-act="deleteAsk"]');
+    await page.waitForSelector('.delete-box .btn.danger');
+    await settle(page);
+    assert.deepEqual(await buttonLook(page, '.delete-box .btn.danger'), ['button_red.webp', 'rgb(255, 255, 255)', 'none']);
+    assert.equal(await tearOf(page, '.delete-box .btn.danger'), 'none');
+    assert.deepEqual(await pressed(page, '.delete-box .btn.danger'), { look: ['button_red_down.webp', 'rgb(255, 255, 255)', 'matrix(1, 0, 0, 1, 0, 3)'], tear: TEAR });
+    // let go away from it: the account stays
+    assert.ok(await page.$('.delete-box .btn.danger'));
+  });
+});
+
 test('account windows: a pressed shop tab, the name prompt and its field, the inventory', async () => {
   await onAccount(async (page, { origin }) => {
     await standIn.ctl('accounts/set', { email: 'style-screens@test', coins: 100000 });
@@ -594,17 +650,9 @@ test('account windows: a pressed shop tab, the name prompt and its field, the in
       return f && getComputedStyle(f).transform;
     });
     assert.equal(await fill.jsonValue(), 'matrix(0, 0, 0, 1, 0, 0)');
-    // pressed as a pointer does; let go without a click
-    const sel = '.shop-tabs button:not(.on)';
-    const box = await page.locator(sel).first().boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.mouse.down();
-    await page.waitForSelector(sel + '.pressing');
-    const down = await buttonLook(page, sel + '.pressing');
-    await page.evaluate(() => dispatchEvent(new PointerEvent('pointercancel')));
-    await page.mouse.move(0, 0);
-    await page.mouse.up();
-    assert.deepEqual(down, ['button_blue_down.webp', 'rgb(249, 249, 249)', 'matrix(1, 0, 0, 1, 0, 2)']);
+    // pressed as a pointer does, the chosen tab and another; let go without a click
+    assert.deepEqual(await pressed(page, '.shop-tabs button:not(.on)'), { look: ['button_blue_down.webp', 'rgb(249, 249, 249)', 'matrix(1, 0, 0, 1, 0, 2)'], tear: TEAR });
+    assert.deepEqual(await pressed(page, '.shop-tabs button.on'), { look: ['button_yellow_down.webp', 'rgb(24, 34, 63)', 'matrix(1, 0, 0, 1, 0, 2)'], tear: TEAR });
     // the name prompt over everything, and its text field
     await page.evaluate(async () => (await import('/client/account/profile.js')).openNameAsk('Ann'));
     await page.waitForSelector('#name-ask .name-ask-overlay #askname');
