@@ -112,7 +112,18 @@ async function signedIn(lang, name) {
   // today's reward taken: the daily window then stays shut whenever the quests load again
   await until(() => p.page.evaluate(() => window.__tarn.quests != null));
   await p.page.evaluate(async () => (await import('/client/account/quests.js')).claim('daily'));
-  await until(() => p.page.evaluate(() => __tarn.quests?.daily?.today === true && __tarn.dailyAsk == null));
+  // each account load asks for the quests again, and an answer sent before the claim can come in
+  // after it, bringing back the unclaimed day and its window: then ask again, and shut the window
+  await until(() =>
+    p.page.evaluate(async () => {
+      if (__tarn.quests?.daily?.today !== true) {
+        await (await import('/client/account/quests.js')).loadQuests();
+        return false;
+      }
+      if (__tarn.dailyAsk != null) (await import('/client/input.js')).actOf('dailyNo')(document.body, new Event('click'));
+      return __tarn.dailyAsk == null;
+    }),
+  );
   return p;
 }
 
