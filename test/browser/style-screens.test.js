@@ -14,6 +14,14 @@ const standIn = pageSuite({ reset: false });
 
 const onShared = sharedPage(() => standIn.open());
 
+/** The z-index and position the first element matching `sel` is drawn with. */
+function layerOf(page, sel) {
+  return page.evaluate((sel) => {
+    const cs = getComputedStyle(document.querySelector(sel));
+    return [cs.zIndex, cs.position];
+  }, sel);
+}
+
 function styleOf(page, sel, props, pseudo = null) {
   return page.evaluate(
     ({ sel, props, pseudo }) => {
@@ -277,11 +285,7 @@ test('stacking order of the passing layers, the asks, the tutorial strip and the
   const { page, context } = await standIn.open();
   try {
     await at(page, { width: 1280, height: 800 });
-    const layer = (sel) =>
-      page.evaluate((sel) => {
-        const cs = getComputedStyle(document.querySelector(sel));
-        return [cs.zIndex, cs.position];
-      }, sel);
+    const layer = (sel) => layerOf(page, sel);
     const got = {};
     // the deploy countdown, drawn from the stand-in's notice: its bar, and notes starting 60px down, clear of it
     await standIn.ctl('notice', { updateAt: Date.now() + 600_000 });
@@ -677,11 +681,7 @@ test('account windows: a pressed shop tab, the name prompt and its field, the in
 test('account layers: a friend\'s invitation and the shop\'s item window; the worn card back on the page', async () => {
   await onAccount(async (page, { origin }) => {
     const email = 'style-screens@test';
-    const layer = (sel) =>
-      page.evaluate((sel) => {
-        const cs = getComputedStyle(document.querySelector(sel));
-        return [cs.zIndex, cs.position];
-      }, sel);
+    const layer = (sel) => layerOf(page, sel);
     const got = {};
     await standIn.ctl('accounts/set', { email, coins: 5000, owned: ['back.red'] });
     await menuPage(page, origin, 'shop', { width: 1280, height: 800 }, '.shop-grid [data-act="shopOpen"]');
