@@ -5,7 +5,10 @@
 // fresh configuration, data, cache and runtime folders; both carry the same
 // frame probe (LD_PRELOAD), which notes the moment of that frame. The files
 // of both programs are in the page cache after one warm-up start of each.
-// Prints both medians and their ratio. RUNS=20 starts of each by default.
+// Prints both medians and their ratio, and the median moment of each phase of
+// a start. RUNS=20 starts of each by default. KEEP_CACHE=1 keeps each program's
+// cache folder from start to start (a later start of an installed program:
+// the web view's shader and media caches are there), the rest still fresh.
 //
 // The title screen needs a server: a production build shows its offline
 // notice here, so this runs a development build pointed at the local
@@ -51,25 +54,56 @@ if (!process.env.DISPLAY && !process.env.TW_UNDER_XVFB) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const nowMs = () => performance.timeOrigin + performance.now();
 
+const msOf = (ns) => Number(BigInt(ns) / 1000n) / 1000;
+
 function drawnAt(file) {
   try {
     const m = /^drawn (\d+)$/m.exec(readFileSync(file, 'utf8'));
-    return m ? Number(BigInt(m[1]) / 1000n) / 1000 : null;
+    return m ? msOf(m[1]) : null;
   } catch {
     return null;
   }
 }
 
+// The phases the probe noted, in ms from the spawn: the first of each mark,
+// and of the scheme's requests the first asked, the last answered before the
+// drawn frame and how many were asked by then.
+function phasesOf(file, t0) {
+  const at = {};
+  let requests = 0;
+  for (const line of readFileSync(file, 'utf8').split('\n')) {
+    const [what, ns] = line.split(' ');
+    if (!ns) continue;
+    const t = msOf(ns) - t0;
+    if (what === 'asked') requests++;
+    if (what === 'answered') at.lastAnswer = t;
+    if (what === 'asked' && at.firstAsk == null) at.firstAsk = t;
+    if (at[what] == null && what !== 'answered' && what !== 'asked') at[what] = t;
+    if (what === 'drawn') break;
+  }
+  at.requests = requests;
+  return at;
+}
+
 // One start: milliseconds from spawning the program to its drawn frame.
+const KEEP_CACHE = process.env.KEEP_CACHE === '1';
+const kept = new Map();
+const cacheOf = (bin) => {
+  if (!kept.has(bin)) kept.set(bin, mkdtempSync(path.join(tmpdir(), 'tw-cache-')));
+  return kept.get(bin);
+};
+process.on('exit', () => kept.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
+
 async function coldStart(bin) {
   const root = mkdtempSync(path.join(tmpdir(), 'tw-cold-'));
   for (const d of ['rt', 'cfg', 'data', 'cache', 'home']) mkdirSync(path.join(root, d));
+  const cacheDir = KEEP_CACHE ? cacheOf(bin) : path.join(root, 'cache');
   chmodSync(path.join(root, 'rt'), 0o700);
   const out = path.join(root, 'probe.txt');
   const env = {
     ...process.env,
     XDG_RUNTIME_DIR: path.join(root, 'rt'), XDG_CONFIG_HOME: path.join(root, 'cfg'),
-    XDG_DATA_HOME: path.join(root, 'data'), XDG_CACHE_HOME: path.join(root, 'cache'), HOME: path.join(root, 'home'),
+    XDG_DATA_HOME: path.join(root, 'data'), XDG_CACHE_HOME: cacheDir, HOME: path.join(root, 'home'),
     LD_PRELOAD: PROBE, TW_PROBE_OUT: out, TW_PROBE_SELECTOR: '.title .title-play',
   };
   const t0 = nowMs();
@@ -87,9 +121,10 @@ async function coldStart(bin) {
   const stop = setTimeout(() => { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }, 5000);
   await exited;
   clearTimeout(stop);
+  const phases = t1 == null ? null : phasesOf(out, t0);
   rmSync(root, { recursive: true, force: true });
   if (t1 == null) throw new Error(`${path.basename(bin)}: no drawn frame (${ended ? 'it exited' : 'time limit'})`);
-  return t1 - t0;
+  return { ms: t1 - t0, phases };
 }
 
 const median = (xs) => {
@@ -119,21 +154,44 @@ await coldStart(PROGRAM);
 await coldStart(BARE);
 const program = [];
 const bare = [];
+const phases = { program: [], bare: [] };
 for (let i = 0; i < RUNS; i++) {
   // Alternate which goes first, so neither always follows the other.
-  if (i % 2 === 0) {
-    program.push(await coldStart(PROGRAM));
-    bare.push(await coldStart(BARE));
-  } else {
-    bare.push(await coldStart(BARE));
-    program.push(await coldStart(PROGRAM));
+  const order = i % 2 === 0 ? ['program', 'bare'] : ['bare', 'program'];
+  for (const which of order) {
+    const r = await coldStart(which === 'program' ? PROGRAM : BARE);
+    (which === 'program' ? program : bare).push(r.ms);
+    phases[which].push(r.phases);
   }
   console.error(`start ${i + 1}/${RUNS}: Tarn Wick ${program[i].toFixed(0)} ms, bare ${bare[i].toFixed(0)} ms`);
 }
 const pairs = program.map((p, i) => p / bare[i]);
-console.log(`cold start to the drawn title screen, ${RUNS} starts of each, alternating, one Xvfb display`);
+console.log(`cold start to the drawn title screen, ${RUNS} starts of each, alternating, one Xvfb display` +
+  (KEEP_CACHE ? ', each program keeping its cache folder' : ', fresh folders each start'));
 console.log(`  Tarn Wick           median ${median(program).toFixed(1)} ms  (${range(program)})`);
 console.log(`  bare WebKitGTK view median ${median(bare).toFixed(1)} ms  (${range(bare)})`);
 console.log(`  ratio of the medians ${(median(program) / median(bare)).toFixed(3)}; ` +
   `median of the paired ratios ${median(pairs).toFixed(3)} (goal: at most 1.3)`);
+
+// Where the time goes: the median moment of each phase, from the spawn.
+const PHASES = [
+  ['start', 'process running (probe loaded)'],
+  ['load_uri', 'first page load asked for'],
+  ['firstAsk', 'first request reaches the scheme'],
+  ['committed', 'load committed'],
+  ['doc', "page's first script runs"],
+  ['dcl', 'DOMContentLoaded'],
+  ['lastAnswer', 'last request answered before the title'],
+  ['load', 'load event'],
+  ['present', 'title in the page'],
+  ['drawn', 'title drawn'],
+];
+const at = (which, key) => {
+  const xs = phases[which].map((p) => p[key]).filter((x) => x != null);
+  return xs.length ? median(xs) : null;
+};
+const cell = (v) => (v == null ? '—' : `${v.toFixed(0)} ms`).padStart(9);
+console.log('\nmedian moment of each phase, ms from the spawn    Tarn Wick      bare');
+for (const [key, label] of PHASES) console.log(`  ${label.padEnd(44)} ${cell(at('program', key))} ${cell(at('bare', key))}`);
+console.log(`  ${'requests asked before the title'.padEnd(44)} ${String(at('program', 'requests')).padStart(9)} ${String(at('bare', 'requests')).padStart(9)}`);
 server.kill();
