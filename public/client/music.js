@@ -10,8 +10,13 @@ export const MUSIC_FILE = 'audio/tap-2.m4a';
 export const MUSIC_LEVEL = 0.25 * 10 ** (-5 / 20);
 /** The shortest time a pressed button shows its pressed art. */
 export const PRESS_MS = 220;
-// the longest the audio set-up waits for a first frame (a hidden page draws none)
+// Starting a web view's audio can hold the page's thread for a while (a desktop
+// web view loads its media framework then), so the set-up waits until the first
+// screen is drawn. A hidden page draws none: it waits this long instead.
 const FIRST_FRAME_WAIT_MS = 250;
+// the longest a shown page's audio set-up waits for its first frames, then for an idle moment
+const NO_FRAME_WAIT_MS = 3000;
+const IDLE_WAIT_MS = 1000;
 /** Every drawn button; the same list as the buttons with pressed art in the style sheet. */
 export const PRESS_ART =
   '.btn, .icon, .title-links button, .quest-tabs button, .inv-tabs button, .shop-tabs button, ' +
@@ -273,40 +278,52 @@ function press(e) {
 let started = false;
 
 /**
- * Start-up, once: fetches the track, listens for presses, taps, key presses
- * and visibility changes; the desktop build unlocks at once (the music starts
- * as the game opens), a browser sets up so that after a refresh the music
- * starts straight away if the browser allows sound, else at the first tap.
+ * Start-up, once: listens for presses, taps, key presses and visibility
+ * changes; once the first screen is drawn the desktop build unlocks (the music
+ * starts as the game opens), a browser sets up (fetching the track) so that
+ * after a refresh the music starts straight away if the browser allows sound,
+ * else at the first tap.
  */
 export function initMusic() {
   if (started) return;
   started = true;
-  bytes = fetchTrack();
   addEventListener('pointerdown', press, true);
   addEventListener('pointerdown', unlock, true);
   addEventListener('keydown', unlock, true);
   document.addEventListener('visibilitychange', syncMusic);
-  // The first audio context of a browser can hold the page for a third of a
-  // second while the browser starts its audio: it waits until the page has
-  // loaded and its first screen is drawn (a tap before then unlocks at once).
+  // The first audio context can hold the page while the browser starts its
+  // audio: it waits until the page has loaded and its first screen is drawn
+  // (a tap before then unlocks at once).
   afterLoad(() => {
     if (IS_APP) unlock();
     else if (!tried) setup();
   });
 }
 
-/** Runs `fn` once the page has loaded, just after the next frame (or soon, in a hidden page that draws none). */
+/**
+ * Runs `fn` once the page has loaded and its first screen is on the glass: after
+ * the frame that draws it and the next, when the page is idle. A hidden page
+ * draws no frame, so it waits a moment instead; a page that is shown but gets no
+ * frames (a window kept under others) goes on its own after a while.
+ */
 function afterLoad(fn) {
-  const frame = () => {
-    let done = false;
-    const go = () => {
-      if (done) return;
-      done = true;
-      fn();
-    };
-    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(go, 0));
-    setTimeout(go, FIRST_FRAME_WAIT_MS);
+  let done = false;
+  const go = () => {
+    if (done) return;
+    done = true;
+    fn();
   };
-  if (globalThis.document?.readyState === 'complete') frame();
-  else addEventListener('load', frame, { once: true });
+  const idle = () =>
+    typeof requestIdleCallback === 'function' ? requestIdleCallback(go, { timeout: IDLE_WAIT_MS }) : setTimeout(go, 0);
+  const frames = () => {
+    if (hidden() || typeof requestAnimationFrame !== 'function') {
+      setTimeout(go, FIRST_FRAME_WAIT_MS);
+      return;
+    }
+    // the second frame's callback comes once the first frame has been drawn
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(idle, 0)));
+    setTimeout(go, NO_FRAME_WAIT_MS);
+  };
+  if (globalThis.document?.readyState === 'complete') frames();
+  else addEventListener('load', frames, { once: true });
 }

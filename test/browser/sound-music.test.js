@@ -217,15 +217,23 @@ test('the desktop build starts the music at load, without a gesture', async () =
   }
 });
 
-test('the game page makes no audio context before it has loaded and drawn its first screen', async () => {
+test('the game page makes no audio context and fetches no track before its first screen is drawn', async () => {
   for (const desktop of [false, true]) {
     const { page, errors, context } = await standIn.open({
       desktop,
       init: () => {
+        // frames counted from the load event: the first draws the loaded page, the second comes once it is drawn
+        let frames = -1;
+        addEventListener('load', () => {
+          frames = 0;
+          const tick = () => (frames++, requestAnimationFrame(tick));
+          requestAnimationFrame(tick);
+        });
+        const track = () => performance.getEntriesByType('resource').some((e) => e.name.includes('/audio/tap-2.m4a'));
         window.__contexts = [];
         const Real = window.AudioContext;
         window.AudioContext = function (...args) {
-          window.__contexts.push({ ready: document.readyState, title: document.querySelector('.title') != null });
+          window.__contexts.push({ frames, title: document.querySelector('.title') != null, track: track() });
           return new Real(...args);
         };
         window.AudioContext.prototype = Real.prototype;
@@ -235,7 +243,8 @@ test('the game page makes no audio context before it has loaded and drawn its fi
       // the music (and in the desktop build the sound set) still set up by themselves
       await until(() => page.evaluate((n) => window.__contexts.length >= n, desktop ? 2 : 1));
       const made = await page.evaluate(() => window.__contexts);
-      assert.ok(made.every((c) => c.ready === 'complete' && c.title), JSON.stringify({ desktop, made }));
+      assert.ok(made.every((c) => c.frames >= 2 && c.title), JSON.stringify({ desktop, made }));
+      assert.equal(made[0].track, false, 'the track is fetched with the audio set-up, not before it');
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
