@@ -7,12 +7,12 @@
 //   node tools/screenshots.js [--out DIR] [--only name,name] [--sizes 1280x800,390x844] [--lang en,th]
 //
 // To add a screen, add a row to SHOTS in tools/screen-drivers.js.
-import { spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.js';
 import { READY_MS, SHOTS, signIn } from './screen-drivers.js';
+import { startStandIn, controller } from './standin-process.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -23,43 +23,6 @@ const SIZES = [
 ];
 const LANGS = ['en', 'th'];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// ── The stand-in ──────────────────────────────────────────────────────────
-
-function startStandIn() {
-  const child = spawn(process.execPath, [path.join(REPO, 'devserver', 'main.js'), '--port', '0'], {
-    cwd: REPO,
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let out = '';
-  let err = '';
-  child.stderr.on('data', (b) => (err += b));
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('stand-in did not start: ' + err)), 15000);
-    child.stdout.on('data', (b) => {
-      out += b;
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
-      if (m) {
-        clearTimeout(timer);
-        resolve({ child, origin: `http://127.0.0.1:${m[1]}` });
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`stand-in exited with ${code}: ${err}`));
-    });
-  });
-}
-
-function controller(origin) {
-  return async function ctl(name, body) {
-    const headers = { 'x-tarn-control': '1' };
-    const res = await fetch(`${origin}/__ctl/${name}`, body === undefined ? { headers } : { method: 'POST', headers, body: JSON.stringify(body) });
-    const json = await res.json().catch(() => ({}));
-    if (!res.ok) throw new Error(`control ${name}: ${json.error ?? res.status}`);
-    return json;
-  };
-}
 
 // ── Main ──────────────────────────────────────────────────────────────────
 
