@@ -35,13 +35,16 @@ import { showInvites } from './client/social/party.js';
 import { renderNameAsk, openNameAsk, startNameAsk, dropProfileEdit, foldDelete } from './client/account/profile.js';
 import { forgetAccount } from './client/api.js';
 import { startParts, warmParts, need, part } from './client/parts.js';
+import { loadSheet } from './client/sheet.js';
 
 // What the title does not need, each loaded on first need and warmed after the
 // first frame; a load wires what it brings before the part counts as there.
 const PARTS = {
+  // the whole style sheet: every other part draws with it
+  sheet: () => loadSheet(),
   // another player's card, drawn over the table and over the friends page: each of those parts asks for it
   card: async () => {
-    const card = await import('./client/account/playercard.js');
+    const [card] = await Promise.all([import('./client/account/playercard.js'), need('sheet')]);
     addTables({ acts: [['playercard', card.ACTS]] });
     return card;
   },
@@ -59,7 +62,7 @@ const PARTS = {
   },
   // the tutorial's invitation, guide and lesson game
   tutorial: async () => {
-    const tut = await import('./client/screens/tutorial.js');
+    const [tut] = await Promise.all([import('./client/screens/tutorial.js'), need('sheet')]);
     addTables({ acts: [['tutorial', tut.ACTS]] });
     setHooks({ roomLeft: tut.dropTut });
     return tut;
@@ -144,4 +147,4 @@ startDesktop();
 
 // The boot runs last; what the title does not need follows while the page is idle.
 boot();
-warmParts();
+warmParts(globalThis, ['sheet']);

@@ -64,13 +64,15 @@ export async function needAll() {
 }
 
 /**
- * After the first frame, loads the parts one per idle slot, so a tap later
- * finds them there. Without requestIdleCallback (older WebKit) a short timer
- * stands in. A failed warm load is left to the first real need.
+ * After the first frame, loads the parts named in `first` at once and the rest
+ * one per idle slot, so a tap later finds them there. Without
+ * requestIdleCallback (older WebKit) a short timer stands in. A failed warm
+ * load is left to the first real need.
  * @param {any} win
+ * @param {string[]} first
  */
-export function warmParts(win = globalThis) {
-  const names = Object.keys(LOADS);
+export function warmParts(win = globalThis, first = []) {
+  const names = Object.keys(LOADS).filter((n) => !first.includes(n));
   const idle = typeof win.requestIdleCallback === 'function'
     ? (f) => win.requestIdleCallback(f, { timeout: IDLE_TIMEOUT_MS })
     : (f) => win.setTimeout(f, 50);
@@ -80,6 +82,13 @@ export function warmParts(win = globalThis) {
     need(name).then(() => idle(next), () => idle(next));
   };
   const frame = typeof win.requestAnimationFrame === 'function' ? win.requestAnimationFrame.bind(win) : (f) => f();
-  // the frame callback runs before that frame paints: wait one more task for the paint
-  frame(() => win.setTimeout(() => idle(next), 0));
+  // A frame's callback runs before that frame is drawn; the next frame's comes once it is
+  frame(() =>
+    frame(() =>
+      win.setTimeout(() => {
+        for (const name of first) need(name).catch(() => {});
+        idle(next);
+      }, 0),
+    ),
+  );
 }

@@ -136,12 +136,14 @@ test('the page boots at a nested path: its addresses are root-absolute', async (
   await context.route('**/deep/nested/path', (route) => route.fulfill({ status: 200, contentType: 'text/html', body: html }));
   await page.goto(`${standIn.url}deep/nested/path`);
   await page.waitForFunction(() => document.getElementById('tut') !== null);
+  // the title's own sheet from the page, the whole one brought in after its first frame
+  await page.waitForSelector('html.styled', { state: 'attached' });
   const r = await page.evaluate(() => ({
     sheets: [...document.styleSheets].map((s) => new URL(s.href ?? location.href).pathname).filter((p) => p.endsWith('.css')),
     title: document.title,
   }));
   assert.deepEqual(errors, []);
-  assert.deepEqual(r.sheets.sort(), ['/fonts.css', '/style.css']);
+  assert.deepEqual(r.sheets.sort(), ['/fonts.css', '/style.css', '/title.css']);
   assert.equal(r.title, 'Tarn Wick');
   await context.close();
 });

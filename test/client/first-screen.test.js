@@ -36,6 +36,8 @@ const TITLE_SET = [
   'client/routes.js',
   'game/cosmetics.js',
   'client/parts.js',
+  // the whole style sheet's loader: the title starts with its own sheet and brings the whole one after its frame
+  'client/sheet.js',
   'fx-settings.js',
   'tutorial-texts.js',
 ];

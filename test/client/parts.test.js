@@ -53,7 +53,7 @@ test('an unknown part and a load that is not a function are refused', async () =
   assert.throws(() => startParts({ bad: /** @type {any} */ ('import') }, () => {}), /bad is not a load/);
 });
 
-test('the warm-up starts after a frame, then loads one part per idle slot; without idle callbacks a timer stands in', async () => {
+test('the warm-up starts once the first frame is drawn, loads the parts it is told first at once, then one part per idle slot; without idle callbacks a timer stands in', async () => {
   for (const idleKind of ['idle', 'timer']) {
     const frames = [];
     const timers = [];
@@ -63,15 +63,22 @@ test('the warm-up starts after a frame, then loads one part per idle slot; witho
       setTimeout: (f, ms) => timers.push([f, ms]),
       ...(idleKind === 'idle' ? { requestIdleCallback: (f, o) => idles.push([f, o]) } : {}),
     };
-    const loads = { [`w1-${idleKind}`]: manual(), [`w2-${idleKind}`]: manual() };
+    const loads = { [`w1-${idleKind}`]: manual(), [`w2-${idleKind}`]: manual(), [`w0-${idleKind}`]: manual() };
     startParts(loads, () => {});
-    const [one, two] = Object.values(loads);
-    warmParts(win);
+    const [one, two, zero] = Object.values(loads);
+    warmParts(win, [`w0-${idleKind}`]);
     assert.equal(frames.length, 1, 'nothing before the first frame');
     frames.shift()();
-    // the frame's paint first: one task later
+    // the next frame's callback comes once the first is drawn, then one task more
+    assert.equal(frames.length, 1);
+    assert.deepEqual(timers, []);
+    frames.shift()();
     assert.deepEqual(timers.map(([, ms]) => ms), [0]);
+    assert.equal(zero.calls, 0);
     timers.shift()[0]();
+    assert.equal(zero.calls, 1, 'the part asked for first comes at once, without an idle slot');
+    assert.equal(one.calls, 0);
+    zero.resolve('z');
     const slot = () => (idleKind === 'idle' ? idles.shift()[0] : timers.shift()[0]);
     if (idleKind === 'idle') assert.equal(typeof idles[0][1].timeout, 'number', 'a part is not put off forever');
     // earlier parts of the table (from other tests) are there already and pass at once

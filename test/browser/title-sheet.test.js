@@ -1,0 +1,120 @@
+// The page starts with title.css, the title's own rules, and loads the whole
+// sheet after the first frame. On the real page: the title drawn with only its
+// own sheet is the title the whole sheet draws, in every title state; nothing
+// else shows until the whole sheet is in; a sheet that does not come is asked
+// again.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, holdOnItsWay, until, pauseSoon } from './harness.js';
+import { TITLE_STATES, enterTitleState } from '../../tools/title-css.js';
+
+const standIn = pageSuite();
+
+const styled = (page) => page.waitForSelector('html.styled', { state: 'attached' });
+
+// In the page: every computed value of the page's root, body and main and of
+// the title's elements, and of their pseudo-elements, with the animations
+// held at their start.
+function lookOfTitle() {
+  for (const a of document.getAnimations()) {
+    a.pause();
+    a.currentTime = 0;
+  }
+  const look = {};
+  const title = document.querySelector('#app .title');
+  const page = [document.documentElement, document.body, document.getElementById('app')];
+  [...page, title, ...title.querySelectorAll('*')].forEach((el, i) => {
+    // <html> carries `styled` once the whole sheet is in
+    const classes = [...el.classList].filter((c) => c !== 'styled');
+    const name = `${i} ${el.tagName.toLowerCase()}${classes.map((c) => '.' + c).join('')}`;
+    for (const pseudo of ['', '::before', '::after']) {
+      const cs = getComputedStyle(el, pseudo || null);
+      if (pseudo && cs.content === 'none') continue;
+      const values = {};
+      for (const p of cs) values[p] = cs.getPropertyValue(p);
+      look[name + pseudo] = values;
+    }
+  });
+  return look;
+}
+
+function differences(before, after) {
+  const out = [];
+  for (const el of new Set([...Object.keys(before), ...Object.keys(after)])) {
+    if (!before[el] || !after[el]) {
+      out.push(`${el}: ${before[el] ? 'gone' : 'new'} with the whole sheet`);
+      continue;
+    }
+    for (const p of Object.keys(after[el])) {
+      if (before[el][p] !== after[el][p]) out.push(`${el} ${p}: ${before[el][p]} → ${after[el][p]}`);
+    }
+  }
+  return out;
+}
+
+for (const state of TITLE_STATES) {
+  test(`the ${state.name} title drawn with its own sheet is the title the whole sheet draws`, async () => {
+    const { page, context, errors, origin } = await standIn.open({ blank: true, cold: true, storage: {} });
+    await enterTitleState(page, origin, standIn.ctl, state, `sheet-${state.name}@test`);
+    // the same title again, the whole sheet held back this time
+    const release = await holdOnItsWay(page, '**/style.css');
+    await page.reload({ waitUntil: 'commit' });
+    await page.waitForSelector('.title .title-play', { state: 'attached' });
+    if (state.signedIn) await page.waitForSelector('#app .daily-wrap', { state: 'attached' });
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
+    const before = await page.evaluate(lookOfTitle);
+    release();
+    await styled(page);
+    const after = await page.evaluate(lookOfTitle);
+    const off = differences(before, after);
+    assert.deepEqual(off.slice(0, 12), [], `title.css no longer draws the title as style.css does (${off.length} values): run node tools/title-css.js`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+test('until the whole sheet is in only the title shows; a window opened meanwhile shows when it arrives', async () => {
+  const { page, context, errors, origin } = await standIn.open({ blank: true, cold: true, storage: {} });
+  const release = await holdOnItsWay(page, '**/style.css');
+  await page.goto(origin + '/', { waitUntil: 'commit' });
+  const play = await page.waitForSelector('.title .title-play');
+  assert.ok(await play.isVisible());
+  await page.click('.title [data-act="settings"]');
+  const sheet = await page.waitForSelector('#settings .sheet', { state: 'attached' });
+  assert.equal(await sheet.isVisible(), false, 'Settings is drawn but not shown without its rules');
+  release();
+  await styled(page);
+  await page.waitForSelector('#settings .sheet', { state: 'visible' });
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a whole sheet that does not come is asked for again after a moment', async () => {
+  const { page, context, errors, origin } = await standIn.open({ blank: true, cold: true, storage: {}, clock: true });
+  let asked = 0;
+  let drop = () => {};
+  const dropped = new Promise((r) => (drop = r));
+  // the first ask is held, then dropped once the page's clock stands still
+  await page.route('**/style.css', async (route) => {
+    // the code tag's check asks for the sheet's headers too: only the sheet's loads count
+    if (route.request().resourceType() !== 'stylesheet' || ++asked > 1) return route.continue();
+    await dropped;
+    await route.abort();
+  });
+  await page.goto(origin + '/', { waitUntil: 'commit' });
+  await page.waitForSelector('.title .title-play', { state: 'attached' });
+  await until(() => asked === 1);
+  await pauseSoon(page, 50);
+  drop();
+  await until(() => page.evaluate(() => document.querySelectorAll('link[href$="/style.css"]').length === 0));
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
+  // the next try waits for the page's clock
+  await page.clock.runFor(999);
+  assert.equal(asked, 1);
+  await page.clock.runFor(1);
+  await styled(page);
+  assert.equal(asked, 2);
+  // the failed load showed nothing to the player
+  assert.deepEqual(errors, []);
+  await context.close();
+});

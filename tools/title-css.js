@@ -1,0 +1,195 @@
+// Writes public/title.css: the rules of public/style.css that draw the title
+// screen, in the sheet's own order. The page loads only this small sheet before
+// its first frame and the whole sheet right after it, so the title is drawn
+// without parsing and matching the whole game's style first. Every rule here is
+// also in the whole sheet, later in the page, so once it is in, this one
+// changes nothing. Until then only the title is shown.
+//
+// The rules kept, as written, are those whose selectors match what the real
+// page draws in each title state below (guest and signed in, English and
+// Thai), with every @media and @container block that holds one, and every rule
+// that is not a style rule (font faces, keyframes). Run it after a change to the title or to
+// its rules: `node tools/title-css.js`; the title-sheet test says when it is due.
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium } from './chromium.js';
+import { READY_MS, signIn } from './screen-drivers.js';
+import { startStandIn, controller } from './standin-process.js';
+
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+export const TITLE_SHEET = path.join(REPO, 'public', 'title.css');
+const WHOLE_SHEET = path.join(REPO, 'public', 'style.css');
+
+/** The title states whose rules the small sheet carries. */
+export const TITLE_STATES = [
+  { name: 'guest', lang: 'en' },
+  { name: 'guest-th', lang: 'th' },
+  // a new account's title: the corner with its coins, and the daily window, which opens by itself
+  { name: 'signed-in', lang: 'en', signedIn: true },
+  { name: 'signed-in-th', lang: 'th', signedIn: true },
+];
+
+// Until the whole sheet is in, nothing but the title (or the load guard's note) is shown.
+const WAIT_RULE =
+  'html:not(.styled) body > :not(#app), html:not(.styled) #app > :not(.title):not(.load-failed) { display: none !important; }';
+
+const HEAD =
+  '/* Made by tools/title-css.js from style.css: the rules that draw the title screen. ' +
+  'Do not edit; run `node tools/title-css.js`. */\n';
+
+/**
+ * The rules of a style sheet's text, as written: style rules with their
+ * selector, @media and @container blocks with theirs, and any other at-rule
+ * (font faces, keyframes) whole. Comments are left out.
+ * @param {string} css
+ * @returns {Array<{selector: string, text: string} | {group: string, rules: any[]} | {at: string}>}
+ */
+export function splitRules(css) {
+  const rules = [];
+  let i = 0;
+  const skipSpace = () => {
+    for (;;) {
+      while (i < css.length && /\s/.test(css[i])) i++;
+      if (css.startsWith('/*', i)) {
+        const end = css.indexOf('*/', i + 2);
+        i = end < 0 ? css.length : end + 2;
+      } else return;
+    }
+  };
+  // the end of the block that opens at `from` (a '{'), strings and comments skipped
+  const blockEnd = (from) => {
+    let depth = 0;
+    for (let k = from; k < css.length; k++) {
+      const c = css[k];
+      if (c === '"' || c === "'") {
+        for (k++; k < css.length && css[k] !== c; k++) if (css[k] === '\\') k++;
+      } else if (c === '/' && css[k + 1] === '*') k = css.indexOf('*/', k + 2) + 1;
+      else if (c === '{') depth++;
+      else if (c === '}' && --depth === 0) return k;
+    }
+    throw new Error(`an unclosed block at ${from}`);
+  };
+  for (skipSpace(); i < css.length; skipSpace()) {
+    const open = css.indexOf('{', i);
+    const semi = css.indexOf(';', i);
+    if (css[i] === '@' && semi >= 0 && (open < 0 || semi < open)) {
+      rules.push({ at: css.slice(i, semi + 1) });
+      i = semi + 1;
+      continue;
+    }
+    if (open < 0) throw new Error(`a rule with no block at ${i}`);
+    const end = blockEnd(open);
+    const prelude = css.slice(i, open).trim();
+    if (/^@(media|container)\b/.test(prelude)) rules.push({ group: prelude, rules: splitRules(css.slice(open + 1, end)) });
+    else if (prelude.startsWith('@')) rules.push({ at: css.slice(i, end + 1) });
+    else rules.push({ selector: prelude.replace(/\/\*[\s\S]*?\*\//g, '').trim(), text: css.slice(i, end + 1) });
+    i = end + 1;
+  }
+  return rules;
+}
+
+/** Every style rule of `rules`, blocks opened, in order. */
+const styleRules = (rules) => rules.flatMap((r) => ('group' in r ? styleRules(r.rules) : 'selector' in r ? [r] : []));
+
+/**
+ * In the page: for each selector list, whether it matches something drawn now
+ * (a pseudo-element or a state does not change which element a rule is for).
+ * @param {string[]} lists
+ */
+function matchedNow(lists) {
+  const bare = (sel) =>
+    sel.replace(/::?(before|after|placeholder|selection|marker|backdrop|-webkit-[a-z-]+|-moz-[a-z-]+|hover|active|focus-visible|focus-within|focus|disabled|enabled|checked|visited|link)(?![\w-])(\([^)]*\))?/g, '').trim() || '*';
+  return lists.map((list) =>
+    list.split(',').some((one) => {
+      if (one.includes('.load-failed')) return true;
+      try {
+        return document.querySelector(bare(one)) != null;
+      } catch {
+        return false;
+      }
+    }),
+  );
+}
+
+/** The text of `rules` with only the style rules in `kept`, blocks left out when none of theirs is. */
+function textOf(rules, kept) {
+  let out = '';
+  for (const r of rules) {
+    if ('group' in r) {
+      const inner = textOf(r.rules, kept);
+      if (inner) out += `${r.group} {\n${inner}}\n`;
+    } else if ('at' in r) out += r.at + '\n';
+    else if (kept.has(r)) out += r.text + '\n';
+  }
+  return out;
+}
+
+/**
+ * Puts `page` (fresh, of a context of its own) in a title state: its language
+ * stored, the title drawn, and for a signed-in state a new account with its
+ * daily window open.
+ * @param {import('playwright-core').Page} page
+ * @param {string} origin
+ * @param {(name: string, body?: any) => Promise<any>} ctl
+ * @param {typeof TITLE_STATES[number]} state
+ * @param {string} email
+ */
+export async function enterTitleState(page, origin, ctl, state, email = `title-sheet-${state.name}@test`) {
+  await page.goto(origin + '/__ctl/blank');
+  await page.evaluate((l) => {
+    localStorage.clear();
+    localStorage.setItem('tw.lang', l);
+  }, state.lang);
+  await page.goto(origin + '/');
+  await page.waitForSelector('.title .title-play', { timeout: READY_MS });
+  if (state.signedIn) {
+    if (!(await signIn(page, ctl, state.lang, email))) throw new Error(`${state.name}: the sign-in did not complete`);
+    await page.waitForSelector('#app .daily-wrap', { state: 'attached', timeout: READY_MS });
+  }
+}
+
+/**
+ * Puts a fresh page of `browser` in each title state and returns the small
+ * sheet's text.
+ * @param {import('playwright-core').Browser} browser
+ * @param {string} origin
+ * @param {(name: string, body?: any) => Promise<any>} ctl
+ */
+export async function titleSheet(browser, origin, ctl) {
+  const rules = splitRules(readFileSync(WHOLE_SHEET, 'utf8'));
+  const all = styleRules(rules);
+  const kept = new Set();
+  for (const state of TITLE_STATES) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    try {
+      const page = await context.newPage();
+      await enterTitleState(page, origin, ctl, state);
+      const hits = await page.evaluate(matchedNow, all.map((r) => r.selector));
+      all.forEach((r, k) => hits[k] && kept.add(r));
+    } finally {
+      await context.close();
+    }
+  }
+  return HEAD + textOf(rules, kept) + WAIT_RULE + '\n';
+}
+
+async function main() {
+  const { child, origin } = await startStandIn();
+  const browser = await launchChromium();
+  try {
+    const text = await titleSheet(browser, origin, controller(origin));
+    writeFileSync(TITLE_SHEET, text);
+    console.log(`${path.relative(REPO, TITLE_SHEET)}: ${text.length} bytes`);
+  } finally {
+    await browser.close();
+    child.kill();
+  }
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}
