@@ -153,6 +153,7 @@ function pageState(app) {
   const root = globalThis.document.documentElement;
   const cl = root.classList;
   cl.toggle('has-overlay', app.querySelector('.overlay') != null);
+  cl.toggle('title-screen', app.firstElementChild?.classList.contains('title') === true);
   if (root.getAttribute('lang') !== S.lang) root.setAttribute('lang', S.lang);
   cl.toggle('calm', !S.fxOn);
   cl.toggle('inspecting', inspecting() && app.querySelector('.table') != null);
