@@ -31,7 +31,8 @@ function lookOfTitle() {
       const cs = getComputedStyle(el, pseudo || null);
       if (pseudo && cs.content === 'none') continue;
       const values = {};
-      for (const p of cs) values[p] = cs.getPropertyValue(p);
+      // the doodles' bob starts with the whole sheet (html.styled), after the first frame
+      for (const p of cs) if (!p.startsWith('animation')) values[p] = cs.getPropertyValue(p);
       look[name + pseudo] = values;
     }
   });
@@ -62,9 +63,14 @@ for (const state of TITLE_STATES) {
     await page.waitForSelector('.title .title-play', { state: 'attached' });
     if (state.signedIn) await page.waitForSelector('#app .daily-wrap', { state: 'attached' });
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
+    assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0, 'nothing runs in the first frame');
     const before = await page.evaluate(lookOfTitle);
     release();
     await styled(page);
+    if (!state.signedIn) {
+      // the stickers' bob comes in with the whole sheet (the daily window covers them when signed in)
+      await until(() => page.evaluate(() => document.getAnimations().some((a) => a.animationName === 'doodle-bob')));
+    }
     const after = await page.evaluate(lookOfTitle);
     const off = differences(before, after);
     assert.deepEqual(off.slice(0, 12), [], `title.css no longer draws the title as style.css does (${off.length} values): run node tools/title-css.js`);
