@@ -6,6 +6,7 @@
 import { S, t, esc, serverUrl, appVersion, setAppVersion, bridgeCall, BRIDGE_GLOBAL } from './core.js';
 import { ROOTS } from './roots.js';
 import { keepChanges } from './api.js';
+import { focusWhenShown } from './sheet.js';
 
 /** The only way the page ends the program: the shell's navigation policy catches it. */
 export const QUIT_URL = 'tarnwick://quit';
@@ -71,7 +72,7 @@ function sheet(html) {
   // Each call replaces the layer, so repeated requests show one sheet; asked
   // from the update screen (its Quit), the sheet must stand above that screen.
   root.innerHTML = `<div class="overlay${U ? ' over-upd' : ''}">${html}</div>`;
-  /** @type {HTMLElement|null} */ (root.querySelector('[data-quit="stay"]'))?.focus();
+  focusWhenShown(/** @type {HTMLElement|null} */ (root.querySelector('[data-quit="stay"]')));
 }
 
 function quitSheet() {
@@ -337,7 +338,7 @@ export function renderAppUpdate() {
     (acts ? `<div class="upd-acts">${acts}</div>` : '') +
     `</div></div>`;
   const first = /** @type {HTMLElement|null} */ (root.querySelector('button.primary') || root.querySelector('.upd-sheet'));
-  first?.focus();
+  focusWhenShown(first);
 }
 
 // Download progress changes only the bar and its line, never the whole screen.

@@ -21,6 +21,7 @@ export function loadSheet(doc = globalThis.document) {
       link.href = SHEET;
       link.onload = () => {
         doc.documentElement.classList.add('styled');
+        giveFocus(doc);
         resolve(link);
       };
       link.onerror = () => {
@@ -32,4 +33,28 @@ export function loadSheet(doc = globalThis.document) {
     };
     attempt();
   });
+}
+
+/** @type {{el: HTMLElement, was: Element|null}|null} the focus asked for, and where it was then */
+let focusLater = null;
+
+/**
+ * Focuses `el` now, or, while the whole sheet is not in (what it belongs to is
+ * not shown yet, and a hidden element takes no focus), once it is, unless the
+ * focus has moved meanwhile.
+ * @param {HTMLElement|null|undefined} el
+ */
+export function focusWhenShown(el) {
+  if (!el) return;
+  const doc = el.ownerDocument;
+  if (doc.documentElement.classList.contains('styled')) el.focus();
+  else focusLater = { el, was: doc.activeElement };
+}
+
+/** The focus asked for before the sheet came, given now. */
+function giveFocus(doc) {
+  const ask = focusLater;
+  focusLater = null;
+  const now = doc.activeElement;
+  if (ask?.el.isConnected && (now === ask.was || now == null || now === doc.body)) ask.el.focus();
 }

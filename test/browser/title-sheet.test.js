@@ -95,6 +95,23 @@ test('until the whole sheet is in only the title shows; a window opened meanwhil
   await context.close();
 });
 
+test("a window asked to take the focus before the whole sheet is in takes it when it is shown", async () => {
+  // the desktop build's Quit asks first, with Stay focused
+  const { page, context, errors, origin } = await standIn.open({ blank: true, cold: true, storage: {}, desktop: true });
+  const release = await holdOnItsWay(page, '**/style.css');
+  await page.goto(origin + '/', { waitUntil: 'commit' });
+  await page.waitForSelector('.title .title-play');
+  await page.click('.title [data-act="quitAsk"]');
+  await page.waitForSelector('.quit-sheet [data-quit="stay"]', { state: 'attached' });
+  const focused = () => page.evaluate(() => document.activeElement?.getAttribute('data-quit') ?? null);
+  assert.equal(await focused(), null, 'a hidden button takes no focus');
+  release();
+  await styled(page);
+  assert.equal(await focused(), 'stay');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('a whole sheet that does not come is asked for again after a moment', async () => {
   const { page, context, errors, origin } = await standIn.open({ blank: true, cold: true, storage: {}, clock: true });
   let asked = 0;

@@ -13,6 +13,7 @@ import { signOut } from '../auth.js';
 import { avatar } from '../faces.js';
 import { CARDS } from '../../game/engine.js';
 import { NAME_PRICE } from '../../game/cosmetics.js';
+import { focusWhenShown } from '../sheet.js';
 
 /** The account page's delete box, asked for. */
 export function askDelete() {
@@ -189,7 +190,7 @@ export function renderNameAsk() {
   if (ask.saving) return;
   const field = /** @type {HTMLInputElement|null} */ (root.querySelector('#askname'));
   if (field) {
-    field.focus();
+    focusWhenShown(field);
     const end = field.value.length;
     field.setSelectionRange(end, end);
   }

@@ -83,7 +83,8 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
 
   // The title screen, drawn, with the desktop build's Quit, and no update in the way.
   ASSERT_EQ(p.wait_for("document.querySelector('[data-act=\"panel\"][data-p=\"play\"]') &&"
-                       " !document.querySelector('.upd-wrap') ? true : null", 30s),
+                       " !document.querySelector('.upd-wrap') &&"
+                       " document.documentElement.classList.contains('styled') ? true : null", 30s),
             true)
       << standin.log();
   EXPECT_EQ(p.eval("document.querySelector('[data-act=\"quitAsk\"]') != null"), true);
@@ -91,7 +92,8 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
   // choice of none keeps the game to the pace of its moves.
   p.eval("window.__before = true, localStorage.setItem('tw.fxLevel', 'off'), location.reload(), true");
   ASSERT_EQ(p.wait_for("!window.__before && document.querySelector('[data-act=\"panel\"][data-p=\"play\"]') &&"
-                       " !document.querySelector('.upd-wrap') ? true : null", 40s),
+                       " !document.querySelector('.upd-wrap') &&"
+                       " document.documentElement.classList.contains('styled') ? true : null", 40s),
             true)
       << standin.log();
 

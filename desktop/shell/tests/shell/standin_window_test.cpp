@@ -11,10 +11,11 @@ using namespace tw::test;
 
 namespace {
 
-// The title screen is up and no update attempt covers it.
+// The title screen is up, no update attempt covers it, and the page is styled whole.
 const char* const TITLE_READY =
     "document.querySelector('[data-act=\"panel\"][data-p=\"play\"]') && !document.querySelector('.upd-wrap')"
-    " ? true : null";
+    // the whole style sheet in: what a tap opens is shown
+    " && document.documentElement.classList.contains('styled') ? true : null";
 
 class GamePage : public ::testing::Test {
  protected:
@@ -80,12 +81,15 @@ class GamePage : public ::testing::Test {
         " value: bar ? bar.getAttribute('aria-valuenow') : null,"
         " acts: [...s.querySelectorAll('.upd-acts .btn')].map((b) => b.textContent) }; })()");
   }
+  bool p_styled() { return program->eval("document.documentElement.classList.contains('styled')") == true; }
+
   json wait_update_head(const std::string& head, std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + patient(limit);
     json s;
     while (std::chrono::steady_clock::now() < end && !program->exited()) {
       s = update_screen();
-      if (s.is_object() && s["head"] == head) return s;
+      // shown once the whole style sheet is in
+      if (s.is_object() && s["head"] == head && p_styled()) return s;
       std::this_thread::sleep_for(50ms);
     }
     ADD_FAILURE() << "no update screen headed \"" << head << "\"; last seen: " << s << "\n" << standin->log();
