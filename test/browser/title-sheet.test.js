@@ -83,11 +83,12 @@ test('until the whole sheet is in only the title shows; a window opened meanwhil
   const { page, context, errors, origin } = await standIn.open({ blank: true, cold: true, storage: {} });
   const release = await holdOnItsWay(page, '**/style.css');
   await page.goto(origin + '/', { waitUntil: 'commit' });
-  const play = await page.waitForSelector('.title .title-play');
-  assert.ok(await play.isVisible());
+  // shown (a wait for a selector waits for it to be visible); the title may be drawn again meanwhile
+  await page.waitForSelector('.title .title-play');
   await page.click('.title [data-act="settings"]');
-  const sheet = await page.waitForSelector('#settings .sheet', { state: 'attached' });
-  assert.equal(await sheet.isVisible(), false, 'Settings is drawn but not shown without its rules');
+  await page.waitForSelector('#settings .sheet', { state: 'attached' });
+  assert.equal(await page.locator('#settings .sheet').isVisible(), false, 'Settings is drawn but not shown without its rules');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('settings')).display), 'none');
   release();
   await styled(page);
   await page.waitForSelector('#settings .sheet', { state: 'visible' });
