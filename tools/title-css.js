@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.js';
 import { READY_MS, signIn } from './screen-drivers.js';
 import { startStandIn, controller } from './standin-process.js';
+import { bareSelector, splitSelectors } from './selectors.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const TITLE_SHEET = path.join(REPO, 'public', 'title.css');
@@ -93,24 +94,25 @@ export function splitRules(css) {
 const styleRules = (rules) => rules.flatMap((r) => ('group' in r ? styleRules(r.rules) : 'selector' in r ? [r] : []));
 
 /**
- * In the page: for each selector list, whether it matches something drawn now
- * (a pseudo-element or a state does not change which element a rule is for).
- * @param {string[]} lists
+ * In the page: for each rule's selectors, bare of their states and
+ * pseudo-elements (which do not change which element a rule is for), whether
+ * one matches something drawn now.
+ * @param {string[][]} rules
  */
-function matchedNow(lists) {
-  const bare = (sel) =>
-    sel.replace(/::?(before|after|placeholder|selection|marker|backdrop|-webkit-[a-z-]+|-moz-[a-z-]+|hover|active|focus-visible|focus-within|focus|disabled|enabled|checked|visited|link)(?![\w-])(\([^)]*\))?/g, '').trim() || '*';
-  return lists.map((list) =>
-    list.split(',').some((one) => {
-      if (one.includes('.load-failed')) return true;
+function matchedNow(rules) {
+  return rules.map((bare) =>
+    bare.some((sel) => {
       try {
-        return document.querySelector(bare(one)) != null;
+        return document.querySelector(sel) != null;
       } catch {
         return false;
       }
     }),
   );
 }
+
+// The load guard's note is drawn only when the page's code cannot be loaded.
+const ALWAYS = (sel) => sel.includes('.load-failed');
 
 /** The text of `rules` with only the style rules in `kept`, blocks left out when none of theirs is. */
 function textOf(rules, kept) {
@@ -159,14 +161,15 @@ export async function enterTitleState(page, origin, ctl, state, email = `title-s
 export async function titleSheet(browser, origin, ctl) {
   const rules = splitRules(readFileSync(WHOLE_SHEET, 'utf8'));
   const all = styleRules(rules);
+  const bare = all.map((r) => splitSelectors(r.selector).map(bareSelector));
   const kept = new Set();
   for (const state of TITLE_STATES) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     try {
       const page = await context.newPage();
       await enterTitleState(page, origin, ctl, state);
-      const hits = await page.evaluate(matchedNow, all.map((r) => r.selector));
-      all.forEach((r, k) => hits[k] && kept.add(r));
+      const hits = await page.evaluate(matchedNow, bare);
+      all.forEach((r, k) => (hits[k] || ALWAYS(r.selector)) && kept.add(r));
     } finally {
       await context.close();
     }

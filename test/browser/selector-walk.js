@@ -11,73 +11,19 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'nod
 import path from 'node:path';
 import { REPO, until } from './harness.js';
 import { READY_MS, signIn } from '../../tools/screen-drivers.js';
+import { bareSelector, splitSelectors } from '../../tools/selectors.js';
 import { STATES, PAGE_STATES } from './selector-states.js';
 
 const HITS = path.join(REPO, 'build', 'selector-hits');
 
-/** The style sheet's selectors, each with its pseudo-classes and -elements taken out. */
-export function sheetSelectors() {
-  /** @param {string} sel */
-  function strip(sel) {
-    let out = '';
-    let quote = '';
-    let bracket = 0;
-    for (let i = 0; i < sel.length; i++) {
-      const c = sel[i];
-      if (quote) {
-        out += c;
-        if (c === quote) quote = '';
-        continue;
-      }
-      if (c === '"' || c === "'") quote = c;
-      if (c === '[') bracket++;
-      if (c === ']') bracket--;
-      if (c !== ':' || bracket) {
-        out += c;
-        continue;
-      }
-      let j = i + 1;
-      if (sel[j] === ':') j++;
-      while (j < sel.length && /[\w-]/.test(sel[j])) j++;
-      if (sel[j] === '(') {
-        for (let depth = 0; j < sel.length; j++) {
-          if (sel[j] === '(') depth++;
-          if (sel[j] === ')' && --depth === 0) break;
-        }
-        j++;
-      }
-      // a compound that was only pseudo-classes stands for any element
-      const before = out.trimEnd().slice(-1);
-      const after = sel.slice(j).trimStart()[0];
-      if ((before === '' || '>+~('.includes(before) || /\s$/.test(out)) && (after === undefined || '>+~,)'.includes(after) || /^\s/.test(sel.slice(j)))) {
-        out += '*';
-      }
-      i = j - 1;
-    }
-    return out.replace(/\s+/g, ' ').trim();
-  }
-  /** Splits a selector list at its top-level commas. */
-  function split(text) {
-    const parts = [];
-    let depth = 0;
-    let from = 0;
-    for (let i = 0; i < text.length; i++) {
-      if (text[i] === '(' || text[i] === '[') depth++;
-      else if (text[i] === ')' || text[i] === ']') depth--;
-      else if (text[i] === ',' && depth === 0) {
-        parts.push(text.slice(from, i));
-        from = i + 1;
-      }
-    }
-    parts.push(text.slice(from));
-    return parts.map((s) => s.trim()).filter(Boolean);
-  }
+/** The style sheet's selector lists as the page parsed them, in order, or null without the sheet. */
+export function sheetSelectorLists() {
   const sheet = [...document.styleSheets].find((s) => s.href && new URL(s.href).pathname === '/style.css');
   if (!sheet) return null;
   const found = [];
   (function walk(rules) {
     for (const r of rules) {
-      if (r instanceof CSSStyleRule) for (const s of split(r.selectorText)) found.push({ sel: s, bare: strip(s) });
+      if (r instanceof CSSStyleRule) found.push(r.selectorText);
       if ('cssRules' in r && !(r instanceof CSSKeyframesRule)) walk(r.cssRules);
     }
   })(sheet.cssRules);
@@ -125,7 +71,9 @@ export const matching = (page, bare) =>
 export async function walk({ standIn, shots = [], states = [], email, signedIn = false }) {
   const { page, errors, context, drawWrites } = await standIn.open({ clock: true, drawWatch: true });
   try {
-    const rules = await page.evaluate(`(${sheetSelectors})()`);
+    const lists = await page.evaluate(sheetSelectorLists);
+    // each selector with its pseudo-classes and -elements taken out
+    const rules = lists?.flatMap((l) => splitSelectors(l).map((sel) => ({ sel, bare: bareSelector(sel) })));
     const bare = [...new Set((rules ?? []).map((r) => r.bare))];
     const matched = new Set();
     const missed = [];
