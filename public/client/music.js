@@ -4,6 +4,7 @@
 // every drawn button. Nothing runs on import; `initMusic()` starts it all.
 import { S, IS_APP, store } from './core.js';
 import { sfx } from './sound.js';
+import { whenDrawn } from './frames.js';
 
 export const MUSIC_FILE = 'audio/tap-2.m4a';
 /** 0.25, lowered by 5 dB. */
@@ -320,8 +321,7 @@ function afterLoad(fn) {
       setTimeout(go, FIRST_FRAME_WAIT_MS);
       return;
     }
-    // the second frame's callback comes once the first frame has been drawn
-    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(idle, 0)));
+    whenDrawn(idle);
     setTimeout(go, NO_FRAME_WAIT_MS);
   };
   if (globalThis.document?.readyState === 'complete') frames();

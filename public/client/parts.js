@@ -3,6 +3,7 @@
 // while the browser is idle after the first frame. app.js names each part's
 // load, which also wires it (its hooks, its controls' tables); this module
 // keeps what each load gave. Drawing only reads the cache; the loader fills it.
+import { whenDrawn } from './frames.js';
 
 /** @type {Object<string, () => Promise<any>>} */
 const LOADS = Object.create(null);
@@ -81,14 +82,8 @@ export function warmParts(win = globalThis, first = []) {
     if (name == null) return;
     need(name).then(() => idle(next), () => idle(next));
   };
-  const frame = typeof win.requestAnimationFrame === 'function' ? win.requestAnimationFrame.bind(win) : (f) => f();
-  // A frame's callback runs before that frame is drawn; the next frame's comes once it is
-  frame(() =>
-    frame(() =>
-      win.setTimeout(() => {
-        for (const name of first) need(name).catch(() => {});
-        idle(next);
-      }, 0),
-    ),
-  );
+  whenDrawn(() => {
+    for (const name of first) need(name).catch(() => {});
+    idle(next);
+  }, win);
 }

@@ -38,6 +38,8 @@ const TITLE_SET = [
   'client/parts.js',
   // the whole style sheet's loader: the title starts with its own sheet and brings the whole one after its frame
   'client/sheet.js',
+  // waiting for the title's frame to be drawn: the warm-up and the audio
+  'client/frames.js',
   'fx-settings.js',
   'tutorial-texts.js',
 ];
