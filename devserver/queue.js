@@ -237,8 +237,11 @@ export function createQueue(ctx, { matched }) {
     upgrade(req, socket, head, url) {
       const mm = /^\/queue\/([^/]+)$/.exec(url.pathname);
       if (!mm) return false;
-      const format = decodeURIComponent(mm[1]);
-      if (!QUEUE_FORMATS.includes(format)) {
+      let format = null;
+      try {
+        format = decodeURIComponent(mm[1]);
+      } catch {}
+      if (format == null || !QUEUE_FORMATS.includes(format)) {
         socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
         return true;
       }

@@ -117,8 +117,14 @@ export async function startStandIn({
       held.push([req, socket, head]);
       return;
     }
-    if (!ctx.rooms.upgrade(req, socket, head, url) && !ctx.queue.upgrade(req, socket, head, url) && !ctx.social.upgrade(req, socket, head, url)) {
-      socket.end('HTTP/1.1 404 Not Found\r\n\r\n');
+    try {
+      if (!ctx.rooms.upgrade(req, socket, head, url) && !ctx.queue.upgrade(req, socket, head, url) && !ctx.social.upgrade(req, socket, head, url)) {
+        socket.end('HTTP/1.1 404 Not Found\r\n\r\n');
+      }
+    } catch (e) {
+      // an upgrade a handler chokes on is that caller's fault: it must not stop every room
+      console.error('upgrade', req.url, e);
+      if (!socket.destroyed) socket.end('HTTP/1.1 400 Bad Request\r\n\r\n');
     }
   }
 
