@@ -55,8 +55,12 @@ export function startGame(room, { startHp = null } = {}) {
   room.gameNo = (room.gameNo || 0) + 1;
   room.deadlineKey = null;
   room.turnDeadline = null;
-  // a matched seat nobody ever opened stays with its bot
-  for (const s of room.seats) if (s) Object.assign(s, { away: Boolean(s.unclaimed), left: false });
+  // a matched seat nobody ever opened, or whose player left during the vote, stays with its bot
+  for (const s of room.seats) {
+    if (!s) continue;
+    const gone = Boolean(room.match && s.left);
+    Object.assign(s, { away: Boolean(s.unclaimed) || gone, left: gone });
+  }
 }
 
 /** The player index of a seat in the running game, or null. */

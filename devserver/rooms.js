@@ -278,10 +278,12 @@ export function createRooms(ctx) {
     let i = room.seats.findIndex((s) => s && !s.bot && s.token === token);
     if (i < 0) {
       if (running(room)) return 'A game is running in this room.';
+      // a matched room seats the players the matchmaking put there, and nobody else
+      if (room.match) return 'This room is full.';
       i = room.seats.findIndex((s) => s === null);
       if (i < 0 && room.solo) i = room.seats.findIndex((s) => s && s.bot);
       if (i < 0) return 'This room is full.';
-      const host = !room.seats.some((s) => s && !s.bot && s.host);
+      const host = !room.match && !room.seats.some((s) => s && !s.bot && s.host);
       room.seats[i] = { token, name: name || 'Player', bot: null, host, card: null };
       if (room.solo) fillBots(room);
     } else if (name && !running(room)) {
@@ -352,9 +354,11 @@ export function createRooms(ctx) {
     },
     leave(room, conn) {
       const seat = seatOf(room, conn);
-      if (running(room) && pidOf(room, conn.seat) != null) {
+      // a seat of a running game or of a match is kept: a bot plays it, nobody is dealt it again
+      if (room.match || (running(room) && pidOf(room, conn.seat) != null)) {
         Object.assign(seat, { away: true, left: true });
-        changed(room);
+        if (running(room)) changed(room);
+        else broadcast(room);
         return;
       }
       room.seats[conn.seat] = null;
@@ -478,7 +482,8 @@ export function createRooms(ctx) {
     if (!m || !own(ON, m.t)) return;
     if (m.t !== 'hello' && reseat(room, conn) == null && m.t !== 'ping') return;
     if (HOST.has(m.t)) {
-      if (!room.seats[conn.seat]?.host) return error(conn, 'Only the host can do that.');
+      // a matched room has no host: the matchmaking set it up and the vote starts it
+      if (room.match || !room.seats[conn.seat]?.host) return error(conn, 'Only the host can do that.');
       if (running(room) && m.t !== 'start') return error(conn, 'The game has started.');
     }
     try {

@@ -197,3 +197,49 @@ test('a matched seat whose player never opens the room is played by a bot, and i
   assert.equal(rb.first.seats[1 - me].online, true);
   for (const c of [a, ra, rb]) c.close();
 });
+
+test('a matched room has no host: a seat left during the vote stays with a bot and a new code is never seated', async () => {
+  Object.assign(s.ctx.config, { queueFillMs: 100, voteMs: 1500 });
+  const a = await queue('2v2', 'mA');
+  const b = await queue('2v2', 'mB');
+  const code = (await a.next('matched', 3000)).room;
+  await b.next('matched');
+  const ra = await join(s.port, code, 'mA', 'Ann');
+  const rb = await join(s.port, code, 'mB', 'Bob');
+  assert.equal(ra.first.host, false);
+  const bSeat = rb.first.seat;
+  // the attack: leave, then a new player code on the same socket and on a fresh one
+  rb.send({ t: 'leave' });
+  await ra.next('state', 3000, (m) => m.seats[bSeat]?.left === true);
+  rb.send({ t: 'hello', token: 'thief', name: 'Thief' });
+  assert.equal((await rb.next('error')).m, 'This room is full.');
+  const stranger = await join(s.port, code, 'stranger', 'Stranger');
+  assert.equal((await stranger.next('error')).m, 'This room is full.');
+  assert.equal(stranger.first.seat, null);
+  assert.equal(stranger.first.host, false);
+  // a matched player has none of a host's commands (a stranger without a seat is not even heard)
+  const commands = [
+    { t: 'level', level: 'gentle' },
+    { t: 'mode', team: null },
+    { t: 'size', n: 3 },
+    { t: 'bot', seat: 3, style: null },
+    { t: 'fill' },
+    { t: 'start' },
+  ];
+  for (const cmd of commands) {
+    stranger.send(cmd);
+    ra.send(cmd);
+    assert.equal((await ra.next('error')).m, 'Only the host can do that.', JSON.stringify(cmd));
+  }
+  // the vote ends and the match starts as matched: 2v2, four players, the left seat played by a bot
+  const started = await ra.next('state', 5000, (m) => m.game != null);
+  assert.equal(started.team, '2v2');
+  assert.equal(started.game.players.length, 4);
+  assert.ok(started.seats.every((x) => x && !x.host));
+  const left = started.seats[bSeat];
+  assert.equal(left.away, true);
+  assert.equal(left.left, true);
+  const r = s.ctx.rooms.describe(code);
+  assert.equal(r.size, 4);
+  for (const c of [a, b, ra, rb, stranger]) c.close();
+});
