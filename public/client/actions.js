@@ -15,6 +15,7 @@ import { ACTS as SETTINGS_ACTS } from './account/settings.js';
 import { ACTS as PARTY_ACTS } from './social/party.js';
 import { ACTS as CORNER_ACTS } from './account/corner.js';
 import { ACTS as LISTBOX_ACTS } from './listbox.js';
+import { ACTS as PARTS_ACTS } from './parts.js';
 
 /** @type {Array<[string, Object<string, (el: HTMLElement, e: Event) => any>]>} */
 export const SCREEN_ACTS = [
@@ -29,6 +30,7 @@ export const SCREEN_ACTS = [
   ['party', PARTY_ACTS],
   ['corner', CORNER_ACTS],
   ['listbox', LISTBOX_ACTS],
+  ['parts', PARTS_ACTS],
 ];
 
 /** What each kind of list box does when an option is picked. */

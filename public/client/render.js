@@ -8,7 +8,7 @@ import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
 import { tickTimers } from './notices.js';
-import { part } from './parts.js';
+import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
@@ -26,9 +26,14 @@ function connecting(s) {
   return `<p class="center-note">${esc(t(s.down ? 'reconnecting' : 'connecting'))}</p>`;
 }
 
-/** What a screen shows while the part that draws it is still on its way. */
-function loadingNote() {
-  return `<p class="center-note" data-loading>${esc(t('loading'))}</p>`;
+/** What a screen shows while the part that draws it is still on its way, or Try again once its load gave up. */
+function loadingNote(name) {
+  if (!partFailed(name)) return `<p class="center-note" data-loading>${esc(t('loading'))}</p>`;
+  // load-failed: shown even while the whole sheet is not in
+  return (
+    `<div class="center-note load-failed" role="alert" data-loading><div><p>${esc(t('loadFailed'))}</p>` +
+    `<button class="btn primary" data-act="partRetry" data-part="${esc(name)}">${esc(t('updRetry'))}</button></div></div>`
+  );
 }
 
 /**
@@ -79,7 +84,7 @@ export function render() {
   const row = own(SCREENS, screenOf(S));
   const given = row?.part != null ? part(row.part) : null;
   const waiting = row?.part != null && given == null;
-  const html = !row ? '' : waiting ? loadingNote() : row.draw(S, given);
+  const html = !row ? '' : waiting ? loadingNote(row.part) : row.draw(S, given);
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
   giveField(app, held);

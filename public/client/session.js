@@ -20,7 +20,7 @@ import { need } from './parts.js';
  */
 export function enterRoom(room, { solo = false, socket = null, address = true } = {}) {
   // the table's code comes down beside the socket; the screen shows a loading note until both are there
-  need('room').catch(() => hooks.toast(t('loadFailed')));
+  need('room').catch(() => {}); // tried again by itself; once it gives up the screen offers Try again
   S.session = freshSession();
   setRoom(room);
   S.solo = Boolean(solo);

@@ -1,9 +1,14 @@
 // The loader of what the title does not need: each part loads once however
-// many ask, a failed load is tried again on the next need, what arrived is
+// many ask, a failed load is tried again after a wait and on the next need, what arrived is
 // announced once, and the warm-up waits for a frame and then for idle time.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startParts, part, need, warmParts } from '../../public/client/parts.js';
+import { startParts, part, need, warmParts, partFailed, ACTS } from '../../public/client/parts.js';
+
+/** Waits until `check()` holds: the retries wait on timers of 0 ms. */
+async function until(check) {
+  while (!check()) await new Promise((r) => setTimeout(r, 1));
+}
 
 /** A load that resolves or fails when the test says, counting its calls. */
 function manual() {
@@ -32,20 +37,48 @@ test('a part loads once for every need at the same time, and reads as there only
   assert.equal(load.calls, 1, 'a later need finds it there');
 });
 
-test('a failed load is forgotten: the next need tries again', async () => {
+test('a failed load is tried again after each wait; when the last try fails too the part counts as failed until the next need', async () => {
   const load = manual();
   const arrived = [];
-  startParts({ flaky: load }, (name) => arrived.push(name));
+  startParts({ flaky: load }, (name) => arrived.push([name, partFailed(name)]), [0, 0]);
+  const tried = (n) => until(() => load.calls === n);
   const first = need('flaky');
-  load.reject(new Error('line dropped'));
+  // three tries: the first and one after each wait
+  for (const n of [1, 2, 3]) {
+    await tried(n);
+    assert.equal(partFailed('flaky'), false, 'not failed while it still tries');
+    load.reject(new Error('line dropped'));
+  }
   await assert.rejects(first, /line dropped/);
+  assert.equal(load.calls, 3);
   assert.equal(part('flaky'), null);
-  assert.deepEqual(arrived, []);
+  assert.deepEqual(arrived, [['flaky', true]], 'given up: the waiting screen is told');
+  // the next need (Try again) starts afresh, and a try that works ends the failure
   const second = need('flaky');
-  assert.equal(load.calls, 2);
+  assert.equal(partFailed('flaky'), false);
+  await tried(4);
+  load.reject(new Error('line dropped'));
+  await tried(5);
   load.resolve('ok');
   assert.equal(await second, 'ok');
-  assert.deepEqual(arrived, ['flaky']);
+  assert.deepEqual(arrived, [['flaky', true], ['flaky', false]]);
+});
+
+test('Try again on a failed screen asks for its part again and redraws the note at once', async () => {
+  const load = manual();
+  const arrived = [];
+  startParts({ again: load }, (name) => arrived.push([name, partFailed(name)]), []);
+  const first = need('again');
+  load.reject(new Error('line dropped'));
+  await assert.rejects(first);
+  ACTS.partRetry(/** @type {any} */ ({ dataset: { part: 'again' } }));
+  assert.equal(load.calls, 2);
+  assert.deepEqual(arrived, [['again', true], ['again', false]], 'redrawn as loading');
+  load.resolve('there');
+  assert.equal(await need('again'), 'there');
+  // a name that is no part does nothing
+  ACTS.partRetry(/** @type {any} */ ({ dataset: { part: '__proto__' } }));
+  assert.equal(arrived.length, 3);
 });
 
 test('an unknown part and a load that is not a function are refused', async () => {
