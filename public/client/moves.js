@@ -16,9 +16,13 @@ import { rewardCoins } from './api.js';
 
 export const LOCK_MS = 4000;
 export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
-// A batch this long is a catch-up (a long drop, or a server in a hurry): it is
-// applied at once, without effects or sounds entry by entry.
-export const CATCH_UP_AT = 200;
+// The page must never fall behind the game it shows: no batch's effects hold
+// the table longer than this (less than the time a player has to answer),
+// and a batch too long to play within it is a catch-up (a long drop, or a
+// server in a hurry), applied at once without effects or sounds entry by entry.
+export const CATCH_UP_MS = 12000;
+const ENTRY_MS = 400; // the least an entry's effect takes at the fastest pace
+export const CATCH_UP_AT = Math.ceil(CATCH_UP_MS / ENTRY_MS);
 export const BATCH_MS = 6000;
 export const PICK_PAUSE_MS = 1100; // Reckless draw: the caster sees the damage land first
 const BUBBLE_MS = 3000;
@@ -352,7 +356,7 @@ export async function pump() {
 
       if (animated) {
         const turns = batch.filter((e) => e.k === 'turn').length;
-        const cap = BATCH_MS * Math.max(1, turns) + (g.winner != null ? BATCH_MS : 0);
+        const cap = Math.min(CATCH_UP_MS, BATCH_MS * Math.max(1, turns) + (g.winner != null ? BATCH_MS : 0));
         try {
           await capped(Promise.resolve().then(() => hooks.animate(batch, g)), cap);
         } catch (e) {

@@ -208,24 +208,28 @@ test('states queue in order: effects on the old table, a backlog paces up and sk
   await context.close();
 });
 
-test('a long catch-up is applied at once: no effect or sound entry by entry', async () => {
+test('a batch too long to play within a few seconds is applied at once: no effect or sound entry by entry', async () => {
   const { page, context } = await openSteady();
   await dial(page, 'CATCH1');
   await opened(page);
   await recordHooks(page);
   await push('CATCH1', state(1));
   await until(() => page.evaluate(() => __tarn.seen === 1));
-  await page.evaluate(() => (window.__calls.length = 0));
-  // 500 new entries at once, each a hit on this player
-  await push('CATCH1', state(501, { tail: 500, kind: 'dmg' }));
-  await until(() => page.evaluate(() => __tarn.seen === 501));
-  assert.deepEqual(await calls(page), ['render', 'effects:501:0']);
-  assert.equal(await page.evaluate(() => __tarn.stats.skipped), 1);
+  // new entries at once, each a hit on this player: 199 replayed for over three minutes
+  let total = 1;
+  for (const n of [500, 199, 30]) {
+    await page.evaluate(() => (window.__calls.length = 0));
+    total += n;
+    await push('CATCH1', state(total, { tail: n, kind: 'dmg' }));
+    await until(() => page.evaluate((total) => __tarn.seen === total, total));
+    assert.deepEqual(await calls(page), ['render', `effects:${total}:0`], `${n} entries`);
+  }
+  assert.equal(await page.evaluate(() => __tarn.stats.skipped), 3);
   // an ordinary batch after it plays as before
-  await page.evaluate(() => (window.__auto = true));
-  await push('CATCH1', state(502));
-  await until(() => page.evaluate(() => __tarn.seen === 502));
-  assert.deepEqual((await calls(page)).slice(2), ['animate:502:501:1', 'render', 'effects:502:1']);
+  await page.evaluate(() => ((window.__auto = true), (window.__calls.length = 0)));
+  await push('CATCH1', state(total + 1));
+  await until(() => page.evaluate((n) => __tarn.seen === n, total + 1));
+  assert.deepEqual(await calls(page), [`animate:${total + 1}:${total}:1`, 'render', `effects:${total + 1}:1`]);
   await context.close();
 });
 
@@ -341,7 +345,7 @@ test('a whole game against bots, played through the socket to its end', async ()
   await context.close();
 });
 
-test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more when the game ends', async () => {
+test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more when the game ends, never more than 12000 ms', async () => {
   const { page, context } = await openSteady({ spySockets: true });
   await dial(page, 'CAP001');
   await opened(page);
@@ -353,7 +357,10 @@ test('the batch cap: 6000 ms for each turn entry (at least one), 6000 ms more wh
   const cases = [
     [state(2), 6000],
     [state(4, { kind: 'turn', tail: 2 }), 12000],
-    [state(7, { kind: 'turn', tail: 3, winner: 1 }), 24000],
+    [state(5, { kind: 'turn', tail: 1, winner: 1 }), 12000],
+    // the page never falls behind the game's clock by more than a few seconds
+    [state(8, { kind: 'turn', tail: 3, winner: 1 }), 12000],
+    [state(14, { kind: 'turn', tail: 6 }), 12000],
   ];
   // the clock moves on in steps, each after a frame the page ignores, so the
   // watchdog never takes the silent line for dead
