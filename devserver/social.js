@@ -19,7 +19,12 @@ export const REQUESTS_MAX = 20; // outgoing requests waiting at once
 // What one player may send others in a minute: room invites, and friend codes
 // tried (a code is short enough to guess by trying).
 export const ROOM_INVITES_PER_MIN = 10;
+export const PARTY_INVITES_PER_MIN = 10;
 export const CODE_TRIES_PER_MIN = 10;
+// One account's friends sockets, and the frames they may send together in a
+// second: a flood spread over many sockets must not slow everyone else.
+export const SOCKETS_PER_ACCOUNT = 8;
+export const ACCOUNT_FRAMES_PER_SECOND = 100;
 const MINUTE = 60000;
 const RECENT_MAX = 20;
 const TOKEN_MAX = 4096;
@@ -58,6 +63,8 @@ export function createSocial(ctx) {
   const streaks = new Map();
   const conns = new Set();
   let expiry = null;
+  /** @type {Set<any>|null} sockets owed a whole snapshot at the flush planned for this tick, or null when none is planned */
+  let planned = null;
   let nextConn = 1;
 
   const cfg = (k) => ctx.config[k] ?? SOCIAL_DEFAULTS[k];
@@ -210,6 +217,33 @@ export function createSocial(ctx) {
       if (c.ws.readyState === c.ws.OPEN) c.ws.send(JSON.stringify(out));
     }
     armExpiry(now);
+  }
+
+  /**
+   * Plans one flush for the end of this tick, however many frames ask for it:
+   * each flush builds every socket's snapshot, so one per frame let a flood
+   * spread over many sockets hold the process.
+   */
+  function flushSoon(force) {
+    if (!planned) {
+      planned = new Set();
+      setImmediate(() => {
+        const whole = planned;
+        planned = null;
+        flush(whole);
+      });
+    }
+    for (const c of force) planned.add(c);
+  }
+
+  /** True when the account of `p` may have one more frame acted on this second (and counts it). */
+  function accountFrame(p, now) {
+    if (!(now - (p.frameAt ?? 0) < 1000)) {
+      p.frameAt = now;
+      p.frames = 0;
+    }
+    p.frames = (p.frames ?? 0) + 1;
+    return p.frames <= ACCOUNT_FRAMES_PER_SECOND;
   }
 
   /** True when `p` may do `what` once more this minute (and counts it). */
@@ -434,6 +468,8 @@ export function createSocial(ctx) {
       if (party?.queued) return fail(p, 'unavailable');
       if (party && party.members.length >= PARTY_MAX) return fail(p, 'party full');
       if (party?.members.includes(q.uid)) return;
+      // invite and leave in a loop made a fresh party, and a fresh invite, every time
+      if (!allowed(p, 'invite', PARTY_INVITES_PER_MIN)) return fail(p, 'too many');
       party ??= newParty(p);
       q.invites = [
         ...q.invites.filter((i) => i.party !== party.id),
@@ -521,6 +557,10 @@ export function createSocial(ctx) {
     }
     if (conn.uid && conn.uid !== a.id) detach(conn);
     const p = players.get(a.id) ?? makePlayer(a.id, {});
+    if (!p.sockets.has(conn) && p.sockets.size >= SOCKETS_PER_ACCOUNT) {
+      sendConn(conn, { t: 'socialError', m: 'too many' });
+      return;
+    }
     p.account = a;
     if (!p.sockets.has(conn)) {
       p.sockets.add(conn);
@@ -558,11 +598,12 @@ export function createSocial(ctx) {
       else {
         const p = conn.uid ? players.get(conn.uid) : null;
         if (!p || !p.account) return sendConn(conn, { t: 'socialError', m: 'sign in' });
+        if (!accountFrame(p, now)) return; // the account's other sockets spent this second
         run(p, m, conn);
       }
       const force = conn.force;
       conn.force = new Set();
-      flush(force);
+      flushSoon(force);
     } catch (e) {
       console.error('social', m.t, e);
     }
@@ -670,7 +711,7 @@ export function createSocial(ctx) {
         ws.on('close', () => {
           conns.delete(conn);
           detach(conn);
-          flush();
+          flushSoon([]);
         });
         ws.on('error', () => {});
       });

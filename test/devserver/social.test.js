@@ -4,7 +4,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
-import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN } from '../../devserver/social.js';
+import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN, PARTY_INVITES_PER_MIN, SOCKETS_PER_ACCOUNT, ACCOUNT_FRAMES_PER_SECOND } from '../../devserver/social.js';
 import { FRIENDS_MAX } from '../../public/game/engine.js';
 import { thaiDay } from '../../public/game/quests.js';
 import { openSocket, accessToken, join } from './client.js';
@@ -46,6 +46,19 @@ async function player(email, name) {
   c.snap = await c.next('social');
   c.access = access;
   return c;
+}
+
+/** Runs `check` until it stops throwing; the bound only ends a wait that never ends. */
+async function eventually(check, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    try {
+      return check();
+    } catch (e) {
+      if (Date.now() > end) throw e;
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
 }
 
 /** The next snapshot that passes `test`. */
@@ -443,4 +456,65 @@ test('two signed-in players who finish a room game together become each other’
   assert.equal(ra.recent[0].name, 'Ben');
   assert.equal(rb.recent[0].name, 'Ann');
   for (const c of [a, b, ta, tb]) c.close();
+});
+
+test('party-invite loops: invite and leave pairs from many sockets of one account meet a cap a minute', async () => {
+  const [a, b] = await friends();
+  // more sockets of Ann's account, as a flooder would open
+  const tabs = [a];
+  for (let i = 0; i < 3; i++) {
+    const c = openSocket(s.port, '/social');
+    await c.opened;
+    c.send({ t: 'auth', token: a.access });
+    await c.next('social');
+    tabs.push(c);
+  }
+  const before = b.raw.length;
+  // 20 invite+leave pairs on each socket: 80 invites, none over a socket's frame limit
+  for (let i = 0; i < 20; i++) for (const c of tabs) (c.send({ t: 'invite', uid: b.snap.me }), c.send({ t: 'leave' }));
+  // every frame is in once Ann's own log shows them
+  await eventually(() => assert.equal(s.ctx.log.filter((f) => f.room === 'social' && /"t":"(invite|leave)"/.test(f.text)).length, 160));
+  b.send({ t: 'ping' });
+  await b.next('pong');
+  a.send({ t: 'ping' });
+  await a.next('pong');
+  const fresh = new Set(b.raw.slice(before).flatMap((m) => (m.invites ?? []).map((i) => i.party)));
+  assert.ok(fresh.size <= PARTY_INVITES_PER_MIN, `${fresh.size} party invites reached the friend`);
+  assert.ok(a.inbox.some((m) => m.t === 'socialError' && m.m === 'too many'), 'the sender is told');
+  for (const c of [...tabs, b]) c.close();
+});
+
+test('one account: a bounded number of friends sockets, and a bounded number of frames a second over all of them', async () => {
+  const [a, b] = await friends();
+  const extra = [];
+  for (let i = 0; i < SOCKETS_PER_ACCOUNT + 4; i++) {
+    const c = openSocket(s.port, '/social');
+    await c.opened;
+    c.send({ t: 'auth', token: a.access });
+    extra.push(c);
+  }
+  // the first ones join Ann's account (she has one already); the rest are refused and get no snapshot
+  await eventually(() => assert.equal(extra.filter((c) => c.inbox.some((m) => m.t === 'social' || m.t === 'socialError')).length, extra.length));
+  const taken = extra.filter((c) => c.inbox.some((m) => m.t === 'social'));
+  const refused = extra.filter((c) => c.inbox.some((m) => m.t === 'socialError' && m.m === 'too many'));
+  assert.equal(taken.length, SOCKETS_PER_ACCOUNT - 1);
+  assert.equal(refused.length, 5);
+  // a refused socket acts as nobody
+  refused[0].send({ t: 'status', state: 'game', mode: 'bots' });
+  assert.equal((await refused[0].next('socialError', 3000, (m) => m.m === 'sign in')).m, 'sign in');
+
+  // 90 frames on each of three sockets (under a socket's limit): the account's frames are capped as one
+  const three = [a, taken[0], taken[1]];
+  const mark = s.ctx.log.length;
+  for (let i = 0; i < 90; i++) for (const c of three) c.send({ t: 'card', uid: b.snap.me });
+  await eventually(() => assert.equal(s.ctx.log.slice(mark).filter((f) => f.room === 'social' && f.text.includes('"card"')).length, 270));
+  // every answer owed to Ann's first socket was sent before this pong
+  a.send({ t: 'ping' });
+  await a.next('pong');
+  const answered = a.inbox.filter((m) => m.t === 'friendCard').length;
+  // the cap counts whole seconds: a burst across a second's edge may get two seconds' worth
+  assert.ok(answered <= 2 * ACCOUNT_FRAMES_PER_SECOND, `${answered} of 270 acted on`);
+  assert.ok(answered >= 1);
+  assert.ok(three.every((c) => c.ws.readyState === c.ws.OPEN), 'no socket went over its own limit');
+  for (const c of [...extra, a, b]) c.close();
 });
