@@ -3,7 +3,7 @@
 // by matchmaking, taken back after a reload, or played as the tutorial. So
 // nothing the table remembered about one game (unread log entries, HP shown,
 // bubbles, the results' landing) can leak into the next.
-import { S, t, freshSession } from './core.js';
+import { S, freshSession } from './core.js';
 import { clearView } from './view.js';
 import { hooks } from './hooks.js';
 import { connect, closeRoom, setRoom, useSocket } from './room.js';
