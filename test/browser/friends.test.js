@@ -217,3 +217,37 @@ test('signing out while the socket closes: no error, no redial, no second socket
     await context.close();
   }
 });
+
+test('a flood of snapshots on the friends socket is merged at once and drawn at most once a frame', async () => {
+  const { page, context, errors } = await signedIn('flood@test', 'Fay');
+  const seen = await page.evaluate(async () => {
+    const app = document.getElementById('app');
+    let draws = 0;
+    const watch = new MutationObserver((recs) => (draws += recs.filter((r) => r.target === app).length));
+    watch.observe(app, { childList: true });
+    let frames = 0;
+    const counting = () => {
+      frames++;
+      if (frames < 1000) requestAnimationFrame(counting);
+    };
+    requestAnimationFrame(counting);
+    // 400 snapshots in one task through the page's own socket, each with a new party invite
+    const ws = __tarn.social.ws;
+    const until = Date.now() + 60000;
+    for (let i = 0; i < 400; i++) {
+      const invites = [{ party: 'flood' + i, from: { name: 'Mallory', avatar: null }, until }];
+      ws.dispatchEvent(new MessageEvent('message', { data: JSON.stringify({ t: 'social', invites }) }));
+    }
+    const merged = __tarn.social.invites[0].party;
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    await new Promise((r) => setTimeout(r, 0)); // the records of the last frame's drawing
+    watch.disconnect();
+    frames = 1000;
+    return { draws, merged, badge: document.querySelector('#app .friends-btn .count-badge')?.textContent };
+  });
+  assert.equal(seen.merged, 'flood399', 'each snapshot merged as it came');
+  assert.ok(seen.draws >= 1 && seen.draws <= 2, `${seen.draws} drawings for 400 snapshots`);
+  assert.equal(seen.badge, '1', 'what is drawn is the newest snapshot');
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -136,6 +136,27 @@ export function syncStatus() {
 
 const KEEP = new Set(['t', 'ws', 'heard', 'ready', '__proto__', 'constructor', 'prototype']);
 
+// A flood of snapshots (an invite loop) must not hold the page: each is merged
+// at once, and what they change is drawn, and chimed, at most once a frame.
+let drawPlanned = false;
+let chime = false;
+
+function drawSoon(fresh) {
+  chime ||= fresh;
+  if (drawPlanned) return;
+  drawPlanned = true;
+  const win = globalThis;
+  // a hidden page draws no frames: a timer, which the browser slows there anyway
+  const frame = typeof win.requestAnimationFrame === 'function' && !win.document?.hidden ? (f) => win.requestAnimationFrame(f) : (f) => win.setTimeout(f, 0);
+  frame(() => {
+    drawPlanned = false;
+    if (chime) sfx.chat();
+    chime = false;
+    hooks.showInvites();
+    if (!gameRunning()) hooks.render();
+  });
+}
+
 const ON_SOCIAL = {
   social(m) {
     const soc = S.social;
@@ -147,9 +168,7 @@ const ON_SOCIAL = {
     soc.ready = true;
     const fresh =
       list(soc.invites).some((i) => !parties.has(i?.party)) || list(soc.roomInvites).some((i) => !rooms.has(i?.room));
-    if (fresh) sfx.chat();
-    hooks.showInvites();
-    if (!gameRunning()) hooks.render();
+    drawSoon(fresh);
   },
   socialError(m) {
     if (!S.social?.ready) return;
