@@ -54,8 +54,11 @@ function shopOffers(prices, now = Date.now()) {
  * backwards into the words after it), trimmed.
  */
 export function cleanName(v) {
+  // a lone surrogate is no text at all: the whole name is refused
+  if (typeof v !== 'string' || /\p{Cs}/u.test(v)) return '';
+  // controls, and the marks that turn or break the text around a name (direction marks and overrides, line separators)
   // eslint-disable-next-line no-control-regex
-  return typeof v === 'string' ? v.replace(/[\u0000-\u001f\u007f\u202a-\u202e\u2066-\u2069]/g, '').trim() : '';
+  return v.replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028\u2029\u202a-\u202e\u2066-\u2069]/g, '').trim();
 }
 
 /** What other players may see of an account: its look, its record and which achievements it has (never the numbers behind them). */

@@ -28,7 +28,7 @@ async function signedIn(fields = {}) {
   return p;
 }
 
-test('names: control characters removed, length in code points', async () => {
+test('names: control characters, direction marks and line separators removed, a lone surrogate refused, length in code points', async () => {
   const { page, context } = await standIn.open();
   try {
     const THAI16 = 'ที่นี่น้ำใสมากกก'; // base letters with marks above
@@ -44,9 +44,15 @@ test('names: control characters removed, length in code points', async () => {
         emoji: m.nameLength('😀'),
         emojiUnits: '😀'.length,
         max: m.NAME_MAX,
+        marks: m.cleanName('\u200eA\u200fB\u061cC\u2028D\u2029\u202eE\u2066\u0085'),
+        pair: m.cleanName('😀 Joy'),
+        lone: [m.cleanName('Bad\ud800'), m.cleanName('\udc00Bad')],
       };
     }, THAI16);
-    assert.deepEqual(out, { tab: 'AB', ctl: 'xy', spaces: '', thai: 16, thai17: 17, utf16: 16, emoji: 1, emojiUnits: 2, max: 16 });
+    assert.deepEqual(out, {
+      tab: 'AB', ctl: 'xy', spaces: '', thai: 16, thai17: 17, utf16: 16, emoji: 1, emojiUnits: 2, max: 16,
+      marks: 'ABCDE', pair: '😀 Joy', lone: ['', ''],
+    });
   } finally {
     await context.close();
   }

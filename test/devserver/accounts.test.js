@@ -4,7 +4,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { startStandIn } from '../../devserver/server.js';
-import { CARD_PRICE, START_COINS, TUTORIAL_REWARD } from '../../devserver/accounts.js';
+import { CARD_PRICE, START_COINS, TUTORIAL_REWARD, cleanName } from '../../devserver/accounts.js';
 import { defaultDeck } from '../../public/game/engine.js';
 import { accessToken } from './client.js';
 
@@ -72,6 +72,26 @@ test('names: the first and the first change are free, then 20 crystals', async (
   assert.equal(first.freeRename, false);
   assert.equal((await call('name', { name: 'Annie' })).body.coins, 5);
   assert.equal((await call('name', { name: 'Anya' })).body.error, 'coins');
+});
+
+test('names lose the marks that turn or break the text around them; a lone surrogate is refused', async () => {
+  const cases = [
+    ['A\u200eB\u200fC', 'ABC'], // direction marks
+    ['\u061cNoor\u202e', 'Noor'], // the Arabic letter mark, an override
+    ['Li\u2028ne\u2029s', 'Lines'], // line and paragraph separators
+    ['\u0085Pat\u009f', 'Pat'], // C1 controls
+    ['\u2066Iso\u2069', 'Iso'],
+    ['Tab\there ', 'Tabhere'],
+    ['😀 Joy', '😀 Joy'], // a pair is a character
+    ['ที่นี่', 'ที่นี่'],
+    ['Bad\ud800', ''],
+    ['\udc00Bad', ''],
+    [42, ''],
+  ];
+  for (const [raw, clean] of cases) assert.equal(cleanName(raw), clean, JSON.stringify(raw));
+  const call = await signIn();
+  assert.equal((await call('name', { name: 'Ann\ud800' })).body.error, 'name');
+  assert.equal((await call('name', { name: '\u200fAnn\u2028' })).body.name, 'Ann');
 });
 
 test('buy: price, coins, owned; buy-slot', async () => {

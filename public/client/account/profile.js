@@ -33,10 +33,17 @@ export function dropProfileEdit() {
 /** The longest name, in characters (code points, not UTF-16 units). */
 export const NAME_MAX = 16;
 
-/** A typed name with control characters (U+0000..U+001F, U+007F) removed, trimmed. */
+/**
+ * A typed name with control characters removed (U+0000..U+001F, U+007F..U+009F),
+ * and the marks that would turn or break the text around it (direction marks,
+ * embeddings and isolates, line and paragraph separators), trimmed. A name
+ * holding a lone surrogate is no text: it comes back empty.
+ */
 export function cleanName(v) {
+  const s = String(v ?? '');
+  if (/\p{Cs}/u.test(s)) return '';
   // eslint-disable-next-line no-control-regex
-  return String(v ?? '').replace(/[\u0000-\u001f\u007f]/g, '').trim();
+  return s.replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028\u2029\u202a-\u202e\u2066-\u2069]/g, '').trim();
 }
 
 /** A name's length as the player sees it: code points, so an emoji or a Thai mark counts once each. */
