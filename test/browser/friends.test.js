@@ -218,19 +218,13 @@ test('signing out while the socket closes: no error, no redial, no second socket
   }
 });
 
-test('a flood of snapshots on the friends socket is merged at once and drawn at most once a frame', async () => {
+test('a flood of snapshots on the friends socket is merged at once and drawn once, not once each', async () => {
   const { page, context, errors } = await signedIn('flood@test', 'Fay');
   const seen = await page.evaluate(async () => {
     const app = document.getElementById('app');
     let draws = 0;
     const watch = new MutationObserver((recs) => (draws += recs.filter((r) => r.target === app).length));
     watch.observe(app, { childList: true });
-    let frames = 0;
-    const counting = () => {
-      frames++;
-      if (frames < 1000) requestAnimationFrame(counting);
-    };
-    requestAnimationFrame(counting);
     // 400 snapshots in one task through the page's own socket, each with a new party invite
     const ws = __tarn.social.ws;
     const until = Date.now() + 60000;
@@ -240,9 +234,8 @@ test('a flood of snapshots on the friends socket is merged at once and drawn at 
     }
     const merged = __tarn.social.invites[0].party;
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    await new Promise((r) => setTimeout(r, 0)); // the records of the last frame's drawing
+    await new Promise((r) => setTimeout(r, 0)); // the records of the last drawing
     watch.disconnect();
-    frames = 1000;
     return { draws, merged, badge: document.querySelector('#app .friends-btn .count-badge')?.textContent };
   });
   assert.equal(seen.merged, 'flood399', 'each snapshot merged as it came');

@@ -137,24 +137,34 @@ export function syncStatus() {
 const KEEP = new Set(['t', 'ws', 'heard', 'ready', '__proto__', 'constructor', 'prototype']);
 
 // A flood of snapshots (an invite loop) must not hold the page: each is merged
-// at once, and what they change is drawn, and chimed, at most once a frame.
+// at once, and what they change is drawn, and chimed, once for every snapshot
+// that came before the drawing's turn. The turn is a posted message, a task
+// queued behind the socket's messages already waiting: unlike a frame it also
+// comes in a hidden tab and under a test's held clock.
 let drawPlanned = false;
 let chime = false;
+/** @type {MessagePort|null} */
+let drawPort = null;
+
+function drawNow() {
+  drawPlanned = false;
+  if (chime) sfx.chat();
+  chime = false;
+  hooks.showInvites();
+  if (!gameRunning()) hooks.render();
+}
 
 function drawSoon(fresh) {
   chime ||= fresh;
   if (drawPlanned) return;
   drawPlanned = true;
-  const win = globalThis;
-  // a hidden page draws no frames: a timer, which the browser slows there anyway
-  const frame = typeof win.requestAnimationFrame === 'function' && !win.document?.hidden ? (f) => win.requestAnimationFrame(f) : (f) => win.setTimeout(f, 0);
-  frame(() => {
-    drawPlanned = false;
-    if (chime) sfx.chat();
-    chime = false;
-    hooks.showInvites();
-    if (!gameRunning()) hooks.render();
-  });
+  if (!drawPort && typeof MessageChannel === 'function') {
+    const ch = new MessageChannel();
+    ch.port1.onmessage = drawNow;
+    drawPort = ch.port2;
+  }
+  if (drawPort) drawPort.postMessage(0);
+  else setTimeout(drawNow, 0);
 }
 
 const ON_SOCIAL = {
