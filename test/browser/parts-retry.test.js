@@ -55,7 +55,9 @@ test('a table module that never comes gives Try again on a phone, and Try again 
       return dropping(page, TABLE, () => down);
     });
     // the bound only ends a wait that never ends (the old page kept "Loading…" for good)
-    const retry = await page.waitForSelector('#app [data-act="partRetry"]', { timeout: 60_000 });
+    await page.waitForSelector('#app [data-act="partRetry"]', { timeout: 60_000 });
+    // a redraw (the idle warm-up asking too) may replace the button: read it where it is
+    const retry = page.locator('#app [data-act="partRetry"]');
     assert.equal(await retry.textContent(), 'Try again');
     assert.equal(await page.textContent('#app [role="alert"] p'), FAILED);
     assert.ok(asked() >= 2, `asked ${asked()} times before giving up`);
