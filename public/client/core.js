@@ -5,7 +5,7 @@
 // which app.js calls first.
 import { STR } from '../i18n.js';
 import { TUT } from '../tutorial-texts.js';
-import { thaiLines } from './thai.js';
+import { thaiText } from './thai.js';
 import * as FX from '../fx-settings.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 import { PAGES } from './pagelist.js';
@@ -381,7 +381,8 @@ function lookup(tables, k, a) {
   let v = own(tables[S.lang], k);
   if (v == null) v = own(tables.en, k);
   const out = typeof v === 'function' ? v(...a) : v;
-  return S.lang === 'th' ? thaiLines(out) : out;
+  // Thai is set for drawing at every depth: nested tables and their functions too.
+  return S.lang === 'th' ? thaiText(out) : out;
 }
 
 export function t(k, ...a) {
