@@ -385,6 +385,11 @@ function lookup(tables, k, a) {
   return S.lang === 'th' ? thaiText(out) : out;
 }
 
+/** A text, list or table read from a table other than STR and TUT, as drawn in the current language. */
+export function drawnText(v) {
+  return S.lang === 'th' ? thaiText(v) : v;
+}
+
 export function t(k, ...a) {
   return lookup(STR, k, a);
 }

@@ -11,13 +11,15 @@ import { readLogin } from './auth.js';
 import { icon, scatter } from './faces.js';
 import { settledIf } from './roots.js';
 import { need } from './parts.js';
+import { plainText } from './thai.js';
 
 
 const PRODUCT = 'Tarn Wick';
 
 /** The document title of a page: its title text and the product, or the product alone. */
 export function pageTitle(page) {
-  return page ? `${t(page) ?? page} · ${PRODUCT}` : PRODUCT;
+  // a title never wraps: it carries none of the marks that set where Thai lines break
+  return page ? `${plainText(t(page) ?? page)} · ${PRODUCT}` : PRODUCT;
 }
 
 /** The document title, written only when it changes. */

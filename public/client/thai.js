@@ -42,6 +42,7 @@ const NUM_BEFORE = /([0-9][0-9,./]*) (?=[\u0E00-\u0E7F])/g;
 const NUM_AFTER = /([\u0E00-\u0E7F]) (?=[0-9])/g;
 const BLANK_TAIL = / (?=[\u0E46])/g;
 const BOUND = /[\u2060\u200b]/g;
+const IS_BOUND = /^[\u2060\u200b]$/;
 const WORDS = new RegExp([...THAI_WORDS].sort((a, b) => b.length - a.length).join('|'), 'g');
 
 const MEMO_MAX = 4000;
@@ -122,6 +123,25 @@ export function thaiText(v) {
     deep.set(v, d);
   }
   return d;
+}
+
+/**
+ * Texts drawn one after another as one line (a sentence and a link inside it):
+ * passed as a whole, so the seams between them break like the rest, and cut
+ * back into pieces of the same letters. A mark at a seam ends the piece before.
+ */
+export function thaiPieces(parts) {
+  const whole = thaiLines(parts.join(''));
+  const out = [];
+  let at = 0;
+  for (const part of parts) {
+    let end = at;
+    for (let n = 0; n < part.length && end < whole.length; end++) if (!IS_BOUND.test(whole[end])) n++;
+    while (end < whole.length && IS_BOUND.test(whole[end])) end++;
+    out.push(whole.slice(at, end));
+    at = end;
+  }
+  return out;
 }
 
 /** `text` without the pass's invisible marks: for titles, labels and the document title, which never wrap. */

@@ -91,3 +91,53 @@ test('chromium breaks no Thai text of the tables inside a game word or between a
     await context.close();
   }
 });
+
+/** Visible Thai text nodes of the page where two letters stand side by side with no mark of the pass between them. */
+function unpassed(page) {
+  return page.evaluate(() => {
+    const LETTER = /[\u0E01-\u0E30\u0E32\u0E40-\u0E46]/;
+    const out = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const el = n.parentElement;
+      if (!el || el.closest('script, style, template') || el.getClientRects().length === 0) continue;
+      const s = n.nodeValue;
+      for (let i = 1; i < s.length; i++) {
+        if (LETTER.test(s[i]) && /[\u0E00-\u0E7F]/.test(s[i - 1])) {
+          out.push(`${el.tagName.toLowerCase()}.${String(el.className).split(' ')[0]}: ${s.trim()}`);
+          break;
+        }
+      }
+    }
+    return out;
+  });
+}
+
+test('the pages a reader read draw their Thai through the pass: legal pages, What’s new, the handbook', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.lang': 'th', 'tw.seenVersion': '0.0.1' } });
+  try {
+    const seen = {};
+    // What's new opens by itself for a version not seen yet; unfolded, it lists every release
+    await page.waitForSelector('#whats-new [role="dialog"]');
+    await page.click('[data-act="whatsNewAll"]');
+    await page.waitForSelector('#whats-new .wn-old');
+    seen.whatsNew = await unpassed(page);
+    await page.click('#whats-new .wn-ok');
+    await until(() => page.evaluate(() => !document.querySelector('#whats-new [role="dialog"]')));
+    for (const name of ['privacy', 'terms']) {
+      await page.evaluate(async (name) => (await import('/client/routes.js')).go(name), name);
+      await page.waitForSelector('#app .legal-page');
+      seen[name] = await unpassed(page);
+      // the title of a tab or a bookmark carries none of the pass's marks
+      assert.doesNotMatch(await page.title(), /[\u2060\u200b]/, name);
+    }
+    await page.evaluate(async () => (await import('/client/routes.js')).go(''));
+    await page.evaluate(async () => (await import('/client/input.js')).actOf('settings')(document.body, new Event('click')));
+    await page.click('#settings [data-act="bookOpen"]');
+    await page.waitForSelector('#settings .book');
+    seen.handbook = await unpassed(page);
+    assert.deepEqual(seen, { whatsNew: [], privacy: [], terms: [], handbook: [] });
+  } finally {
+    await context.close();
+  }
+});

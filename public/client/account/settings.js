@@ -3,7 +3,7 @@
 // the crystals that fly into the balance, and the web build's service worker
 // and install offer. The sheet lives in #settings, outside #app: the table is
 // rebuilt on every update, which would drop a slider mid-drag.
-import { S, t, esc, own, store, applyFx, IS_APP } from '../core.js';
+import { S, t, esc, own, store, applyFx, IS_APP, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast, note, clearNotes } from '../notices.js';
@@ -80,7 +80,7 @@ function standalone() {
 }
 
 function legalLinks() {
-  const table = own(LEGAL, S.lang) ?? LEGAL.en;
+  const table = drawnText(own(LEGAL, S.lang) ?? LEGAL.en);
   const a = (p) => `<button data-act="legalOpen" data-page="${p}">${esc(table[p]?.title ?? t(p))}</button>`;
   return `<div class="set-legal">${a('privacy')}${a('terms')}</div>`;
 }
@@ -180,7 +180,7 @@ function rewardOf(id) {
   if (Object.hasOwn(CARDS, id)) return [t('kindName')?.card ?? 'card', cardName(id)];
   const it = own(COSMETICS, id);
   if (!it) return null;
-  return [own(t('kindName') ?? {}, it.type) ?? it.type, own(it.name, S.lang) ?? it.name.en];
+  return [own(t('kindName') ?? {}, it.type) ?? it.type, drawnText(own(it.name, S.lang) ?? it.name.en)];
 }
 
 let noteTimers = [];

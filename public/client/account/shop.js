@@ -1,7 +1,7 @@
 // The Shop page: featured item per tab, tiles, the detail sheet and the
 // two-tap purchase on the button itself. The game server checks every
 // purchase against the price the player saw; the page only shows and asks.
-import { S, t, esc, own } from '../core.js';
+import { S, t, esc, own, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { buy, buySlot, loadMe } from '../api.js';
 import { toast } from '../notices.js';
@@ -40,7 +40,7 @@ export function itemName(key) {
   if (itemKind(key) === 'card') return CARDS[key].name;
   const it = own(COSMETICS, key);
   if (!it) return String(key);
-  return own(it.name, S.lang) || it.name.en;
+  return drawnText(own(it.name, S.lang) || it.name.en);
 }
 
 function typeLine(key) {

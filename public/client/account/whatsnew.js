@@ -1,7 +1,7 @@
 // What's new: the release notes of changes.json in their own overlay root,
 // opened once by themselves after an update and any time from the title
 // screen's megaphone. Also the sign-in window's root, drawn the same way.
-import { S, t, esc, own, store, routePage } from '../core.js';
+import { S, t, esc, own, store, routePage, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { getChanges, keepChanges } from '../api.js';
 import { ROOTS, settledIf } from '../roots.js';
@@ -55,7 +55,7 @@ export function whatsNewButton() {
 function list(r) {
   const mine = lines(r, S.lang);
   const use = mine.length ? mine : lines(r, 'en');
-  return `<ul class="wn-list">${use.map((l) => `<li>${esc(l)}</li>`).join('')}</ul>`;
+  return `<ul class="wn-list">${use.map((l) => `<li>${esc(drawnText(l))}</li>`).join('')}</ul>`;
 }
 
 /** The What's new window, while open and while there is a noted release. */
