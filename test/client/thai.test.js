@@ -1,7 +1,7 @@
 // The Thai pass: a break only between words, game words whole, numbers beside their words.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { thaiLines, thaiText, plainText, THAI_WORDS } from '../../public/client/thai.js';
+import { thaiLines, thaiText, thaiPieces, plainText, THAI_WORDS } from '../../public/client/thai.js';
 import { thaiTexts } from '../texts/thai-texts.js';
 
 const WJ = '\u2060';
@@ -61,4 +61,14 @@ test('thaiText reaches nested tables, lists and the texts their functions return
 
 test('the list holds each game word once', () => {
   assert.equal(new Set(THAI_WORDS).size, THAI_WORDS.length);
+});
+
+test('thaiPieces sets pieces drawn side by side as one text and cuts it back where they met', () => {
+  const parts = ['ติดต่อเราได้', 'ผ่านเซิร์ฟเวอร์ Discord ของเกม', ' เมื่อนโยบายนี้เปลี่ยน'];
+  const pieces = thaiPieces(parts);
+  assert.equal(pieces.join(''), thaiLines(parts.join('')));
+  assert.deepEqual(pieces.map(plainText), parts);
+  // the seam between two Thai words is a break, and it stays outside the link's words
+  assert.ok(pieces[0].endsWith(ZWSP));
+  assert.deepEqual(thaiPieces(['Go ', 'there', '.']), ['Go ', 'there', '.']);
 });
