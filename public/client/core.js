@@ -5,7 +5,7 @@
 // which app.js calls first.
 import { STR } from '../i18n.js';
 import { TUT } from '../tutorial-texts.js';
-import { thaiText } from './thai.js';
+import { thaiText, plainText } from './thai.js';
 import * as FX from '../fx-settings.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 import { PAGES } from './pagelist.js';
@@ -392,6 +392,11 @@ export function drawnText(v) {
 
 export function t(k, ...a) {
   return lookup(STR, k, a);
+}
+
+/** `t` for a title, a label or a placeholder: text that never wraps carries none of the Thai pass's marks. */
+export function tl(k, ...a) {
+  return plainText(t(k, ...a));
 }
 
 export function tt(k, ...a) {

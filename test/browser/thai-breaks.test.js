@@ -92,7 +92,10 @@ test('chromium breaks no Thai text of the tables inside a game word or between a
   }
 });
 
-/** Visible Thai text nodes of the page where two letters stand side by side with no mark of the pass between them. */
+/**
+ * Visible Thai text nodes of the page where two letters stand side by side with
+ * no mark of the pass between them, and titles and labels that carry its marks.
+ */
 function unpassed(page) {
   return page.evaluate(() => {
     const LETTER = /[\u0E01-\u0E30\u0E32\u0E40-\u0E46]/;
@@ -109,6 +112,12 @@ function unpassed(page) {
         }
       }
     }
+    // titles and labels never wrap: they carry none of the pass's marks
+    for (const el of document.body.querySelectorAll('[title], [aria-label], [placeholder]')) {
+      for (const a of ['title', 'aria-label', 'placeholder']) {
+        if (/[\u2060\u200b]/.test(el.getAttribute(a) ?? '')) out.push(`${el.tagName.toLowerCase()}[${a}]: ${el.getAttribute(a)}`);
+      }
+    }
     return out;
   });
 }
@@ -117,6 +126,8 @@ test('the pages a reader read draw their Thai through the pass: legal pages, Wha
   const { page, context } = await standIn.open({ storage: { 'tw.lang': 'th', 'tw.seenVersion': '0.0.1' } });
   try {
     const seen = {};
+    await page.waitForSelector('#app [data-act="settings"]', { state: 'attached' });
+    seen.title = await unpassed(page);
     // What's new opens by itself for a version not seen yet; unfolded, it lists every release
     await page.waitForSelector('#whats-new [role="dialog"]');
     await page.click('[data-act="whatsNewAll"]');
@@ -136,7 +147,7 @@ test('the pages a reader read draw their Thai through the pass: legal pages, Wha
     await page.click('#settings [data-act="bookOpen"]');
     await page.waitForSelector('#settings .book');
     seen.handbook = await unpassed(page);
-    assert.deepEqual(seen, { whatsNew: [], privacy: [], terms: [], handbook: [] });
+    assert.deepEqual(seen, { title: [], whatsNew: [], privacy: [], terms: [], handbook: [] });
   } finally {
     await context.close();
   }

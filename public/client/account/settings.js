@@ -3,7 +3,7 @@
 // the crystals that fly into the balance, and the web build's service worker
 // and install offer. The sheet lives in #settings, outside #app: the table is
 // rebuilt on every update, which would drop a slider mid-drag.
-import { S, t, esc, own, store, applyFx, IS_APP, drawnText } from '../core.js';
+import { S, t, tl, esc, own, store, applyFx, IS_APP, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast, note, clearNotes } from '../notices.js';
@@ -39,7 +39,7 @@ function fxRow() {
   const b = (l) =>
     `<button class="${S.fxLevel === l ? 'on' : ''}" data-act="fxLevel" data-level="${l}" aria-pressed="${S.fxLevel === l}">` +
     `${esc(own(names, l) ?? l)}</button>`;
-  return `<div class="set-row"><span>${esc(t('setFx'))}</span><span class="fx-levels lang" role="group" aria-label="${esc(t('setFx'))}">${b('off')}${b('potato')}${b('performance')}</span></div>`;
+  return `<div class="set-row"><span>${esc(t('setFx'))}</span><span class="fx-levels lang" role="group" aria-label="${esc(tl('setFx'))}">${b('off')}${b('potato')}${b('performance')}</span></div>`;
 }
 
 function shakeRow() {
@@ -47,7 +47,7 @@ function shakeRow() {
   const on = allowed && S.shakeOn;
   return (
     `<div class="set-row${allowed ? '' : ' off'}"><span>${esc(t('setShake'))}</span>` +
-    `<button class="set-switch${on ? ' on' : ''}" role="switch" data-act="shake" aria-checked="${on}" aria-label="${esc(t('setShake'))}"${allowed ? '' : ' disabled'}><i></i></button></div>`
+    `<button class="set-switch${on ? ' on' : ''}" role="switch" data-act="shake" aria-checked="${on}" aria-label="${esc(tl('setShake'))}"${allowed ? '' : ' disabled'}><i></i></button></div>`
   );
 }
 
@@ -62,7 +62,7 @@ export function couponRow() {
     `<form class="coupon-row set-row" data-coupon>` +
     `<label for="coupon">${esc(t('coupon'))}</label>` +
     `<input id="coupon" class="coupon-field" maxlength="${COUPON_MAX}" autocomplete="off" spellcheck="false" autocapitalize="characters"` +
-    ` placeholder="${esc(t('couponPlaceholder'))}" value="${esc(c.code)}">` +
+    ` placeholder="${esc(tl('couponPlaceholder'))}" value="${esc(c.code)}">` +
     `<button class="btn" type="submit"${busy ? ' disabled' : ''}>${esc(t(busy ? 'redeeming' : 'redeem'))}</button></form>`
   );
 }
@@ -102,7 +102,7 @@ export function settingsSheet(settled = false) {
   rows.push(`<button class="btn set-close" data-act="settingsClose">${esc(t('close'))}</button>`);
   return (
     `<div class="overlay${settled ? ' settled' : ''}" data-act="settingsClose">` +
-    `<div class="sheet set-sheet" role="dialog" aria-label="${esc(t('settings'))}" data-act="stay">` +
+    `<div class="sheet set-sheet" role="dialog" aria-label="${esc(tl('settings'))}" data-act="stay">` +
     `<h2>${esc(t('settings'))}</h2>${rows.join('')}</div></div>`
   );
 }
