@@ -6,11 +6,12 @@
 // time of all the browser's processes from /proc. Fresh context per boot,
 // one browser for all, the boots one after another.
 //
-//   node bench/title-boot.js [boots, default 20]
+//   node bench/title-boot.js [boots, default 20] [language: en (default) or th]
 import { readFileSync, readdirSync } from 'node:fs';
 import { startStandIn, launchBrowser, openPage } from '../test/browser/harness.js';
 
 const BOOTS = Math.max(1, Number(process.argv[2]) || 20);
+const LANG = process.argv[3] === 'th' ? 'th' : 'en';
 const TICK_MS = 10; // USER_HZ is 100 on Linux
 
 /**
@@ -55,7 +56,7 @@ const median = (xs) => {
 };
 
 async function boot(browser, standIn, everything) {
-  const { page, context, origin } = await openPage(browser, standIn, { blank: true });
+  const { page, context, origin } = await openPage(browser, standIn, { blank: true, storage: { 'tw.lang': LANG } });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const before = treeCpuMs();
@@ -80,7 +81,7 @@ try {
     const runs = [];
     for (let i = 0; i < BOOTS; i++) runs.push(await boot(browser, suite, everything));
     const f = (k, d = 0) => median(runs.map((r) => r[k])).toFixed(d);
-    console.log(`${name}, ${BOOTS} boots, medians: renderer main thread ${f('task')} ms (script ${f('script')} ms), ` +
+    console.log(`${name} (${LANG}), ${BOOTS} boots, medians: renderer main thread ${f('task')} ms (script ${f('script')} ms), ` +
       `all chromium processes ${f('cpu')} ms CPU, JS heap ${f('heap', 1)} MB`);
   }
 } finally {

@@ -23,6 +23,12 @@
 
   var EN = {};
   var lang = 'en';
+  // The game's Thai pass (lines break only between words): drawn once it has
+  // come; until then the texts are set as written.
+  var THAI_PASS = '/client/thai.js';
+  var lines = function (/** @type {string} */ s) {
+    return s;
+  };
 
   var pageLang = /** @type {any} */ (window).pageLang;
   var store = pageLang.store;
@@ -36,7 +42,7 @@
     var els = document.querySelectorAll('[data-i]');
     for (var i = 0; i < els.length; i++) {
       var k = els[i].getAttribute('data-i');
-      if (Object.prototype.hasOwnProperty.call(table, k)) els[i].textContent = table[k];
+      if (Object.prototype.hasOwnProperty.call(table, k)) els[i].textContent = lines(table[k]);
     }
     document.getElementById('lang').textContent = l === 'th' ? 'EN' : 'ไทย';
   }
@@ -60,6 +66,12 @@
       apply(next);
     });
     apply(chooseLang());
+    import(THAI_PASS)
+      .then(function (m) {
+        lines = m.thaiLines;
+        if (lang === 'th') apply('th');
+      })
+      .catch(function () {});
   }
 
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);

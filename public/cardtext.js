@@ -22,7 +22,7 @@ export const CARD_TEXT = Object.freeze(Object.assign(Object.create(null), {
     'Target 1 player cannot move for 1 turn',
     'ผู้เล่นเป้าหมาย 1 คนขยับไม่ได้ 1 เทิร์น',
     'The cold mist shall freeze all it touches',
-    'หมอกเยือกเย็นจะแช่แข็งทุกสิ่งที่มันสัมผัส',
+    'หมอกเย็นเยียบจะแช่แข็งทุกสิ่งที่สัมผัส',
   ],
   iceblast: [
     'ระเบิดน้ำแข็ง',
@@ -99,7 +99,7 @@ export const CARD_TEXT = Object.freeze(Object.assign(Object.create(null), {
     'Absorb up to 2 damage',
     'ดูดซับดาเมจได้สูงสุด 2',
     'Behind this barrier, fear has no place',
-    'หลังกำแพงนี้ ไม่มีที่ให้ความกลัว',
+    'หลังกำแพงนี้ ความกลัวไม่มีที่ยืน',
   ],
   voidshield: [
     'โล่แห่งความว่างเปล่า',
@@ -181,7 +181,7 @@ export const CARD_TEXT = Object.freeze(Object.assign(Object.create(null), {
   revelation: [
     'การเปิดเผย',
     'Reveal the draw pile while this event is active',
-    'เปิดเผยกองจั่วตลอดที่อีเวนต์นี้ยังอยู่',
+    'เปิดเผยกองจั่วตลอดช่วงที่อีเวนต์นี้มีผล',
     'In the light of revelation, nothing remains hidden',
     'ภายใต้แสงแห่งการเปิดเผย ไม่มีสิ่งใดซ่อนเร้นได้',
   ],

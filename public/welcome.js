@@ -34,6 +34,12 @@
 
   var EN = {};
   var lang = 'en';
+  // The game's Thai pass (lines break only between words): drawn once it has
+  // come; until then the texts are set as written.
+  var THAI_PASS = '/client/thai.js';
+  var lines = function (/** @type {string} */ s) {
+    return s;
+  };
   var downloads = 0;
 
   var pageLang = /** @type {any} */ (window).pageLang;
@@ -49,7 +55,7 @@
       return;
     }
     var n = downloads.toLocaleString(lang === 'th' ? 'th-TH' : 'en-US');
-    el.textContent = lang === 'th' ? 'ดาวน์โหลดแล้ว ' + n + ' ครั้ง' : n + ' downloads so far';
+    el.textContent = lang === 'th' ? lines('ดาวน์โหลดแล้ว ' + n + ' ครั้ง') : n + ' downloads so far';
     el.hidden = false;
   }
 
@@ -60,7 +66,7 @@
     var els = document.querySelectorAll('[data-i]');
     for (var i = 0; i < els.length; i++) {
       var k = els[i].getAttribute('data-i');
-      if (Object.prototype.hasOwnProperty.call(table, k)) els[i].textContent = table[k];
+      if (Object.prototype.hasOwnProperty.call(table, k)) els[i].textContent = lines(table[k]);
     }
     var desc = document.querySelector('meta[name="description"]');
     if (desc) desc.setAttribute('content', l === 'th' ? TH.tag : EN.tag);
@@ -89,6 +95,12 @@
       apply(next);
     });
     apply(chooseLang());
+    import(THAI_PASS)
+      .then(function (m) {
+        lines = m.thaiLines;
+        if (lang === 'th') apply('th');
+      })
+      .catch(function () {});
 
     if (!ITCH) document.getElementById('dl').hidden = true;
     else /** @type {HTMLAnchorElement} */ (document.getElementById('dlbtn')).href = ITCH;

@@ -5,7 +5,7 @@
 // which app.js calls first.
 import { STR } from '../i18n.js';
 import { TUT } from '../tutorial-texts.js';
-import { thaiLines } from './thai.js';
+import { thaiText, plainText } from './thai.js';
 import * as FX from '../fx-settings.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 import { PAGES } from './pagelist.js';
@@ -381,11 +381,22 @@ function lookup(tables, k, a) {
   let v = own(tables[S.lang], k);
   if (v == null) v = own(tables.en, k);
   const out = typeof v === 'function' ? v(...a) : v;
-  return S.lang === 'th' ? thaiLines(out) : out;
+  // Thai is set for drawing at every depth: nested tables and their functions too.
+  return S.lang === 'th' ? thaiText(out) : out;
+}
+
+/** A text, list or table read from a table other than STR and TUT, as drawn in the current language. */
+export function drawnText(v) {
+  return S.lang === 'th' ? thaiText(v) : v;
 }
 
 export function t(k, ...a) {
   return lookup(STR, k, a);
+}
+
+/** `t` for a title, a label or a placeholder: text that never wraps carries none of the Thai pass's marks. */
+export function tl(k, ...a) {
+  return plainText(t(k, ...a));
 }
 
 export function tt(k, ...a) {

@@ -3,7 +3,7 @@
 // that runs at launch (and when the server turns this version away) and
 // covers the page until play may go on. In the web build the close hook is
 // defined but nothing calls it, and both layers stay empty.
-import { S, t, esc, serverUrl, appVersion, setAppVersion, bridgeCall, BRIDGE_GLOBAL } from './core.js';
+import { S, t, esc, serverUrl, appVersion, setAppVersion, bridgeCall, BRIDGE_GLOBAL, drawnText } from './core.js';
 import { ROOTS } from './roots.js';
 import { keepChanges } from './api.js';
 import { focusWhenShown } from './sheet.js';
@@ -280,7 +280,7 @@ function noteLines(/** @type {Attempt} */ u) {
     if (!r || typeof r !== 'object') continue;
     if (appVersion && !updNewer(r.v, appVersion)) continue;
     const mine = Array.isArray(r[S.lang]) && r[S.lang].length ? r[S.lang] : r.en;
-    if (Array.isArray(mine)) for (const line of mine) if (typeof line === 'string') items.push(`<li>${esc(line)}</li>`);
+    if (Array.isArray(mine)) for (const line of mine) if (typeof line === 'string') items.push(`<li>${esc(drawnText(line))}</li>`);
   }
   return u.v && items.length ? `<div class="wn-body"><ul class="wn-list">${items.join('')}</ul></div>` : '';
 }

@@ -2,7 +2,7 @@
 // clocks and the matchmaking line tick on their own; the turn banner, the
 // single toast, the stacked notes and the red alert live under <body>, outside
 // #app, so redraws of the table never drop or replay them.
-import { S, t, esc, own } from './core.js';
+import { S, t, esc, own, drawnText } from './core.js';
 import { rootOnUse } from './roots.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-settings.js';
@@ -140,7 +140,8 @@ let toastTimer = null;
 export function toast(text) {
   const el = rootOnUse('toast');
   el.setAttribute('role', 'status');
-  el.textContent = text;
+  // a server's or the lesson's words come as they are, without the Thai pass
+  el.textContent = drawnText(text);
   el.className = 'show';
   clearTimeout(toastTimer);
   toastTimer = setTimeout(() => (el.className = ''), TOAST_MS);
@@ -152,7 +153,7 @@ export function note(text, tone = 'good') {
   const el = document.createElement('div');
   el.className = 'note ' + (tone === 'bad' ? 'bad' : 'good');
   el.setAttribute('role', 'status');
-  el.textContent = text;
+  el.textContent = drawnText(text);
   box.appendChild(el);
   setTimeout(() => {
     el.classList.add('out');

@@ -2,7 +2,7 @@
 // decides what shows: the title screen at `/`, each menu page at its own
 // path; inside a game the address stays `/?room=<code>` and Back never
 // leaves it. The menu pages themselves are rows of PAGE_VIEWS (screens/pages.js).
-import { S, t, tt, esc, own, IS_APP, routePage } from './core.js';
+import { S, t, tl, tt, esc, own, IS_APP, routePage } from './core.js';
 import { clearView } from './view.js';
 import { PAGES, PAGE_PARTS } from './pagelist.js';
 import { hooks } from './hooks.js';
@@ -11,13 +11,15 @@ import { readLogin } from './auth.js';
 import { icon, scatter } from './faces.js';
 import { settledIf } from './roots.js';
 import { need } from './parts.js';
+import { plainText } from './thai.js';
 
 
 const PRODUCT = 'Tarn Wick';
 
 /** The document title of a page: its title text and the product, or the product alone. */
 export function pageTitle(page) {
-  return page ? `${t(page) ?? page} · ${PRODUCT}` : PRODUCT;
+  // a title never wraps: it carries none of the marks that set where Thai lines break
+  return page ? `${plainText(t(page) ?? page)} · ${PRODUCT}` : PRODUCT;
 }
 
 /** The document title, written only when it changes. */
@@ -125,7 +127,7 @@ export function topButtons() {
 }
 
 export function soundToggle() {
-  const label = esc(t(S.muted ? 'soundOff' : 'soundOn'));
+  const label = esc(tl(S.muted ? 'soundOff' : 'soundOn'));
   return (
     `<button class="icon" data-act="mute" aria-pressed="${!S.muted}" title="${label}" aria-label="${label}">` +
     `${icon(S.muted ? 'mute' : 'sound')}</button>`
@@ -133,7 +135,7 @@ export function soundToggle() {
 }
 
 export function settingsButton() {
-  const label = esc(t('settings'));
+  const label = esc(tl('settings'));
   return `<button class="icon" data-act="settings" title="${label}" aria-label="${label}">${icon('gear')}</button>`;
 }
 
@@ -147,7 +149,7 @@ export function tutorialButton(cls = 'btn ghost') {
 export function langToggle() {
   const b = (l, text) =>
     `<button class="${S.lang === l ? 'on' : ''}" data-act="lang" data-l="${l}" aria-pressed="${S.lang === l}">${text}</button>`;
-  return `<div class="lang" role="group" aria-label="${esc(t('setLang'))}">${b('en', 'EN')}${b('th', 'TH')}</div>`;
+  return `<div class="lang" role="group" aria-label="${esc(tl('setLang'))}">${b('en', 'EN')}${b('th', 'TH')}</div>`;
 }
 
 // The services' own marks, inline: the desktop page policy allows images only from the page and data:.
@@ -176,8 +178,8 @@ export function signInModal() {
     `<button class="signin-tile ${p}" data-act="signInWith" data-p="${p}">${mark}<span>${name}</span></button>`;
   return (
     `<div class="overlay signin-wrap${settled}" data-act="signInNo">` +
-    `<div class="sheet signin-ask" role="dialog" aria-label="${esc(t('signInTitle'))}" data-act="stay">` +
-    `<button class="icon signin-x" data-act="signInNo" aria-label="${esc(t('close'))}">${icon('close')}</button>` +
+    `<div class="sheet signin-ask" role="dialog" aria-label="${esc(tl('signInTitle'))}" data-act="stay">` +
+    `<button class="icon signin-x" data-act="signInNo" aria-label="${esc(tl('close'))}">${icon('close')}</button>` +
     `<h2>${esc(t('signInTitle'))}</h2>` +
     `<div class="signin-tiles">${tile('google', 'Google', GOOGLE_MARK)}${tile('discord', 'Discord', DISCORD_MARK)}</div>` +
     `<p class="muted small">${esc(t('signInWhy'))}</p>` +

@@ -55,10 +55,12 @@ test('card faces: captions, names and rules in English and Thai, Snipe on two si
   assert.equal(en.fireball.nul, null);
 
   const th = await faces(page, 'th', ['fireball', 'null']);
-  assert.equal(th.fireball.name, 'ลูกไฟ');
+  // read as a reader does: the Thai pass's marks only set where lines break
+  const bare = (s) => s.replace(/[\u2060\u200b]/g, '');
+  assert.equal(bare(th.fireball.name), 'ลูกไฟ');
   assert.equal(th.fireball.label, 'Fireball', 'the label keeps the table name');
   assert.match(th.fireball.rule, /[\u0E00-\u0E7F]/);
-  assert.match(th.fireball.story, /^เรื่องราว: /);
+  assert.match(bare(th.fireball.story), /^เรื่องราว: /);
   assert.equal(th.null.nul, `[${th.null.rule}]`);
   assert.deepEqual(errors, []);
   await context.close();

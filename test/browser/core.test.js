@@ -71,7 +71,7 @@ describe('on one booted page of default settings', () => {
         ttEn: TUT.en.reward(30),
       };
       S.lang = 'th';
-      out.th = [t('zzOnlyEn'), t('zzFn', 'Ann')];
+      out.th = [t('zzOnlyEn'), t('zzFn', 'Ann'), thaiLines('ตาของ Ann')];
       // Thai text comes with its line breaks between words
       out.ttTh = [tt('reward', 30), thaiLines(TUT.th.reward(30))];
       S.lang = 'en';
@@ -81,7 +81,8 @@ describe('on one booted page of default settings', () => {
     });
     assert.deepEqual(r.esc, ['', '', '&#60;b&#62;&#34;x&#34;&#60;/b&#62;', 'a&#38;&#39;b', '0', 'false']);
     assert.deepEqual(r.en, ['english', 'turn of Ann', ['a', 'b'], undefined, undefined, undefined]);
-    assert.deepEqual(r.th, ['english', 'ตาของ Ann']);
+    assert.deepEqual(r.th, ['english', r.th[2], r.th[2]]);
+    assert.equal(r.th[2].replace(/[\u2060\u200b]/g, ''), 'ตาของ Ann');
     // the tutorial's table is frozen: a real key of it, in both languages
     assert.deepEqual(r.tt, [r.ttEn, undefined, undefined]);
     assert.match(r.tt[0], /30/);

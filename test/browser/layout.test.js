@@ -126,6 +126,7 @@ test('signed in: small deck-editor cards keep their names above the picture, the
               top: Math.min(...ink.map((b) => b.top)),
               bottom: Math.max(...ink.map((b) => b.bottom)),
               lines: new Set(ink.map((b) => Math.round(b.top))).size,
+              cardTop: r.top,
               cut: name.scrollWidth > name.clientWidth + 1,
               type: type ? type.getBoundingClientRect().height : 0,
             };
@@ -133,7 +134,9 @@ test('signed in: small deck-editor cards keep their names above the picture, the
         });
         assert.ok(cards.length >= 20, tag);
         for (const c of cards) {
-          assert.equal(c.lines, 1, `${tag}: “${c.text}” on one line`);
+          // a Thai name keeps a size its marks read at, and takes a second line above when it must
+          assert.ok(c.lines <= (lang === 'th' ? 2 : 1), `${tag}: “${c.text}” on ${c.lines} lines`);
+          assert.ok(c.top >= c.cardTop, `${tag}: “${c.text}” inside the card`);
           assert.ok(!c.cut, `${tag}: “${c.text}” not cut`);
           assert.ok(c.bottom <= c.frame + 0.5, `${tag}: “${c.text}” ends at ${c.bottom.toFixed(1)}, over the picture from ${c.frame.toFixed(1)}`);
           if (c.width <= 110) assert.ok(c.type < 1, `${tag}: no type label on a ${c.width} px card`);

@@ -204,10 +204,11 @@ test('legal pages in both languages; Back from one opened directly loads / afres
   for (const lang of ['en', 'th']) {
     await load('terms', { 'tw.lang': lang });
     await until(async () => (await app(page)).includes('legal-page'));
+    // the text as read: Thai carries invisible marks that only set where its lines break
     const r = await page.evaluate(() => ({
-      h2: document.querySelector('#app .legal-page h2').textContent,
+      h2: document.querySelector('#app .legal-page h2').textContent.replace(/[\u2060\u200b]/g, ''),
       sections: document.querySelectorAll('#app .legal-page section').length,
-      other: document.querySelector('#app .legal-other button').outerHTML,
+      other: document.querySelector('#app .legal-other button').outerHTML.replace(/[\u2060\u200b]/g, ''),
       title: document.title,
       lang: document.documentElement.lang,
     }));

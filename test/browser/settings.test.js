@@ -123,11 +123,11 @@ test('settings: effects levels, shake disabled and off below performance, langua
     assert.deepEqual(await page.evaluate(() => [localStorage.getItem('tw.shake'), __tarn.shakeOn]), ['off', false]);
 
     await page.click('#settings [data-act="lang"][data-l="th"]');
-    assert.equal(await page.textContent('#settings h2'), 'ตั้ง\u2060ค่า', 'held together as one word');
+    assert.equal(await page.textContent('#settings h2'), ['ตั้', 'ง', 'ค่', 'า'].join('\u2060'), 'held together as one word');
     await page.reload();
     await page.waitForFunction(() => document.getElementById('tut') !== null);
     await openSettings(page);
-    assert.equal(await page.textContent('#settings h2'), 'ตั้ง\u2060ค่า', 'held together as one word');
+    assert.equal(await page.textContent('#settings h2'), ['ตั้', 'ง', 'ค่', 'า'].join('\u2060'), 'held together as one word');
     assert.equal(await page.getAttribute('#settings [data-act="lang"][data-l="th"]', 'aria-pressed'), 'true');
     // a guest's coupon row has no field
     assert.equal(await page.locator('#settings #coupon').count(), 0);

@@ -95,7 +95,9 @@ async function visit(path, { store = {}, locale = 'en-US', js = true, route, own
   return { page, context, res, errors, counted, close };
 }
 
-const textOf = (page, sel) => page.locator(sel).first().textContent();
+// the text as read: Thai carries invisible marks that only set where its lines break
+const textOf = async (page, sel) =>
+  (await page.locator(sel).first().textContent()).replace(/[\u2060\u200b]/g, '').replace(/\u00a0/g, ' ');
 const visible = (page, sel) => page.locator(sel).first().isVisible();
 
 test('the download page in English and Thai: the texts, the description, the toggle', async () => {

@@ -105,7 +105,8 @@ test('Thai: dates in the Thai calendar and English lines for a release without T
     const lines = await page.$$eval('#whats-new .wn-body > .wn-list li', (els) => els.map((e) => e.textContent));
     assert.deepEqual(lines, ['Shop <b>sales</b>', 'Decks']);
     await page.click('[data-act="whatsNewAll"]');
-    const older = await page.textContent('#whats-new .wn-old');
+    // read as a reader does: the Thai pass's marks only set where lines break
+    const older = (await page.textContent('#whats-new .wn-old')).replace(/[\u2060\u200b]/g, '');
     assert.match(older, /บรรทัดเก่า/);
     assert.match(older, /2569/, 'the Buddhist year of 2026');
     const dates = await page.evaluate(async () => {

@@ -188,3 +188,12 @@ test('a Thai team win has no blank before the word for wins', () => {
   assert.equal(logLine('th', { k: 'win', p: 1, team: 1 }, nameOf), `${STR.th.teamBlue}ชนะ!`);
   assert.equal(STR.th.teamWins(STR.th.teamBlue), logLine('th', { k: 'win', p: 1, team: 1 }, nameOf));
 });
+
+test('a hidden card in Thai is the card of its player, written as one phrase', () => {
+  const rows = [
+    [{ k: 'countered', p: 0 }, 'การ์ดของ Ann โดน Snipe ยกเลิก'],
+    [{ k: 'arrowrain', p: 0 }, 'การ์ดของ Ann ถูกยิงร่วง'],
+    [{ k: 'countered', p: 0, card: 'fireball' }, 'Fireball ของ Ann โดน Snipe ยกเลิก'],
+  ];
+  for (const [e, want] of rows) assert.equal(logLine('th', e, () => 'Ann'), want);
+});

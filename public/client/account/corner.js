@@ -2,7 +2,7 @@
 // face), the balance pill, and the support window. The support window lives
 // in its own root with its own listeners, so Escape and the backdrop close it
 // whatever else is open.
-import { S, t, esc } from '../core.js';
+import { S, t, tl, esc } from '../core.js';
 import { avatar, crystal } from '../faces.js';
 import { rootOnUse } from '../roots.js';
 import { accountName } from './profile.js';
@@ -17,7 +17,7 @@ export function coinsPill(n = S.me?.coins, link = SUPPORT) {
   const amount = Number.isFinite(Number(n)) && Number(n) > 0 ? Math.floor(Number(n)) : 0;
   const inner = `${crystal()}<span>${amount}</span>`;
   if (!webLink(link)) return `<span class="pill coins-pill">${inner}</span>`;
-  const label = esc(t('supportCreator'));
+  const label = esc(tl('supportCreator'));
   return `<button class="coins-pill" data-act="support" title="${label}" aria-label="${amount} · ${label}">${inner}</button>`;
 }
 
@@ -31,7 +31,7 @@ export function supportButton(link = SUPPORT) {
 export function accountBar() {
   if (S.me) {
     const eq = typeof S.me.equipped?.avatar === 'string' ? S.me.equipped.avatar : undefined;
-    const label = esc(t('profile'));
+    const label = esc(tl('profile'));
     return (
       '<div class="account">' +
       friendsButton() +

@@ -1,7 +1,7 @@
 // The Decks page (the account's slots, main deck and favourites, the slot
 // for sale), the deck editor, and the room's deck list in the lobby. The
 // game server checks every deck again; the editor only shows why not yet.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
 import { saveDeck } from '../api.js';
 import { toast } from '../notices.js';
@@ -92,7 +92,7 @@ function deckTile(slot) {
   let tools = '';
   if (d) {
     const fav = favs().includes(slot);
-    const label = t(fav ? 'unfavDeck' : 'favDeck');
+    const label = tl(fav ? 'unfavDeck' : 'favDeck');
     tools +=
       `<button class="icon fav-star${fav ? ' on' : ''}${S.deckSaving?.slot === slot && S.deckSaving?.what === 'fav' ? ' saving' : ''}" data-act="favDeck" data-slot="${slot}" aria-pressed="${fav}"` +
       ` title="${esc(label)}" aria-label="${esc(label)}"${saving ? ' disabled' : ''}>` +
@@ -117,7 +117,7 @@ function slotTile() {
   const price = slotPrice();
   const short = price > coins();
   const on = armed('slot');
-  const title = short ? ` title="${esc(t('coinsShort', price - coins()))}"` : '';
+  const title = short ? ` title="${esc(tl('coinsShort', price - coins()))}"` : '';
   return (
     `<li><button class="deck-tile buy${on ? ' armed' : ''}" data-act="buySlot" data-price="${price}"` +
     `${short || S.buying ? ' disabled' : ''}${title}>` +
@@ -136,7 +136,7 @@ export function decksSheet() {
   // narrow screens: a card icon and "n / 10" in place of the sentence
   const pill =
     `<span class="pill slots-pill"><span class="slots-long">${esc(t('slotsOf', slots))}</span>` +
-    `<span class="slots-short" role="img" aria-label="${esc(t('slotsOf', slots))}">` +
+    `<span class="slots-short" role="img" aria-label="${esc(tl('slotsOf', slots))}">` +
     `<img src="ui/icons/shop_card.webp" width="16" height="16" alt="">${slots} / ${SLOTS_MAX}</span></span>`;
   return (
     '<div class="overlay page-view"><div class="sheet decks-sheet">' +
@@ -174,8 +174,8 @@ function poolCell(k, ed) {
   const lock = locked(k);
   const hidden = (ed.q && !cardMatches(k, ed.q)) || (ed.ownedOnly && lock);
   let cap = '';
-  if (lock) cap = `<span class="deck-cap lock" title="${esc(t('deckLocked'))}">🔒</span>`;
-  else if (lim != null) cap = `<span class="deck-cap" title="${esc(t('deckMax', lim))}">${lim}</span>`;
+  if (lock) cap = `<span class="deck-cap lock" title="${esc(tl('deckLocked'))}">🔒</span>`;
+  else if (lim != null) cap = `<span class="deck-cap" title="${esc(tl('deckMax', lim))}">${lim}</span>`;
   return (
     `<div class="deck-card${lock ? ' locked' : ''}" data-key="${k}" data-search="${esc(searchText(k))}"${hidden ? ' hidden' : ''}>` +
     `<button class="deck-art" data-act="zoom" data-key="${k}">${cardFace(k, 'small')}</button>` +
@@ -226,7 +226,7 @@ export function deckEditor() {
   return (
     '<div class="overlay page-view"><div class="sheet deck-sheet">' +
     '<header class="deck-head"><div class="deck-title">' +
-    `<input id="deckname" maxlength="${NAME_MAX}" value="${esc(ed.name)}" aria-label="${esc(t('deckLabel'))}" autocomplete="off">` +
+    `<input id="deckname" maxlength="${NAME_MAX}" value="${esc(ed.name)}" aria-label="${esc(tl('deckLabel'))}" autocomplete="off">` +
     `<button class="btn small" data-act="deckFill" data-v="regular">${esc(t('deckRegular'))}</button>` +
     `<button class="btn small" data-act="deckFill" data-v="clear">${esc(t('deckClear'))}</button>` +
     '</div></header>' +
@@ -241,7 +241,7 @@ export function deckEditor() {
     '<div class="deck-filter">' +
     dropdown('dtab', 'dtab', ed.tab, tabOpts, { label: t('deckFilter') }) +
     `<button class="deck-owned${ed.ownedOnly ? ' on' : ''}" role="switch" aria-checked="${ed.ownedOnly}" data-act="deckOwned"><i></i>${esc(t('deckOwnedOnly'))}</button>` +
-    `<input id="decksearch" class="deck-search" type="search" value="${esc(ed.q)}" placeholder="${esc(t('deckSearch'))}" aria-label="${esc(t('deckSearch'))}" autocomplete="off">` +
+    `<input id="decksearch" class="deck-search" type="search" value="${esc(ed.q)}" placeholder="${esc(tl('deckSearch'))}" aria-label="${esc(tl('deckSearch'))}" autocomplete="off">` +
     '</div>' +
     // the list shown (type and owned switch): a new one starts the pool at its top (render.js)
     `<div class="deck-grid" data-list="${esc(ed.tab)}${ed.ownedOnly ? ':owned' : ''}">${pool.map((k) => poolCell(k, ed)).join('')}</div>` +

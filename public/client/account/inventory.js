@@ -1,7 +1,7 @@
 // The inventory (emotes, quick chats and card backs) and the avatar editor
 // (avatar and name). Both draw into their own root (#emotes-screen), so game
 // updates never close them: a page of its own outside a room, a dialog inside.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
 import { send } from '../protocol.js';
 import { ROOTS } from '../roots.js';
@@ -127,7 +127,7 @@ function inventoryHtml(settled) {
   const layer = ['overlay'];
   if (settled) layer.push('settled');
   if (page) layer.push('page-view');
-  const sheetAttrs = page ? '' : ` role="dialog" aria-label="${esc(t('inventory'))}" data-act="stay"`;
+  const sheetAttrs = page ? '' : ` role="dialog" aria-label="${esc(tl('inventory'))}" data-act="stay"`;
   return (
     `<div class="${layer.join(' ')}"${page ? '' : ' data-act="invClose"'}>` +
     `<div class="sheet emote-sheet"${sheetAttrs}>${head}` +
@@ -157,7 +157,7 @@ function avatarEditorHtml(settled) {
     : `<button class="emote-tile more shop-tile" data-act="invShop"><img src="ui/icons/shop_avatar.webp" alt=""><span>${esc(t('moreAvatars'))}</span></button>`;
   return (
     `<div class="overlay${settled ? ' settled' : ''}" data-act="avatarClose">` +
-    `<div class="sheet emote-sheet avatar-sheet" role="dialog" aria-label="${esc(t('editProfile'))}" data-act="stay">` +
+    `<div class="sheet emote-sheet avatar-sheet" role="dialog" aria-label="${esc(tl('editProfile'))}" data-act="stay">` +
     `<h2>${esc(t('editProfile'))}</h2>` +
     `<div class="ep-name"><label class="ep-label" for="epname">${esc(t('nameLabel'))}</label><div class="ep-row">` +
     `<input id="epname" value="${esc(a.name)}" spellcheck="false" autocomplete="off"${naming ? '' : ' readonly tabindex="-1"'}>` +

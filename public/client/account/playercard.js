@@ -2,7 +2,7 @@
 // a friend (the friends page draws it with its own closing action). Only
 // what the server sends travels: stats, owned card keys, the showcase and
 // the ids of earned achievements (an older server sends none).
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
 import { nameOf } from '../moves.js';
 import { avatar } from '../faces.js';
@@ -111,7 +111,7 @@ export function profileCard(name, c, close) {
   const body = shelf.length ? `<div class="collection showcase-mini">${shelf.map(miniCard).join('')}</div>` : collectionRow(c);
   return (
     `<div class="overlay player-card" data-act="${esc(close)}">` +
-    `<div class="sheet profile-sheet small-sheet" role="dialog" aria-label="${esc(t('playerCard'))}" data-act="stay">` +
+    `<div class="sheet profile-sheet small-sheet" role="dialog" aria-label="${esc(tl('playerCard'))}" data-act="stay">` +
     `<div class="profile-top">${avatar(name, 56, typeof c.avatar === 'string' ? c.avatar : undefined)}` +
     `<div class="profile-id"><h2 class="profile-name">${esc(name)}</h2></div></div>` +
     statTiles(c) +

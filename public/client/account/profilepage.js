@@ -3,7 +3,7 @@
 // delete box; and the showcase picker drawn over it. The picker changes in
 // place while picking (no redraw, no scroll jump); the showcase itself
 // changes only once the server has it.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { toast } from '../notices.js';
@@ -51,7 +51,7 @@ function youPanel(me) {
   const deleting = S.profileEdit?.deleting
     ? '<form class="delete-box" data-form="delete">' +
       `<p class="danger-text small">${esc(t('deleteWarn'))}</p>` +
-      `<input id="deleteword" name="deleteword" autocomplete="off" autocapitalize="characters" spellcheck="false" aria-label="${esc(t('deleteAccount'))}" placeholder="DELETE">` +
+      `<input id="deleteword" name="deleteword" autocomplete="off" autocapitalize="characters" spellcheck="false" aria-label="${esc(tl('deleteAccount'))}" placeholder="DELETE">` +
       `<button class="btn danger" type="submit">${esc(t('deleteConfirm'))}</button></form>`
     : '';
   return (
@@ -103,7 +103,7 @@ function showcasePanel(me) {
     places.push(
       i < picks.length
         ? shelfCard(picks[i])
-        : `<button class="sc-empty" data-act="showcaseOpen" aria-label="${esc(t('addCard'))}" title="${esc(t('addCard'))}">+</button>`,
+        : `<button class="sc-empty" data-act="showcaseOpen" aria-label="${esc(tl('addCard'))}" title="${esc(tl('addCard'))}">+</button>`,
     );
   }
   return (
@@ -184,7 +184,7 @@ export function scPool(edit = S.showcaseEdit) {
       const name = cardName(k);
       if (isPaid(k) && !owns(k)) {
         return (
-          `<button class="sc-card locked" data-act="showcaseShop" data-key="${esc(k)}" title="${esc(t('cardLocked', name))}" aria-label="${esc(t('cardLocked', name))}">` +
+          `<button class="sc-card locked" data-act="showcaseShop" data-key="${esc(k)}" title="${esc(tl('cardLocked', name))}" aria-label="${esc(tl('cardLocked', name))}">` +
           `${cardFace(k, 'small', true)}</button>`
         );
       }
@@ -209,9 +209,9 @@ export function showcasePicker() {
   ).join('');
   return (
     `<div class="overlay sc-wrap${settled}" data-act="showcaseClose">` +
-    `<div class="sheet sc-picker" role="dialog" aria-label="${esc(t('showcase'))}" data-act="stay">` +
+    `<div class="sheet sc-picker" role="dialog" aria-label="${esc(tl('showcase'))}" data-act="stay">` +
     `<header class="profile-head"><h2>${esc(t('showcase'))}</h2>` +
-    `<button class="icon" data-act="showcaseClose" aria-label="${esc(t('close'))}">${icon('close')}</button></header>` +
+    `<button class="icon" data-act="showcaseClose" aria-label="${esc(tl('close'))}">${icon('close')}</button></header>` +
     `<div class="sc-slots">${slotsHtml(edit.picks)}</div>` +
     `<nav class="sc-tabs" role="group">${pills}</nav>` +
     `<div class="sc-pool">${scPool(edit)}</div>` +

@@ -2,7 +2,7 @@
 // the ladder, the track and the payouts; the page fetches the record, draws
 // the title's daily window and claims with an empty POST. The Quests page and
 // the achievements are questspage.js, loaded on first need.
-import { S, t, esc, own, routePage } from '../core.js';
+import { S, t, tl, esc, own, routePage } from '../core.js';
 import { hooks } from '../hooks.js';
 import { getQuests, claimDaily, claimQuest } from '../api.js';
 import { note } from '../notices.js';
@@ -102,7 +102,7 @@ export function dailyBody() {
       const pic = n === 7
         ? '<img class="crystals" src="currency/crystals.webp" alt="" aria-hidden="true">'
         : crystal();
-      const label = `${t('dayN', n)}: ${pay}${st === 'got' ? ' ✓' : ''}`;
+      const label = `${tl('dayN', n)}: ${pay}${st === 'got' ? ' ✓' : ''}`;
       return (
         `<li class="day ${st}${n === 7 ? ' big' : ''}" aria-label="${esc(label)}">` +
         `<span class="day-n">${esc(t('dayN', n))}</span>${pic}<b>${esc(pay)}</b>` +
@@ -132,8 +132,8 @@ export function dailyModal() {
   const settled = settledIf('#app .daily-wrap');
   return (
     `<div class="overlay daily-wrap${settled}" data-act="dailyNo">` +
-    `<div class="sheet daily-ask" role="dialog" aria-label="${esc(t('dailyRow'))}" data-act="stay">` +
-    `<button class="icon daily-x" data-act="dailyNo" aria-label="${esc(t('close'))}">` +
+    `<div class="sheet daily-ask" role="dialog" aria-label="${esc(tl('dailyRow'))}" data-act="stay">` +
+    `<button class="icon daily-x" data-act="dailyNo" aria-label="${esc(tl('close'))}">` +
     '<img class="ico" src="ui/icons/close.webp" alt="" aria-hidden="true"></button>' +
     `<h2>${esc(t('dailyRow'))}</h2>${dailyBody()}</div></div>`
   );
@@ -143,7 +143,7 @@ export function dailyModal() {
 export function dailyButton() {
   if (!S.me || !S.quests || S.questsOff) return '';
   const open = S.quests.daily && !S.quests.daily.today;
-  const label = t('dailyRow') + (open ? ' (1)' : '');
+  const label = tl('dailyRow') + (open ? ' (1)' : '');
   return (
     `<button class="icon round daily-btn" data-act="dailyOpen" title="${esc(label)}" aria-label="${esc(label)}">` +
     '<img src="ui/icons/gift.webp" alt="" aria-hidden="true">' +

@@ -1,7 +1,7 @@
 // The Quests page: the weekly track board and the achievements, worked out
 // here from the account record. Loaded with the menu pages on first need; the
 // record, the daily window and the claims stay in quests.js.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
 import { pageHead, go } from '../routes.js';
 import { crystal } from '../faces.js';
@@ -111,7 +111,7 @@ export function achCard(a) {
   if (rid) {
     const it = COSMETICS[rid];
     const name = own(it.name, S.lang) || it.name.en;
-    reward = `<img class="ach-reward${a.done ? '' : ' grey'}" src="cosmetics/${esc(rid)}.webp" alt="" title="${esc(t('rewardItem', name))}">`;
+    reward = `<img class="ach-reward${a.done ? '' : ' grey'}" src="cosmetics/${esc(rid)}.webp" alt="" title="${esc(tl('rewardItem', name))}">`;
   }
   const pct = Math.round(Math.min(1, a.n / a.goal) * 100);
   return (

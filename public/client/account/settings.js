@@ -3,7 +3,7 @@
 // the crystals that fly into the balance, and the web build's service worker
 // and install offer. The sheet lives in #settings, outside #app: the table is
 // rebuilt on every update, which would drop a slider mid-drag.
-import { S, t, esc, own, store, applyFx, IS_APP } from '../core.js';
+import { S, t, tl, esc, own, store, applyFx, IS_APP, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast, note, clearNotes } from '../notices.js';
@@ -39,7 +39,7 @@ function fxRow() {
   const b = (l) =>
     `<button class="${S.fxLevel === l ? 'on' : ''}" data-act="fxLevel" data-level="${l}" aria-pressed="${S.fxLevel === l}">` +
     `${esc(own(names, l) ?? l)}</button>`;
-  return `<div class="set-row"><span>${esc(t('setFx'))}</span><span class="fx-levels lang" role="group" aria-label="${esc(t('setFx'))}">${b('off')}${b('potato')}${b('performance')}</span></div>`;
+  return `<div class="set-row"><span>${esc(t('setFx'))}</span><span class="fx-levels lang" role="group" aria-label="${esc(tl('setFx'))}">${b('off')}${b('potato')}${b('performance')}</span></div>`;
 }
 
 function shakeRow() {
@@ -47,7 +47,7 @@ function shakeRow() {
   const on = allowed && S.shakeOn;
   return (
     `<div class="set-row${allowed ? '' : ' off'}"><span>${esc(t('setShake'))}</span>` +
-    `<button class="set-switch${on ? ' on' : ''}" role="switch" data-act="shake" aria-checked="${on}" aria-label="${esc(t('setShake'))}"${allowed ? '' : ' disabled'}><i></i></button></div>`
+    `<button class="set-switch${on ? ' on' : ''}" role="switch" data-act="shake" aria-checked="${on}" aria-label="${esc(tl('setShake'))}"${allowed ? '' : ' disabled'}><i></i></button></div>`
   );
 }
 
@@ -62,7 +62,7 @@ export function couponRow() {
     `<form class="coupon-row set-row" data-coupon>` +
     `<label for="coupon">${esc(t('coupon'))}</label>` +
     `<input id="coupon" class="coupon-field" maxlength="${COUPON_MAX}" autocomplete="off" spellcheck="false" autocapitalize="characters"` +
-    ` placeholder="${esc(t('couponPlaceholder'))}" value="${esc(c.code)}">` +
+    ` placeholder="${esc(tl('couponPlaceholder'))}" value="${esc(c.code)}">` +
     `<button class="btn" type="submit"${busy ? ' disabled' : ''}>${esc(t(busy ? 'redeeming' : 'redeem'))}</button></form>`
   );
 }
@@ -80,7 +80,7 @@ function standalone() {
 }
 
 function legalLinks() {
-  const table = own(LEGAL, S.lang) ?? LEGAL.en;
+  const table = drawnText(own(LEGAL, S.lang) ?? LEGAL.en);
   const a = (p) => `<button data-act="legalOpen" data-page="${p}">${esc(table[p]?.title ?? t(p))}</button>`;
   return `<div class="set-legal">${a('privacy')}${a('terms')}</div>`;
 }
@@ -102,7 +102,7 @@ export function settingsSheet(settled = false) {
   rows.push(`<button class="btn set-close" data-act="settingsClose">${esc(t('close'))}</button>`);
   return (
     `<div class="overlay${settled ? ' settled' : ''}" data-act="settingsClose">` +
-    `<div class="sheet set-sheet" role="dialog" aria-label="${esc(t('settings'))}" data-act="stay">` +
+    `<div class="sheet set-sheet" role="dialog" aria-label="${esc(tl('settings'))}" data-act="stay">` +
     `<h2>${esc(t('settings'))}</h2>${rows.join('')}</div></div>`
   );
 }
@@ -180,7 +180,7 @@ function rewardOf(id) {
   if (Object.hasOwn(CARDS, id)) return [t('kindName')?.card ?? 'card', cardName(id)];
   const it = own(COSMETICS, id);
   if (!it) return null;
-  return [own(t('kindName') ?? {}, it.type) ?? it.type, own(it.name, S.lang) ?? it.name.en];
+  return [own(t('kindName') ?? {}, it.type) ?? it.type, drawnText(own(it.name, S.lang) ?? it.name.en)];
 }
 
 let noteTimers = [];

@@ -1,7 +1,7 @@
 // The Shop page: featured item per tab, tiles, the detail sheet and the
 // two-tap purchase on the button itself. The game server checks every
 // purchase against the price the player saw; the page only shows and asks.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { buy, buySlot, loadMe } from '../api.js';
 import { toast } from '../notices.js';
@@ -40,7 +40,7 @@ export function itemName(key) {
   if (itemKind(key) === 'card') return CARDS[key].name;
   const it = own(COSMETICS, key);
   if (!it) return String(key);
-  return own(it.name, S.lang) || it.name.en;
+  return drawnText(own(it.name, S.lang) || it.name.en);
 }
 
 function typeLine(key) {
@@ -151,7 +151,7 @@ export function shopTile(key) {
   let buyBtn = '';
   if (!mine && o) {
     const on = armed('item:' + key);
-    const title = short ? ` title="${esc(t('coinsShort', o.price - coins()))}"` : '';
+    const title = short ? ` title="${esc(tl('coinsShort', o.price - coins()))}"` : '';
     buyBtn =
       `<button class="btn small primary shop-tile-buy${on ? ' armed' : ''}" data-act="buy" data-item="${esc(key)}" data-price="${esc(o.price)}"` +
       `${short || S.buying ? ' disabled' : ''}${title}><span class="lab" data-idle="${esc(t('buy'))}">${esc(t(on ? 'buyAgain' : 'buy'))}</span>` +

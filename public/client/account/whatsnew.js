@@ -1,7 +1,7 @@
 // What's new: the release notes of changes.json in their own overlay root,
 // opened once by themselves after an update and any time from the title
 // screen's megaphone. Also the sign-in window's root, drawn the same way.
-import { S, t, esc, own, store, routePage } from '../core.js';
+import { S, t, tl, esc, own, store, routePage, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { getChanges, keepChanges } from '../api.js';
 import { ROOTS, settledIf } from '../roots.js';
@@ -45,7 +45,7 @@ export function releaseDate(iso, lang = S.lang) {
 export function whatsNewButton() {
   const top = releases()[0];
   if (!top) return '';
-  const label = `${t('whatsNew')} · ${t('versionN', top.v)}`;
+  const label = `${tl('whatsNew')} · ${tl('versionN', top.v)}`;
   return (
     `<button class="icon round whatsnew-btn" data-act="whatsNewOpen" title="${esc(label)}" aria-label="${esc(label)}">` +
     '<img src="ui/icons/megaphone.webp" alt="" aria-hidden="true"></button>'
@@ -55,7 +55,7 @@ export function whatsNewButton() {
 function list(r) {
   const mine = lines(r, S.lang);
   const use = mine.length ? mine : lines(r, 'en');
-  return `<ul class="wn-list">${use.map((l) => `<li>${esc(l)}</li>`).join('')}</ul>`;
+  return `<ul class="wn-list">${use.map((l) => `<li>${esc(drawnText(l))}</li>`).join('')}</ul>`;
 }
 
 /** The What's new window, while open and while there is a noted release. */
@@ -80,7 +80,7 @@ export function whatsNewModal() {
   }
   return (
     `<div class="overlay wn-wrap${settled}" data-act="whatsNewClose">` +
-    `<div class="sheet wn-ask" role="dialog" aria-label="${esc(t('whatsNew'))}" data-act="stay">` +
+    `<div class="sheet wn-ask" role="dialog" aria-label="${esc(tl('whatsNew'))}" data-act="stay">` +
     `<header class="wn-head"><h2>${esc(t('whatsNew'))}</h2><span class="wn-tag">${esc(t('versionN', top.v))}</span></header>` +
     `<div class="wn-body">${list(top)}${more}</div>` +
     link +

@@ -1,7 +1,7 @@
 // In-game chat: the chat menu in its own root (game updates never rebuild
 // it), the bubbles placed straight onto seats and results rows, and the chips
 // at the screen edge for a sender scrolled out of view.
-import { S, t, esc, own } from '../core.js';
+import { S, t, esc, own, drawnText } from '../core.js';
 import { send } from '../protocol.js';
 import { hooks } from '../hooks.js';
 import { rootOnUse } from '../roots.js';
@@ -51,7 +51,7 @@ function itemOf(id, type) {
 }
 
 function itemName(it) {
-  return own(it.name, S.lang) ?? it.name.en;
+  return drawnText(own(it.name, S.lang) ?? it.name.en);
 }
 
 /** The inside of a chat bubble. */

@@ -2,7 +2,7 @@
 // the hand card's sheet, the steal picker, the answer
 // prompt, the shed picker and the results. Each is part of the table's
 // markup, so the keyed patch keeps it untouched while its markup holds.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { nameOf, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
@@ -56,7 +56,7 @@ export function discardPanel(g) {
     .join('');
   return (
     `<div class="overlay"${pick ? '' : ' data-act="close"'}>` +
-    `<div class="sheet wide" role="dialog" aria-label="${esc(t('discard'))}">` +
+    `<div class="sheet wide" role="dialog" aria-label="${esc(tl('discard'))}">` +
     `<h3>${esc(head)}</h3>` +
     (pick ? timer() : '') +
     `<div class="grid">${cards}</div>` +
@@ -120,7 +120,7 @@ export function stealSheet(g) {
   let hand = '';
   for (let i = 0; i < n; i++) {
     hand +=
-      `<button class="steal-card" data-act="zone" data-z="hand" data-slot="${i}" aria-label="${esc(t('hand'))} ${i + 1}" ` +
+      `<button class="steal-card" data-act="zone" data-z="hand" data-slot="${i}" aria-label="${esc(tl('hand'))} ${i + 1}" ` +
       `style="--card-back:url(${back})"></button>`;
   }
   const f = T.field;
@@ -131,12 +131,12 @@ export function stealSheet(g) {
       `<div class="steal-group"><span class="cap">${esc(t('field'))}</span><div>` +
       (open
         ? `<button class="steal-card on-field" data-act="zone" data-z="field" aria-label="${esc(cardName(f.key))}" style="--card-back:url(${esc(card(f.key))})"></button>`
-        : `<button class="steal-card on-field" data-act="zone" data-z="field" aria-label="${esc(t('field'))}" style="--card-back:url(${back})"></button>`) +
+        : `<button class="steal-card on-field" data-act="zone" data-z="field" aria-label="${esc(tl('field'))}" style="--card-back:url(${back})"></button>`) +
       '</div></div>';
   }
   return (
     '<div class="overlay" data-act="close">' +
-    `<div class="sheet small" role="dialog" aria-label="${esc(t('stealPick', nameOf(to)))}">` +
+    `<div class="sheet small" role="dialog" aria-label="${esc(tl('stealPick', nameOf(to)))}">` +
     `<h3>${esc(t('stealPick', nameOf(to)))}</h3>` +
     '<div class="steal-row">' +
     (n ? `<div class="steal-group"><span class="cap">${esc(t('hand'))}</span><div>${hand}</div></div>` : '') +
@@ -233,7 +233,7 @@ export function shedSheet(me) {
     .join('');
   return (
     '<div class="overlay">' +
-    `<div class="sheet small-sheet shed" role="alertdialog" aria-label="${esc(t('shedTitle'))}">` +
+    `<div class="sheet small-sheet shed" role="alertdialog" aria-label="${esc(tl('shedTitle'))}">` +
     `<h3>${esc(t('shedTitle'))}</h3><div class="duel">${cards}</div>${timer()}` +
     '</div></div>'
   );

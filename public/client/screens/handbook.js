@@ -1,6 +1,6 @@
 // The "How to play" handbook: the rules by section and every card by kind,
 // each one opening large over the handbook. Settings draws it into its root.
-import { S, t, esc } from '../core.js';
+import { S, t, tl, esc } from '../core.js';
 import { cardFace } from './cards.js';
 import { tutorialButton } from '../routes.js';
 import { cardName } from '../../i18n.js';
@@ -27,7 +27,7 @@ export function handbook() {
   const tutorial = S.room ? '' : tutorialButton();
   return (
     '<div class="overlay" data-act="bookClose">' +
-    `<div class="sheet book" role="dialog" aria-label="${esc(t('howTo'))}" data-act="stay">` +
+    `<div class="sheet book" role="dialog" aria-label="${esc(tl('howTo'))}" data-act="stay">` +
     `<h2>${esc(t('howTo'))}</h2>${sections}` +
     `<section><h3>${esc(t('howCards'))}</h3><p class="muted">${esc(t('howCardsHint'))}</p>${groups}</section>` +
     `<div class="book-foot"><button class="btn primary" data-act="bookClose">${esc(t('close'))}</button>${tutorial}</div>` +

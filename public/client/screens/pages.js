@@ -1,12 +1,13 @@
 // The menu pages' switch: one row per page, drawn by the title screen at the
 // page's path, and the account gate in front of the pages that need a login.
 // Apart from routes.js, which every page imports for its chrome.
-import { S, t, esc, own } from '../core.js';
+import { S, t, esc, own, drawnText } from '../core.js';
 import { readLogin } from '../auth.js';
 import { pageHead } from '../routes.js';
 import { LEGAL, CONTACT, UPDATED } from '../../legal.js';
 import { PAGE_PARTS } from '../pagelist.js';
 import { part } from '../parts.js';
+import { thaiPieces, plainText } from '../thai.js';
 
 /**
  * One row per menu page. `open` pages show to everyone; the others only to a
@@ -60,14 +61,20 @@ function accountGate(page) {
 
 /** The privacy policy or the terms in the current language (English when it has none). */
 export function legalPage(page) {
-  const L = own(LEGAL, S.lang) ?? LEGAL.en;
+  const L = drawnText(own(LEGAL, S.lang) ?? LEGAL.en);
   const doc = own(L, page) ?? own(LEGAL.en, page);
   if (!doc) return '';
-  const contact = CONTACT
-    ? `<a href="${esc(CONTACT)}" target="_blank" rel="noopener">${esc(L.contactFallback)}</a>`
-    : esc(L.contactFallback);
-  // escaped first, so only the one placeholder becomes markup
-  const para = (p) => `<p>${esc(p).replace('{contact}', contact)}</p>`;
+  const contact = (words) => (CONTACT ? `<a href="${esc(CONTACT)}" target="_blank" rel="noopener">${esc(words)}</a>` : esc(words));
+  // the pieces are escaped, so only the contact words become markup; in Thai the
+  // sentence around them is set as one, so its seams break between words too
+  const withContact = (p) => {
+    const at = p.indexOf('{contact}');
+    if (at < 0) return esc(p);
+    const parts = [p.slice(0, at), L.contactFallback, p.slice(at + '{contact}'.length)];
+    const [a, words, b] = S.lang === 'th' ? thaiPieces(parts.map(plainText)) : parts;
+    return esc(a) + contact(words) + esc(b);
+  };
+  const para = (p) => `<p>${withContact(p)}</p>`;
   const other = page === 'privacy' ? 'terms' : 'privacy';
   const otherTitle = own(L, other)?.title ?? t(other);
   const sections = doc.sections
@@ -77,7 +84,7 @@ export function legalPage(page) {
     '<div class="overlay page-view"><div class="sheet legal-page">' +
     pageHead(doc.title) +
     `<p class="muted small legal-date">${esc(L.updated(own(UPDATED, S.lang) ?? UPDATED.en))}</p>` +
-    `<p class="legal-lead">${esc(doc.lead).replace('{contact}', contact)}</p>` +
+    `<p class="legal-lead">${withContact(doc.lead)}</p>` +
     sections +
     `<nav class="legal-other"><button class="link-btn" data-act="panel" data-p="${other}">${esc(otherTitle)} →</button></nav>` +
     '</div></div>'

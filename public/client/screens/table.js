@@ -3,7 +3,7 @@
 // table's dialogs over it. Drawn as a string from the applied room state and
 // patched into #app; effects, timers and the guide find their elements by the
 // classes and data attributes written here.
-import { S, t, tt, esc, own } from '../core.js';
+import { S, t, tl, tt, esc, own } from '../core.js';
 import { setView, clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { nameOf, logItems, act, logCount, viewedAway } from '../moves.js';
@@ -126,7 +126,7 @@ export function openZones({ hand, field }) {
     : `<span class="field-back" role="img" aria-label="${esc(fieldLabel)}"></span>`;
   return (
     '<div class="zones open">' +
-    `<span class="backs" title="${esc(t('hand'))}" role="img" aria-label="${esc(handLabel)}">${cards || '<em>0</em>'}</span>` +
+    `<span class="backs" title="${esc(tl('hand'))}" role="img" aria-label="${esc(handLabel)}">${cards || '<em>0</em>'}</span>` +
     fieldEl +
     '</div>'
   );
@@ -140,7 +140,7 @@ function zones(g, P, valid) {
   const n = typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
   const handLabel = `${t('hand')}: ${t('cards', n)}`;
   const backs =
-    `<span class="backs" style="--card-back:url(${back})" title="${esc(t('hand'))}" role="img" aria-label="${esc(handLabel)}">` +
+    `<span class="backs" style="--card-back:url(${back})" title="${esc(tl('hand'))}" role="img" aria-label="${esc(handLabel)}">` +
     (n > 0 ? '<i></i>'.repeat(n) : '<em>0</em>') +
     '</span>';
   let field;
@@ -150,11 +150,11 @@ function zones(g, P, valid) {
     const zoom = valid ? '' : ` data-act="zoom" data-key="${esc(f.key)}" role="button" tabindex="0"`;
     field =
       `<span class="field-back set open" style="background-image:url(${esc(card(f.key))})" title="${name}" ` +
-      `aria-label="${esc(t('field'))}: ${name}"${zoom || ' role="img"'}></span>`;
+      `aria-label="${esc(tl('field'))}: ${name}"${zoom || ' role="img"'}></span>`;
   } else if (f != null && f !== false) {
-    field = `<span class="field-back set" style="--card-back:url(${back})" role="img" aria-label="${esc(t('field'))}: 1"></span>`;
+    field = `<span class="field-back set" style="--card-back:url(${back})" role="img" aria-label="${esc(tl('field'))}: 1"></span>`;
   } else {
-    field = `<span class="field-back" role="img" aria-label="${esc(t('field'))}: 0"></span>`;
+    field = `<span class="field-back" role="img" aria-label="${esc(tl('field'))}: 0"></span>`;
   }
   return `<div class="zones">${backs}${field}</div>`;
 }
@@ -229,7 +229,7 @@ export function seat(g, p, valid, isMe) {
 
   const name = esc(nameOf(p));
   const badge = taunted
-    ? `<span class="taunt-badge" role="img" aria-label="${esc(t('taunting'))}" title="${esc(t('taunting'))}">!</span>`
+    ? `<span class="taunt-badge" role="img" aria-label="${esc(tl('taunting'))}" title="${esc(tl('taunting'))}">!</span>`
     : '';
   const b = S.session.bubbles[p];
   const bubble = b && b.until > Date.now() && g.winner == null ? `<span class="bubble settled">${bubbleHtml(b)}</span>` : '';
@@ -259,7 +259,7 @@ function header(g, myTurn) {
     ? '<span class="icon tut-gap"></span>'
     : `<button class="icon" data-act="chat" aria-expanded="${S.session.chatOpen}" title="${chatLabel}" aria-label="${chatLabel}">${icon('chat')}</button>`;
   const logOpen = S.ui.panel === 'log';
-  const logBtn = `<button class="icon only-narrow" data-act="panel" data-p="log" aria-expanded="${logOpen}" title="${esc(t('log'))}" aria-label="${esc(t('log'))}">${icon('log')}</button>`;
+  const logBtn = `<button class="icon only-narrow" data-act="panel" data-p="log" aria-expanded="${logOpen}" title="${esc(tl('log'))}" aria-label="${esc(tl('log'))}">${icon('log')}</button>`;
   let leave;
   if (tut) leave = '<span class="icon tut-gap"></span>';
   else {
@@ -276,7 +276,7 @@ function header(g, myTurn) {
     `<span class="pill">${esc(t('round', g.round))}</span>` +
     `<span class="status" role="status">${status(g, myTurn)}</span>` +
     '<span class="spacer"></span>' +
-    `<ol class="phases" aria-label="${esc(t('phaseLabel'))}">${phases}</ol>` +
+    `<ol class="phases" aria-label="${esc(tl('phaseLabel'))}">${phases}</ol>` +
     chat +
     logBtn +
     leave +
@@ -289,21 +289,21 @@ function center(g, myTurn) {
   const next = typeof g.deckTop === 'string' && own(CARDS, g.deckTop) ? g.deckTop : null;
   const reveal = g.event === 'revelation';
   const deckPic = next
-    ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(t('nextDraw'))}">` +
+    ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(tl('nextDraw'))}">` +
       `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${t('nextDraw')}: ${cardName(next)}`)}"></button>`
     : `<img class="card-img" src="${esc(FX.settings?.back || BACK)}" alt="">`;
   const deckCls = ['pile'];
   if (reveal) deckCls.push('reveal');
   if (S.sentDraw && S.sent !== false) deckCls.push('tapped');
   const deck =
-    `<div class="${deckCls.join(' ')}" data-fx="deck" title="${esc(t('deck'))}">${deckPic}` +
+    `<div class="${deckCls.join(' ')}" data-fx="deck" title="${esc(tl('deck'))}">${deckPic}` +
     `<span class="count">${Number(g.deck) || 0}</span><span class="cap">${esc(t(next ? 'nextDraw' : 'deck'))}</span></div>`;
 
   const pile = Array.isArray(g.discard) ? g.discard : [];
   const topCard = pile.length ? pile[pile.length - 1] : null;
   const discard =
     '<div class="pile" data-fx="discard">' +
-    `<button class="card-btn" data-act="panel" data-p="discard"${pile.length ? '' : ' disabled'} aria-label="${esc(t('discard'))}">` +
+    `<button class="card-btn" data-act="panel" data-p="discard"${pile.length ? '' : ' disabled'} aria-label="${esc(tl('discard'))}">` +
     (topCard ? `<img class="card-img" src="${esc(card(topCard.key))}" alt="${esc(cardName(topCard.key))}">` : '<div class="slot"></div>') +
     `</button><span class="count">${pile.length}</span><span class="cap">${esc(t('discard'))}</span></div>`;
 
@@ -351,7 +351,7 @@ function ownArea(g, myTurn, valid) {
     const turns = Number(f.turns) || 0;
     const label = esc(t('discardCard')) + (may ? '' : ` ${Math.min(turns, 2)}/2`);
     fieldBtns +=
-      `<button class="btn ghost small" data-act="discardField" title="${esc(t('fieldWait'))}"${myTurn && may ? '' : ' disabled'}>${label}</button>`;
+      `<button class="btn ghost small" data-act="discardField" title="${esc(tl('fieldWait'))}"${myTurn && may ? '' : ' disabled'}>${label}</button>`;
     if (f.key === 'snipe') {
       const pd = g.pending;
       // the button answers only a cancel or a counter question; other prompts have their own answers
@@ -406,7 +406,7 @@ function logAside(g) {
   return (
     `<aside class="log${open ? ' open' : ''}">` +
     `<button class="log-rail" data-act="panel" data-p="log" aria-expanded="${open}">${icon('log')}<span>${esc(t('log'))}</span>${badge}</button>` +
-    `<div class="log-head"><h3>${esc(t('log'))}</h3><button class="icon log-x" data-act="panel" data-p="log" aria-label="${esc(t('close'))}">${icon('close')}</button></div>` +
+    `<div class="log-head"><h3>${esc(t('log'))}</h3><button class="icon log-x" data-act="panel" data-p="log" aria-label="${esc(tl('close'))}">${icon('close')}</button></div>` +
     `<ol>${logItems(shown)}</ol>` +
     '</aside>'
   );

@@ -1,6 +1,6 @@
 // The title screen, the play menu, the multiplayer mode window and the
 // matchmaking search with its own socket.
-import { S, t, tt, esc, own, store, roomCode, routePage, IS_APP } from '../core.js';
+import { S, t, tl, tt, esc, own, store, roomCode, routePage, IS_APP } from '../core.js';
 import { setView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
@@ -141,7 +141,7 @@ export function playSheet() {
     `<section class="pt ${key}">${art}<div class="pt-copy"><h3>${esc(title)}</h3><p>${esc(line)}</p>${action}</div></section>`;
   return (
     '<div class="overlay page-view">' +
-    `<div class="sheet play-screen" role="dialog" aria-label="${esc(t('play'))}" data-act="stay">` +
+    `<div class="sheet play-screen" role="dialog" aria-label="${esc(tl('play'))}" data-act="stay">` +
     '<header class="screen-head">' +
     `<div class="page-title"><h2>${esc(t('play'))}</h2>${scatter('play')}</div>` +
     `<div class="page-tools">${dailyChip()}${back}</div>` +
@@ -171,7 +171,7 @@ export function playSheet() {
         `<button class="btn" data-act="create">${esc(t('createRoom'))}</button>` +
         '<form class="join-form" data-form="join">' +
         `<input id="code" name="code" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false" data-trim` +
-        ` aria-label="${esc(t('roomCode'))}" placeholder="${esc(t('roomCode'))}" value="${esc(code)}">` +
+        ` aria-label="${esc(tl('roomCode'))}" placeholder="${esc(tl('roomCode'))}" value="${esc(code)}">` +
         `<button class="btn" type="submit">${esc(t('join'))}</button></form></div>`,
     ) +
     '</div>' +
@@ -194,7 +194,7 @@ function modeCard(key) {
   const cls = open ? ' on' : S.ui.mpMode ? ' off' : '';
   const act = open
     ? 'data-act="stay"'
-    : `data-act="mpMode" data-mode="${key}" role="button" tabindex="0" aria-label="${esc(t(m.title))}"`;
+    : `data-act="mpMode" data-mode="${key}" role="button" tabindex="0" aria-label="${esc(tl(m.title))}"`;
   return (
     `<div class="mode ${key}${cls}" ${act}>` +
     m.art().replace('class="pt-art"', 'class="pt-art mode-art"') +
@@ -207,7 +207,7 @@ function modeCard(key) {
 export function modeWindow() {
   return (
     '<div class="overlay mode-overlay" data-act="mpBack">' +
-    `<div class="sheet mode-window" role="dialog" aria-label="${esc(t('multiplayer'))}" data-act="mpDeselect">` +
+    `<div class="sheet mode-window" role="dialog" aria-label="${esc(tl('multiplayer'))}" data-act="mpDeselect">` +
     '<header class="screen-head">' +
     `<button class="btn ghost small page-back" data-act="mpBack">` +
     `<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>` +
@@ -258,7 +258,7 @@ export function syncModes(doc = document) {
       card.setAttribute('data-mode', key);
       card.setAttribute('role', 'button');
       card.setAttribute('tabindex', '0');
-      card.setAttribute('aria-label', t(MODES[key].title));
+      card.setAttribute('aria-label', tl(MODES[key].title));
       card.querySelector('.mode-choose')?.remove();
     }
     if (!isOpen) continue;
@@ -290,7 +290,7 @@ export function queueScreen() {
   const until = typeof q.until === 'number' && Number.isFinite(q.until) ? q.until : null;
   return (
     '<div class="overlay queue-overlay">' +
-    `<div class="sheet queue-sheet" role="dialog" aria-label="${esc(t('multiplayer'))}">` +
+    `<div class="sheet queue-sheet" role="dialog" aria-label="${esc(tl('multiplayer'))}">` +
     `<h2>${esc(t('findingPlayers'))}</h2>` +
     mode +
     party +

@@ -2,7 +2,7 @@
 // owns every friendship and party: the page keeps only the last snapshot and
 // sends requests; the next snapshot shows what came of them. The Friends page
 // itself is friendspage.js, loaded on first need.
-import { S, t, esc, own } from '../core.js';
+import { S, t, tl, esc, own } from '../core.js';
 import { hooks } from '../hooks.js';
 import { socialSend, dispatch } from '../protocol.js';
 import { dial } from '../socket.js';
@@ -245,7 +245,7 @@ export function waitingCount() {
 /** The title's friends button: the party's faces or the friends picture, and the waiting count. */
 export function friendsButton() {
   const n = waitingCount();
-  const label = n > 0 ? `${t('friends')} (${n})` : t('friends');
+  const label = n > 0 ? `${tl('friends')} (${n})` : tl('friends');
   const inside = inParty()
     ? partyFaces()
     : '<img class="friends-ico" src="ui/icons/friends.webp" width="22" height="22" alt="" aria-hidden="true">';

@@ -1,7 +1,7 @@
 // The Friends page (the menu path `/friends`): its tabs, the rows and another
 // player's card over it, and what its controls do. Loaded with the menu pages
 // on first need; the friends socket and the title's button stay in friends.js.
-import { S, t, esc } from '../core.js';
+import { S, t, tl, esc } from '../core.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
@@ -172,7 +172,7 @@ function addTab(soc) {
     `<span class="small muted">${esc(t('codeHow'))}</span></div>` +
     '<form class="friend-form" data-form="friend">' +
     `<input id="friendcode" name="friendcode" maxlength="6" autocapitalize="characters" autocomplete="off" spellcheck="false" data-trim` +
-    ` value="${esc(S.ui.friendCode ?? '')}" aria-label="${esc(t('friendCodeHint'))}" placeholder="${esc(t('friendCodeHint'))}">` +
+    ` value="${esc(S.ui.friendCode ?? '')}" aria-label="${esc(tl('friendCodeHint'))}" placeholder="${esc(tl('friendCodeHint'))}">` +
     `<button class="btn primary" type="submit">${esc(t('addFriend'))}</button></form>` +
     `<p class="small muted">${esc(t('addHow'))}</p>` +
     '</div>'
@@ -203,7 +203,7 @@ export function friendsSheet() {
     `<button class="${tab === key ? 'on' : ''}" data-act="friendTab" data-tab="${key}" aria-pressed="${tab === key}">` +
     `<span>${esc(t(TAB_TITLE[key]))}</span>${extra}</button>`;
   const tabs =
-    `<nav class="friend-nav" aria-label="${esc(t('friends'))}">` +
+    `<nav class="friend-nav" aria-label="${esc(tl('friends'))}">` +
     tabBtn('friends', friends.length ? `<small>${friends.length}</small>` : '') +
     tabBtn('requests', inc ? `<span class="count-badge">${inc}</span>` : '') +
     tabBtn('recent') +

@@ -1,7 +1,7 @@
 // Parties and invitations: the party panel beside the Play screen's tiles,
 // the party's search, and the invite cards at the top right of any screen.
 // The friends service owns the party; this module draws the last snapshot.
-import { S, t, esc, routePage, roomCode, queueFormat } from '../core.js';
+import { S, t, tl, esc, routePage, roomCode, queueFormat } from '../core.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
@@ -59,7 +59,7 @@ export function partyColumn() {
     `<header class="party-head"><h3>${esc(t('party'))}</h3>` +
     (party && !searching ? `<button class="btn small ghost" data-act="partyLeave">${esc(t('leaveParty'))}</button>` : '') +
     '</header>';
-  const wrap = (body) => `<aside class="party-col" aria-label="${esc(t('party'))}">${head}${body}</aside>`;
+  const wrap = (body) => `<aside class="party-col" aria-label="${esc(tl('party'))}">${head}${body}</aside>`;
   if (!S.me) {
     return wrap(
       `<p class="small muted">${esc(t('partySignIn'))}</p>` +
@@ -179,11 +179,11 @@ function inviteCard({ kind, key, i }, now) {
   const act = kind === 'room' ? 'roomJoin' : 'partyJoin';
   const no = kind === 'room' ? 'roomDecline' : 'partyDecline';
   return (
-    `<div class="invite ${kind}" role="alertdialog" aria-label="${esc(t(textKey, name))}" data-key="${esc(key)}">` +
+    `<div class="invite ${kind}" role="alertdialog" aria-label="${esc(tl(textKey, name))}" data-key="${esc(key)}">` +
     face(i.from, 40) +
     `<div class="invite-text"><b>${esc(name)}</b><span>${esc(String(t(textKey, '')).trim())}</span></div>` +
     `<button class="btn small primary" data-act="${act}" data-key="${esc(key)}">${esc(t('joinParty'))}</button>` +
-    `<button class="icon invite-x" data-act="${no}" data-key="${esc(key)}" aria-label="${esc(t('decline'))}">✕</button>` +
+    `<button class="icon invite-x" data-act="${no}" data-key="${esc(key)}" aria-label="${esc(tl('decline'))}">✕</button>` +
     `<span class="invite-time" style="animation-duration:${left}ms" aria-hidden="true"></span>` +
     '</div>'
   );
