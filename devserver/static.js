@@ -6,6 +6,7 @@ import { createHash } from 'node:crypto';
 import { readFile, readdir, stat, realpath } from 'node:fs/promises';
 import path from 'node:path';
 import { hostHeaders, isGamePage, serveSite } from './site.js';
+import { encodeFor, varyFor } from './compress.js';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -137,9 +138,11 @@ export async function serveStatic(ctx, req, res) {
   const allowed = host['access-control-allow-origin'];
   if (allowed && allowed !== '*' && allowed !== req.headers.origin) delete host['access-control-allow-origin'];
   const page = async (r, name, edit) => {
-    const text = edit((await readFile(path.join(ctx.root, name))).toString('utf8'));
-    r.writeHead(200, { ...host, 'content-type': TYPES['.html'], 'cache-control': 'no-store', 'content-length': Buffer.byteLength(text) });
-    r.end(req.method === 'HEAD' ? undefined : text);
+    const text = Buffer.from(edit((await readFile(path.join(ctx.root, name))).toString('utf8')));
+    const headers = { ...host, 'content-type': TYPES['.html'], 'cache-control': 'no-store' };
+    const body = (await encodeFor(req, headers, { file: name, tag: null, size: text.length, read: () => text })) ?? text;
+    r.writeHead(200, { ...headers, 'content-length': body.length });
+    r.end(req.method === 'HEAD' ? undefined : body);
   };
   if (await serveSite(ctx, req, res, pathname, page)) return;
   let file = await resolveAsset(ctx.root, pathname);
@@ -169,17 +172,24 @@ export async function serveStatic(ctx, req, res) {
   if (status === 404) {
     headers['cache-control'] = 'no-store';
     delete headers.etag;
+    const plain = body;
+    body = (await encodeFor(req, headers, { file, tag: null, size: plain.length, read: () => plain })) ?? plain;
     headers['content-length'] = body.length;
     res.writeHead(404, headers);
     res.end(req.method === 'HEAD' ? undefined : body);
     return;
   }
   if (req.headers['if-none-match'] === etag) {
+    varyFor(headers);
     res.writeHead(304, headers);
     res.end();
     return;
   }
-  body ??= await readFile(file);
+  // the ETag names the content, so it keys the compressed copy too
+  const size = body ? body.length : Number((await stat(file)).size);
+  const read = () => body ?? readFile(file);
+  const packed = await encodeFor(req, headers, { file, tag: etag, size, read });
+  body = packed ?? (await read());
   headers['content-length'] = body.length;
   res.writeHead(200, headers);
   res.end(req.method === 'HEAD' ? undefined : body);

@@ -28,13 +28,14 @@ test('a module that fails once: the page loads itself again and the game comes u
   const { context, page, failing, loads } = await withFailingModule('/client/core.js');
   try {
     page.on('request', (r) => {
-      // the line is back by the time the page asks again
-      if (r.url().endsWith('/client/core.js') && failing.hits >= 1) failing.on = false;
+      // the line is back by the time the page loads again (within one load the
+      // page asks twice: its preload link, then the import)
+      if (r.isNavigationRequest() && loads.length >= 2) failing.on = false;
     });
     await page.goto(suite.url);
     await page.waitForSelector('#app .title, #app h1, #app [data-act]');
-    assert.ok(loads.length >= 2, 'loaded again');
-    assert.equal(failing.hits, 1);
+    assert.equal(loads.length, 2, 'loaded again, once');
+    assert.ok(failing.hits >= 1);
     assert.equal(await page.$('.load-failed'), null);
   } finally {
     await context.close();
@@ -42,12 +43,12 @@ test('a module that fails once: the page loads itself again and the game comes u
 });
 
 test('a module that keeps failing: the connection line and Try again, which loads the game once the line is back', async () => {
-  const { context, page, failing } = await withFailingModule('/client/core.js');
+  const { context, page, failing, loads } = await withFailingModule('/client/core.js');
   try {
     await page.goto(suite.url);
     await page.waitForSelector('#app .load-failed[role="alert"]');
     assert.equal(await page.textContent('.load-failed p'), 'Check your internet connection and try again.');
-    assert.equal(failing.hits, 2, 'one automatic reload, then no more');
+    assert.equal(loads.length, 2, 'one automatic reload, then no more');
     failing.on = false;
     await page.click('.load-failed button');
     await page.waitForSelector('#app [data-act]');
