@@ -5,16 +5,19 @@
 // each, over a window of idle time: the CPU seconds per second of all the
 // browser's processes (from /proc, so a loaded machine does not inflate it
 // the way wall time would) and the renderer main thread's task time per
-// second (chromium's own metric).
-// Effects at the performance level, 1280x800.
+// second (chromium's own metric). Effects at the performance level,
+// 1280x800. The sound is muted, so the figures are what the page's drawing
+// and timers cost (`--music` leaves the title's music on: headless chromium
+// plays it, and its decoding and mixing then dominate).
 //
-//   node bench/idle-cpu.js [seconds per page, default 10]
+//   node bench/idle-cpu.js [seconds per page, default 10] [--music]
 import { launchChromium } from '../tools/chromium.js';
 import { SHOTS, READY_MS, signIn } from '../tools/screen-drivers.js';
 import { startStandIn } from '../test/browser/harness.js';
 import { treeCpuMs } from './proc-cpu.js';
 
-const SECONDS = Math.max(1, Number(process.argv[2]) || 10);
+const SECONDS = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 10);
+const MUSIC = process.argv.includes('--music');
 const PAGES = ['title-guest', 'title', 'play', 'shop', 'lobby', 'table'];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -22,7 +25,7 @@ const standIn = await startStandIn();
 const origin = standIn.base;
 const ctl = standIn.ctl;
 const browser = await launchChromium();
-console.log(`idle pages, ${SECONDS} s each, 1280x800, effects at performance`);
+console.log(`idle pages, ${SECONDS} s each, 1280x800, effects at performance, ${MUSIC ? 'music on' : 'sound muted'}`);
 console.log('page           cpu-s/s (all processes)  main-thread task s/s');
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -30,7 +33,10 @@ try {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   await page.goto(origin + '/__ctl/blank');
-  await page.evaluate(() => localStorage.setItem('tw.lang', 'en'));
+  await page.evaluate((music) => {
+    localStorage.setItem('tw.lang', 'en');
+    if (!music) localStorage.setItem('tw.muted', '1');
+  }, MUSIC);
   const room = 'I' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
   let signed = false;
   for (const name of PAGES) {
@@ -40,7 +46,9 @@ try {
       if (!signed) throw new Error('sign-in did not complete');
     }
     try {
-      await shot.go({ page, origin, ctl, room, lang: 'en', size: { width: 1280, height: 800 } });
+      // the Play menu as a player opens it: the title's Play button
+      if (name === 'play') await page.click('.title-play');
+      else await shot.go({ page, origin, ctl, room, lang: 'en', size: { width: 1280, height: 800 } });
       await page.waitForSelector(shot.ready, { state: 'attached', timeout: READY_MS });
     } catch (e) {
       console.log(`${name.padEnd(14)} not reached: ${String(e.message).split('\n')[0]}`);
