@@ -197,3 +197,23 @@ test('title: the bobbing stickers rise 5px at the middle of their bob and stay w
   }
   await context.close();
 });
+
+test('title and Play menu at rest run only animations the compositor can run alone', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.fxLevel': null } });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(() => document.querySelector('.on-title .doodle.star')?.getAnimations().length);
+  await draw(page, { ui: { panel: 'play' } });
+  await page.waitForFunction(() => document.querySelector('.play-tut-icon') != null);
+  const moving = await page.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === 'running' && a.effect.getComputedTiming().iterations === Infinity)
+      .map((a) => ({
+        name: a.animationName,
+        props: [...new Set(a.effect.getKeyframes().flatMap((k) => Object.keys(k)))].filter((p) => !['offset', 'computedOffset', 'easing', 'composite'].includes(p)),
+      })),
+  );
+  assert.ok(moving.some((m) => m.name === 'tut-star'), JSON.stringify(moving));
+  for (const m of moving) assert.ok(m.props.every((p) => ['transform', 'opacity', 'translate', 'rotate', 'scale'].includes(p)), JSON.stringify(moving));
+  await context.close();
+});
