@@ -3,12 +3,18 @@
 // barrier. Real effects and sounds on a fixture table in headless chromium,
 // at each effects level, with and without 4x CPU throttling (CDP). Frames
 // are timed with requestAnimationFrame; a frame counts as dropped for every
-// 16.7 ms interval it overran.
-//   node bench/choreography.js [runs per case, default 3]
+// 16.7 ms interval it overran. Beside them, from a trace of the batch, the
+// renderer main thread's CPU time and its longest task's: figures a busy
+// machine leaves nearly as they are, where it stretches every frame. Each
+// page is as a player's is by the time a batch plays: the first tap has
+// unlocked the sound and a press sound has built its output chain (`--cold`
+// leaves both to the batch's first sound, as a fresh page with no tap would).
+//   node bench/choreography.js [runs per case, default 3] [--cold]
 import { choreoPages } from '../test/browser/choreography-page.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
 
-const runs = Math.max(1, Number(process.argv[2]) || 3);
+const runs = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 3);
+const cold = process.argv.includes('--cold');
 const LEVELS = ['performance', 'potato'];
 
 // A real table from a bots' game (2 seats), then the batch on it.
@@ -21,9 +27,24 @@ const batch = [
 ];
 const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
 
+/** The renderer main thread's CPU time over a trace, and its longest task's (ms). */
+function mainThreadCpu(events) {
+  const names = new Map(events.filter((e) => e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
+  const laid = new Set(events.filter((e) => e.name === 'UpdateLayoutTree' || e.name === 'Layout').map((e) => `${e.pid}:${e.tid}`));
+  const main = [...names].find(([k, v]) => v === 'CrRendererMain' && laid.has(k))?.[0];
+  let cpu = 0;
+  let task = 0;
+  for (const e of events) {
+    if (e.ph !== 'X' || e.name !== 'RunTask' || `${e.pid}:${e.tid}` !== main) continue;
+    cpu += (e.tdur ?? 0) / 1000;
+    task = Math.max(task, (e.tdur ?? 0) / 1000);
+  }
+  return { cpu, task };
+}
+
 const pages = await choreoPages();
-console.log(`heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} runs each, 1280x800)`);
-console.log('level        cpu  ms/batch  frames  dropped  longest frame');
+console.log(`heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} runs each, 1280x800${cold ? ', sound cold' : ''})`);
+console.log('level        cpu  ms/batch  frames  dropped  longest frame  main-thread CPU  longest task CPU');
 try {
   for (const throttle of [1, 4]) {
     for (const level of LEVELS) {
@@ -32,13 +53,29 @@ try {
         const { page, context, errors } = await pages.open({ realFx: true });
         const cdp = await context.newCDPSession(page);
         await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-        const r = await page.evaluate(
-          async ({ before, batch, g, level }) => {
+        // the renderer's main thread traced over the batch: its CPU time, which a
+        // loaded machine does not inflate as it does the frames' wall time
+        const events = [];
+        cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+        const traced = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
+        await page.evaluate(
+          async ({ before, level, cold }) => {
             const core = await import('/client/core.js');
             S.fxLevel = level;
             core.applyFx();
+            if (!cold) {
+              const { sfx } = await import('/client/sound.js');
+              sfx.unlock();
+              sfx.play();
+            }
             setTable(before, { pace: level === 'potato' ? 1.25 : 1 }); // the queue's pace when nothing waits
             await new Promise((res) => setTimeout(res, 300)); // art loaded, layout settled
+          },
+          { before, level, cold },
+        );
+        await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+        const r = await page.evaluate(
+          async ({ batch, g }) => {
             const stamps = [];
             let on = true;
             const tick = (t) => {
@@ -59,8 +96,11 @@ try {
             }
             return { ms, frames: stamps.length, dropped, longest };
           },
-          { before, batch, g, level },
+          { batch, g },
         );
+        await cdp.send('Tracing.end');
+        await traced;
+        Object.assign(r, mainThreadCpu(events));
         if (errors.length) throw new Error(errors.join('\n'));
         rows.push(r);
         await context.close();
@@ -69,7 +109,8 @@ try {
       console.log(
         `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean((r) => r.ms).toFixed(0).padStart(8)}  ` +
           `${mean((r) => r.frames).toFixed(0).padStart(6)}  ${mean((r) => r.dropped).toFixed(1).padStart(7)}  ` +
-          `${Math.max(...rows.map((r) => r.longest)).toFixed(1).padStart(10)} ms`,
+          `${Math.max(...rows.map((r) => r.longest)).toFixed(1).padStart(10)} ms  ` +
+          `${mean((r) => r.cpu).toFixed(0).padStart(8)} ms  ${Math.max(...rows.map((r) => r.task)).toFixed(1).padStart(8)} ms`,
       );
     }
   }

@@ -158,18 +158,36 @@ export function add(cls, style = {}, parent) {
   return el;
 }
 
+// Drawings parsed once: a hit throws out dozens of pieces with the same
+// drawing, and copying a parsed one costs far less than parsing its markup
+// again in the middle of a frame. Bounded, for drawings sized to a seat.
+const PARSED = new Map();
+const PARSED_MAX = 128;
+
+/** Appends the nodes of `markup` to the empty piece `el`, from the parsed copy when there is one. */
+export function inlay(el, markup) {
+  const d = doc();
+  let t = PARSED.get(markup);
+  if (!t) {
+    if (PARSED.size >= PARSED_MAX) PARSED.clear();
+    t = d.createElement('template');
+    t.innerHTML = markup;
+    PARSED.set(markup, t);
+  }
+  el.append(d.importNode(t.content, true));
+  return el;
+}
+
 /** A `sprite` centred on `p`: an SVG of view box `box`, `size` px square. */
 export function sprite(p, box, size, inner, parent) {
   const el = add('sprite', at(p, { width: px(size), height: px(size) }), parent);
-  el.innerHTML = `<svg viewBox="${box}" width="${size}" height="${size}" overflow="visible">${inner}</svg>`;
-  return el;
+  return inlay(el, `<svg viewBox="${box}" width="${size}" height="${size}" overflow="visible">${inner}</svg>`);
 }
 
 /** A full-viewport surface with an empty SVG, for lines between two points. */
 export function stage(cls = 'stage') {
   const el = add(cls, { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
-  el.innerHTML = '<svg width="100%" height="100%" overflow="visible"></svg>';
-  return el;
+  return inlay(el, '<svg width="100%" height="100%" overflow="visible"></svg>');
 }
 
 /** The house-style shape of path `d`: a halo under a filled, ink-outlined path. */
@@ -1173,7 +1191,7 @@ export async function charm(p, spent) {
   const aw = 118;
   const ah = (118 * 170) / 140;
   const amulet = add('sprite', at({ x: p.x, y: ay }, { width: px(aw), height: px(ah), transformOrigin: '50% 10%', zIndex: '2' }));
-  amulet.innerHTML = `<svg viewBox="-70 -96 140 170" width="${aw}" height="${f1(ah)}" overflow="visible">${AMULET}</svg>`;
+  inlay(amulet, `<svg viewBox="-70 -96 140 170" width="${aw}" height="${f1(ah)}" overflow="visible">${AMULET}</svg>`);
   clock.live(
     amulet,
     [
@@ -1255,7 +1273,7 @@ export function mirror(p) {
   const W = (H * 92) / 124;
   const c = { x: p.x, y: p.y - 0.2 * p.h };
   const el = add('sprite', at(c, { width: px(W), height: px(H), transformOrigin: '50% 100%' }));
-  el.innerHTML = `<svg viewBox="-46 -60 92 124" width="${f1(W)}" height="${f1(H)}" overflow="visible">${MIRROR}</svg>`;
+  inlay(el, `<svg viewBox="-46 -60 92 124" width="${f1(W)}" height="${f1(H)}" overflow="visible">${MIRROR}</svg>`);
   clock.live(el, [{ transform: 'scale(.5, 0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06, 1.08)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 210, easing: 'cubic-bezier(.2,.9,.3,1)',
   });
@@ -1646,7 +1664,7 @@ function crystalPiece(p) {
   const w = (h * 300) / 370;
   const ground = p.y + p.h / 2 + 6;
   const el = add('crystal', at({ x: p.x, y: ground }, { width: px(w), height: px(h), translate: '-50% -100%', transformOrigin: '50% 100%' }));
-  el.innerHTML = `<svg viewBox="0 0 300 370" width="100%" height="100%" overflow="visible">${CRYSTAL}</svg>`;
+  inlay(el, `<svg viewBox="0 0 300 370" width="100%" height="100%" overflow="visible">${CRYSTAL}</svg>`);
   return { el, w, h, ground };
 }
 
@@ -1795,7 +1813,7 @@ export function javelinPlace(p, shift = 0) {
 
 function spear(c, parent) {
   const el = add('sprite', at(c, { width: px(c.w), height: px(c.h), rotate: `${f1(JAV_ANGLE)}deg` }), parent);
-  el.innerHTML = `<svg viewBox="-100 -30 160 60" width="100%" height="100%" overflow="visible">${JAVELIN}</svg>`;
+  inlay(el, `<svg viewBox="-100 -30 160 60" width="100%" height="100%" overflow="visible">${JAVELIN}</svg>`);
   return el;
 }
 
@@ -2116,7 +2134,7 @@ const TIP = { x: 92, y: 15 };
  */
 function volleyArrow(spot, i, look) {
   const el = add('volley', { left: '0', top: '0', width: '100px', height: '30px', translate: 'none', transformOrigin: `${TIP.x}px ${TIP.y}px` });
-  el.innerHTML = `<svg viewBox="-50 -15 100 30" width="100" height="30" overflow="visible">${look.drawing}</svg>`;
+  inlay(el, `<svg viewBox="-50 -15 100 30" width="100" height="30" overflow="visible">${look.drawing}</svg>`);
   const r = `rotate(${f1(FALL_ANGLE)}deg)`;
   const x = spot.x - TIP.x;
   const y = spot.y - TIP.y;

@@ -98,9 +98,11 @@ async function withBack(pid, fn) {
   }
 }
 
+// Restarts a class's animation. Reading a computed value recalculates style
+// only, which is all a restart needs: no layout in the middle of a frame.
 function restart(el, cls) {
   el.classList.remove(cls);
-  void el.offsetWidth;
+  void getComputedStyle(el).animationName;
   el.classList.add(cls);
 }
 
@@ -161,7 +163,7 @@ function showSpot() {
     `<figcaption>${esc(s.caption)}</figcaption></figure>`;
   el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
   el.className = '';
-  void el.offsetWidth;
+  void getComputedStyle(el).opacity; // the show transition starts from the hidden look (style only, no layout)
   el.className = 'show';
   const hold = (s.hold ?? (S.fxOn ? SPOT_HOLD_MS : SPOT_HOLD_CALM_MS)) / k;
   if (s.grey) setTimeout(() => el.className === 'show' && (el.className = 'show grey'), hold * 0.4);

@@ -484,7 +484,12 @@ test('weekly track: a road between neighbours, turns under the end or start tile
       __tarn.fxLevel = 'performance';
       (await import('/client/core.js')).applyFx();
     });
-    assert.deepEqual(await styleOf(page, '.step.now', ['border-top-color', 'animation-name']), { 'border-top-color': 'rgb(253, 224, 71)', 'animation-name': 'day-pulse' });
+    assert.deepEqual(await styleOf(page, '.step.now', ['border-top-color']), { 'border-top-color': 'rgb(253, 224, 71)' });
+    // the ring pulses on a layer of its own: only its opacity moves, so the compositor runs it
+    assert.deepEqual(await styleOf(page, '.step.now', ['animation-name', 'box-shadow'], '::before'), {
+      'animation-name': 'day-pulse',
+      'box-shadow': 'rgba(253, 224, 71, 0.18) 0px 0px 0px 5px',
+    });
     await page.evaluate(async () => {
       __tarn.fxLevel = 'off';
       (await import('/client/core.js')).applyFx();

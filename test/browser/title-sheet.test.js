@@ -31,8 +31,16 @@ function lookOfTitle() {
       const cs = getComputedStyle(el, pseudo || null);
       if (pseudo && cs.content === 'none') continue;
       const values = {};
-      // the doodles' bob starts with the whole sheet (html.styled), after the first frame
-      for (const p of cs) if (!p.startsWith('animation')) values[p] = cs.getPropertyValue(p);
+      // the doodles' bob starts with the whole sheet (html.styled), after the first frame:
+      // neither it nor what it moves is compared
+      const moving = new Set(
+        el
+          .getAnimations()
+          .filter((a) => (a.effect?.pseudoElement ?? null) === (pseudo || null))
+          .flatMap((a) => a.effect.getKeyframes().flatMap((k) => Object.keys(k)))
+          .map((k) => k.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())),
+      );
+      for (const p of cs) if (!p.startsWith('animation') && !moving.has(p)) values[p] = cs.getPropertyValue(p);
       look[name + pseudo] = values;
     }
   });

@@ -170,3 +170,50 @@ test('starting a game is refused with the update note while an update is announc
   assert.deepEqual(r[1], Array(2).fill('An update is about to go live. New games open again in a few minutes.'));
   await context.close();
 });
+
+test('title: the bobbing stickers rise 5px at the middle of their bob and stay where they rest', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.fxLevel': null } });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(() => ['star', 'doll'].every((k) => document.querySelector(`.on-title .doodle.${k}`)?.getAnimations().length));
+  const moved = await page.evaluate(() =>
+    ['star', 'doll'].map((k) => {
+      const el = document.querySelector(`.on-title .doodle.${k}`);
+      const [a] = el.getAnimations();
+      a.pause();
+      const at = (f) => {
+        a.currentTime = (Number(a.effect.getTiming().delay) || 0) + Number(a.effect.getTiming().duration) * f;
+        const r = el.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      };
+      const rest = at(0);
+      const mid = at(0.5);
+      return { name: a.animationName, dx: mid.x - rest.x, dy: mid.y - rest.y };
+    }),
+  );
+  for (const m of moved) {
+    assert.equal(m.name, 'doodle-bob');
+    // 5px up along the sticker's own slight tilt: at most a pixel and a half sideways
+    assert.ok(Math.abs(m.dy + 5) < 0.6 && Math.abs(m.dx) < 1.5, JSON.stringify(moved));
+  }
+  await context.close();
+});
+
+test('title and Play menu at rest run only animations the compositor can run alone', async () => {
+  const { page, context } = await standIn.open({ storage: { 'tw.fxLevel': null } });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(() => document.querySelector('.on-title .doodle.star')?.getAnimations().length);
+  await draw(page, { ui: { panel: 'play' } });
+  await page.waitForFunction(() => document.querySelector('.play-tut-icon') != null);
+  const moving = await page.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === 'running' && a.effect.getComputedTiming().iterations === Infinity)
+      .map((a) => ({
+        name: a.animationName,
+        props: [...new Set(a.effect.getKeyframes().flatMap((k) => Object.keys(k)))].filter((p) => !['offset', 'computedOffset', 'easing', 'composite'].includes(p)),
+      })),
+  );
+  assert.ok(moving.some((m) => m.name === 'tut-star'), JSON.stringify(moving));
+  for (const m of moving) assert.ok(m.props.every((p) => ['transform', 'opacity', 'translate', 'rotate', 'scale'].includes(p)), JSON.stringify(moving));
+  await context.close();
+});

@@ -1,0 +1,94 @@
+// Memory over a long evening in one page: a signed-in player plays bots games
+// one after the other (Play, Bots, Start, the game to its results, Leave), all
+// effects at the performance level, then leaves the title alone for an hour of
+// the page's own time. After each game and each idle stretch, with garbage
+// collected first: the JS heap in use, the DOM nodes, the event listeners and
+// documents (chromium's own counters), the nodes in the page itself (the rest
+// of the live nodes are held by something), and the effect pieces still alive
+// (children of #fx and #spot, frames in the seats' effect layers). The idle
+// hour runs on chromium's virtual time: the page's clock, timers and
+// animations advance an hour without waiting an hour.
+//
+//   node bench/memory.js [games, default 10] [idle minutes, default 60]
+import { startStandIn, launchBrowser, signIn, openPage } from '../test/browser/harness.js';
+import { playToResults, closeDaily } from '../test/browser/e2e-play.js';
+
+const GAMES = Math.max(1, Number(process.argv[2]) || 10);
+const IDLE_MIN = Math.max(0, Number(process.argv[3] ?? 60) || 0);
+
+const standIn = await startStandIn();
+const browser = await launchBrowser();
+const suite = { ...standIn, open: (opts) => openPage(browser, suite, opts) };
+try {
+  // quick bots and short answer windows keep each game short; the games are real
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
+  const { page, context, errors } = await signIn(suite, 'evening@test', { name: 'Wren' }, { opts: { storage: { 'tw.fxLevel': null } } });
+  await closeDaily(page).catch(() => {});
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+
+  async function sample() {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+    const dom = await cdp.send('Memory.getDOMCounters');
+    const { pieces, shown } = await page.evaluate(() => ({
+      pieces:
+        (document.getElementById('fx')?.childElementCount ?? 0) +
+        (document.getElementById('spot')?.childElementCount ?? 0) +
+        document.querySelectorAll('.fx-seat > .fx-frame').length,
+      // every node in the page (elements, text, comments): what is alive beyond them is held elsewhere
+      shown: (() => {
+        let n = 1;
+        const w = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
+        while (w.nextNode()) n++;
+        return n;
+      })(),
+    }));
+    return { heap: usedSize, nodes: dom.nodes, shown, listeners: dom.jsEventListeners, documents: dom.documents, pieces };
+  }
+  const line = (label, s, first) => {
+    const pct = (a, b) => (b ? `${a >= b ? '+' : ''}${(((a - b) / b) * 100).toFixed(1)}%` : '');
+    console.log(
+      `${label.padEnd(14)} ${(s.heap / 1048576).toFixed(2).padStart(8)} MB ${pct(s.heap, first?.heap).padStart(7)}  ` +
+        `${String(s.nodes).padStart(6)} ${pct(s.nodes, first?.nodes).padStart(7)}  ${String(s.shown).padStart(7)}  ${String(s.listeners).padStart(9)}  ` +
+        `${String(s.documents).padStart(4)}  ${String(s.pieces).padStart(6)}`,
+    );
+  };
+
+  console.log(`${GAMES} bots games in one page, then ${IDLE_MIN} idle minutes on the title (figures after a garbage collection; % against after game 1)`);
+  console.log('after          JS heap    vs 1    nodes    vs 1  in page  listeners  docs  pieces');
+  line('start (title)', await sample());
+  let first = null;
+  for (let n = 1; n <= GAMES; n++) {
+    await page.click('.title-play');
+    await page.click('.play-screen [data-act="bots"]');
+    await page.waitForSelector('[data-act="start"]:not([disabled])');
+    await page.click('[data-act="level"][data-level="challenging"]');
+    await page.waitForSelector('[data-act="level"][data-level="challenging"][aria-pressed="true"]');
+    await page.click('[data-act="start"]');
+    await page.waitForSelector('.table .hand');
+    await playToResults([page]);
+    // the results' entrance and every effect over before leaving, as a player reads the results
+    await page.waitForFunction(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0);
+    await page.click('.results-actions [data-act="leave"]');
+    await page.waitForSelector('.title .title-main');
+    const s = await sample();
+    first ??= s;
+    line(`game ${n}`, s, first);
+  }
+  if (IDLE_MIN > 0) {
+    const step = 10;
+    for (let m = 0; m < IDLE_MIN; m += step) {
+      const mins = Math.min(step, IDLE_MIN - m);
+      const expired = new Promise((r) => cdp.once('Emulation.virtualTimeBudgetExpired', r));
+      await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: mins * 60_000 });
+      await expired;
+      line(`idle ${m + mins} min`, await sample(), first);
+    }
+    await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance' });
+  }
+  if (errors.length) console.log('page errors:', errors.join('\n'));
+} finally {
+  await browser.close();
+  await standIn.stop();
+}
