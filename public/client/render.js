@@ -1,9 +1,9 @@
 // The one redraw entry, `render()`, and the keyed patch that keeps the game
 // table's elements alive across redraws. This module owns `#app` and the
 // reconnect pill; nothing else writes them.
-import { S, t, esc, own, routePage } from './core.js';
+import { S, t, esc, own, routePage, fxOn, fxClasses } from './core.js';
+import { ownBack } from './api.js';
 import { inspecting, logItems } from './moves.js';
-import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
@@ -148,6 +148,9 @@ function restoreSheet(app, was) {
   }
 }
 
+/** The effects level's classes on the html element (see fxClasses). */
+const FX_CLASSES = ['calm', 'potato', 'no-shake'];
+
 /** The page state on the html element; written only where it changes. */
 function pageState(app) {
   const root = globalThis.document.documentElement;
@@ -155,10 +158,12 @@ function pageState(app) {
   cl.toggle('has-overlay', app.querySelector('.overlay') != null);
   cl.toggle('title-screen', app.firstElementChild?.classList.contains('title') === true);
   if (root.getAttribute('lang') !== S.lang) root.setAttribute('lang', S.lang);
-  cl.toggle('calm', !S.fxOn);
+  const fx = fxClasses();
+  for (const c of FX_CLASSES) cl.toggle(c, fx.includes(c));
   cl.toggle('inspecting', inspecting() && app.querySelector('.table') != null);
-  // the equipped card back on the own cards (api.js keeps FX.settings.back)
-  const back = FX.settings.back ? `url(${FX.settings.back})` : '';
+  // the worn card back on the own cards, read from the account record
+  const pic = ownBack();
+  const back = pic ? `url(${pic})` : '';
   if (root.style.getPropertyValue('--card-back') !== back) {
     if (back) root.style.setProperty('--card-back', back);
     else root.style.removeProperty('--card-back');
@@ -200,7 +205,7 @@ export function renderGame(html) {
   morph(app, next);
   next.replaceChildren(); // what matched stays behind in the template
 
-  if (!S.fxOn || !hadHand) return;
+  if (!fxOn() || !hadHand) return;
   const cards = [];
   for (const c of app.querySelectorAll('.hand-card')) {
     const id = c.getAttribute('data-id');

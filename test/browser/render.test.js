@@ -207,7 +207,7 @@ test('the hand: a new card pops in, the rest slide only after a card left, nothi
       async ({ html, fxOn }) => {
         const { render } = await import('/client/render.js');
         const { S } = await import('/client/core.js');
-        S.fxOn = fxOn;
+        S.fxLevel = fxOn ? 'performance' : 'off';
         window.__anims = [];
         window.__table = html;
         const lefts = () => Object.fromEntries([...document.querySelectorAll('#app .hand-card')].map((c) => [c.dataset.id, c.getBoundingClientRect().left]));
@@ -242,7 +242,7 @@ test('render(): zero mutations when nothing changed, and the html classes', asyn
     const { S } = await import('/client/core.js');
     const root = document.documentElement;
     const classes = () => ['has-overlay', 'calm', 'inspecting'].filter((c) => root.classList.contains(c)).join(' ');
-    S.fxOn = true;
+    S.fxLevel = 'performance';
     window.__table =
       '<div class="table"><div class="opps"><div class="seat" data-pid="0">A</div></div>' +
       '<div class="overlay"><div class="sheet"><span data-deadline="9"></span></div></div></div>';
@@ -258,14 +258,14 @@ test('render(): zero mutations when nothing changed, and the html classes', asyn
     obs.disconnect();
     const out = { quiet: records.length, first: classes(), lang: root.lang };
     S.ui = { zoom: 'fireball' };
-    S.fxOn = false;
+    S.fxLevel = 'off';
     S.lang = 'th';
     render();
     out.second = classes();
     out.lang2 = root.lang;
     window.__table = '<div class="lobby-ish"></div>';
     S.ui = {};
-    S.fxOn = true;
+    S.fxLevel = 'performance';
     S.lang = 'en';
     render();
     out.third = classes();

@@ -6,6 +6,7 @@
 import { S, t, tt, esc, own } from '../core.js';
 import { setView, clearView } from '../view.js';
 import { hooks } from '../hooks.js';
+import { ownBack } from '../api.js';
 import { nameOf, logItems, act, logCount, viewedAway } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
@@ -291,7 +292,7 @@ function center(g, myTurn) {
   const deckPic = next
     ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(t('nextDraw'))}">` +
       `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${t('nextDraw')}: ${cardName(next)}`)}"></button>`
-    : `<img class="card-img" src="${esc(FX.settings?.back || BACK)}" alt="">`;
+    : `<img class="card-img" src="${esc(ownBack() || BACK)}" alt="">`;
   const deckCls = ['pile'];
   if (reveal) deckCls.push('reveal');
   if (S.sentDraw && S.sent !== false) deckCls.push('tapped');
