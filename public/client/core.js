@@ -222,6 +222,7 @@ export const S = {
   /** @type {Rec|null} */ signInAsk: null, // the sign-in window is wanted
   settingsOpen: false,
   bookOpen: false,
+  /** @type {string|null} */ supportAsk: null, // the support window's link while it is open (account/corner.js)
   /** @type {Rec|null} */ whatsNew: null,
   /** @type {Rec|null} */ changes: null,
   /** @type {any} */ installPrompt: null,

@@ -21,6 +21,7 @@ export const DRAWERS = [
   'renderEmotes',
   'renderTut',
   'renderAppUpdate',
+  'renderSupport',
 ];
 
 /**
