@@ -22,6 +22,7 @@ const TITLE_SET = [
   'i18n.js',
   'client/thai.js',
   'client/render.js',
+  'client/morph.js',
   'client/fieldhold.js',
   'client/pagelist.js',
   'client/screens/title.js',
