@@ -17,7 +17,7 @@ import { startQueueWatch } from './client/queue.js';
 import { startDesktop, updateForced } from './client/desktop.js';
 import { renderEmotes, invOpen, invClose, startEmotes, dropAvatarPick, dropInventory } from './client/account/inventory.js';
 import { startTilt } from './client/tilt.js';
-import { showBubble, startChat } from './client/screens/chat.js';
+import { showBubble, startChat, syncChat } from './client/screens/chat.js';
 import { loadQuests, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
@@ -132,7 +132,7 @@ setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });
 // the invite cards are party.js's, the snapshot they come from the friends module's
 setHooks({ takeInvite, dropExpiredInvites });
-setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
+setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble, syncChat });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings });
 setHooks({ askName: openNameAsk });
 // Each account page drops its own editor; these name the moments.

@@ -22,6 +22,7 @@ const DEFAULTS = Object.freeze({
   interrupted: none, // (g, fresh): red alert when an attack closed an inspect view
   turnBanner: none, // (text, mine)
   showBubble: none, // (key)
+  syncChat: none, // (): the chat menu kept in step with S (the inventory changed what it holds)
   toast: none, // (text)
   // friends, notices, account
   syncStatus: none,

@@ -10,9 +10,8 @@ import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { closeHint } from '../screens/zoom.js';
-import { cardFace } from '../screens/cards.js';
-import { achPic } from './questspage.js';
-import { showcaseOf } from './profile.js';
+import { cardFace, showcaseOf } from '../screens/cards.js';
+import { achPic } from '../screens/awardart.js';
 
 /** The badges shown before "and n more" unfolds the rest. */
 export const ACH_FOLDED = 5;

@@ -5,6 +5,7 @@ import { S, t, esc, own } from '../core.js';
 import { send } from '../protocol.js';
 import { hooks } from '../hooks.js';
 import { rootOnUse } from '../roots.js';
+import { emoteName } from '../faces.js';
 import { toast } from '../notices.js';
 import { nameOf, inbox } from '../moves.js';
 import { setChatOpen } from '../session.js';
@@ -71,12 +72,6 @@ export function bubbleHtml(b) {
 }
 
 // ── The chat menu ──────────────────────────────────────────────────────────
-
-/** A free emote's label: its id with blanks for underscores; an item's name. */
-export function emoteName(id) {
-  const it = itemOf(id, 'emote');
-  return it ? itemName(it) : String(id).replace(/_/g, ' ');
-}
 
 /** The emotes in the chat menu: the account's equipped list, else the free ones. */
 export function chatEmotes() {
