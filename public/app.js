@@ -74,7 +74,7 @@ const PARTS = {
       need('card'),
     ]);
     addTables(tablesOf({ lobby, table }));
-    setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects });
+    setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects, dropEffects: dance.dropEffects });
     return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears };
   },
   // the tutorial's invitation, guide and lesson game

@@ -65,6 +65,12 @@ const pace = () => {
 const beat = (ms) => new Promise((r) => setTimeout(r, ms / pace()));
 const plain = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = () => globalThis.document;
+
+/** What the effects left on their layer goes: the room was left, nothing of it may stay on the next screen. */
+export function dropEffects() {
+  const fx = doc()?.getElementById('fx');
+  if (fx?.firstChild) fx.innerHTML = '';
+}
 const visible = () => doc()?.visibilityState !== 'hidden';
 
 /** @returns {HTMLElement|null} */

@@ -223,6 +223,8 @@ export const S = {
   settingsOpen: false,
   bookOpen: false,
   /** @type {string|null} */ supportAsk: null, // the support window's link while it is open (account/corner.js)
+  /** @type {import('./desktop.js').Attempt|null} */ appUpdate: null, // the desktop update attempt on screen (desktop.js)
+  appUpdates: 0, // desktop update attempts so far: a new one plays the screen's entrance again (desktop.js)
   /** @type {Rec|null} */ whatsNew: null,
   /** @type {Rec|null} */ changes: null,
   /** @type {any} */ installPrompt: null,

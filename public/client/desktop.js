@@ -72,7 +72,7 @@ function sheet(html) {
   // Each call replaces the layer, so repeated requests show one sheet; asked
   // from the update screen (its Quit), the sheet must stand above that screen.
   // a tap on the overlay beside the sheet keeps the game
-  root.innerHTML = `<div class="overlay${U ? ' over-upd' : ''}" data-act="quitStay">${html}</div>`;
+  root.innerHTML = `<div class="overlay${S.appUpdate ? ' over-upd' : ''}" data-act="quitStay">${html}</div>`;
   focusWhenShown(/** @type {HTMLElement|null} */ (root.querySelector('[data-quit="stay"]')));
 }
 
@@ -123,12 +123,9 @@ export function quitAsked() {
  * @typedef {{s: 'checking'|'offline'|'working'|'failed', forced: boolean, v?: string,
  *   pct: number|'install'|null, page: string, n: number}} Attempt
  */
-/** @type {Attempt|null} */
-let U = null;
-let attempts = 0; // numbers each attempt: a new one plays the screen's entrance again
 
 /** The attempt on screen (for tests and the close hook's callers). */
-export const currentUpdate = () => U;
+export const currentUpdate = () => S.appUpdate;
 
 const bridge = () => /** @type {any} */ (globalThis)[BRIDGE_GLOBAL];
 
@@ -139,16 +136,16 @@ const bytes = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v :
 
 /** Starts a forced attempt when in the desktop program and none is on screen. */
 export function updateForced() {
-  if (IN_APP && !U) runUpdate(true);
+  if (IN_APP && !S.appUpdate) runUpdate(true);
 }
 
 /** One update attempt; a newer attempt makes this one's late events and failures change nothing. */
 export async function runUpdate(forced) {
   /** @type {Attempt} */
-  const me = { s: 'checking', forced: Boolean(forced), pct: null, page: '', n: ++attempts };
-  U = me;
+  const me = { s: 'checking', forced: Boolean(forced), pct: null, page: '', n: ++S.appUpdates };
+  S.appUpdate = me;
   renderAppUpdate();
-  const live = () => U === me;
+  const live = () => S.appUpdate === me;
 
   if (!appVersion) {
     try {
@@ -186,7 +183,7 @@ export async function runUpdate(forced) {
   if (!live()) return;
   if (!found) {
     if (me.forced) me.s = 'failed';
-    else U = null;
+    else S.appUpdate = null;
     renderAppUpdate();
     return;
   }
@@ -288,7 +285,7 @@ function bar(/** @type {Attempt} */ u) {
 export function renderAppUpdate() {
   const root = updRoot();
   if (!root) return;
-  const u = U;
+  const u = S.appUpdate;
   if (!u) {
     root.innerHTML = '';
     return;
@@ -332,7 +329,7 @@ export function renderAppUpdate() {
 
 // Download progress changes only the bar and its line, never the whole screen.
 function progress() {
-  const u = U;
+  const u = S.appUpdate;
   const root = updRoot();
   if (!u || !root) return;
   const b = root.querySelector('.upd-bar');
@@ -378,7 +375,7 @@ export const ACTS = {
   // the update screen's buttons: retry keeps a forced attempt forced; quit is the close hook
   upd: (el) => {
     const what = el.dataset.upd;
-    if (what === 'retry') runUpdate(Boolean(U && U.forced));
+    if (what === 'retry') runUpdate(Boolean(S.appUpdate?.forced));
     else if (what === 'quit') tarnClose();
   },
 };

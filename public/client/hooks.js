@@ -19,6 +19,7 @@ const DEFAULTS = Object.freeze({
   animate: settled, // (fresh, g) → promise: the batch played on the current table
   lastHitOut: settled, // () → promise: the last hit's slow motion ended
   effects: none, // (fresh, g): after-effects on the new table
+  dropEffects: none, // (): what the effects left on their layer goes (the room was left)
   interrupted: none, // (g, fresh): red alert when an attack closed an inspect view
   turnBanner: none, // (text, mine)
   showBubble: none, // (key)
