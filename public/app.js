@@ -61,7 +61,7 @@ const PARTS = {
   sheet: () => loadSheet(),
   // another player's card, drawn over the table and over the friends page: each of those parts asks for it
   card: async () => {
-    const [card] = await Promise.all([import('./client/account/playercard.js'), need('sheet')]);
+    const [card] = await Promise.all([import('./client/pieces/playercard.js'), need('sheet')]);
     addTables(tablesOf({ playercard: card }));
     return card;
   },

@@ -25,7 +25,7 @@ import {
 } from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
 import { stuckSpears } from './screens/table.js';
-import { backOf } from './screens/seats.js';
+import { backOf } from './pieces/seats.js';
 import { ownBack } from './api.js';
 
 

@@ -7,7 +7,7 @@ import { pageHead, go } from '../routes.js';
 import { crystal } from '../faces.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { COSMETICS } from '../../game/cosmetics.js';
-import { achPic } from '../screens/awardart.js';
+import { achPic } from '../pieces/awardart.js';
 import { steps, stepAt, tickImg, questsReady, claim, resetsText, stepName, trackCols } from './quests.js';
 
 function stepTile(s, i, last) {

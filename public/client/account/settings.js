@@ -11,7 +11,7 @@ import { redeem } from '../api.js';
 import { syncMusic, setMusicVolume, setMuted } from '../music.js';
 import { sfx } from '../sound.js';
 import { langToggle, go } from '../routes.js';
-import { handbook, bookZoom } from '../screens/handbook.js';
+import { handbook, bookZoom } from '../pieces/handbook.js';
 import { part } from '../parts.js';
 import { cardName } from '../../i18n.js';
 import { LEGAL, SUPPORT } from '../../legal.js';

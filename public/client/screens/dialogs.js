@@ -9,10 +9,10 @@ import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import * as FXL from '../../fx-settings.js';
 import { mine, cardKey, targets } from '../targeting.js';
-import { backOf, teamName } from './seats.js';
-import { cardFace } from './cards.js';
-import { closeHint } from './zoom.js';
-import { AWARD_ART, AWARD_STAR, iconSvg } from './awardart.js';
+import { backOf, teamName } from '../pieces/seats.js';
+import { cardFace } from '../pieces/cards.js';
+import { closeHint } from '../pieces/zoom.js';
+import { AWARD_ART, AWARD_STAR, iconSvg } from '../pieces/awardart.js';
 
 const FX = /** @type {any} */ (FXL);
 const card = (k) => `cards/${k}.webp`;

@@ -15,7 +15,7 @@ import { HAND_MAX, CARDS, EVENTS, rivals } from '../../game/engine.js';
 import * as FXL from '../../fx-look.js';
 import { mine, cardKey, targets, canSnipe, snipeTargets } from '../targeting.js';
 import { bubbleHtml } from './chat.js';
-import { BACK, info, teamName, backOf } from './seats.js';
+import { BACK, info, teamName, backOf } from '../pieces/seats.js';
 import {
   discardShown,
   discardPanel,
@@ -25,8 +25,8 @@ import {
   shedSheet,
   winner,
 } from './dialogs.js';
-import { zoomView } from './zoom.js';
-import { playerCard } from '../account/playercard.js';
+import { zoomView } from '../pieces/zoom.js';
+import { playerCard } from '../pieces/playercard.js';
 
 
 /** The effects library, read loosely: some drawings land later than the table. */

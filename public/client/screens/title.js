@@ -16,7 +16,7 @@ import { partyFaces, partyColumn } from '../social/party.js';
 import { dailyButton, dailyChip, dailyModal, questsReady } from '../account/quests.js';
 import { whatsNewButton } from '../account/whatsnew.js';
 import { accountBar } from '../account/corner.js';
-import { zoomView } from './zoom.js';
+import { zoomView } from '../pieces/zoom.js';
 import { need, part } from '../parts.js';
 
 
