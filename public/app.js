@@ -13,7 +13,7 @@ import { initMusic } from './client/music.js';
 import { startInput, addTables } from './client/input.js';
 import { SCREEN_ACTS, SCREEN_PICKS, SCREEN_FORMS, SCREEN_INPUTS } from './client/actions.js';
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
-import { startQueueWatch } from './client/queue.js';
+import { startQueueWatch } from './client/matchmaking.js';
 import { startDesktop, updateForced } from './client/desktop.js';
 import { renderEmotes, invOpen, invClose, startEmotes, dropAvatarPick, dropInventory } from './client/account/inventory.js';
 import { startTilt } from './client/tilt.js';

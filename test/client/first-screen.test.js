@@ -62,7 +62,7 @@ const NOT_YET_LAZY = [
   'client/music.js',
   'client/notices.js',
   'client/protocol.js',
-  'client/queue.js',
+  'client/matchmaking.js',
   'client/refusals.js',
   'client/room.js',
   'client/session.js',

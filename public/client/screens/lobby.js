@@ -10,7 +10,7 @@ import { topButtons } from '../routes.js';
 import { toast, updating, updateBlocked } from '../notices.js';
 import { leave } from '../input.js';
 import { dropdown } from '../listbox.js';
-import { joinQueue } from '../queue.js';
+import { joinQueue } from '../matchmaking.js';
 import { backToLobby } from '../moves.js';
 import { TEAM_NAMES } from '../pieces/seats.js';
 import { zoomView } from '../pieces/zoom.js';

@@ -4,7 +4,7 @@ import { S, t, tt, esc, own, store, roomCode, routePage, IS_APP } from '../core.
 import { setView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
-import { joinQueue, leaveQueue } from '../queue.js';
+import { joinQueue, leaveQueue } from '../matchmaking.js';
 import { icon, scatter, doodles } from '../faces.js';
 import { soundToggle, settingsButton, tutorialButton } from '../routes.js';
 import { pageView } from './pages.js';
