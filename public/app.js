@@ -21,7 +21,7 @@ import { showBubble, startChat, syncChat } from './client/screens/chat.js';
 import { loadQuests, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
-import { codeTag, loadedTag } from './client/social/update.js';
+import { codeTag, loadedTag } from './client/social/deploy.js';
 import {
   connectSocial,
   syncStatus,

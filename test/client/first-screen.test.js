@@ -75,7 +75,7 @@ const NOT_YET_LAZY = [
   'client/pieces/zoom.js',
   'client/social/friends.js',
   'client/social/party.js',
-  'client/social/update.js',
+  'client/social/deploy.js',
   'client/sound.js',
   'client/tilt.js',
   'game/engine.js',
