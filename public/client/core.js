@@ -40,8 +40,8 @@ function guarded(area) {
 }
 
 export const store = guarded('localStorage');
-// The session key of the code-tag reloads lives in session storage.
-export const session = guarded('sessionStorage');
+// The code-tag reloads' key lives in this tab's session storage.
+export const tabStore = guarded('sessionStorage');
 
 // ── Outside input ──────────────────────────────────────────────────────────
 
