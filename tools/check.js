@@ -21,16 +21,6 @@ const TABLES = ['ACTS', 'PICKS', 'FORMS', 'INPUTS'];
 // The modules that may listen for clicks themselves: the delegation, and the
 // tilt, which swallows the click that ends a drag.
 const CLICK_LISTENERS = new Set(['client/input.js', 'client/tilt.js']);
-// The shared drawing pieces on their way below the screens: arrows into them
-// are left out of the folders' rule until they have moved.
-const IN_TRANSIT = new Set([
-  'client/screens/cards.js',
-  'client/screens/zoom.js',
-  'client/screens/awardart.js',
-  'client/screens/seats.js',
-  'client/screens/handbook.js',
-  'client/account/playercard.js',
-]);
 // Named controls without a handler on purpose: a window's sheet stops the
 // click that would close it (`stay`).
 const NO_HANDLER = new Set(['stay']);
@@ -125,18 +115,14 @@ export function imports() {
     if (!file.startsWith('client/')) continue;
     const from = layerOf(file);
     if (!byLayer.has(from)) byLayer.set(from, new Set());
-    for (const d of deps) {
-      if (d.startsWith('client/') && layerOf(d) !== from && !IN_TRANSIT.has(d)) byLayer.get(from).add(layerOf(d));
-    }
+    for (const d of deps) if (d.startsWith('client/') && layerOf(d) !== from) byLayer.get(from).add(layerOf(d));
   }
   const problems = circles(byFile).map((c) => `modules import each other in a circle: ${c.join(', ')}`);
   for (const c of circles(byLayer)) {
     const arrows = [];
     for (const [file, deps] of byFile) {
       if (!c.includes(layerOf(file))) continue;
-      for (const d of deps) {
-        if (c.includes(layerOf(d)) && layerOf(d) !== layerOf(file) && !IN_TRANSIT.has(d)) arrows.push(`${file} → ${d}`);
-      }
+      for (const d of deps) if (c.includes(layerOf(d)) && layerOf(d) !== layerOf(file)) arrows.push(`${file} → ${d}`);
     }
     problems.push(`folders import each other: ${c.join(', ')} (${arrows.join('; ')})`);
   }
