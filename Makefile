@@ -13,7 +13,7 @@ configure = mkdir -p $(1) && cmake -S desktop/shell -B $(1) -DCMAKE_BUILD_TYPE=R
   || { cat $(1)/configure.log >&2; echo "cmake: configuring $(1) failed (above)" >&2; exit 1; }
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop test test-js test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
+.PHONY: all deps run run-desktop check test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
 
 all: test
 
@@ -70,23 +70,32 @@ desktop-ninja: deps
 	ninja -C $(NINJA_BUILD) -n all >/dev/null
 	cmake --build $(NINJA_BUILD) -j $(JOBS) --target tarn_bundle_tests fuzz_asset_server
 
+# The fast checks, in seconds and without a browser (they need the npm
+# install of `make deps`): the type check, one writer per state field, no
+# import circle among the client's modules or folders, the controls' wiring.
+check:
+	@$(NODE) tools/check.js
+
 # Node tests and browser tests (playwright-core driving /usr/bin/chromium),
 # TEST_JOBS files at once (default: the machine's cores); ends with the ten
-# slowest files.
-test-js:
-	npx --no-install tsc -p .
+# slowest files. `test-js` runs the fast checks first.
+test-js: check
+	@$(MAKE) --no-print-directory test-node
+
+test-node:
 	$(NODE) tools/run-tests.js $(JS_TESTS)
 
-# Both halves always run, one after the other: the C++ half first (its build
-# and its window tests) into build/test-cpp.log, then the node half. Side by
-# side, eight browsers starve the compiler and the windows on a busy machine.
-# The C++ log is shown once the node half is done: its summary, or all of it
-# when it failed.
+# The fast checks first (a failure there stops the run at once), then both
+# halves, one after the other: the C++ half first (its build and its window
+# tests) into build/test-cpp.log, then the node half. Side by side, eight
+# browsers starve the compiler and the windows on a busy machine. The C++ log
+# is shown once the node half is done: its summary, or all of it when it failed.
 test: deps
+	@echo "== checks"; $(MAKE) --no-print-directory check
 	@rc=0; cpp=0; mkdir -p build; \
 	echo "== C++ build and tests (build/test-cpp.log)"; \
 	$(MAKE) --no-print-directory test-cpp >build/test-cpp.log 2>&1 || cpp=1; \
-	$(MAKE) --no-print-directory test-js || rc=1; \
+	$(MAKE) --no-print-directory test-node || rc=1; \
 	echo; echo "== C++ build and tests (build/test-cpp.log)"; \
 	if [ $$cpp = 0 ]; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
 	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \

@@ -13,7 +13,7 @@ try {
   await page.goto(s.url, { timeout: 120_000 });
   await page.waitForFunction(() => document.getElementById('tut') !== null, null, { timeout: 60_000 });
   const r = await page.evaluate(async (n) => {
-    const m = await import('/client/social/update.js');
+    const m = await import('/client/social/deploy.js');
     await m.loadedTag();
     const times = [];
     let tag = '';

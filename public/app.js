@@ -13,15 +13,15 @@ import { initMusic } from './client/music.js';
 import { startInput, addTables } from './client/input.js';
 import { SCREEN_ACTS, SCREEN_PICKS, SCREEN_FORMS, SCREEN_INPUTS } from './client/actions.js';
 import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
-import { startQueueWatch } from './client/queue.js';
+import { startQueueWatch } from './client/matchmaking.js';
 import { startDesktop, updateForced } from './client/desktop.js';
 import { renderEmotes, invOpen, invClose, startEmotes, dropAvatarPick, dropInventory } from './client/account/inventory.js';
 import { startTilt } from './client/tilt.js';
-import { showBubble, startChat } from './client/screens/chat.js';
+import { showBubble, startChat, syncChat } from './client/screens/chat.js';
 import { loadQuests, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
-import { codeTag, loadedTag } from './client/social/update.js';
+import { codeTag, loadedTag } from './client/social/deploy.js';
 import {
   connectSocial,
   syncStatus,
@@ -37,15 +37,32 @@ import { forgetAccount } from './client/api.js';
 import { startParts, warmParts, need, part } from './client/parts.js';
 import { loadSheet } from './client/sheet.js';
 
+/**
+ * The control tables of modules a part loaded, for addTables: each module's
+ * ACTS, PICKS, FORMS and INPUTS, whichever it has, under the name given.
+ * @param {Object<string, any>} mods
+ */
+function tablesOf(mods) {
+  const out = { acts: [], picks: [], forms: [], inputs: [] };
+  for (const [name, m] of Object.entries(mods)) {
+    if (m.ACTS) out.acts.push([name, m.ACTS]);
+    if (m.PICKS) out.picks.push([name, m.PICKS]);
+    if (m.FORMS) out.forms.push([name, m.FORMS]);
+    if (m.INPUTS) out.inputs.push([name, m.INPUTS]);
+  }
+  return out;
+}
+
 // What the title does not need, each loaded on first need and warmed after the
-// first frame; a load wires what it brings before the part counts as there.
+// first frame; a load wires what it brings before the part counts as there:
+// every table of its modules (tablesOf), and the hooks it answers.
 const PARTS = {
   // the whole style sheet: every other part draws with it
   sheet: () => loadSheet(),
   // another player's card, drawn over the table and over the friends page: each of those parts asks for it
   card: async () => {
-    const [card] = await Promise.all([import('./client/account/playercard.js'), need('sheet')]);
-    addTables({ acts: [['playercard', card.ACTS]] });
+    const [card] = await Promise.all([import('./client/pieces/playercard.js'), need('sheet')]);
+    addTables(tablesOf({ playercard: card }));
     return card;
   },
   // the lobby, the table and its dialogs, its choreography and the effects under it
@@ -56,14 +73,14 @@ const PARTS = {
       import('./client/choreography.js'),
       need('card'),
     ]);
-    addTables({ acts: [['lobby', lobby.ACTS], ['table', table.ACTS]], picks: [['lobby', lobby.PICKS]] });
-    setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects });
+    addTables(tablesOf({ lobby, table }));
+    setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects, dropEffects: dance.dropEffects });
     return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears };
   },
   // the tutorial's invitation, guide and lesson game
   tutorial: async () => {
     const [tut] = await Promise.all([import('./client/screens/tutorial.js'), need('sheet')]);
-    addTables({ acts: [['tutorial', tut.ACTS]] });
+    addTables(tablesOf({ tutorial: tut }));
     setHooks({ roomLeft: tut.dropTut });
     return tut;
   },
@@ -77,12 +94,7 @@ const PARTS = {
       import('./client/account/questspage.js'),
       need('card'),
     ]);
-    addTables({
-      acts: [['shop', shop.ACTS], ['decks', decks.ACTS], ['profile', profile.ACTS], ['friends', friends.ACTS], ['questspage', quests.ACTS]],
-      picks: [['decks', decks.PICKS]],
-      forms: [['friends', friends.FORMS], ['profile', profile.FORMS]],
-      inputs: [['decks', decks.INPUTS], ['friends', friends.INPUTS]],
-    });
+    addTables(tablesOf({ shop, decks, profile, friends, questspage: quests }));
     return {
       shopSheet: shop.shopSheet,
       decksSheet: decks.decksSheet,
@@ -120,7 +132,7 @@ setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });
 // the invite cards are party.js's, the snapshot they come from the friends module's
 setHooks({ takeInvite, dropExpiredInvites });
-setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble });
+setHooks({ renderInv: renderEmotes, invOpen, invClose, showBubble, syncChat });
 setHooks({ loadQuests, loadChanges, renderSignIn, renderNameAsk, renderSettings });
 setHooks({ askName: openNameAsk });
 // Each account page drops its own editor; these name the moments.

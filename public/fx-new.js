@@ -682,13 +682,13 @@ function formDecoration(p, kind) {
 
 export const FORM_KINDS = ['naturesgift', 'secondwind', 'reckless'];
 
-/** The first look's forming card, with a short ending decoration for its kind. */
-export function form(key, p, to, kind) {
+/** The first look's forming card, with a short ending decoration for its kind; face down it shows `back`. */
+export function form(key, p, to, kind, back = settings.back) {
   if (p && FORM_KINDS.includes(kind)) {
     const k = settings.pace > 0 ? settings.pace : 1;
     setTimeout(() => formDecoration(p, kind), (settings.lite ? 90 : 545) / k);
   }
-  return F.form(key, p, to);
+  return F.form(key, p, to, kind, back);
 }
 
 const MOON =

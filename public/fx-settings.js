@@ -22,13 +22,23 @@ export const LEVELS = {
 };
 
 /**
+ * What a level and the shake setting mean, without applying them: whether
+ * batches play, what the runtime trims and shakes, and the html classes.
+ */
+export function levelLook(level, shakeOn = true) {
+  const row = Object.hasOwn(LEVELS, level) ? LEVELS[level] : LEVELS.performance;
+  const shake = row.shake === null ? !!shakeOn : row.shake;
+  const classes = shake ? [...row.classes] : [...new Set([...row.classes, 'no-shake'])];
+  return { played: row.played, lite: row.lite, shake, classes };
+}
+
+/**
  * Applies a level to `settings` and returns what the page does with it
  * (whether batches play, and the html classes).
  */
 export function applyLevel(level, shakeOn = true) {
-  const row = Object.hasOwn(LEVELS, level) ? LEVELS[level] : LEVELS.performance;
-  settings.lite = row.lite;
-  settings.shake = row.shake === null ? !!shakeOn : row.shake;
-  const classes = settings.shake ? [...row.classes] : [...new Set([...row.classes, 'no-shake'])];
-  return { played: row.played, classes };
+  const look = levelLook(level, shakeOn);
+  settings.lite = look.lite;
+  settings.shake = look.shake;
+  return { played: look.played, classes: look.classes };
 }

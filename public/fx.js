@@ -209,23 +209,24 @@ export function drawable(key) {
 }
 
 /**
- * The CSS picture of a card. `back` shows the equipped back when one is set;
- * a key that is not a card shows the standard back rather than a made-up address.
+ * The CSS picture of a card. `back` shows the card back `back` when one is
+ * given (the owner's, for one flight), else the equipped one when set; a key
+ * that is not a card shows the standard back rather than a made-up address.
  */
-export function cardUrl(key) {
-  if (key === 'back' && settings.back) return cssUrl(settings.back);
+export function cardUrl(key, back = settings.back) {
+  if (key === 'back' && back) return cssUrl(back);
   return cssUrl(`cards/${drawable(key) ? key : 'back'}.webp`);
 }
 
 /** The big picture of a card, for reveals. */
-export function bigUrl(key) {
-  if (key === 'back' && settings.back) return cssUrl(settings.back);
+export function bigUrl(key, back = settings.back) {
+  if (key === 'back' && back) return cssUrl(back);
   return cssUrl(`cards/big/${drawable(key) ? key : 'back'}.webp`);
 }
 
-/** A `whole` card piece at `p`, `scale` × the card size. */
-export function card(key, p, scale = 1, cls = 'whole', parent) {
-  return add(cls, at(p, { width: px(CARD_W * scale), height: px(CARD_H * scale), backgroundImage: cardUrl(key) }), parent);
+/** A `whole` card piece at `p`, `scale` × the card size; a face-down one shows `back` (see cardUrl). */
+export function card(key, p, scale = 1, cls = 'whole', parent, back = settings.back) {
+  return add(cls, at(p, { width: px(CARD_W * scale), height: px(CARD_H * scale), backgroundImage: cardUrl(key, back) }), parent);
 }
 
 /**
@@ -535,10 +536,10 @@ function viewport() {
   return { w: globalThis.innerWidth || 0, h: globalThis.innerHeight || 0 };
 }
 
-/** A card travelling from one box to another. */
-export function fly(key, from, to, duration = 220, end = 0.7) {
+/** A card travelling from one box to another; face down it shows its owner's `back`. */
+export function fly(key, from, to, duration = 220, end = 0.7, back = settings.back) {
   if (!from || !to) return done();
-  const el = card(key, from);
+  const el = card(key, from, 1, 'whole', undefined, back);
   return play(
     el,
     [
@@ -590,9 +591,9 @@ function handScale(to) {
  * An ordinary draw: the top card slides off the deck; it turns face up only
  * for the one who drew it (or for everyone under Revelation).
  */
-export async function drawFly(key, deck, to, rot = 0, mine = true) {
+export async function drawFly(key, deck, to, rot = 0, mine = true, back = settings.back) {
   if (!deck || !to) return;
-  const el = card('back', deck);
+  const el = card('back', deck, 1, 'whole', undefined, back);
   const dx = to.x - deck.x;
   const dy = to.y - deck.y;
   const s0 = deck.w > 0 ? deck.w / CARD_W : 1;
@@ -622,7 +623,7 @@ export async function drawFly(key, deck, to, rot = 0, mine = true) {
     true,
   );
   // Turned edge-on: swap to the big picture at the reveal size; scales are relative to it now.
-  Object.assign(el.style, { width: px(CARD_W * big), height: px(CARD_H * big), backgroundImage: bigUrl(key) });
+  Object.assign(el.style, { width: px(CARD_W * big), height: px(CARD_H * big), backgroundImage: bigUrl(key, back) });
   const mid = T(dx / 2, dy / 2 - 30);
   const head = [
     { offset: 0, transform: `perspective(700px) ${turnAt} rotateY(-90deg) rotate(0deg) scale(${half / big})`, opacity: 1, easing: 'cubic-bezier(.2,.8,.25,1)' },
@@ -676,7 +677,7 @@ export async function slam(key, p, onLand, size = 1) {
 }
 
 /** Pieces of a card picture in a grid, each showing its own part. */
-function cardPieces(key, p, w, h, cols, rows, cls, grow = 0) {
+function cardPieces(key, p, w, h, cols, rows, cls, grow = 0, back = settings.back) {
   const cw = w / cols;
   const ch = h / rows;
   const out = [];
@@ -691,7 +692,7 @@ function cardPieces(key, p, w, h, cols, rows, cls, grow = 0) {
           {
             width: px(cw + grow),
             height: px(ch + grow),
-            backgroundImage: cardUrl(key),
+            backgroundImage: cardUrl(key, back),
             backgroundSize: `${px(w)} ${px(h)}`,
             backgroundPosition: `${px(-c * cw - grow / 2)} ${px(-r * ch - grow / 2)}`,
           },
@@ -745,15 +746,18 @@ export function glide(el, p, to, from = 1) {
   );
 }
 
-/** Fine fragments gather into a whole card, which then glides to the player. */
-export async function form(key, p, to) {
+/**
+ * Fine fragments gather into a whole card, which then glides to the player;
+ * a face-down one shows `back` (`kind` is the second look's).
+ */
+export async function form(key, p, to, kind, back = settings.back) {
   if (!p) return;
   const w = CARD_W * 1.4;
   const h = CARD_H * 1.4;
   // Each piece is drawn half a pixel larger than its cell so no seams show.
-  const pieces = settings.lite ? [] : cardPieces(key, p, w, h, 6, 8, 'piece fine', 0.5);
+  const pieces = settings.lite ? [] : cardPieces(key, p, w, h, 6, 8, 'piece fine', 0.5, back);
   // The whole card waits, transparent, over the pieces.
-  const whole = add('whole', at(p, { width: px(w), height: px(h), backgroundImage: cardUrl(key), opacity: '0' }));
+  const whole = add('whole', at(p, { width: px(w), height: px(h), backgroundImage: cardUrl(key, back), opacity: '0' }));
   if (pieces.length) {
     await Promise.all(
       pieces.map(({ el }) => {

@@ -6,7 +6,9 @@
 // objects). A static scan cannot follow a write made through another name,
 // so what it cannot judge is printed apart: local aliases of `S` or of a
 // field (and the writes seen through them), `S` handed on whole, and keys
-// computed at run time.
+// computed at run time. The effects' shared settings (`FX.settings` of
+// fx-settings.js) are the one store beside `S`: their fields are counted too,
+// as `FX.settings.<field>`.
 //
 //   node tools/state-owners.js [--json]    (from the project's root)
 import { readFileSync, readdirSync } from 'node:fs';
@@ -72,6 +74,37 @@ function stateName(file, code) {
     }
   }
   return null;
+}
+
+const FX_MODULE = /(?:^|\/)fx(?:-settings|-look)?\.js$/;
+
+/**
+ * The local names under which a file reaches the effects' settings: `N` for
+ * `import * as N` of an effects module (then `N.settings.x`), `settings` (or
+ * its local name) for a named import, a destructuring of such a namespace,
+ * or the settings module's own export (then `settings.x`).
+ * @returns {Array<{name: string, ns: boolean}>}
+ */
+function settingsNames(file, code) {
+  const out = [];
+  if (file === 'fx-settings.js') out.push({ name: 'settings', ns: false });
+  const spaces = [];
+  for (const m of code.matchAll(/import\s*\*\s*as\s+([A-Za-z_$][\w$]*)\s*from\s*(['"])([^'"]*)\2/g)) {
+    if (FX_MODULE.test(m[3])) spaces.push(m[1]);
+  }
+  for (const m of code.matchAll(/import\s*\{([^}]*)\}\s*from\s*(['"])([^'"]*)\2/g)) {
+    if (!FX_MODULE.test(m[3])) continue;
+    for (const part of m[1].split(',')) {
+      const [name, as] = part.trim().split(/\s+as\s+/);
+      if (name === 'settings') out.push({ name: as ?? name, ns: false });
+    }
+  }
+  for (const ns of spaces) {
+    out.push({ name: ns, ns: true });
+    const d = new RegExp(`\\b(?:const|let|var)\\s*\\{([^}]*)\\}\\s*=\\s*${ns.replace('$', '\\$')}\\b`).exec(code);
+    if (d && /(?:^|[\s,])settings(?:[\s,]|$)/.test(d[1])) out.push({ name: 'settings', ns: false });
+  }
+  return out;
 }
 
 /** The access chain after position `i`: `.a`, `?.b`, `[x]`, as a list of names (null for a computed key). */
@@ -162,6 +195,19 @@ export function scanOwners(root = ROOT) {
   for (const file of jsFiles(root)) {
     const raw = readFileSync(path.join(root, file), 'utf8');
     const code = strip(raw);
+    for (const { name: base, ns } of settingsNames(file, raw)) {
+      const ident = new RegExp(`(?<![\\w$.])${base.replace('$', '\\$')}(?![\\w$])`, 'g');
+      for (const m of code.matchAll(ident)) {
+        const all = chainAt(code, m.index + base.length);
+        if (ns && all.segs[0]?.name !== 'settings') continue;
+        const segs = ns ? all.segs.slice(1) : all.segs;
+        const w = writeOf(code, m.index, all.end, segs);
+        if (!w) continue;
+        const line = lineOf(code, m.index);
+        if (w.upto >= 1 && segs[0].name != null) note(`FX.settings.${segs[0].name}`, file, line);
+        else unseen.push({ file, line, what: `${w.how} into the effects' settings whole or through a computed key` });
+      }
+    }
     const name = stateName(file, raw);
     if (!name) continue;
     const ident = new RegExp(`(?<![\\w$.])${name.replace('$', '\\$')}(?![\\w$])`, 'g');

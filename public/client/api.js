@@ -1,10 +1,9 @@
 // The authenticated account interface `/api/<path>`, the account record and
 // its loading, and the few unauthenticated answers the client reads.
 import { S, store, serverUrl, tt, routePage } from './core.js';
-import * as FX from '../fx-settings.js';
 import { COSMETICS, cosmeticArt } from '../game/cosmetics.js';
 import { hooks } from './hooks.js';
-import { loginToken, readLogin, clearCardBack, setAccountDown } from './auth.js';
+import { loginToken, readLogin, wearBack, setAccountDown } from './auth.js';
 
 const GUEST_NAME = /^Guest \d{4}$/;
 const PROVIDERS = ['google', 'discord'];
@@ -55,16 +54,19 @@ export function useAccount(me) {
 }
 
 /**
- * The equipped card back on the own cards, or none: FX.settings.back, which
- * the page's `--card-back` follows at the next draw (render.js).
+ * The picture of the card back the account wears, or null: read from the
+ * record each time, so drawing (`--card-back`, the deck pile) and the own
+ * flights always agree with it.
  */
+export function ownBack(me = S.me) {
+  const back = me?.equipped?.back;
+  if (typeof back !== 'string' || !Object.hasOwn(COSMETICS, back) || COSMETICS[back].type !== 'back') return null;
+  return cosmeticArt(back);
+}
+
+/** The effects' own face-down cards follow the record's card back. */
 export function applyCardBack() {
-  const back = S.me?.equipped?.back;
-  if (typeof back !== 'string' || !Object.hasOwn(COSMETICS, back) || COSMETICS[back].type !== 'back') {
-    clearCardBack();
-    return;
-  }
-  FX.settings.back = cosmeticArt(back);
+  wearBack(ownBack());
 }
 
 /** An answer that carries the account record: the record becomes current. */

@@ -238,7 +238,7 @@ async function refresh(sent) {
 export function signOut() {
   hooks.signedOut();
   hooks.showInvites();
-  clearCardBack();
+  wearBack(null);
   store.del('login');
   if (routePage()) {
     try {
@@ -248,7 +248,10 @@ export function signOut() {
   hooks.renderInv();
 }
 
-/** No card back worn: the page's `--card-back` follows FX.settings.back at the next draw. */
-export function clearCardBack() {
-  FX.settings.back = null;
+/**
+ * The card back the effects draw on face-down cards when the caller names
+ * none (`null`: the standard one). The one writer of `FX.settings.back`.
+ */
+export function wearBack(picture) {
+  FX.settings.back = picture;
 }

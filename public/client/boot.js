@@ -8,7 +8,7 @@ import { keepRoom } from './moves.js';
 import { finishSignIn } from './auth.js';
 import { loadMe } from './api.js';
 import { pageTitle, setTitle, needPage } from './routes.js';
-import { startUpdate } from './social/update.js';
+import { startUpdate } from './social/deploy.js';
 
 
 /** Registers /sw.js in a browser on the game's own origin, never in the desktop build; a failure is ignored. */

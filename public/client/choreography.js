@@ -7,7 +7,7 @@
 import { CARDS, EVENTS } from '../game/engine.js';
 import { cardName } from '../i18n.js';
 import * as FX from '../fx-look.js';
-import { S, t, esc } from './core.js';
+import { S, t, esc, fxOn } from './core.js';
 import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
 import {
@@ -25,7 +25,8 @@ import {
 } from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
 import { stuckSpears } from './screens/table.js';
-import { backOf } from './screens/seats.js';
+import { backOf } from './pieces/seats.js';
+import { ownBack } from './api.js';
 
 
 /** Each card of a Snipe chain stays this long in the spotlight. */
@@ -64,6 +65,12 @@ const pace = () => {
 const beat = (ms) => new Promise((r) => setTimeout(r, ms / pace()));
 const plain = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = () => globalThis.document;
+
+/** What the effects left on their layer goes: the room was left, nothing of it may stay on the next screen. */
+export function dropEffects() {
+  const fx = doc()?.getElementById('fx');
+  if (fx?.firstChild) fx.innerHTML = '';
+}
 const visible = () => doc()?.visibilityState !== 'hidden';
 
 /** @returns {HTMLElement|null} */
@@ -82,20 +89,10 @@ function middle() {
 const tableGame = () => S.msg?.game ?? null;
 const me = () => tableGame()?.me;
 
-// A seat's card back; the own seat keeps the equipped one.
+// A seat's card back for its flights, handed to the effect: nothing shared
+// is swapped, so a redraw during the flight still shows the own back.
 function backFor(pid) {
-  return pid === me() ? FX.settings.back : backOf(pid);
-}
-
-// Draws with another seat's back for one flight, then puts the own back again.
-async function withBack(pid, fn) {
-  const own = FX.settings.back;
-  FX.settings.back = backFor(pid);
-  try {
-    return await fn();
-  } finally {
-    FX.settings.back = own;
-  }
+  return pid === me() ? ownBack() : backOf(pid);
 }
 
 // Restarts a class's animation. Reading a computed value recalculates style
@@ -165,7 +162,7 @@ function showSpot() {
   el.className = '';
   void getComputedStyle(el).opacity; // the show transition starts from the hidden look (style only, no layout)
   el.className = 'show';
-  const hold = (s.hold ?? (S.fxOn ? SPOT_HOLD_MS : SPOT_HOLD_CALM_MS)) / k;
+  const hold = (s.hold ?? (fxOn() ? SPOT_HOLD_MS : SPOT_HOLD_CALM_MS)) / k;
   if (s.grey) setTimeout(() => el.className === 'show' && (el.className = 'show grey'), hold * 0.4);
   setTimeout(() => {
     el.className = '';
@@ -175,7 +172,7 @@ function showSpot() {
       if (spotQueue.length) showSpot();
       // the faded figure goes once its fade is over
       else spotClear = setTimeout(() => !spotQueue.length && el.replaceChildren(), 250);
-    }, S.fxOn ? SPOT_GAP_MS / k : 0);
+    }, fxOn() ? SPOT_GAP_MS / k : 0);
   }, hold);
 }
 
@@ -245,7 +242,7 @@ let handed = null;
 /** The turn pops over its seat, once per turn. */
 export function turnHandoff(pid, round = tableGame()?.round) {
   const key = `${pid}/${round}/${S.epoch}`;
-  if (!S.fxOn || handed === key) return;
+  if (!fxOn() || handed === key) return;
   handed = key;
   const seat = seatEl(pid);
   if (seat) FX.turnPop(seat);
@@ -335,7 +332,7 @@ export async function flyIn(e) {
     } else from = FX.box(doc().querySelector('.hand'));
   } else from = seatBox(e.p);
   const mid = middle();
-  await withBack(e.p, () => FX.fly(card, from, mid, 170, 1.3));
+  await FX.fly(card, from, mid, 170, 1.3, backFor(e.p));
   await FX.slam(card, mid, sfx.slam);
 }
 
@@ -422,6 +419,13 @@ export function landNow(e, knockedOut, turn) {
 /** @type {(() => void) | null} */
 let slowMotion = null;
 
+// The last hit's look for the effects that start meanwhile: trails behind
+// moving cards and spears sized for the zoomed table. The one writer of both.
+function slowMotionLook(on) {
+  FX.settings.trail = on;
+  FX.settings.zoom = on ? LAST_HIT.zoom : 1;
+}
+
 /** The game-ending hit in slow motion: the table zooms in on the knocked-out seat. */
 export async function lastHitIn() {
   const L = S.session.lastHit;
@@ -449,8 +453,7 @@ export async function lastHitIn() {
   });
   slowMotion?.();
   slowMotion = holdPace({ fixed: LAST_HIT.pace });
-  FX.settings.trail = true;
-  FX.settings.zoom = LAST_HIT.zoom;
+  slowMotionLook(true);
   // The hit aims at the seat where the zoom leaves it: effects measure their
   // boxes when they start, and pieces on #fx do not follow the table.
   // A page that draws no frames never ends the zoom by itself: the timer ends it.
@@ -466,8 +469,7 @@ export async function lastHitOut() {
   S.session.lastHit = null;
   slowMotion?.();
   slowMotion = null;
-  FX.settings.trail = false;
-  FX.settings.zoom = 1;
+  slowMotionLook(false);
   const root = doc().documentElement;
   const table = doc().querySelector('.table');
   const cancel = () => {
@@ -633,7 +635,7 @@ const STEPS = {
       ? FX.box(doc().querySelector('.my-field .slot, .my-field button, .my-field'))
       : FX.box(seatEl(e.p)?.querySelector('.field-back') ?? null);
     sfx.draw();
-    await withBack(e.p, () => FX.fly('back', from, to, 240, 0.6));
+    await FX.fly('back', from, to, 240, 0.6, backFor(e.p));
   },
 
   async discard(i, e) {
@@ -697,7 +699,7 @@ const STEPS = {
       try {
         sfx.form();
         extraTag(e.p, 'gain');
-        await withBack(e.p, () => FX.form(card, middle(), to, kind));
+        await FX.form(card, middle(), to, kind, backFor(e.p));
         await beat(500);
       } finally {
         release();
@@ -705,7 +707,7 @@ const STEPS = {
       return;
     }
     sfx.draw();
-    await withBack(e.p, () => FX.drawFly(card, pileBox('deck'), to, rot, mine));
+    await FX.drawFly(card, pileBox('deck'), to, rot, mine, backFor(e.p));
   },
 
   async reckless(i, e) {
@@ -996,7 +998,7 @@ function deckTurns(g) {
 
 function riffle(g) {
   const n = g.reshuffles;
-  if (S.fxOn && visible() && S.session.reshufPrev != null && n > S.session.reshufPrev) {
+  if (fxOn() && visible() && S.session.reshufPrev != null && n > S.session.reshufPrev) {
     const img = doc().querySelector('[data-fx="deck"] .card-img');
     if (img) FX.riffle(FX.box(img));
   }
@@ -1025,7 +1027,7 @@ function bars(g) {
         requestAnimationFrame(() => requestAnimationFrame(() => (ghost.style.width = pct(hp, scale))));
         setTimeout(() => ghost.remove(), 1200);
       } else if (hp > oldHp) restart(bar, 'gain');
-      if (S.fxOn && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
+      if (fxOn() && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
     }
     shownBars(i, P.hp, bonus);
   }

@@ -9,6 +9,7 @@ import { thaiText, plainText } from './thai.js';
 import * as FX from '../fx-settings.js';
 import { CARDS, EVENTS, QUEUE_FORMATS } from '../game/engine.js';
 import { PAGES } from './pagelist.js';
+import { hooks } from './hooks.js';
 
 // ── Storage ────────────────────────────────────────────────────────────────
 // Every access is guarded: disabled storage, private mode or a full quota all
@@ -39,8 +40,8 @@ function guarded(area) {
 }
 
 export const store = guarded('localStorage');
-// The session key of the code-tag reloads lives in session storage.
-export const session = guarded('sessionStorage');
+// The code-tag reloads' key lives in this tab's session storage.
+export const tabStore = guarded('sessionStorage');
 
 // ── Outside input ──────────────────────────────────────────────────────────
 
@@ -165,7 +166,6 @@ export const S = {
   shakeOn: true,
   musicVol: 100, // 0..100
   sfxVol: 100, // 0..100
-  fxOn: true, // derived by applyFx
 
   // room.js: the room connection
   /** @type {string|null} */ room: null,
@@ -222,6 +222,9 @@ export const S = {
   /** @type {Rec|null} */ signInAsk: null, // the sign-in window is wanted
   settingsOpen: false,
   bookOpen: false,
+  /** @type {string|null} */ supportAsk: null, // the support window's link while it is open (account/corner.js)
+  /** @type {import('./desktop.js').Attempt|null} */ appUpdate: null, // the desktop update attempt on screen (desktop.js)
+  appUpdates: 0, // desktop update attempts so far: a new one plays the screen's entrance again (desktop.js)
   /** @type {Rec|null} */ whatsNew: null,
   /** @type {Rec|null} */ changes: null,
   /** @type {any} */ installPrompt: null,
@@ -415,11 +418,22 @@ export function esc(s) {
 
 // ── Effects level ──────────────────────────────────────────────────────────
 
+// The level lives once, in S.fxLevel (with S.shakeOn); all else is read from it.
+
+/** Whether the match's batches play at the chosen level (off plays none). */
+export function fxOn() {
+  return FX.levelLook(S.fxLevel, S.shakeOn).played;
+}
+
+/** The page classes of the chosen level (`calm`, `potato`, `no-shake`), drawn by render. */
+export function fxClasses() {
+  return FX.levelLook(S.fxLevel, S.shakeOn).classes;
+}
+
+/** The effects runtime follows the chosen level, and the page is redrawn with its classes. */
 export function applyFx() {
-  const { played, classes } = FX.applyLevel(S.fxLevel, S.shakeOn);
-  S.fxOn = played;
-  const cl = globalThis.document?.documentElement?.classList;
-  if (cl) for (const c of ['calm', 'potato', 'no-shake']) cl.toggle(c, classes.includes(c));
+  FX.applyLevel(S.fxLevel, S.shakeOn);
+  hooks.render();
 }
 
 

@@ -71,26 +71,27 @@ function sheet(html) {
   if (!root) return;
   // Each call replaces the layer, so repeated requests show one sheet; asked
   // from the update screen (its Quit), the sheet must stand above that screen.
-  root.innerHTML = `<div class="overlay${U ? ' over-upd' : ''}">${html}</div>`;
+  // a tap on the overlay beside the sheet keeps the game
+  root.innerHTML = `<div class="overlay${S.appUpdate ? ' over-upd' : ''}" data-act="quitStay">${html}</div>`;
   focusWhenShown(/** @type {HTMLElement|null} */ (root.querySelector('[data-quit="stay"]')));
 }
 
 function quitSheet() {
   sheet(
-    `<div class="sheet quit-sheet" role="alertdialog" aria-modal="true" aria-labelledby="quit-h">` +
+    `<div class="sheet quit-sheet" role="alertdialog" aria-modal="true" aria-labelledby="quit-h" data-act="stay">` +
       `<h2 id="quit-h">${esc(t('quitAskTitle'))}</h2>` +
-      `<div class="row"><button class="btn ghost" data-quit="stay">${esc(t('quitStay'))}</button>` +
-      `<button class="btn danger" data-quit="go">${esc(t('quitGame'))}</button></div></div>`,
+      `<div class="row"><button class="btn ghost" data-act="quit" data-quit="stay">${esc(t('quitStay'))}</button>` +
+      `<button class="btn danger" data-act="quit" data-quit="go">${esc(t('quitGame'))}</button></div></div>`,
   );
 }
 
 function leaveSheet() {
   sheet(
-    `<div class="sheet quit-sheet" role="alertdialog" aria-labelledby="quit-h">` +
+    `<div class="sheet quit-sheet" role="alertdialog" aria-labelledby="quit-h" data-act="stay">` +
       `<h2 id="quit-h">${esc(t('quitTitle'))}</h2>` +
       `<p class="muted">${esc(t('quitText'))}</p>` +
-      `<div class="row"><button class="btn primary" data-quit="stay">${esc(t('quitStay'))}</button>` +
-      `<button class="btn" data-quit="go">${esc(t('quitLeave'))}</button></div></div>`,
+      `<div class="row"><button class="btn primary" data-act="quit" data-quit="stay">${esc(t('quitStay'))}</button>` +
+      `<button class="btn" data-act="quit" data-quit="go">${esc(t('quitLeave'))}</button></div></div>`,
   );
 }
 
@@ -110,21 +111,9 @@ function closeSheet() {
   if (root && root.firstChild) root.innerHTML = '';
 }
 
-function onQuitClick(/** @type {MouseEvent} */ e) {
-  const el = /** @type {Element|null} */ (e.target instanceof Element ? e.target : null);
-  if (!el) return;
-  const b = el.closest('[data-quit]');
-  if (b) {
-    if (b.getAttribute('data-quit') === 'go') nav.quit();
-    else closeSheet();
-    return;
-  }
-  // A click on the overlay beside the sheet keeps the game.
-  if (!el.closest('.sheet')) closeSheet();
-}
-
-function onKey(/** @type {KeyboardEvent} */ e) {
-  if (e.key === 'Escape' && quitRoot()?.firstChild) closeSheet();
+/** Whether the quit question is on screen (Escape closes it first). */
+export function quitAsked() {
+  return quitRoot()?.firstChild != null;
 }
 
 // ── The self-update ────────────────────────────────────────────────────────
@@ -134,12 +123,9 @@ function onKey(/** @type {KeyboardEvent} */ e) {
  * @typedef {{s: 'checking'|'offline'|'working'|'failed', forced: boolean, v?: string,
  *   pct: number|'install'|null, page: string, n: number}} Attempt
  */
-/** @type {Attempt|null} */
-let U = null;
-let attempts = 0; // numbers each attempt: a new one plays the screen's entrance again
 
 /** The attempt on screen (for tests and the close hook's callers). */
-export const currentUpdate = () => U;
+export const currentUpdate = () => S.appUpdate;
 
 const bridge = () => /** @type {any} */ (globalThis)[BRIDGE_GLOBAL];
 
@@ -150,16 +136,16 @@ const bytes = (v) => (typeof v === 'number' && Number.isFinite(v) && v > 0 ? v :
 
 /** Starts a forced attempt when in the desktop program and none is on screen. */
 export function updateForced() {
-  if (IN_APP && !U) runUpdate(true);
+  if (IN_APP && !S.appUpdate) runUpdate(true);
 }
 
 /** One update attempt; a newer attempt makes this one's late events and failures change nothing. */
 export async function runUpdate(forced) {
   /** @type {Attempt} */
-  const me = { s: 'checking', forced: Boolean(forced), pct: null, page: '', n: ++attempts };
-  U = me;
+  const me = { s: 'checking', forced: Boolean(forced), pct: null, page: '', n: ++S.appUpdates };
+  S.appUpdate = me;
   renderAppUpdate();
-  const live = () => U === me;
+  const live = () => S.appUpdate === me;
 
   if (!appVersion) {
     try {
@@ -197,7 +183,7 @@ export async function runUpdate(forced) {
   if (!live()) return;
   if (!found) {
     if (me.forced) me.s = 'failed';
-    else U = null;
+    else S.appUpdate = null;
     renderAppUpdate();
     return;
   }
@@ -299,14 +285,14 @@ function bar(/** @type {Attempt} */ u) {
 export function renderAppUpdate() {
   const root = updRoot();
   if (!root) return;
-  const u = U;
+  const u = S.appUpdate;
   if (!u) {
     root.innerHTML = '';
     return;
   }
   const forcedLine = u.forced ? t('updForced') : '';
-  const retry = `<button class="btn primary" data-upd="retry">${esc(t('updRetry'))}</button>`;
-  const quit = `<button class="btn" data-upd="quit">${esc(t('quitGame'))}</button>`;
+  const retry = `<button class="btn primary" data-act="upd" data-upd="retry">${esc(t('updRetry'))}</button>`;
+  const quit = `<button class="btn" data-act="upd" data-upd="quit">${esc(t('quitGame'))}</button>`;
   let head = '';
   let line = '';
   let acts = '';
@@ -343,7 +329,7 @@ export function renderAppUpdate() {
 
 // Download progress changes only the bar and its line, never the whole screen.
 function progress() {
-  const u = U;
+  const u = S.appUpdate;
   const root = updRoot();
   if (!u || !root) return;
   const b = root.querySelector('.upd-bar');
@@ -359,22 +345,14 @@ function progress() {
   msg.textContent = statusLine(u);
 }
 
-function onUpdClick(/** @type {MouseEvent} */ e) {
-  const el = e.target instanceof Element ? e.target.closest('[data-upd]') : null;
-  if (!el) return;
-  const what = el.getAttribute('data-upd');
-  if (what === 'retry') runUpdate(Boolean(U && U.forced));
-  else if (what === 'quit') tarnClose();
-}
-
 // ── Start-up ───────────────────────────────────────────────────────────────
 
 let started = false;
 
 /**
  * Once, after the roots are mounted and before the boot: the close hook on
- * the page's global object, the layers' listeners and, in the desktop
- * program, the launch-time update attempt.
+ * the page's global object and, in the desktop program, the launch-time
+ * update attempt. The layers' controls are named actions (ACTS).
  */
 export function startDesktop() {
   if (started) return;
@@ -382,13 +360,22 @@ export function startDesktop() {
   const g = /** @type {any} */ (globalThis);
   IN_APP = Boolean(g.__TARN_APP) && Boolean(g[BRIDGE_GLOBAL]);
   g.__tarnClose = tarnClose;
-  quitRoot()?.addEventListener('click', onQuitClick);
-  updRoot()?.addEventListener('click', onUpdClick);
-  globalThis.document?.addEventListener('keydown', onKey);
   if (IN_APP) runUpdate(false);
 }
 
 /** Named actions of the drawn screens. */
 export const ACTS = {
   quitAsk: () => tarnClose(true),
+  // the quit question's buttons: `data-quit` go quits, stay keeps the game
+  quit: (el) => {
+    if (el.dataset.quit === 'go') nav.quit();
+    else closeSheet();
+  },
+  quitStay: () => closeSheet(),
+  // the update screen's buttons: retry keeps a forced attempt forced; quit is the close hook
+  upd: (el) => {
+    const what = el.dataset.upd;
+    if (what === 'retry') runUpdate(Boolean(S.appUpdate?.forced));
+    else if (what === 'quit') tarnClose();
+  },
 };

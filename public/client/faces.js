@@ -1,6 +1,6 @@
 // Small drawing helpers every screen may import: generated faces and the
 // drawn interface icons. Pure: no state, no DOM.
-import { esc } from './core.js';
+import { S, esc, own } from './core.js';
 import { COSMETICS, FREE_AVATARS, cosmeticArt } from '../game/cosmetics.js';
 
 const INK = '#141c38';
@@ -112,4 +112,10 @@ export function doodles(names, cls = '') {
     out += `<img class="doodle ${esc(name)}" src="ui/doodles/${esc(pic)}.webp" alt="" style="--i:${i}">`;
   });
   return out + '</span>';
+}
+
+/** A free emote's label: its id with blanks for underscores; an item's name. */
+export function emoteName(id) {
+  const it = typeof id === 'string' ? own(COSMETICS, id) : null;
+  return it && it.type === 'emote' ? own(it.name, S.lang) ?? it.name.en : String(id).replace(/_/g, ' ');
 }

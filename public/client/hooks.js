@@ -19,9 +19,11 @@ const DEFAULTS = Object.freeze({
   animate: settled, // (fresh, g) → promise: the batch played on the current table
   lastHitOut: settled, // () → promise: the last hit's slow motion ended
   effects: none, // (fresh, g): after-effects on the new table
+  dropEffects: none, // (): what the effects left on their layer goes (the room was left)
   interrupted: none, // (g, fresh): red alert when an attack closed an inspect view
   turnBanner: none, // (text, mine)
   showBubble: none, // (key)
+  syncChat: none, // (): the chat menu kept in step with S (the inventory changed what it holds)
   toast: none, // (text)
   // friends, notices, account
   syncStatus: none,

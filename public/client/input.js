@@ -16,6 +16,7 @@ import { toast } from './notices.js';
 import { go } from './routes.js';
 import { PAGES } from './pagelist.js';
 import { part } from './parts.js';
+import { quitAsked } from './desktop.js';
 
 
 /** @typedef {(el: HTMLElement, e: Event) => any} Handler */
@@ -120,7 +121,7 @@ function leaveGame() {
 // ── The actions of input itself ────────────────────────────────────────────
 
 /** @type {Object<string, Handler>} */
-const INPUT_ACTS = {
+export const ACTS = {
   leave: () => leave(),
   leaveGame: () => leaveGame(),
   // the tutorial's last screen: out of the lesson's room into the Play menu
@@ -363,6 +364,9 @@ function closeBy(name) {
 
 /** The Escape chain: the first step whose test holds runs; [test, step]. @type {[() => boolean, () => unknown][]} */
 const ESCAPES = [
+  // the windows above everything: the quit question, then the support window
+  [() => quitAsked(), () => closeBy('quitStay')],
+  [() => S.supportAsk != null, () => closeBy('supportClose')],
   [() => S.friendCard != null, () => closeBy('friendCardClose')],
   [() => S.ui.dd != null, () => (closeDropdown(), hooks.render())],
   [() => S.buyArm != null, () => disarm()],
@@ -407,7 +411,13 @@ function onKey(e) {
 // ── Start ──────────────────────────────────────────────────────────────────
 
 // The overlay roots outside #app that carry named actions (no tutorial gate).
-const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'invites', 'tut'];
+const ACT_ROOTS = ['emotes', 'whatsNew', 'signIn', 'settings', 'invites', 'quitAsk', 'update', 'tut'];
+// The roots made on first use that carry named actions, found from the page.
+const ON_USE_ROOTS = '#chatbox, #support-ask';
+
+function onUseRootClick(e) {
+  if (typeof e.target?.closest === 'function' && e.target.closest(ON_USE_ROOTS)) onRootClick(e);
+}
 
 let started = false;
 
@@ -422,7 +432,7 @@ let started = false;
 export function startInput({ acts, picks = [], forms = [], inputs = [] }, doc = document) {
   if (started) return;
   started = true;
-  mergeActs([['input', INPUT_ACTS], ...acts], ACT);
+  mergeActs([['input', ACTS], ...acts], ACT);
   mergeActs(picks, PICK, 'PICK');
   mergeActs(forms, FORM, 'FORM');
   mergeActs([['input', INPUT_FIELDS], ...inputs], FIELD, 'FIELD');
@@ -439,6 +449,7 @@ export function startInput({ acts, picks = [], forms = [], inputs = [] }, doc = 
     if (!root) continue;
     root.addEventListener('click', key === 'settings' ? onSettingsClick : onRootClick);
   }
+  doc.addEventListener('click', onUseRootClick);
   globalThis.addEventListener('pointerdown', onPointerDown, true);
   globalThis.addEventListener('pointerdown', onListBoxPointer);
   globalThis.addEventListener('keydown', onKey);

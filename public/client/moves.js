@@ -2,7 +2,7 @@
 // result is known; incoming states wait their turn, their new log entries
 // play as effects on the old table, and only then is the state applied.
 import { thaiLines } from './thai.js';
-import { S, t, esc, own, store } from './core.js';
+import { S, t, esc, own, store, fxOn } from './core.js';
 import { setView, keepLog } from './view.js';
 import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
@@ -344,7 +344,7 @@ export async function pump() {
       setPace();
 
       const animated =
-        batch.length > 0 && cur != null && inbox.length < SKIP_AT && visible() && S.fxOn && !inspecting();
+        batch.length > 0 && cur != null && inbox.length < SKIP_AT && visible() && fxOn() && !inspecting();
       S.animated = animated;
       if (all.length) {
         if (!animated) S.stats.skipped++;

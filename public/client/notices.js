@@ -2,7 +2,7 @@
 // clocks and the matchmaking line tick on their own; the turn banner, the
 // single toast, the stacked notes and the red alert live under <body>, outside
 // #app, so redraws of the table never drop or replay them.
-import { S, t, esc, own, drawnText } from './core.js';
+import { S, t, esc, own, fxOn, drawnText } from './core.js';
 import { rootOnUse } from './roots.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-settings.js';
@@ -109,7 +109,7 @@ export function turnBanner(text, mine) {
   bar.className = mine ? 'is-you' : '';
   void bar.offsetWidth; // the show transition starts from the hidden look
   bar.classList.add('show');
-  if (S.fxOn && !FX.settings.lite && typeof bar.animate === 'function') {
+  if (fxOn() && !FX.settings.lite && typeof bar.animate === 'function') {
     const pace = FX.settings.pace > 0 ? FX.settings.pace : 1;
     bar.animate(
       [

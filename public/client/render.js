@@ -1,15 +1,16 @@
-// The one redraw entry, `render()`, and the keyed patch that keeps the game
-// table's elements alive across redraws. This module owns `#app` and the
-// reconnect pill; nothing else writes them.
-import { S, t, esc, own, routePage } from './core.js';
+// The one redraw entry, `render()`, and the rules under which the keyed patch
+// (morph.js) keeps the game table's elements alive across redraws. This
+// module owns `#app` and the reconnect pill; nothing else writes them.
+import { S, t, esc, own, routePage, fxOn, fxClasses } from './core.js';
+import { ownBack } from './api.js';
 import { inspecting, logItems } from './moves.js';
-import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
+import { morph } from './morph.js';
 
 // ── The screen switch ──────────────────────────────────────────────────────
 
@@ -153,6 +154,9 @@ function restoreSheet(app, was) {
   }
 }
 
+/** The effects level's classes on the html element (see fxClasses). */
+const FX_CLASSES = ['calm', 'potato', 'no-shake'];
+
 /** The page state on the html element; written only where it changes. */
 function pageState(app) {
   const root = globalThis.document.documentElement;
@@ -160,10 +164,12 @@ function pageState(app) {
   cl.toggle('has-overlay', app.querySelector('.overlay') != null);
   cl.toggle('title-screen', app.firstElementChild?.classList.contains('title') === true);
   if (root.getAttribute('lang') !== S.lang) root.setAttribute('lang', S.lang);
-  cl.toggle('calm', !S.fxOn);
+  const fx = fxClasses();
+  for (const c of FX_CLASSES) cl.toggle(c, fx.includes(c));
   cl.toggle('inspecting', inspecting() && app.querySelector('.table') != null);
-  // the equipped card back on the own cards (api.js keeps FX.settings.back)
-  const back = FX.settings.back ? `url(${FX.settings.back})` : '';
+  // the worn card back on the own cards, read from the account record
+  const pic = ownBack();
+  const back = pic ? `url(${pic})` : '';
   if (root.style.getPropertyValue('--card-back') !== back) {
     if (back) root.style.setProperty('--card-back', back);
     else root.style.removeProperty('--card-back');
@@ -202,10 +208,10 @@ export function renderGame(html) {
     if (id != null) oldLeft.set(id, c.getBoundingClientRect().left);
   }
   const next = parse(html);
-  morph(app, next);
+  morph(app, next, TABLE_RULES);
   next.replaceChildren(); // what matched stays behind in the template
 
-  if (!S.fxOn || !hadHand) return;
+  if (!fxOn() || !hadHand) return;
   const cards = [];
   for (const c of app.querySelectorAll('.hand-card')) {
     const id = c.getAttribute('data-id');
@@ -229,7 +235,7 @@ export function renderGame(html) {
   }
 }
 
-// ── morph: matching ────────────────────────────────────────────────────────
+// ── The table's rules for the keyed patch (morph.js) ──────────────────────
 // Identity across redraws: dialogs by their markup apart from deadlines,
 // seats and result rows by player index, cards by id, all with their tag
 // name; everything else pairs with the first unused old node of its kind.
@@ -273,99 +279,6 @@ export function nodeKey(n, fresh = false) {
   return null;
 }
 
-/** What an unkeyed node pairs by: type, name and an element's first class. */
-export function nodeKind(n) {
-  return n.nodeType + ':' + n.nodeName + ':' + (n.nodeType === 1 ? n.classList[0] ?? '' : '');
-}
-
-// Loose old nodes by kind, each a queue taken from the front: linear however long the list.
-function looseQueues() {
-  const byKind = new Map();
-  return {
-    put(n) {
-      const k = nodeKind(n);
-      const q = byKind.get(k);
-      if (q) q.items.push(n);
-      else byKind.set(k, { items: [n], head: 0 });
-    },
-    take(n) {
-      const q = byKind.get(nodeKind(n));
-      return q && q.head < q.items.length ? q.items[q.head++] : null;
-    },
-    *left() {
-      for (const q of byKind.values()) for (let i = q.head; i < q.items.length; i++) yield q.items[i];
-    },
-  };
-}
-
-// ── morph: the patch ───────────────────────────────────────────────────────
-
-/**
- * Makes the children of `parent` equal to the children of `next`:
- *   1. index the old children: kept nodes skipped, keyed ones by key, the rest queued by kind
- *   2. each new child takes the old node of its key, or (unkeyed) the first old one of its kind
- *   3. a dialog taken keeps its content, only its deadline follows; an element taken gets the
- *      new attributes and is morphed in turn (skipped when equal); a text taken gets the new text
- *   4. a new child that took nothing goes in itself; each result is put at its position
- *   5. old nodes not taken go; kept nodes stay, after the patched children
- */
-export function morph(parent, next) {
-  const keyed = new Map();
-  const loose = looseQueues();
-  const doubles = []; // an earlier node with a key seen again is dropped, not left behind
-  for (let n = parent.firstChild; n; n = n.nextSibling) {
-    if (isKept(n)) continue;
-    const k = nodeKey(n);
-    if (k == null) loose.put(n);
-    else {
-      if (keyed.has(k)) doubles.push(keyed.get(k));
-      keyed.set(k, n);
-    }
-  }
-
-  let at = parent.firstChild;
-  for (const n of Array.from(next.childNodes)) {
-    const k = nodeKey(n, true);
-    let old = null;
-    if (k != null) {
-      old = keyed.get(k) ?? null;
-      if (old) keyed.delete(k);
-    } else {
-      old = loose.take(n);
-    }
-
-    let result;
-    if (old && old.nodeType === 1 && old.classList.contains('overlay')) {
-      keepDialog(old, n);
-      result = old;
-    } else if (old && old.nodeType === 1) {
-      // an equal subtree needs nothing, unless a dialog in it is still to be settled
-      if (!old.isEqualNode(n) || n.querySelector('.overlay') != null) {
-        syncAttrs(old, n);
-        morph(old, n);
-      }
-      result = old;
-    } else if (old) {
-      if (old.nodeValue !== n.nodeValue) old.nodeValue = n.nodeValue;
-      result = old;
-    } else {
-      // a new node carries its dialogs' keys from the markup as rendered
-      if (n.nodeType === 1) {
-        if (n.classList.contains('overlay')) dialogKey(n);
-        for (const d of n.querySelectorAll('.overlay')) dialogKey(d);
-      }
-      result = n;
-    }
-
-    if (result === at) at = at.nextSibling;
-    else parent.insertBefore(result, at);
-  }
-
-  for (const n of keyed.values()) n.remove();
-  for (const n of loose.left()) n.remove();
-  for (const n of doubles) n.remove();
-}
-
 /** A dialog kept as it is: only its timer's deadline follows, and it plays no entrance again. */
 function keepDialog(old, n) {
   const from = n.querySelector('[data-deadline]');
@@ -382,18 +295,28 @@ function settle(el) {
   if (!el.classList.contains('settled')) el.classList.add('settled');
 }
 
-/** Gives element `a` exactly the attributes of element `b`. */
-export function syncAttrs(a, b) {
-  // the live list shrinks as attributes go, so it is walked from its end
-  const have = a.attributes;
-  for (let i = have.length - 1; i >= 0; i--) {
-    const name = have[i].name;
-    if (!b.hasAttribute(name)) a.removeAttribute(name);
-  }
-  for (const { name, value } of b.attributes) {
-    if (a.getAttribute(name) !== value) a.setAttribute(name, value);
-  }
-}
+/**
+ * The table's rules: a dialog taken keeps its content and only its deadline
+ * follows; an equal subtree is still walked while a dialog in it is to be
+ * settled; a new node carries its dialogs' keys from the markup as rendered.
+ * @type {import('./morph.js').MorphRules}
+ */
+export const TABLE_RULES = {
+  key: nodeKey,
+  kept: isKept,
+  hold: (old, n) => {
+    if (!old.classList.contains('overlay')) return false;
+    keepDialog(old, n);
+    return true;
+  },
+  walkEqual: (n) => n.querySelector('.overlay') != null,
+  enter: (n) => {
+    if (n.nodeType !== 1) return;
+    const el = /** @type {Element} */ (n);
+    if (el.classList.contains('overlay')) dialogKey(el);
+    for (const d of el.querySelectorAll('.overlay')) dialogKey(d);
+  },
+};
 
 // ── Small drawings outside the switch ──────────────────────────────────────
 
@@ -404,7 +327,7 @@ export function renderLog() {
   const atEnd = ol.scrollHeight - ol.scrollTop - ol.clientHeight <= LOG_END_PX;
   const was = ol.scrollTop;
   const next = parse(logItems(S.session.latest));
-  morph(ol, next);
+  morph(ol, next, TABLE_RULES);
   next.replaceChildren();
   ol.scrollTop = atEnd ? ol.scrollHeight : was;
 }

@@ -1,7 +1,7 @@
 // The room socket: greeting on every open, heartbeat and round trip, the
 // watchdog for lines that die silently, and redials. The reconnecting pill
 // is drawn from S.down and S.room by its own drawing function (render.js).
-import { S, preloadArt, session, ROOM_RE } from './core.js';
+import { S, preloadArt, tabStore, ROOM_RE } from './core.js';
 import { sendTo } from './protocol.js';
 import { dial, pingEvery, backoff } from './socket.js';
 import { hooks } from './hooks.js';
@@ -119,7 +119,7 @@ export async function reloadIfNewCode() {
     const [then, now] = await Promise.all([hooks.loadedTag(), hooks.codeTag()]);
     // a tag that could not be read (null) leaves the page as it is
     if (!then || !now || then === now) return;
-    if (S.updateAt) session.set('updatedFor', S.updateAt);
+    if (S.updateAt) tabStore.set('updatedFor', S.updateAt);
     globalThis.location.reload();
   } catch {}
 }

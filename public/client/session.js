@@ -62,8 +62,7 @@ export function leaveRoom() {
   } catch {}
   dropQueue(); // a batch still playing applies nothing to the next screen
   releaseLock();
-  const fx = globalThis.document?.getElementById('fx');
-  if (fx) fx.innerHTML = '';
+  hooks.dropEffects();
   S.session = freshSession();
   clearState();
   clearView();

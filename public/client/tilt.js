@@ -3,6 +3,8 @@
 // count as a click. Input and effect only: it sets the card's lean (two
 // custom properties and a class) and draws nothing.
 
+import { S } from './core.js';
+
 export const INSPECT_TILT = true;
 export const TILT_DEG = 10;
 const DRAG_PX = 8;
@@ -13,8 +15,7 @@ const tilt = { box: null, down: null, moved: false, draggedAt: 0, flatTimer: nul
 
 /** @returns {HTMLElement|null} */
 function tiltCard() {
-  const root = globalThis.document?.documentElement;
-  if (!INSPECT_TILT || !root || root.classList.contains('calm') || root.classList.contains('potato')) return null;
+  if (!INSPECT_TILT || S.fxLevel !== 'performance' || !globalThis.document) return null;
   return globalThis.document.querySelector('.overlay .cardface.zoom, .overlay .cardface.sheet-card, .overlay img.zoom, .overlay img.sheet-card');
 }
 

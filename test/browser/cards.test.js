@@ -14,7 +14,7 @@ const DOWN = 'Accounts are unavailable right now. You can still play.';
 function faces(page, lang, keys) {
   return page.evaluate(
     async ({ lang, keys }) => {
-      const { cardFace } = await import('/client/screens/cards.js');
+      const { cardFace } = await import('/client/pieces/cards.js');
       __tarn.lang = lang;
       const out = {};
       for (const k of keys) {
@@ -70,7 +70,7 @@ test('the handbook: its sections, every card once in its group, and Tutorial onl
   const { page, context } = await standIn.open();
   const read = (room) =>
     page.evaluate(async (room) => {
-      const { handbook } = await import('/client/screens/handbook.js');
+      const { handbook } = await import('/client/pieces/handbook.js');
       __tarn.room = room;
       const box = document.createElement('div');
       box.innerHTML = handbook();

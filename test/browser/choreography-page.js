@@ -8,6 +8,7 @@
 //   {impact: name, t}         the effect's impact itself
 //   {sfx: name, args, t}      a sound
 //   {spot: key, caption, t}   a card in the spotlight; {spotGrey: key, t}
+// A test may set window.__fxStarted(name, args) to act the moment an effect starts.
 import { launchBrowser } from './harness.js';
 import { startPages } from './static-pages.js';
 
@@ -36,6 +37,7 @@ function place(b) {
 const brief = (a) => (typeof a === 'function' ? { fn: true, lead: a.lead ?? 0, quick: Boolean(a.quick) } : Array.isArray(a) ? a.map(place) : place(a));
 function start(name, args) {
   R.push({ fx: name, args: args.map(brief), t: now() });
+  globalThis.__fxStarted?.(name, args);
   if (globalThis.__fxThrow.has(name)) { globalThis.__fxThrow.delete(name); throw new Error('broken ' + name); }
 }
 // An effect with an impact callback: it reaches its target FLIGHT ms in and
@@ -173,7 +175,8 @@ window.setTable = (before, opts = {}) => {
   S.msg = { game: before, table: before.players.map((P) => ({ name: P.name })) };
   S.seen = before.logTotal;
   S.epoch = S.epoch || 0;
-  S.fxOn = opts.fxOn ?? true;
+  const on = opts.fxOn ?? true;
+  if (on !== (S.fxLevel !== 'off')) S.fxLevel = on ? 'performance' : 'off';
   S.animated = true;
   for (const P of before.players) { S.session.hpPrev[P.i] = P.hp; S.session.shieldPrev[P.i] = P.shield; }
   FX.settings.pace = opts.pace ?? 1;
@@ -188,6 +191,7 @@ window.applyState = (g, batch) => {
   C.effects(batch, g);
 };
 window.C = C;
+window.draw = draw;
 window.S = S;
 window.FXS = FX.settings;
 window.ready = true;

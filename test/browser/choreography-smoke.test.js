@@ -24,10 +24,10 @@ async function smoke(level, seq) {
         const core = await import('/client/core.js');
         S.fxLevel = level;
         core.applyFx();
-        setTable(seq[0].before, { fxOn: S.fxOn, pace: level === 'potato' ? 2.5 * 1.25 : 2.5 });
+        setTable(seq[0].before, { fxOn: core.fxOn(), pace: level === 'potato' ? 2.5 * 1.25 : 2.5 });
         for (const b of seq) {
-          S.animated = S.fxOn;
-          if (S.fxOn) await C.animate(b.batch, b.g);
+          S.animated = core.fxOn();
+          if (core.fxOn()) await C.animate(b.batch, b.g);
           if (S.session.lastHit || document.documentElement.classList.contains('last-hit')) await C.lastHitOut();
           applyState(b.g, b.batch);
         }

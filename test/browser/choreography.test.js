@@ -65,7 +65,8 @@ test('a Fireball at a player still deciding shows and waits; the answer plays th
   // the first batch: the card flies in from its caster and shows; nothing lands
   const firstDone = rec.findIndex((r) => r.fx === 'meteor');
   const first = rec.slice(0, firstDone);
-  assert.deepEqual(fxs(first, 'fly')[0].args, ['fireball', 'seat1', 'middle', 170, 1.3]);
+  // the flight carries its owner's card back (seat 1 wears none: the standard one)
+  assert.deepEqual(fxs(first, 'fly')[0].args, ['fireball', 'seat1', 'middle', 170, 1.3, 'cards/back.webp']);
   assert.deepEqual(fxs(first, 'slam')[0].args, ['fireball', 'middle']);
   assert.equal(seen[0].deferred.shown, true);
   assert.equal(seen[0].deferred.card, 'fireball');
@@ -245,6 +246,32 @@ test('card keys from the log are checked before they become addresses or classes
   assert.deepEqual(r.leaked, []);
   assert.deepEqual([r.draw[0], r.draw[1], r.draw[4]], ['back', 'deck', true], 'an unknown drawn card flies as a back');
   assert.equal(r.spots, 0);
+});
+
+test("a redraw during another seat's card flight keeps the player's own card back on the page; the flight shows the owner's", async () => {
+  const { r, errors } = await onTable(async (before) => {
+    const { render } = await import('/client/render.js');
+    const g = { ...before, logTotal: before.logTotal + 2 };
+    const rival = before.players.find((P) => P.i !== before.me).i;
+    S.me = { name: 'Me', equipped: { back: 'back.red' } };
+    S.msg.table[rival] = { ...S.msg.table[rival], card: { back: 'back.teal' } };
+    const seen = [];
+    // the page redrawn the moment each flight starts, then the fixture table again
+    window.__fxStarted = (name, args) => {
+      if (name !== 'fly' && name !== 'drawFly') return;
+      render();
+      seen.push({ name, back: getComputedStyle(document.documentElement).getPropertyValue('--card-back').trim(), flight: args[5] });
+      draw();
+    };
+    await C.animate([{ k: 'draw', p: rival, card: null }, { k: 'place', p: rival, card: null }], g);
+    window.__fxStarted = null;
+    return seen;
+  });
+  assert.deepEqual(errors, []);
+  assert.deepEqual(r, [
+    { name: 'drawFly', back: 'url(cosmetics/back.red.webp)', flight: 'cosmetics/back.teal.webp' },
+    { name: 'fly', back: 'url(cosmetics/back.red.webp)', flight: 'cosmetics/back.teal.webp' },
+  ]);
 });
 
 test('a throw inside a step ends that step; the batch goes on and the last-hit state is cleared', async () => {

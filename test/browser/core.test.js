@@ -90,10 +90,10 @@ describe('on one booted page of default settings', () => {
     assert.notEqual(r.ttTh[0], r.tt[0]);
   });
 
-  test('applyFx sets the settings and the page classes for every level and shake', async () => {
+  test('applyFx sets the settings and, through the redraw, the page classes for every level and shake', async () => {
     const { page } = await booted();
     const rows = await page.evaluate(async () => {
-      const { applyFx, S, FX_LEVELS } = await import('/client/core.js');
+      const { applyFx, fxOn, S, FX_LEVELS } = await import('/client/core.js');
       const was = [S.fxLevel, S.shakeOn];
       const out = [];
       for (const level of FX_LEVELS) {
@@ -102,7 +102,7 @@ describe('on one booted page of default settings', () => {
           S.shakeOn = shake;
           applyFx();
           const cl = document.documentElement.classList;
-          out.push([level, shake, S.fxOn, __fx.settings.lite, __fx.settings.shake, cl.contains('potato'), cl.contains('no-shake')]);
+          out.push([level, shake, fxOn(), __fx.settings.lite, __fx.settings.shake, cl.contains('potato'), cl.contains('no-shake')]);
         }
       }
       [S.fxLevel, S.shakeOn] = was;
@@ -195,9 +195,9 @@ describe('on one booted page of default settings', () => {
 
 test('empty storage with reduced motion starts at potato and writes a new player code', async () => {
   const { page, context } = await load({ reducedMotion: true });
-  const s = await page.evaluate(() => ({
+  const s = await page.evaluate(async () => ({
     level: __tarn.fxLevel,
-    fxOn: __tarn.fxOn,
+    fxOn: (await import('/client/core.js')).fxOn(),
     lite: __fx.settings.lite,
     shake: __fx.settings.shake,
     cls: document.documentElement.className,

@@ -63,7 +63,7 @@ const bar = (page) =>
     };
   });
 
-const redraw = (page) => page.evaluate(async () => (await import('/client/social/update.js')).tickUpdate());
+const redraw = (page) => page.evaluate(async () => (await import('/client/social/deploy.js')).tickUpdate());
 
 /** Counts this tab's page loads in session storage (reloads keep it). */
 function countLoads() {

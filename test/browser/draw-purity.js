@@ -1,5 +1,6 @@
-// Drawing writes no state. The page's client state `S` is watched from the
-// moment the client makes it: every write into it, at any depth (but an array
+// Drawing writes no state. The page's client state `S`, and the effects'
+// shared settings beside it (`FX.settings`), are watched from the moment the
+// client makes them: every write into it, at any depth (but an array
 // entry replaced in place or a field deleted), is looked at, and one made while
 // a drawing entry of the client is on the call stack is reported, with the
 // field's path and the functions that made it.
@@ -20,6 +21,7 @@ export const DRAWERS = [
   'renderEmotes',
   'renderTut',
   'renderAppUpdate',
+  'renderSupport',
 ];
 
 /**
@@ -101,6 +103,15 @@ function recorder(drawers) {
     set: (S) => {
       if (S && typeof S === 'object' && S !== published) watch(S, 'S');
       published = S;
+    },
+  });
+  let fx;
+  Object.defineProperty(globalThis, '__fx', {
+    configurable: true,
+    get: () => fx,
+    set: (F) => {
+      if (F && typeof F === 'object' && F !== fx) watch(F.settings, 'FX.settings');
+      fx = F;
     },
   });
 }

@@ -31,14 +31,22 @@ test('writes made while a drawing entry runs are reported with their path; other
       S.msg.game.turn = 1; // deep in an object set after the watch began
       S.list[0].n = 5;
     }
+    // the effects' settings beside it, published as the client publishes them
+    const F = { settings: { back: null, pace: 1 } };
+    globalThis.__fx = F;
+    F.settings.pace = 2;
+    function renderSettings() {
+      F.settings.back = 'cosmetics/back.red.webp';
+    }
     renderInvites();
     render();
+    renderSettings();
     // every object kept its identity, and the values are the ones written
     return before.ui === S.ui && before.list === S.list && S.ui.tops.card === 'x' && S.list.length === 2 && S.list[0].n === 5 && JSON.stringify(S.msg) === '{"game":{"turn":1}}';
   });
   assert.equal(same, true);
   const wrote = take().map((l) => l.split(':')[0]).sort();
-  assert.deepEqual(wrote, ['S.list.0.n', 'S.list.1', 'S.msg.game.turn', 'S.timer', 'S.ui.tops']);
+  assert.deepEqual(wrote, ['FX.settings.back', 'S.list.0.n', 'S.list.1', 'S.msg.game.turn', 'S.timer', 'S.ui.tops']);
   assert.deepEqual(take(), [], 'taken once');
   assert.deepEqual(errors, []);
   await context.close();

@@ -20,7 +20,7 @@ const LATER = [
   '/fx-new.js',
   '/client/screens/tutorial.js',
   '/tutorial.js',
-  '/client/account/playercard.js',
+  '/client/pieces/playercard.js',
   '/client/account/shop.js',
   '/client/account/decks.js',
   '/client/account/profilepage.js',

@@ -408,7 +408,7 @@ test('a failing effect is logged and the queue goes on; a running last hit is al
   // without effects (the level is off) a running last hit is ended too
   await page.evaluate(() => {
     window.__fail = false;
-    __tarn.fxOn = false;
+    __tarn.fxLevel = 'off';
     __tarn.session.lastHit = { on: true };
     window.__calls.length = 0;
   });

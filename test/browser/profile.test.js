@@ -255,7 +255,7 @@ test('player card: a card without an achievement list shows no achievements; no 
   const { page } = await kept.fresh();
   try {
     const out = await page.evaluate(async () => {
-      const m = await import('/client/account/playercard.js');
+      const m = await import('/client/pieces/playercard.js');
       const el = document.createElement('div');
       el.innerHTML = m.profileCard('Old <b>', { games: 0, wins: 0, owned: ['avatar_x', 'fireball', 'fireball'], slots: 4, showcase: ['nope'] }, 'friendCardClose');
       const empty = document.createElement('div');

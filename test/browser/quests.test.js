@@ -286,7 +286,7 @@ const inside = (g, b, slack = 8) =>
 test('crystals fly from the tapped claim into the balance: daily and quest claims; a failed claim flies none', async () => {
   const { page } = await signedIn();
   try {
-    await page.evaluate(() => (__tarn.fxOn = true));
+    await page.evaluate(() => (__tarn.fxLevel = 'performance'));
     await page.waitForSelector('[data-act="dailyClaim"]');
     // the window's entrance moves the button: measure once it stands still
     let from = null;

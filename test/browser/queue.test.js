@@ -51,7 +51,7 @@ test('drops re-join after 500, 1000, 2000, 4000 and 5000 ms; the sixth drop in a
   const { page, context } = await standIn.open({ spySockets: true, clock: true, storage: { 'tw.name': 'Ann' } });
   await pauseSoon(page, 1000); // from the page's own time
   await standIn.ctl('refuse', { on: true });
-  await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(2));
+  await page.evaluate(async () => (await import('/client/matchmaking.js')).joinQueue(2));
   const dials = () => page.evaluate(() => __dials.filter((d) => d.url.includes('/queue/')).length);
   const dropped = () => until(() => page.evaluate(() => __tarn.queue == null || __tarn.queue.ws === null));
   for (const gap of [500, 1000, 2000, 4000, 5000]) {
@@ -72,7 +72,7 @@ test('drops re-join after 500, 1000, 2000, 4000 and 5000 ms; the sixth drop in a
 test('a message between drops starts the count again', async () => {
   const { page, context } = await standIn.open({ spySockets: true, clock: true, storage: { 'tw.name': 'Ann' } });
   await pauseSoon(page, 1000); // from the page's own time
-  await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(5));
+  await page.evaluate(async () => (await import('/client/matchmaking.js')).joinQueue(5));
   await until(() => page.evaluate(() => __tarn.queue?.waiting === 1));
   await standIn.ctl('refuse', { on: true });
   // the server closes the line: the search stays and re-joins after 500 ms
@@ -89,7 +89,7 @@ test('the watchdog closes a search socket silent for more than 20 s; it re-joins
   const { page, context } = await standIn.open({ spySockets: true, clock: true, storage: { 'tw.name': 'Ann' } });
   await pauseSoon(page, 1000); // from the page's own time
   await standIn.ctl('silent', { on: true });
-  await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(3));
+  await page.evaluate(async () => (await import('/client/matchmaking.js')).joinQueue(3));
   await until(() => page.evaluate(() => __tarn.queue?.ws?.readyState === 1));
   const closes = () => page.evaluate(() => __closes.length);
   await page.clock.runFor(15000);
@@ -105,7 +105,7 @@ test('queueError toasts, paused shows the update note, a malformed matched code 
   const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann' } });
   const shown = await recordMessages(page);
   const search = async (n) => {
-    await page.evaluate(async (n) => (await import('/client/queue.js')).joinQueue(n), n);
+    await page.evaluate(async (n) => (await import('/client/matchmaking.js')).joinQueue(n), n);
     await until(() => page.evaluate(() => __tarn.queue?.waiting === 1));
   };
   await search(4);
@@ -131,7 +131,7 @@ test('a real match leads to the room: hello with the player code, the deck vote,
   await standIn.ctl('config', { queueFillMs: 300, voteMs: 8000, botMs: 50 });
   const { page, context } = await standIn.open({ storage: { 'tw.name': 'Ann', 'tw.token': 'tok-real', 'tw.room': 'OLD1' } });
   await page.evaluate(() => (__tarn.rejoin = { room: 'OLD1', solo: false }));
-  await page.evaluate(async () => (await import('/client/queue.js')).joinQueue(3));
+  await page.evaluate(async () => (await import('/client/matchmaking.js')).joinQueue(3));
   await until(() => page.evaluate(() => __tarn.room != null));
   const room = await page.evaluate(() => __tarn.room);
   assert.match(room, /^[A-Z0-9]{6}$/);

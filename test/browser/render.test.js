@@ -1,4 +1,4 @@
-// The keyed patch and render(): element identity across redraws, zero
+// The table's rules for the keyed patch and render(): element identity across redraws, zero
 // mutations when nothing changed, the hand's animations and the restores.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,7 +11,8 @@ const standIn = pageSuite({ reset: false });
 // the probed elements first, so the result tells which elements are still the same.
 async function morphCase(page, c) {
   return page.evaluate(async (c) => {
-    const { morph } = await import('/client/render.js');
+    const { morph } = await import('/client/morph.js');
+    const { TABLE_RULES } = await import('/client/render.js');
     const box = document.createElement('div');
     document.body.appendChild(box);
     box.innerHTML = c.before;
@@ -24,7 +25,7 @@ async function morphCase(page, c) {
     for (const html of c.steps) {
       const tpl = document.createElement('template');
       tpl.innerHTML = html;
-      morph(box, tpl.content);
+      morph(box, tpl.content, TABLE_RULES);
     }
     records.push(...obs.takeRecords());
     obs.disconnect();
@@ -43,7 +44,7 @@ const SEATS = (cls1 = '', tag2 = 'div') =>
   `<div class="opps"><div class="seat${cls1}" data-pid="0"><span class="name">Ann</span></div>` +
   `<${tag2} class="seat" data-pid="2"><span class="name">Bob</span></${tag2}></div>`;
 
-test('morph keeps and replaces elements by key, kind and tag', async () => {
+test('the table rules keep and replace elements by key, kind and tag', async () => {
   const { page, context, errors } = await standIn.open();
   const cases = [
     {
@@ -207,7 +208,7 @@ test('the hand: a new card pops in, the rest slide only after a card left, nothi
       async ({ html, fxOn }) => {
         const { render } = await import('/client/render.js');
         const { S } = await import('/client/core.js');
-        S.fxOn = fxOn;
+        S.fxLevel = fxOn ? 'performance' : 'off';
         window.__anims = [];
         window.__table = html;
         const lefts = () => Object.fromEntries([...document.querySelectorAll('#app .hand-card')].map((c) => [c.dataset.id, c.getBoundingClientRect().left]));
@@ -242,7 +243,7 @@ test('render(): zero mutations when nothing changed, and the html classes', asyn
     const { S } = await import('/client/core.js');
     const root = document.documentElement;
     const classes = () => ['has-overlay', 'calm', 'inspecting'].filter((c) => root.classList.contains(c)).join(' ');
-    S.fxOn = true;
+    S.fxLevel = 'performance';
     window.__table =
       '<div class="table"><div class="opps"><div class="seat" data-pid="0">A</div></div>' +
       '<div class="overlay"><div class="sheet"><span data-deadline="9"></span></div></div></div>';
@@ -258,14 +259,14 @@ test('render(): zero mutations when nothing changed, and the html classes', asyn
     obs.disconnect();
     const out = { quiet: records.length, first: classes(), lang: root.lang };
     S.ui = { zoom: 'fireball' };
-    S.fxOn = false;
+    S.fxLevel = 'off';
     S.lang = 'th';
     render();
     out.second = classes();
     out.lang2 = root.lang;
     window.__table = '<div class="lobby-ish"></div>';
     S.ui = {};
-    S.fxOn = true;
+    S.fxLevel = 'performance';
     S.lang = 'en';
     render();
     out.third = classes();

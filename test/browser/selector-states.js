@@ -550,11 +550,11 @@ export const STATES = [
       await page.clock.runFor(1000);
       await page.clock.resume();
       await ctl('notice', { updateAt: Date.now() + 600_000 });
-      await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
+      await page.evaluate(async () => (await import('/client/social/deploy.js')).checkUpdate());
       await drawn(page, '.update-bar b');
       await collect();
       await ctl('notice', { updateAt: null });
-      await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
+      await page.evaluate(async () => (await import('/client/social/deploy.js')).checkUpdate());
     },
   },
   {

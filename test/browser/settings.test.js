@@ -283,7 +283,7 @@ test('crystal fly-in: into a temporary pill when no balance is visible; effects 
     assert.deepEqual(seen, ['2010', 0]);
     await page.waitForSelector('.fly-balance', { state: 'detached' });
     const n = await page.evaluate(async () => {
-      __tarn.fxOn = true;
+      __tarn.fxLevel = 'performance';
       const { flyCrystals, gemCount } = await import('/client/account/settings.js');
       flyCrystals(null, 0, 2000);
       return [document.querySelectorAll('.fly-crystal').length, gemCount(0, 100), gemCount(0, 2000), gemCount(0, 600)];

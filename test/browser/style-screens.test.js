@@ -290,7 +290,7 @@ test('stacking order of the passing layers, the asks, the tutorial strip and the
     // the deploy countdown, drawn from the stand-in's notice: its bar, and notes starting 60px down, clear of it
     await standIn.ctl('notice', { updateAt: Date.now() + 600_000 });
     try {
-      await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
+      await page.evaluate(async () => (await import('/client/social/deploy.js')).checkUpdate());
       await page.waitForSelector('#update-bar .update-bar b');
       got.updateBar = await layer('#update-bar');
       const under = await page.evaluate(async () => {
@@ -306,7 +306,7 @@ test('stacking order of the passing layers, the asks, the tutorial strip and the
     } finally {
       await standIn.ctl('notice', { updateAt: null });
     }
-    await page.evaluate(async () => (await import('/client/social/update.js')).checkUpdate());
+    await page.evaluate(async () => (await import('/client/social/deploy.js')).checkUpdate());
     await page.waitForSelector('#update-bar .update-bar', { state: 'detached' });
     // a room's line down: the reconnect pill
     await page.evaluate(async () => {

@@ -155,7 +155,7 @@ test('the unread count follows the log total, not the tail’s length; 9+ above 
   // states come in as from the room socket; effects off, so each applies at once
   const arrive = (m) =>
     page.evaluate(async (m) => {
-      __tarn.fxOn = false;
+      __tarn.fxLevel = 'off';
       __tarn.room = 'ABCD';
       (await import('/client/moves.js')).onMessage(m);
     }, m);

@@ -334,15 +334,18 @@ test('redeem keeps `redeemed` out of the account record', async () => {
   assert.equal(JSON.parse(calls('/api/redeem')[0].body).code.length, 32);
 });
 
-test('applyCardBack: a known back is worn, anything else cleared', () => {
+test('ownBack and applyCardBack: a known back is worn, anything else cleared', () => {
   S.me = { equipped: { back: 'back.teal' } };
   api.applyCardBack();
+  assert.equal(api.ownBack(), 'cosmetics/back.teal.webp');
   assert.equal(FX.settings.back, 'cosmetics/back.teal.webp');
   for (const back of [null, 'avatar.timekeeper', '__proto__', 'back.nope']) {
     S.me = { equipped: { back } };
     api.applyCardBack();
+    assert.equal(api.ownBack(), null, String(back));
     assert.equal(FX.settings.back, null, String(back));
   }
+  assert.equal(api.ownBack(null), null);
 });
 
 test('loadMe name rules: a typed name stays in the prompt; another account name gives way to a guest name', async () => {

@@ -1,7 +1,7 @@
 // Card-face arithmetic and what a chat message may carry, in node.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fitOf } from '../../public/client/screens/cards.js';
+import { fitOf } from '../../public/client/pieces/cards.js';
 import { chatItem } from '../../public/game/cosmetics.js';
 
 test('a card name shrinks past 17 characters; Thai marks above and below take no width', () => {

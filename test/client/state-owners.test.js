@@ -57,3 +57,30 @@ test('the scan: what counts as a write, what does not, and what it cannot judge'
     rmSync(root, { recursive: true, force: true });
   }
 });
+
+test("the scan counts writes into the effects' settings, however the module reaches them", () => {
+  const root = mkdtempSync(path.join(tmpdir(), 'owners-fx-'));
+  try {
+    mkdirSync(path.join(root, 'client'));
+    writeFileSync(path.join(root, 'client/core.js'), 'export function freshSession() {\n  return {\n  };\n}\n\nexport const S = {\n};\n');
+    writeFileSync(path.join(root, 'fx-settings.js'), 'export const settings = { lite: false };\nexport function level() {\n  settings.lite = true;\n}\n');
+    writeFileSync(path.join(root, 'fx.js'), "import { settings } from './fx-settings.js';\nexport const k = () => settings.pace;\n");
+    writeFileSync(
+      path.join(root, 'client/a.js'),
+      ["import * as FX from '../fx-look.js';", 'FX.settings.back = 1;', 'const p = FX.settings.pace;', 'FX.box(1);'].join('\n') + '\n',
+    );
+    writeFileSync(path.join(root, 'client/b.js'), ["import * as F from '../fx.js';", 'const { settings, add } = F;', 'settings.zoom = 2;', 'settings.back ??= 3;'].join('\n') + '\n');
+    writeFileSync(path.join(root, 'client/c.js'), ["import { settings as fxs } from '../fx-settings.js';", 'fxs.trail = true;', 'Object.assign(fxs, { pace: 2 });'].join('\n') + '\n');
+    const { writes, unseen } = scanOwners(root);
+    const got = Object.fromEntries([...writes].map(([f, by]) => [f, Object.fromEntries(by)]));
+    assert.deepEqual(got, {
+      'FX.settings.lite': { 'fx-settings.js': [3] },
+      'FX.settings.back': { 'client/a.js': [2], 'client/b.js': [4] },
+      'FX.settings.zoom': { 'client/b.js': [3] },
+      'FX.settings.trail': { 'client/c.js': [2] },
+    });
+    assert.deepEqual(unseen.map((u) => `${u.file}:${u.line}`), ['client/c.js:3']);
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
+});

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pickTitleCards, TITLE_CARDS } from '../../public/client/screens/title.js';
 import { scatter, SCATTER } from '../../public/client/faces.js';
-import { rejoinDelay } from '../../public/client/queue.js';
+import { rejoinDelay } from '../../public/client/matchmaking.js';
 
 const spray = (html) =>
   [...html.matchAll(/class="doodle (\w+)"[^>]*style="--x:(\d+)%;--y:(\d+)%;--r:(-?\d+)deg;--s:(\d+)px"/g)].map((m) => ({

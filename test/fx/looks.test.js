@@ -48,12 +48,11 @@ test('switched families play the second looks; everything else is the first look
   assert.equal(FX.landSmoke, Second.landSmoke);
 });
 
-test('switched operations keep the first looks parameters; only form adds one at the end', () => {
-  for (const n of Object.values(SWITCHED).flat()) {
-    if (n === 'form') continue;
-    assert.equal(FX[n].length, First[n].length, n);
-  }
-  assert.equal(FX.form.length, First.form.length + 1);
+test('switched operations keep the first looks parameters', () => {
+  // form's `kind` is the second look's; the first takes it too (and ignores it),
+  // so the card back that follows it stands in the same place in both
+  for (const n of Object.values(SWITCHED).flat()) assert.equal(FX[n].length, First[n].length, n);
+  assert.equal(FX.form.length, 4);
 });
 
 test('the eased fall follows cubic-bezier(.55,0,1,.6) from 1.25 × FALL to the target', () => {

@@ -57,6 +57,12 @@ test('cardUrl draws only card keys or the back', () => {
   assert.equal(FX.bigUrl('fireball'), 'url("cards/big/fireball.webp")');
   settings.back = 'a"b\\c';
   assert.equal(FX.cardUrl('back'), 'url("a\\22 b\\5c c")');
+  // a back handed in (the card owner's, for one flight) wins over the shared one; null is the standard back
+  settings.back = 'cosmetics/back.red.webp';
+  assert.equal(FX.cardUrl('back', 'cosmetics/back.teal.webp'), 'url("cosmetics/back.teal.webp")');
+  assert.equal(FX.bigUrl('back', 'cosmetics/back.teal.webp'), 'url("cosmetics/back.teal.webp")');
+  assert.equal(FX.cardUrl('back', null), 'url("cards/back.webp")');
+  assert.equal(FX.cardUrl('fireball', 'cosmetics/back.teal.webp'), 'url("cards/fireball.webp")');
 });
 
 test('jagged: n segments, alternate pushes within 0.6..1.2 of amp, the last point on the line', () => {

@@ -1,6 +1,6 @@
 // The account corner of the title screen (friends, balance, the player's
 // face), the balance pill, and the support window. The support window lives
-// in its own root with its own listeners, so Escape and the backdrop close it
+// in its own root, so Escape (first in the chain) and the backdrop close it
 // whatever else is open.
 import { S, t, tl, esc } from '../core.js';
 import { avatar, crystal } from '../faces.js';
@@ -46,48 +46,46 @@ export function accountBar() {
 
 // ── The support window ─────────────────────────────────────────────────────
 
-let closeSupport = null;
-
-/** Opens the support window; nothing without a support link or while it is open. Answers whether it opened. */
-export function openSupport(link = SUPPORT) {
-  if (!webLink(link) || closeSupport) return false;
-  const root = rootOnUse('support-ask');
-  root.innerHTML =
-    '<div class="overlay support-wrap">' +
-    '<div class="sheet support-sheet" role="dialog" aria-modal="true" aria-labelledby="support-title">' +
+/** The support window's root, drawn from `S.supportAsk` (made on first use). */
+export function renderSupport() {
+  const link = S.supportAsk;
+  const doc = globalThis.document;
+  if (!doc) return;
+  if (link == null) {
+    const root = doc.getElementById('support-ask');
+    if (root?.firstChild) root.innerHTML = '';
+    return;
+  }
+  rootOnUse('support-ask').innerHTML =
+    '<div class="overlay support-wrap" data-act="supportClose">' +
+    '<div class="sheet support-sheet" role="dialog" aria-modal="true" aria-labelledby="support-title" data-act="stay">' +
     `<h2 id="support-title"><span class="heart" aria-hidden="true">♥</span> ${esc(t('supportTitle'))}</h2>` +
     `<p>${esc(t('supportBody'))}</p>` +
     `<a class="btn primary support-go" href="${esc(link)}" target="_blank" rel="noopener">${esc(t('supportGo'))}</a>` +
     `<p class="muted small">${esc(t('supportNote'))}</p>` +
-    `<button class="btn ghost support-close">${esc(t('close'))}</button>` +
+    `<button class="btn ghost support-close" data-act="supportClose">${esc(t('close'))}</button>` +
     '</div></div>';
-  const onClick = (e) => {
-    const tg = e.target;
-    if (!(tg instanceof Element)) return;
-    if (tg.classList.contains('support-wrap') || tg.closest('.support-close')) close();
-  };
-  const onKey = (e) => {
-    if (e.key === 'Escape') close();
-  };
-  const close = () => {
-    root.removeEventListener('click', onClick);
-    globalThis.removeEventListener('keydown', onKey);
-    root.innerHTML = '';
-    closeSupport = null;
-  };
-  root.addEventListener('click', onClick);
-  globalThis.addEventListener('keydown', onKey);
-  closeSupport = close;
-  /** @type {HTMLElement|null} */ (root.querySelector('.support-go'))?.focus();
+}
+
+/** Opens the support window; nothing without a support link or while it is open. Answers whether it opened. */
+export function openSupport(link = SUPPORT) {
+  if (!webLink(link) || S.supportAsk != null) return false;
+  S.supportAsk = link;
+  renderSupport();
+  /** @type {HTMLElement|null} */ (globalThis.document?.querySelector('#support-ask .support-go'))?.focus();
   return true;
 }
 
 /** Whether the support window is open. */
-export const supportOpen = () => closeSupport != null;
+export const supportOpen = () => S.supportAsk != null;
 
 /** The named actions of this module (merged into ACT by input.js). */
 export const ACTS = {
   support: () => {
     openSupport();
+  },
+  supportClose: () => {
+    S.supportAsk = null;
+    renderSupport();
   },
 };

@@ -8,7 +8,7 @@ import { toast } from '../notices.js';
 import { pageHead } from '../routes.js';
 import { armed } from '../input.js';
 import { dropdown } from '../listbox.js';
-import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
+import { cardFace, CARD_TYPE_KEY } from '../pieces/cards.js';
 import { saveEquip } from './inventory.js';
 import { armFill, slotPrice } from './shop.js';
 import { crystal } from '../faces.js';

@@ -8,10 +8,9 @@ import { ROOTS } from '../roots.js';
 import { toast } from '../notices.js';
 import { loginToken } from '../auth.js';
 import { equip, setEquipped } from '../api.js';
-import { avatar } from '../faces.js';
+import { avatar, emoteName } from '../faces.js';
 import { go, pageHead } from '../routes.js';
 import { nameState, clampName, saveProfile as saveProfileWith } from './profile.js';
-import { syncChat, emoteName } from '../screens/chat.js';
 import { setChatOpen } from '../session.js';
 import {
   COSMETICS, FREE_EMOTES, FREE_PHRASES, FREE_AVATARS, CHAT_EMOTES, CHAT_PHRASES,
@@ -212,7 +211,7 @@ export function openInv(el) {
     back: typeof S.me.equipped?.back === 'string' ? S.me.equipped.back : null,
   };
   setChatOpen(false);
-  syncChat();
+  hooks.syncChat();
   renderEmotes();
 }
 
@@ -245,19 +244,19 @@ export async function saveInv() {
   // a list is never saved empty: the chat always keeps its emotes
   if (inv.picks.length && JSON.stringify(inv.picks) !== JSON.stringify(oldEmotes)) {
     setEquipped('emotes', inv.picks);
-    syncChat();
+    hooks.syncChat();
     if (!(await saveEquip('emotes', inv.picks))) {
       setEquipped('emotes', rawEmotes);
-      syncChat();
+      hooks.syncChat();
       return;
     }
   }
   if (JSON.stringify(inv.phr) !== JSON.stringify(oldPhrases)) {
     setEquipped('phrases', inv.phr);
-    syncChat();
+    hooks.syncChat();
     if (!(await saveEquip('phrases', inv.phr))) {
       setEquipped('phrases', rawPhrases);
-      syncChat();
+      hooks.syncChat();
     }
   }
   if (inv.back !== oldBack) await saveEquip('back', inv.back);
@@ -275,7 +274,7 @@ export async function saveEquip(slot, item) {
     if (token) send({ t: 'auth', token });
   }
   hooks.render();
-  syncChat();
+  hooks.syncChat();
   return true;
 }
 

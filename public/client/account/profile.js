@@ -11,7 +11,6 @@ import { socialSend } from '../protocol.js';
 import { setName, deleteAccount as postDelete } from '../api.js';
 import { signOut } from '../auth.js';
 import { avatar } from '../faces.js';
-import { CARDS } from '../../game/engine.js';
 import { NAME_PRICE } from '../../game/cosmetics.js';
 import { focusWhenShown } from '../sheet.js';
 
@@ -61,12 +60,6 @@ export function clampName(el) {
 /** The name to show for this player. */
 export function accountName() {
   return S.me?.name || S.name || 'Player';
-}
-
-/** The showcase card keys of a player card or an account record, known cards only. */
-export function showcaseOf(c) {
-  const list = Array.isArray(c?.equipped?.showcase) ? c.equipped.showcase : Array.isArray(c?.showcase) ? c.showcase : [];
-  return list.filter((k) => typeof k === 'string' && Object.hasOwn(CARDS, k));
 }
 
 const crystal = () => '<img class="ico crystal" src="currency/crystal.webp" alt="" aria-hidden="true">';

@@ -10,15 +10,16 @@ import { toast } from '../notices.js';
 import { signOut } from '../auth.js';
 import { avatar, icon, crystal } from '../faces.js';
 import { go, pageHead } from '../routes.js';
-import { cardFace } from '../screens/cards.js';
+import { cardFace, showcaseOf } from '../pieces/cards.js';
 import { saveEquip } from './inventory.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { PAID_CARDS } from '../../game/achievements.js';
 import { SHOWCASE_SIZE } from '../../game/cosmetics.js';
-import { achievements, achPic } from './questspage.js';
-import { accountName, showcaseOf, deleteAccount, askDelete, dropProfileEdit } from './profile.js';
-import { statTile, winRate, SLOTS_MAX } from './playercard.js';
+import { achievements } from './questspage.js';
+import { achPic } from '../pieces/awardart.js';
+import { accountName, deleteAccount, askDelete, dropProfileEdit } from './profile.js';
+import { statTile, winRate, SLOTS_MAX } from '../pieces/playercard.js';
 import { settledIf } from '../roots.js';
 
 

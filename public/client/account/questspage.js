@@ -7,6 +7,7 @@ import { pageHead, go } from '../routes.js';
 import { crystal } from '../faces.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
 import { COSMETICS } from '../../game/cosmetics.js';
+import { achPic } from '../pieces/awardart.js';
 import { steps, stepAt, tickImg, questsReady, claim, resetsText, stepName, trackCols } from './quests.js';
 
 function stepTile(s, i, last) {
@@ -93,8 +94,6 @@ export function achievements(me) {
   const frac = (a) => Math.min(1, a.n / a.goal);
   return rows.sort((a, b) => Number(b.done) - Number(a.done) || frac(b) - frac(a) || a.i - b.i);
 }
-
-export const achPic = (id) => `ui/badges/${encodeURIComponent(id)}.webp`;
 
 /** The cosmetic an achievement rewards, or null. */
 export function achReward(a) {

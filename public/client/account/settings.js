@@ -3,7 +3,7 @@
 // the crystals that fly into the balance, and the web build's service worker
 // and install offer. The sheet lives in #settings, outside #app: the table is
 // rebuilt on every update, which would drop a slider mid-drag.
-import { S, t, tl, esc, own, store, applyFx, IS_APP, drawnText } from '../core.js';
+import { S, t, tl, esc, own, store, applyFx, fxOn, IS_APP, drawnText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast, note, clearNotes } from '../notices.js';
@@ -11,7 +11,7 @@ import { redeem } from '../api.js';
 import { syncMusic, setMusicVolume, setMuted } from '../music.js';
 import { sfx } from '../sound.js';
 import { langToggle, go } from '../routes.js';
-import { handbook, bookZoom } from '../screens/handbook.js';
+import { handbook, bookZoom } from '../pieces/handbook.js';
 import { part } from '../parts.js';
 import { cardName } from '../../i18n.js';
 import { LEGAL, SUPPORT } from '../../legal.js';
@@ -289,7 +289,7 @@ export function flyCrystals(from, was, now, doc = document) {
       setTimeout(() => temp.remove(), 400);
     }
   };
-  if (!S.fxOn) {
+  if (!fxOn()) {
     showAmount(target, now);
     setTimeout(() => sfx.crystalDone(), 300);
     setTimeout(end, 900);
@@ -412,7 +412,6 @@ export const ACTS = {
     S.fxLevel = l;
     store.set('fxLevel', l);
     applyFx();
-    hooks.render();
     renderSettings();
   },
   shake: () => {

@@ -7,7 +7,7 @@ import { buy, buySlot, loadMe } from '../api.js';
 import { toast } from '../notices.js';
 import { pageHead } from '../routes.js';
 import { arm, armed, disarm, ARM_MS } from '../input.js';
-import { cardFace, CARD_TYPE_KEY } from '../screens/cards.js';
+import { cardFace, CARD_TYPE_KEY } from '../pieces/cards.js';
 import { saveEquip } from './inventory.js';
 import { crystal } from '../faces.js';
 import { CARDS, DECK_LIMITS } from '../../game/engine.js';

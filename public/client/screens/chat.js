@@ -5,6 +5,7 @@ import { S, t, esc, own, drawnText } from '../core.js';
 import { send } from '../protocol.js';
 import { hooks } from '../hooks.js';
 import { rootOnUse } from '../roots.js';
+import { emoteName } from '../faces.js';
 import { toast } from '../notices.js';
 import { nameOf, inbox } from '../moves.js';
 import { setChatOpen } from '../session.js';
@@ -72,12 +73,6 @@ export function bubbleHtml(b) {
 
 // ── The chat menu ──────────────────────────────────────────────────────────
 
-/** A free emote's label: its id with blanks for underscores; an item's name. */
-export function emoteName(id) {
-  const it = itemOf(id, 'emote');
-  return it ? itemName(it) : String(id).replace(/_/g, ' ');
-}
-
 /** The emotes in the chat menu: the account's equipped list, else the free ones. */
 export function chatEmotes() {
   const list = S.me?.equipped?.emotes;
@@ -96,17 +91,17 @@ function menuHtml() {
       const free = FREE_EMOTES.indexOf(id);
       const arg = free >= 0 ? `data-m="${FREE_EMOTE_BASE + free}"` : `data-e="${esc(id)}"`;
       const label = esc(emoteName(id));
-      return `<button role="menuitem" ${arg} aria-label="${label}" title="${label}"><img src="${esc(emoteArt(id))}" alt=""></button>`;
+      return `<button role="menuitem" data-act="chatSend" ${arg} aria-label="${label}" title="${label}"><img src="${esc(emoteArt(id))}" alt=""></button>`;
     })
     .join('');
-  const edit = S.me ? `<button class="chat-edit" role="menuitem" data-emotes="1">${esc(t('myEmotes'))}</button>` : '';
+  const edit = S.me ? `<button class="chat-edit" role="menuitem" data-act="chatEmotes" data-emotes="1">${esc(t('myEmotes'))}</button>` : '';
   const phrases = t('phrases');
   const lines = chatPhrases()
     .map((id) => {
       const free = FREE_PHRASES.indexOf(id);
-      if (free >= 0) return `<button role="menuitem" data-m="${free}">${esc(phrases?.[free] ?? '')}</button>`;
+      if (free >= 0) return `<button role="menuitem" data-act="chatSend" data-m="${free}">${esc(phrases?.[free] ?? '')}</button>`;
       const it = itemOf(id, 'phrase');
-      return it ? `<button role="menuitem" data-p="${esc(id)}">${esc(itemName(it))}</button>` : '';
+      return it ? `<button role="menuitem" data-act="chatSend" data-p="${esc(id)}">${esc(itemName(it))}</button>` : '';
     })
     .join('');
   return `<div class="chat-side"><div class="chat-emotes">${emotes}</div>${edit}</div><div class="chat-phrases">${lines}</div>`;
@@ -118,16 +113,8 @@ function contentKey() {
   return JSON.stringify([S.lang, Boolean(S.me), S.me?.equipped?.emotes ?? null, S.me?.equipped?.phrases ?? null, S.me?.owned ?? null]);
 }
 
-/** Sends the chat message a menu button names, unless the last one is still showing. */
-function onMenuClick(e) {
-  const b = e.target?.closest?.('button');
-  if (!b) return;
-  if (b.dataset.emotes != null) {
-    setChatOpen(false);
-    syncChat();
-    hooks.invOpen();
-    return;
-  }
+/** Sends the chat message a menu button names (`data-e`, `data-p` or `data-m`), unless the last one is still showing. */
+function sendChat(b) {
   let msg = null;
   if (b.dataset.e != null) msg = { t: 'chat', e: b.dataset.e };
   else if (b.dataset.p != null) msg = { t: 'chat', p: b.dataset.p };
@@ -153,7 +140,6 @@ export function syncChat() {
     box = rootOnUse('chatbox');
     box.className = 'pop';
     box.setAttribute('role', 'menu');
-    box.addEventListener('click', onMenuClick);
     builtFor = null;
   }
   const key = contentKey();
@@ -313,5 +299,12 @@ export const ACTS = {
   chat() {
     setChatOpen(!S.session.chatOpen);
     syncChat();
+  },
+  // the chat menu's buttons (its root is made on first use: input.js listens on the page for it)
+  chatSend: (el) => sendChat(el),
+  chatEmotes: () => {
+    setChatOpen(false);
+    syncChat();
+    hooks.invOpen();
   },
 };

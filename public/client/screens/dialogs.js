@@ -2,17 +2,17 @@
 // the hand card's sheet, the steal picker, the answer
 // prompt, the shed picker and the results. Each is part of the table's
 // markup, so the keyed patch keeps it untouched while its markup holds.
-import { S, t, tl, esc, own } from '../core.js';
+import { S, t, tl, esc, own, fxOn } from '../core.js';
 import { nameOf, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import * as FXL from '../../fx-settings.js';
 import { mine, cardKey, targets } from '../targeting.js';
-import { backOf, teamName } from './seats.js';
-import { cardFace } from './cards.js';
-import { closeHint } from './zoom.js';
-import { AWARD_ART, AWARD_STAR, iconSvg } from './awardart.js';
+import { backOf, teamName } from '../pieces/seats.js';
+import { cardFace } from '../pieces/cards.js';
+import { closeHint } from '../pieces/zoom.js';
+import { AWARD_ART, AWARD_STAR, iconSvg } from '../pieces/awardart.js';
 
 const FX = /** @type {any} */ (FXL);
 const card = (k) => `cards/${k}.webp`;
@@ -310,7 +310,7 @@ export function winner(g, m) {
   const won = iWon(g);
   const teamWin = Boolean(g.teams && g.winTeam != null);
   const pace = Number(FX.settings?.pace) || 1;
-  const fx = first && S.fxOn;
+  const fx = first && fxOn();
   const order = resultOrder(g);
   const rows = order
     .map((p, pos) => {
@@ -388,7 +388,7 @@ export function awardBadge(g, pid) {
   // the time the results first showed is noted by the state queue (awardsKey)
   const at = S.session.awardsAt?.key === awardsKey(g) ? S.session.awardsAt.at : Date.now();
   const delay = 0.5 + 0.35 * i - (Date.now() - at) / 1000;
-  const land = S.fxOn && delay > -1 ? ' land' : '';
+  const land = fxOn() && delay > -1 ? ' land' : '';
   const how = own(t('awardHow') ?? {}, a.id);
   const name = own(t('awards') ?? {}, a.id) ?? '';
   // the delay follows the clock: `data-clock` keeps it out of the dialog's identity

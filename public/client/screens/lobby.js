@@ -10,10 +10,10 @@ import { topButtons } from '../routes.js';
 import { toast, updating, updateBlocked } from '../notices.js';
 import { leave } from '../input.js';
 import { dropdown } from '../listbox.js';
-import { joinQueue } from '../queue.js';
+import { joinQueue } from '../matchmaking.js';
 import { backToLobby } from '../moves.js';
-import { TEAM_NAMES } from './seats.js';
-import { zoomView } from './zoom.js';
+import { TEAM_NAMES } from '../pieces/seats.js';
+import { zoomView } from '../pieces/zoom.js';
 import { deckList } from '../account/decks.js';
 import { TEAM_FORMATS, QUEUE_FORMATS, deckProblem, deckSize } from '../../game/engine.js';
 

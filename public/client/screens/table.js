@@ -6,6 +6,7 @@
 import { S, t, tl, tt, esc, own } from '../core.js';
 import { setView, clearView } from '../view.js';
 import { hooks } from '../hooks.js';
+import { ownBack } from '../api.js';
 import { nameOf, logItems, act, logCount, viewedAway } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
@@ -14,7 +15,7 @@ import { HAND_MAX, CARDS, EVENTS, rivals } from '../../game/engine.js';
 import * as FXL from '../../fx-look.js';
 import { mine, cardKey, targets, canSnipe, snipeTargets } from '../targeting.js';
 import { bubbleHtml } from './chat.js';
-import { BACK, info, teamName, backOf } from './seats.js';
+import { BACK, info, teamName, backOf } from '../pieces/seats.js';
 import {
   discardShown,
   discardPanel,
@@ -24,8 +25,8 @@ import {
   shedSheet,
   winner,
 } from './dialogs.js';
-import { zoomView } from './zoom.js';
-import { playerCard } from '../account/playercard.js';
+import { zoomView } from '../pieces/zoom.js';
+import { playerCard } from '../pieces/playercard.js';
 
 
 /** The effects library, read loosely: some drawings land later than the table. */
@@ -291,7 +292,7 @@ function center(g, myTurn) {
   const deckPic = next
     ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(tl('nextDraw'))}">` +
       `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${t('nextDraw')}: ${cardName(next)}`)}"></button>`
-    : `<img class="card-img" src="${esc(FX.settings?.back || BACK)}" alt="">`;
+    : `<img class="card-img" src="${esc(ownBack() || BACK)}" alt="">`;
   const deckCls = ['pile'];
   if (reveal) deckCls.push('reveal');
   if (S.sentDraw && S.sent !== false) deckCls.push('tapped');

@@ -4,7 +4,7 @@ import { S, t, tl, tt, esc, own, store, roomCode, routePage, IS_APP } from '../c
 import { setView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
-import { joinQueue, leaveQueue } from '../queue.js';
+import { joinQueue, leaveQueue } from '../matchmaking.js';
 import { icon, scatter, doodles } from '../faces.js';
 import { soundToggle, settingsButton, tutorialButton } from '../routes.js';
 import { pageView } from './pages.js';
@@ -16,7 +16,7 @@ import { partyFaces, partyColumn } from '../social/party.js';
 import { dailyButton, dailyChip, dailyModal, questsReady } from '../account/quests.js';
 import { whatsNewButton } from '../account/whatsnew.js';
 import { accountBar } from '../account/corner.js';
-import { zoomView } from './zoom.js';
+import { zoomView } from '../pieces/zoom.js';
 import { need, part } from '../parts.js';
 
 

@@ -10,7 +10,7 @@ import { enterRoom } from '../session.js';
 import * as moves from '../moves.js';
 import { claimTutorial as claimApi } from '../api.js';
 import { avatar } from '../faces.js';
-import { showcaseOf } from '../account/profile.js';
+import { showcaseOf } from '../pieces/cards.js';
 import { closeSettings } from '../account/settings.js';
 import { ROOTS, settledIf } from '../roots.js';
 import { cardName } from '../../i18n.js';

@@ -9,7 +9,7 @@ import { note } from '../notices.js';
 import { ROOTS } from '../roots.js';
 import { applyRoute } from '../routes.js';
 import { enter, leave } from '../input.js';
-import { joinQueue, leaveQueue } from '../queue.js';
+import { joinQueue, leaveQueue } from '../matchmaking.js';
 import { PARTY_MAX, TEAM_FORMATS } from '../../game/engine.js';
 
 export const INVITE_EXPIRE_PAD_MS = 50;

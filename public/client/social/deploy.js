@@ -1,7 +1,7 @@
 // The deploy notice: the countdown bar before an update goes live, the refusal
 // of new games until ten minutes after it, and the one reload per update into
 // the new code once the host serves it. The bar's root is drawn only here.
-import { S, t, store, session, serverUrl } from '../core.js';
+import { S, t, store, tabStore, serverUrl } from '../core.js';
 import { ROOTS } from '../roots.js';
 import { clock, updating } from '../notices.js';
 
@@ -83,7 +83,7 @@ async function compareCode(at) {
     if (then == null || now == null || then === now) return;
     // the notice may have moved or gone while the tags were read
     if (S.updateAt !== at || !updating() || reloadedFor(at)) return;
-    session.set('updatedFor', at);
+    tabStore.set('updatedFor', at);
     globalThis.location.reload();
   } catch {
     // a failed comparison waits for the next one
@@ -93,7 +93,7 @@ async function compareCode(at) {
 }
 
 /** This tab already reloaded for the update at `at` (storage that fails reads as no). */
-const reloadedFor = (at) => Number(session.get('updatedFor')) === at;
+const reloadedFor = (at) => Number(tabStore.get('updatedFor')) === at;
 
 // ── The bar ────────────────────────────────────────────────────────────────
 

@@ -51,3 +51,6 @@ export function iconSvg(shape, fill, cls = '') {
 
 /** The flame of the damage award, for the friend streaks. */
 export const FIRE_ICON = iconSvg('flame', '#ffb02e', 'streak-icon');
+
+/** An achievement's badge picture. */
+export const achPic = (id) => `ui/badges/${encodeURIComponent(id)}.webp`;

@@ -50,3 +50,9 @@ export function cardFace(k, cls = '', decor = false) {
     '</div>'
   );
 }
+
+/** The showcase card keys of a player card or an account record, known cards only. */
+export function showcaseOf(c) {
+  const list = Array.isArray(c?.equipped?.showcase) ? c.equipped.showcase : Array.isArray(c?.showcase) ? c.showcase : [];
+  return list.filter((k) => typeof k === 'string' && Object.hasOwn(CARDS, k));
+}

@@ -9,10 +9,9 @@ import { avatar } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import { ACHIEVEMENTS } from '../../game/achievements.js';
-import { closeHint } from '../screens/zoom.js';
-import { cardFace } from '../screens/cards.js';
-import { achPic } from './questspage.js';
-import { showcaseOf } from './profile.js';
+import { closeHint } from './zoom.js';
+import { cardFace, showcaseOf } from './cards.js';
+import { achPic } from './awardart.js';
 
 /** The badges shown before "and n more" unfolds the rest. */
 export const ACH_FOLDED = 5;

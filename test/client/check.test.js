@@ -1,0 +1,42 @@
+// The fast checks' graph rules: which import graphs hold a circle, and which
+// folder a client module counts in.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { circles, layerOf } from '../../tools/check.js';
+
+const graph = (pairs) => {
+  const g = new Map();
+  for (const [a, b] of pairs) {
+    if (!g.has(a)) g.set(a, new Set());
+    if (b != null) g.get(a).add(b);
+  }
+  return g;
+};
+
+test('circles: the parts of an import graph that import each other', () => {
+  const cases = [
+    { name: 'a chain', pairs: [['a', 'b'], ['b', 'c'], ['c', null]], want: [] },
+    { name: 'two modules both ways', pairs: [['a', 'b'], ['b', 'a']], want: [['a', 'b']] },
+    { name: 'a long way round, beside a chain', pairs: [['a', 'b'], ['b', 'c'], ['c', 'a'], ['c', 'd'], ['d', null]], want: [['a', 'b', 'c']] },
+    { name: 'two apart', pairs: [['a', 'b'], ['b', 'a'], ['x', 'y'], ['y', 'x'], ['b', 'x']], want: [['a', 'b'], ['x', 'y']] },
+    { name: 'a diamond', pairs: [['a', 'b'], ['a', 'c'], ['b', 'd'], ['c', 'd'], ['d', null]], want: [] },
+  ];
+  for (const c of cases) assert.deepEqual(circles(graph(c.pairs)).sort(), c.want, c.name);
+});
+
+test('layerOf: a folder below client/ counts whole, a file of client/ alone', () => {
+  assert.equal(layerOf('client/screens/table.js'), 'client/screens/');
+  assert.equal(layerOf('client/account/shop.js'), 'client/account/');
+  assert.equal(layerOf('client/core.js'), 'client/core.js');
+  assert.equal(layerOf('fx.js'), 'fx.js');
+});
+
+test('every control of the client is wired: its table reaches the input listeners, its name a handler, and no module listens for clicks itself', async () => {
+  const { wiring } = await import('../../tools/check.js');
+  assert.deepEqual(await wiring(), []);
+});
+
+test('the client imports in no circle, among its modules or its folders taken whole', async () => {
+  const { imports } = await import('../../tools/check.js');
+  assert.deepEqual(imports(), []);
+});

@@ -1,0 +1,187 @@
+#!/usr/bin/env node
+// The fast checks of the client's rules, in seconds and without a browser
+// (`make check`, which `make test` runs first): the type check, one writer
+// per state field, an import graph without circles (modules, and folders
+// taken whole), and the wiring of the controls (every table of named actions
+// reaches the input listeners; every named control in the markup has a
+// handler). Prints one line per check and exits 1 when one fails.
+//
+//   node tools/check.js [types|owners|imports|wiring ...]
+import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { ownerTable } from './state-owners.js';
+import { moduleGraph } from './import-graph.js';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const REPO = path.join(HERE, '..');
+const PUBLIC = path.join(REPO, 'public');
+const TABLES = ['ACTS', 'PICKS', 'FORMS', 'INPUTS'];
+// The modules that may listen for clicks themselves: the delegation, and the
+// tilt, which swallows the click that ends a drag.
+const CLICK_LISTENERS = new Set(['client/input.js', 'client/tilt.js']);
+// Named controls without a handler on purpose: a window's sheet stops the
+// click that would close it (`stay`).
+const NO_HANDLER = new Set(['stay']);
+
+function jsFiles(dir, base = '') {
+  const out = [];
+  for (const e of readdirSync(path.join(dir, base), { withFileTypes: true })) {
+    const rel = base ? `${base}/${e.name}` : e.name;
+    if (e.isDirectory()) out.push(...jsFiles(dir, rel));
+    else if (e.name.endsWith('.js')) out.push(rel);
+  }
+  return out.sort();
+}
+
+const read = (rel) => readFileSync(path.join(PUBLIC, rel), 'utf8');
+
+/** The type check of every client and stand-in file (the slowest: it runs beside the others). */
+function types() {
+  return new Promise((resolve) => {
+    const child = spawn('npx', ['--no-install', 'tsc', '-p', '.'], { cwd: REPO });
+    let text = '';
+    child.stdout.on('data', (b) => (text += b));
+    child.stderr.on('data', (b) => (text += b));
+    child.on('error', (e) => resolve([`tsc did not start: ${e.message}`]));
+    child.on('close', (code) => resolve(code === 0 ? [] : [text.trim() || `tsc exited with ${code}`]));
+  });
+}
+
+/** Every field of `S` and of the effects' settings has one writing module. */
+function owners() {
+  const { rows } = ownerTable();
+  return rows.filter((r) => r.modules.length > 1).map((r) => `${r.field} is written by ${r.modules.join(', ')}`);
+}
+
+/**
+ * The strongly connected parts of a graph with more than one node (Tarjan).
+ * @param {Map<string, Set<string>>} edges
+ */
+export function circles(edges) {
+  let next = 0;
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const on = new Set();
+  const out = [];
+  const visit = (v) => {
+    index.set(v, next);
+    low.set(v, next++);
+    stack.push(v);
+    on.add(v);
+    for (const w of edges.get(v) ?? []) {
+      if (!index.has(w)) {
+        visit(w);
+        low.set(v, Math.min(low.get(v), low.get(w)));
+      } else if (on.has(w)) low.set(v, Math.min(low.get(v), index.get(w)));
+    }
+    if (low.get(v) !== index.get(v)) return;
+    const part = [];
+    let w;
+    do {
+      w = stack.pop();
+      on.delete(w);
+      part.push(w);
+    } while (w !== v);
+    if (part.length > 1) out.push(part.sort());
+  };
+  for (const v of [...edges.keys()].sort()) if (!index.has(v)) visit(v);
+  return out;
+}
+
+/**
+ * The folder a client module counts in for the layers: a file of a folder
+ * below `client/` counts as its folder, a file of `client/` itself alone.
+ */
+export function layerOf(file) {
+  const m = /^client\/([^/]+)\//.exec(file);
+  return m ? `client/${m[1]}/` : file;
+}
+
+/**
+ * No circle among the modules the page loads, and none among the client's
+ * folders taken whole: an import from one folder into another and back runs
+ * up a layer.
+ */
+export function imports() {
+  const { modules } = moduleGraph(PUBLIC, 'app.js');
+  const byFile = new Map();
+  const byLayer = new Map();
+  for (const [file, node] of modules) {
+    const deps = [...node.statics, ...node.dynamics];
+    byFile.set(file, new Set(deps));
+    if (!file.startsWith('client/')) continue;
+    const from = layerOf(file);
+    if (!byLayer.has(from)) byLayer.set(from, new Set());
+    for (const d of deps) if (d.startsWith('client/') && layerOf(d) !== from) byLayer.get(from).add(layerOf(d));
+  }
+  const problems = circles(byFile).map((c) => `modules import each other in a circle: ${c.join(', ')}`);
+  for (const c of circles(byLayer)) {
+    const arrows = [];
+    for (const [file, deps] of byFile) {
+      if (!c.includes(layerOf(file))) continue;
+      for (const d of deps) if (c.includes(layerOf(d)) && layerOf(d) !== layerOf(file)) arrows.push(`${file} → ${d}`);
+    }
+    problems.push(`folders import each other: ${c.join(', ')} (${arrows.join('; ')})`);
+  }
+  return problems;
+}
+
+/**
+ * The controls' wiring: each module's tables reach the input listeners (listed
+ * in actions.js, or brought by a part that app.js loads), every named control
+ * written in the markup has a handler in one of them, and no other module
+ * listens for clicks itself (the handler walk would not see its controls).
+ */
+export async function wiring() {
+  const problems = [];
+  const actions = read('client/actions.js');
+  const app = read('app.js');
+  const names = new Set();
+  for (const file of jsFiles(PUBLIC, 'client')) {
+    const src = read(file);
+    const has = TABLES.filter((t) => new RegExp(`^export const ${t}\\b`, 'm').test(src));
+    if (!has.length) continue;
+    // input.js merges its own table itself
+    const listed = file === 'client/input.js' || actions.includes(`from './${file.slice('client/'.length)}'`);
+    const brought = app.includes(`import('./${file}')`);
+    if (!listed && !brought) problems.push(`${file} has ${has.join(', ')} but neither actions.js nor a part of app.js brings them`);
+    const mod = await import(pathToFileURL(path.join(PUBLIC, file)).href);
+    for (const k of Object.keys(mod.ACTS ?? {})) names.add(k);
+  }
+  for (const file of jsFiles(PUBLIC, 'client')) {
+    const src = read(file);
+    if (!CLICK_LISTENERS.has(file) && /addEventListener\(\s*['"]click['"]/.test(src)) {
+      problems.push(`${file} listens for clicks itself: name its controls (data-act) in its ACTS instead`);
+    }
+    for (const m of src.matchAll(/data-act=\\?["']([A-Za-z_$][\w$]*)\\?["']/g)) {
+      if (!names.has(m[1]) && !NO_HANDLER.has(m[1])) problems.push(`${file}: data-act="${m[1]}" has no handler`);
+    }
+  }
+  return [...new Set(problems)];
+}
+
+const CHECKS = { types, owners, imports, wiring };
+
+async function main(argv) {
+  const pick = argv.length ? argv : Object.keys(CHECKS);
+  const unknown = pick.filter((name) => !Object.hasOwn(CHECKS, name));
+  if (unknown.length) {
+    console.error(`check: no check named ${unknown.join(', ')} (${Object.keys(CHECKS).join(', ')})`);
+    return 2;
+  }
+  const t0 = performance.now();
+  // each starts at once; the type check runs in its own process meanwhile
+  const runs = pick.map((name) => Promise.resolve(CHECKS[name]()).then((problems) => ({ name, problems, ms: performance.now() - t0 })));
+  let failed = 0;
+  for (const { name, problems, ms } of await Promise.all(runs)) {
+    console.log(`${problems.length ? 'FAIL' : 'ok  '} ${name.padEnd(8)} ${(ms / 1000).toFixed(1)} s`);
+    for (const p of problems) console.log(`     ${p}`);
+    if (problems.length) failed++;
+  }
+  return failed ? 1 : 0;
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) process.exitCode = await main(process.argv.slice(2));
