@@ -8,6 +8,7 @@ import { act } from '../../public/game/engine.js';
 import { S } from '../../public/client/core.js';
 import { STR } from '../../public/i18n.js';
 import { refusalText, REFUSAL_WHY, REFUSAL_TEXT } from '../../public/client/refusals.js';
+import { plainText } from '../../public/client/thai.js';
 import { table, inHand } from '../engine/helper.js';
 
 const ENGINE = readFileSync(new URL('../../public/game/engine.js', import.meta.url), 'utf8');
@@ -34,8 +35,9 @@ test('no engine reason is shown as it is, in either language; a server sentence 
       assert.notEqual(text, reason, `${lang}: "${reason}"`);
       assert.ok(text.length > 0, `${lang}: "${reason}"`);
     }
-    assert.equal(refusalText(''), STR[lang].why.other);
-    assert.equal(refusalText(null), STR[lang].why.other);
+    // drawn Thai carries the line-break pass's invisible marks
+    assert.equal(plainText(refusalText('')), STR[lang].why.other);
+    assert.equal(plainText(refusalText(null)), STR[lang].why.other);
   }
   S.lang = 'en';
   assert.equal(refusalText('The game has started.'), 'The game has started.');
