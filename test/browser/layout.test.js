@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 import { pageSuite, sharedPage, signIn } from './harness.js';
+import { strayMarks } from './drawn-checks.js';
 
 const standIn = pageSuite();
 
@@ -144,6 +145,13 @@ test('signed in: small deck-editor cards keep their names above the picture, the
           return r ? [Math.round(r.width), Math.round(r.height)] : null;
         });
         assert.deepEqual(track, [32, 18], `${tag}: the Owned only switch`);
+        // copies in the deck, one at its limit: every badge and limit tab sits on its card's art
+        await page.evaluate(async () => {
+          __tarn.deckEdit.cards = { fireball: 2, chrono: 1, heal: 3 };
+          (await import('/client/render.js')).render();
+        });
+        assert.equal(await page.locator('.deck-badge').count(), 3, tag);
+        assert.deepEqual(await strayMarks(page, [['.deck-badge, .deck-cap', '.deck-card']]), [], tag);
         await page.click('[data-act="deckClose"]');
         // the profile page's Delete account on its drawn blue button (the picture's fill is rgb(63, 102, 207))
         await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));

@@ -159,7 +159,7 @@ export function shopTile(key) {
   }
   return (
     `<li class="shop-tile${short ? ' short' : ''}${mine ? ' owned' : ''}" data-key="${esc(key)}">` +
-    `<button class="shop-frame" data-act="shopOpen" data-item="${esc(key)}">` +
+    `<button class="shop-frame" data-act="shopOpen" data-key="${esc(key)}">` +
     (pct != null ? `<span class="shop-sale">−${pct}%</span>` : '') +
     `<span class="shop-name">${esc(itemName(key))}</span>${pictureOf(key)}${status}</button>` +
     buyBtn +
@@ -350,7 +350,7 @@ export const ACTS = {
     return item ? buyYes(item, Number(el.dataset.price)) : buyYes(null, slotPrice());
   },
   shopOpen: (el) => {
-    const item = el.dataset.item ?? '';
+    const item = el.dataset.key ?? '';
     if (itemKind(item) == null) return;
     S.ui.shopItem = item;
     hooks.render();
