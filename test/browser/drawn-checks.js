@@ -35,24 +35,27 @@ export function strayMarks(page, pairs) {
 }
 
 /**
- * Every enabled control drawn under `scope` that the player can see can be
- * brought on screen (scrolled to, as a player scrolls) and is what a tap at its
- * middle reaches: nothing covers it and it is not below a fold that does not
- * scroll. Answers a line per control out of reach. The page is scrolled back.
+ * Every control drawn under `scope` that the player can see is on screen and
+ * is what a tap at its middle reaches: nothing covers it. With `scroll` a
+ * control is first scrolled to, as a player scrolls a page; without it, it
+ * must be on screen as drawn (the game table's controls, never below the
+ * fold). Answers a line per control out of reach. The page is scrolled back.
  */
-export function unreachable(page, scope = 'body') {
-  return page.evaluate((scope) => {
+export function unreachable(page, scope = 'body', { scroll = true } = {}) {
+  return page.evaluate(([scope, scroll]) => {
     const out = [];
     const sel = 'button, a[href], input, select, textarea, [role="button"], [tabindex="0"]';
     const start = [scrollX, scrollY];
     for (const el of document.querySelector(scope)?.querySelectorAll(sel) ?? []) {
-      if (el.disabled || el.closest('[hidden], [inert], [aria-hidden="true"]')) continue;
+      if (el.closest('[hidden], [inert], [aria-hidden="true"]')) continue;
       const cs = getComputedStyle(el);
-      if (cs.visibility === 'hidden' || cs.display === 'none' || cs.pointerEvents === 'none') continue;
+      if (cs.visibility === 'hidden' || cs.display === 'none') continue;
       let r = el.getBoundingClientRect();
       if (r.width < 2 || r.height < 2) continue;
-      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-      r = el.getBoundingClientRect();
+      if (scroll) {
+        el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        r = el.getBoundingClientRect();
+      }
       const x = Math.min(Math.max(r.left + r.width / 2, 0), innerWidth - 1);
       const y = Math.min(Math.max(r.top + r.height / 2, 0), innerHeight - 1);
       const name = (el.getAttribute('aria-label') || el.textContent || el.dataset.act || el.tagName).trim().slice(0, 30);
@@ -61,6 +64,7 @@ export function unreachable(page, scope = 'body') {
         continue;
       }
       const hit = document.elementFromPoint(x, y);
+      // a hit on what holds the control is no cover (a disabled one lets taps through)
       if (hit && !el.contains(hit) && !hit.contains(el)) {
         const by = hit.closest('[id]')?.id || hit.className || hit.tagName;
         out.push(`"${name}" (${el.dataset.act ?? el.tagName}) covered at ${Math.round(x)},${Math.round(y)} by ${by}`);
@@ -69,7 +73,7 @@ export function unreachable(page, scope = 'body') {
     scrollTo(...start);
     for (const s of document.querySelectorAll('*')) if (s.scrollTop && getComputedStyle(s).overflowY !== 'visible') s.scrollTop = 0;
     return out;
-  }, scope);
+  }, [scope, scroll]);
 }
 
 /**
