@@ -6,7 +6,7 @@ import { inspecting, logItems } from './moves.js';
 import * as FX from '../fx-settings.js';
 import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
-import { holdField, giveField } from './fieldhold.js';
+import { holdField, giveField, holdFocus, giveFocus } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { part } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
@@ -76,6 +76,7 @@ export function render() {
   if (!app) return;
   const was = measure(app);
   const held = holdField(app);
+  const focus = holdFocus(app);
   const row = own(SCREENS, screenOf(S));
   const given = row?.part != null ? part(row.part) : null;
   const waiting = row?.part != null && given == null;
@@ -83,6 +84,7 @@ export function render() {
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
   giveField(app, held);
+  giveFocus(app, focus);
 
   restoreSheet(app, was);
   pageState(app);
