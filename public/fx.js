@@ -196,13 +196,13 @@ export function drawable(key) {
  */
 export function cardUrl(key) {
   if (key === 'back' && settings.back) return cssUrl(settings.back);
-  return cssUrl(`cards/${drawable(key) ? key : 'back'}.webp`);
+  return cssUrl(`/cards/${drawable(key) ? key : 'back'}.webp`);
 }
 
 /** The big picture of a card, for reveals. */
 export function bigUrl(key) {
   if (key === 'back' && settings.back) return cssUrl(settings.back);
-  return cssUrl(`cards/big/${drawable(key) ? key : 'back'}.webp`);
+  return cssUrl(`/cards/big/${drawable(key) ? key : 'back'}.webp`);
 }
 
 /** A `whole` card piece at `p`, `scale` × the card size. */

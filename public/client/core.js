@@ -425,8 +425,8 @@ export function preloadArt() {
     art.push(img);
   };
   for (const k of [...Object.keys(CARDS), ...Object.keys(EVENTS)]) {
-    keep(`cards/${k}.webp`);
-    keep(`cards/big/${k}.webp`);
+    keep(`/cards/${k}.webp`);
+    keep(`/cards/big/${k}.webp`);
   }
-  keep('cards/back.webp');
+  keep('/cards/back.webp');
 }

@@ -96,7 +96,7 @@ function deckTile(slot) {
     tools +=
       `<button class="icon fav-star${fav ? ' on' : ''}${S.deckSaving?.slot === slot && S.deckSaving?.what === 'fav' ? ' saving' : ''}" data-act="favDeck" data-slot="${slot}" aria-pressed="${fav}"` +
       ` title="${esc(label)}" aria-label="${esc(label)}"${saving ? ' disabled' : ''}>` +
-      `<img src="ui/icons/${fav ? 'fav' : 'unfav'}.webp" alt="" aria-hidden="true"></button>`;
+      `<img src="/ui/icons/${fav ? 'fav' : 'unfav'}.webp" alt="" aria-hidden="true"></button>`;
     if (!bad && !main) {
       const mine = S.deckSaving?.slot === slot && S.deckSaving?.what === 'main';
       tools += `<button class="btn small set-main" data-act="setMain" data-slot="${slot}"${saving ? ' disabled' : ''}>${esc(t(mine ? 'saving' : 'setMain'))}</button>`;
@@ -137,7 +137,7 @@ export function decksSheet() {
   const pill =
     `<span class="pill slots-pill"><span class="slots-long">${esc(t('slotsOf', slots))}</span>` +
     `<span class="slots-short" role="img" aria-label="${esc(t('slotsOf', slots))}">` +
-    `<img src="ui/icons/shop_card.webp" width="16" height="16" alt="">${slots} / ${SLOTS_MAX}</span></span>`;
+    `<img src="/ui/icons/shop_card.webp" width="16" height="16" alt="">${slots} / ${SLOTS_MAX}</span></span>`;
   return (
     '<div class="overlay page-view"><div class="sheet decks-sheet">' +
     pageHead(t('decks'), pill, ['decks']) +

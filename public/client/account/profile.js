@@ -62,7 +62,7 @@ export function showcaseOf(c) {
   return list.filter((k) => typeof k === 'string' && Object.hasOwn(CARDS, k));
 }
 
-const crystal = () => '<img class="ico crystal" src="currency/crystal.webp" alt="" aria-hidden="true">';
+const crystal = () => '<img class="ico crystal" src="/currency/crystal.webp" alt="" aria-hidden="true">';
 
 /**
  * The editor's rename check, in place (no redraw): the fee line, the

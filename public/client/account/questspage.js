@@ -94,7 +94,7 @@ export function achievements(me) {
   return rows.sort((a, b) => Number(b.done) - Number(a.done) || frac(b) - frac(a) || a.i - b.i);
 }
 
-export const achPic = (id) => `ui/badges/${encodeURIComponent(id)}.webp`;
+export const achPic = (id) => `/ui/badges/${encodeURIComponent(id)}.webp`;
 
 /** The cosmetic an achievement rewards, or null. */
 export function achReward(a) {
@@ -111,7 +111,7 @@ export function achCard(a) {
   if (rid) {
     const it = COSMETICS[rid];
     const name = own(it.name, S.lang) || it.name.en;
-    reward = `<img class="ach-reward${a.done ? '' : ' grey'}" src="cosmetics/${esc(rid)}.webp" alt="" title="${esc(t('rewardItem', name))}">`;
+    reward = `<img class="ach-reward${a.done ? '' : ' grey'}" src="/cosmetics/${esc(rid)}.webp" alt="" title="${esc(t('rewardItem', name))}">`;
   }
   const pct = Math.round(Math.min(1, a.n / a.goal) * 100);
   return (
