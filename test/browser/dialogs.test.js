@@ -130,6 +130,31 @@ test('answer prompts: titles, outcome lines and buttons for each kind of questio
   assert.deepEqual(errors, []);
 });
 
+test('a prompt nobody can answer: its deadline bar runs across the sheet, full at the start', async () => {
+  const { page, errors } = await standIn.open();
+  const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'ensnare' } });
+  play(s, 0, 'fireball', { to: 1 });
+  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    await page.setViewportSize(size);
+    // the page's clock stands still: the bar reads its start whatever the machine's load
+    const until = await page.evaluate(() => {
+      const now = Date.now();
+      Date.now = () => now;
+      return now + 15000;
+    });
+    await show(page, room(s, 1, { deadline: until }));
+    const got = await page.evaluate(() => {
+      const sheet = document.querySelector('.sheet.prompt');
+      const cs = getComputedStyle(sheet);
+      const bar = sheet.querySelector('.timer[data-deadline]');
+      return { bar: bar.getBoundingClientRect().width, inner: sheet.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight), p: Number(bar.style.getPropertyValue('--p')) };
+    });
+    assert.ok(got.bar >= got.inner - 1, `${size.width}: a ${got.bar} px bar in a ${got.inner} px sheet`);
+    assert.equal(got.p, 1, `${size.width}: --p`);
+  }
+  assert.deepEqual(errors, []);
+});
+
 test('the hand card’s sheet: reasons, a defensive card’s buttons, the full field', async () => {
   const { page } = await standIn.open();
   const sheet = () =>
