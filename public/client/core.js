@@ -216,7 +216,7 @@ export const S = {
   /** @type {Rec|null} */ showcaseEdit: null,
   /** @type {Rec|null} */ avatarPick: null,
   /** @type {Rec|null} */ inv: null,
-  /** @type {{name: string, saving?: boolean}|null} */ nameAsk: null, // the name prompt (account/profile.js)
+  /** @type {{name: string, offered?: string, saving?: boolean}|null} */ nameAsk: null, // the name prompt (account/profile.js)
   saving: false,
   /** @type {{code: string, busy?: boolean}|null} */ coupon: null,
   /** @type {Rec|null} */ signInAsk: null, // the sign-in window is wanted
