@@ -215,13 +215,13 @@ export function drawable(key) {
  */
 export function cardUrl(key, back = settings.back) {
   if (key === 'back' && back) return cssUrl(back);
-  return cssUrl(`cards/${drawable(key) ? key : 'back'}.webp`);
+  return cssUrl(`/cards/${drawable(key) ? key : 'back'}.webp`);
 }
 
 /** The big picture of a card, for reveals. */
 export function bigUrl(key, back = settings.back) {
   if (key === 'back' && back) return cssUrl(back);
-  return cssUrl(`cards/big/${drawable(key) ? key : 'back'}.webp`);
+  return cssUrl(`/cards/big/${drawable(key) ? key : 'back'}.webp`);
 }
 
 /** A `whole` card piece at `p`, `scale` × the card size; a face-down one shows `back` (see cardUrl). */

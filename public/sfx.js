@@ -19,12 +19,12 @@ export const BOOST_GAIN = dB(5);
 export const HALF_GAIN = 0.5;
 export const LIMITER = { threshold: -10, ratio: 12 };
 
-const EMOTES = ['audio/emote1_sfx.m4a', 'audio/emote2_sfx.m4a', 'audio/emote3_sfx.m4a'];
-const DRAWS = ['audio/draw1_sfx.m4a', 'audio/draw2_sfx.m4a', 'audio/draw4_sfx.m4a',
-  'audio/draw5_sfx.m4a', 'audio/draw7_sfx.m4a', 'audio/draw8_sfx.m4a'];
-const TURN = 'audio/your_turn_sfx.m4a';
-const SECRET = 'audio/your_turn_secret_sfx.m4a';
-const BUTTON = 'audio/button_sfx.m4a';
+const EMOTES = ['/audio/emote1_sfx.m4a', '/audio/emote2_sfx.m4a', '/audio/emote3_sfx.m4a'];
+const DRAWS = ['/audio/draw1_sfx.m4a', '/audio/draw2_sfx.m4a', '/audio/draw4_sfx.m4a',
+  '/audio/draw5_sfx.m4a', '/audio/draw7_sfx.m4a', '/audio/draw8_sfx.m4a'];
+const TURN = '/audio/your_turn_sfx.m4a';
+const SECRET = '/audio/your_turn_secret_sfx.m4a';
+const BUTTON = '/audio/button_sfx.m4a';
 
 /**
  * The samples in the order they load, with their gains in dB: measured

@@ -15,15 +15,21 @@ const ART = /^\/(cards|cosmetics|emotes|currency|audio|icons|fonts)\//;
 const CODE = /\.(js|css)$/; // scripts and style: what one release must never mix
 const TAG = 'x-tw-tag'; // on saved code: the tag of the app.js it came with
 const TAG_KEY = '/__tw-tag'; // the tag of the app.js last seen, kept beside the files
+// What the game page takes before app.js (the font faces, the title's first
+// sheet, which style.css repeats whole, and the load guard): they stand alone,
+// and a load saves them before its app.js tells the tag, so they are never
+// held to it.
+const FIRST = new Set(['/fonts.css', '/title.css', '/load-guard.js']);
 
 /**
  * The key a request is saved under: a page is one file whatever its query
- * string says (a room link is the same page), so it is saved once.
+ * string says (a room link is the same page), so it is saved once, whether
+ * the browser navigates to it or a script fetches it.
  */
 function keyOf(request) {
-  if (request.mode !== 'navigate') return request;
   const url = new URL(request.url);
-  return url.origin + url.pathname;
+  const page = request.mode === 'navigate' || /(^|\/)([^./]*|[^/]*\.html)$/.test(url.pathname);
+  return page ? url.origin + url.pathname : request;
 }
 
 /** True for an answer that may be saved: a plain 200 the host lets be kept, not a redirect's end. */
@@ -100,7 +106,7 @@ async function answer(event) {
       return saved;
     }
     // code saved with another app.js than the one this load runs would mix two releases
-    if (CODE.test(path) && (saved.headers.get(TAG) ?? '') !== (await lastTag(cache))) throw err;
+    if (CODE.test(path) && !FIRST.has(path) && (saved.headers.get(TAG) ?? '') !== (await lastTag(cache))) throw err;
     return saved;
   }
 }

@@ -156,7 +156,7 @@ function showSpot() {
   const k = pace();
   const el = FX.spotLayer();
   el.innerHTML =
-    `<figure><div class="spot-img"><img src="cards/big/${s.key}.webp" alt=""></div>` +
+    `<figure><div class="spot-img"><img src="/cards/big/${s.key}.webp" alt=""></div>` +
     `<figcaption>${esc(s.caption)}</figcaption></figure>`;
   el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
   el.className = '';

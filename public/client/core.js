@@ -216,7 +216,7 @@ export const S = {
   /** @type {Rec|null} */ showcaseEdit: null,
   /** @type {Rec|null} */ avatarPick: null,
   /** @type {Rec|null} */ inv: null,
-  /** @type {{name: string, saving?: boolean}|null} */ nameAsk: null, // the name prompt (account/profile.js)
+  /** @type {{name: string, offered?: string, saving?: boolean}|null} */ nameAsk: null, // the name prompt (account/profile.js)
   saving: false,
   /** @type {{code: string, busy?: boolean}|null} */ coupon: null,
   /** @type {Rec|null} */ signInAsk: null, // the sign-in window is wanted
@@ -450,8 +450,8 @@ export function preloadArt() {
     art.push(img);
   };
   for (const k of [...Object.keys(CARDS), ...Object.keys(EVENTS)]) {
-    keep(`cards/${k}.webp`);
-    keep(`cards/big/${k}.webp`);
+    keep(`/cards/${k}.webp`);
+    keep(`/cards/big/${k}.webp`);
   }
-  keep('cards/back.webp');
+  keep('/cards/back.webp');
 }

@@ -316,7 +316,7 @@ export function renderAppUpdate() {
   const cls = `overlay upd-wrap${settled ? ' settled' : ''}${u.s === 'checking' ? ' chk' : ''}`;
   root.innerHTML =
     `<div class="${cls}" data-attempt="${u.n}"><div class="sheet upd-sheet" role="dialog" aria-modal="true" aria-labelledby="upd-h" tabindex="-1">` +
-    `<img class="upd-logo" src="cards/logo.webp" alt="">` +
+    `<img class="upd-logo" src="/cards/logo.webp" alt="">` +
     `<h2 id="upd-h">${esc(head)}</h2>` +
     (line ? `<p class="muted">${esc(line)}</p>` : '') +
     noteLines(u) +

@@ -7,7 +7,7 @@ const INK = '#141c38';
 
 /** The currency's picture; sized in the markup too, so a control the style does not size keeps it small. */
 export const crystal = (cls = 'ico crystal') =>
-  `<img class="${cls}" src="currency/crystal.webp" width="18" height="18" alt="" aria-hidden="true">`;
+  `<img class="${cls}" src="/currency/crystal.webp" width="18" height="18" alt="" aria-hidden="true">`;
 
 /** 32-bit FNV-1a over the text's code points. */
 export function nameHash(name) {
@@ -72,7 +72,7 @@ export const DRAWN_ICONS = ['chat', 'gear', 'mute', 'sound', 'leave', 'leaveRed'
 /** The HTML of a drawn interface icon; an unknown name draws nothing. */
 export function icon(name) {
   if (!DRAWN_ICONS.includes(name)) return '';
-  return `<img class="ico" src="ui/icons/${name}.webp" alt="" aria-hidden="true">`;
+  return `<img class="ico" src="/ui/icons/${name}.webp" alt="" aria-hidden="true">`;
 }
 
 // ── Stickers ───────────────────────────────────────────────────────────────
@@ -98,7 +98,7 @@ export function scatter(seed) {
     const r = Math.round(rnd() * 80 - 40);
     const s = Math.round((name.startsWith('confetti') ? 34 : 52) + rnd() * 22);
     out +=
-      `<img class="doodle ${name}" src="ui/doodles/${name}.webp" alt=""` +
+      `<img class="doodle ${name}" src="/ui/doodles/${name}.webp" alt=""` +
       ` style="--x:${x}%;--y:${y}%;--r:${r}deg;--s:${s}px">`;
   }
   return out + '</span>';
@@ -109,7 +109,7 @@ export function doodles(names, cls = '') {
   let out = `<span class="doodles${cls ? ' ' + esc(cls) : ''}" style="--n:${names.length}" aria-hidden="true">`;
   names.forEach((name, i) => {
     const pic = String(name).split('-')[0];
-    out += `<img class="doodle ${esc(name)}" src="ui/doodles/${esc(pic)}.webp" alt="" style="--i:${i}">`;
+    out += `<img class="doodle ${esc(name)}" src="/ui/doodles/${esc(pic)}.webp" alt="" style="--i:${i}">`;
   });
   return out + '</span>';
 }

@@ -1,5 +1,6 @@
 // @ts-check
-// A redraw never takes a field from the player typing in it. The field that
+// What a redraw must not take from the player: the field they type in, and
+// the keyboard focus (below). A redraw never takes a field from the player typing in it. The field that
 // has the focus is noted before the drawing and found again after it by its
 // id: it gets the focus back, and what the player typed and selected stays,
 // unless the drawing itself changed the field's text (a form that was just
@@ -50,4 +51,126 @@ export function giveField(root, held) {
       f.setSelectionRange(s[0], s[1], s[2]);
     } catch {}
   }
+}
+
+// ── Keyboard focus ─────────────────────────────────────────────────────────
+// Keyboard focus across redraws of #app. A sheet that opens takes the focus
+// and gives it back to what opened it when it closes; a control that a redraw
+// disabled or took away under the focus hands it to the one drawn in its
+// place, so the focus never falls to the page's body, and Tab goes round the
+// open sheet instead of reaching the table behind it.
+
+/** The data attributes that tell one control from another across drawings. */
+const ADDRESS = ['act', 'id', 'key', 'pid', 'use', 'p', 'z', 'slot'];
+const CONTROLS = 'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
+
+/** @type {string|null} the control that opened the sheet on screen */
+let opener = null;
+
+/**
+ * @typedef {object} HeldFocus
+ * @property {Element|null} layer the open sheet's layer before the drawing
+ * @property {string|null} where the focused control's address, when it was in the root
+ * @property {Array<string|null>} near the addresses of the controls after it, then of those before it, nearest first
+ * @property {number} index its place among the root's controls
+ */
+
+/** @param {Element} el */
+function usable(el) {
+  if (/** @type {any} */ (el).disabled || el.closest('[hidden], [inert]')) return false;
+  return el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
+}
+
+/** @param {Element} root */
+const controls = (root) => [...root.querySelectorAll(CONTROLS)].filter(usable);
+
+/** The selector that finds control `el` again in a later drawing, or null. @param {Element} el */
+function address(el) {
+  const h = /** @type {HTMLElement} */ (el);
+  if (h.dataset?.act == null) return el.id ? `#${CSS.escape(el.id)}` : null;
+  return ADDRESS.filter((k) => h.dataset[k] != null).map((k) => `[data-${k}="${CSS.escape(String(h.dataset[k]))}"]`).join('');
+}
+
+/** The topmost open sheet's layer in `root`, or null. @param {Element} root */
+export function openLayer(root) {
+  const layers = [...root.querySelectorAll('.overlay')].filter((o) => o.querySelector('.sheet, [role="dialog"]') != null && usable(o));
+  return layers.at(-1) ?? null;
+}
+
+/** @param {Element|null} el */
+const typing = (el) => el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el instanceof HTMLSelectElement;
+
+/** @param {HTMLElement|undefined|null} el */
+function give(el) {
+  el?.focus({ preventScroll: true });
+}
+
+/** Notes where the focus is before `root` is drawn. @param {Element} root @returns {HeldFocus} */
+export function holdFocus(root) {
+  const a = root.ownerDocument.activeElement;
+  const inside = a != null && root.contains(a);
+  // neighbours disabled now may be enabled by the drawing that takes this one away
+  const all = inside ? [...root.querySelectorAll(CONTROLS)] : [];
+  const at = all.indexOf(a);
+  const near = at < 0 ? [] : [...all.slice(at + 1, at + 4), ...all.slice(Math.max(0, at - 3), at).reverse()].map(address);
+  const index = inside ? controls(root).indexOf(a) : -1;
+  return { layer: openLayer(root), where: inside ? address(a) : null, near, index };
+}
+
+/** Puts the focus right after `root` was drawn. @param {Element} root @param {HeldFocus} held */
+export function giveFocus(root, held) {
+  const doc = root.ownerDocument;
+  const a = doc.activeElement;
+  // a focused control that was disabled or hidden keeps the focus only until the browser's next frame
+  const lost = a == null || a === doc.body || a === doc.documentElement || !a.isConnected || !usable(a);
+  const find = (/** @type {string|null} */ sel) => {
+    if (sel == null) return null;
+    const el = root.querySelector(sel);
+    return el && usable(el) ? /** @type {HTMLElement} */ (el) : null;
+  };
+  const layer = openLayer(root);
+  if (layer) {
+    if (a != null && layer.contains(a)) return;
+    const fresh = layer !== held.layer;
+    // a field the player types in, or another window, keeps the focus
+    if (!lost && !(fresh && held.where != null && !typing(a))) return;
+    if (fresh && held.layer == null) opener = held.where;
+    give(/** @type {HTMLElement|undefined} */ (controls(layer)[0]));
+    return;
+  }
+  if (held.layer != null && opener != null) {
+    const back = find(opener);
+    opener = null;
+    if (lost && back) return give(back);
+  }
+  if (!lost || held.where == null) return;
+  // the focused control went or was disabled: the same one drawn again, else a neighbour, else the one now in its place
+  for (const sel of [held.where, ...held.near]) {
+    const el = find(sel);
+    if (el) return give(el);
+  }
+  const list = controls(root);
+  give(/** @type {HTMLElement|undefined} */ (list[Math.min(held.index, list.length - 1)]));
+}
+
+/**
+ * Tab and Shift+Tab go round the open sheet of `root` while the focus is in
+ * `root` (or nowhere): the table behind it is not reached.
+ * @param {KeyboardEvent} e @param {Element|null} root
+ */
+export function tabInSheet(e, root) {
+  if (e.key !== 'Tab' || !root) return;
+  const doc = root.ownerDocument;
+  const a = doc.activeElement;
+  if (a != null && a !== doc.body && !root.contains(a)) return;
+  const layer = openLayer(root);
+  const list = layer ? controls(layer) : [];
+  if (!list.length) return;
+  const i = a ? list.indexOf(a) : -1;
+  // inside the sheet on what is not a control (a list that scrolls): the browser's own order holds
+  if (i < 0 && a != null && layer?.contains(a)) return;
+  const to = i < 0 ? (e.shiftKey ? list.length - 1 : 0) : e.shiftKey ? (i === 0 ? list.length - 1 : null) : i === list.length - 1 ? 0 : null;
+  if (to == null) return;
+  e.preventDefault();
+  give(/** @type {HTMLElement} */ (list[to]));
 }

@@ -16,6 +16,7 @@ import { toast } from './notices.js';
 import { go } from './routes.js';
 import { PAGES } from './pagelist.js';
 import { part } from './parts.js';
+import { tabInSheet } from './fieldhold.js';
 import { quitAsked } from './desktop.js';
 
 
@@ -406,6 +407,7 @@ export function escape() {
 
 function onKey(e) {
   if (e.key === 'Escape') escape();
+  tabInSheet(e, document.getElementById('app'));
 }
 
 // ── Start ──────────────────────────────────────────────────────────────────

@@ -6,7 +6,7 @@ import { S, IS_APP, store } from './core.js';
 import { sfx } from './sound.js';
 import { whenDrawn } from './frames.js';
 
-export const MUSIC_FILE = 'audio/tap-2.m4a';
+export const MUSIC_FILE = '/audio/tap-2.m4a';
 /** 0.25, lowered by 5 dB. */
 export const MUSIC_LEVEL = 0.25 * 10 ** (-5 / 20);
 /** The shortest time a pressed button shows its pressed art. */

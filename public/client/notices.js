@@ -21,6 +21,7 @@ export const UPDATE_BLOCK_MS = 600000; // new games stay refused this long after
 const PROMPT_MS = 15000;
 const NOPE_MS = 5000;
 const TURN_MS = 60000;
+const VOTE_MS = 15000; // a matched room's deck vote, when the state names no span
 const LOW_MS = 10000;
 
 // ── Clocks ─────────────────────────────────────────────────────────────────
@@ -40,6 +41,7 @@ export function fullLength(m = S.msg) {
     const mine = m.game.me;
     return pending.nope && pending.to !== mine ? NOPE_MS : PROMPT_MS;
   }
+  if (m?.game == null && m?.match?.vote != null) return VOTE_MS;
   return TURN_MS;
 }
 

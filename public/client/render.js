@@ -6,7 +6,7 @@ import { ownBack } from './api.js';
 import { inspecting, logItems } from './moves.js';
 import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
-import { holdField, giveField } from './fieldhold.js';
+import { holdField, giveField, holdFocus, giveFocus } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
@@ -82,6 +82,7 @@ export function render() {
   if (!app) return;
   const was = measure(app);
   const held = holdField(app);
+  const focus = holdFocus(app);
   const row = own(SCREENS, screenOf(S));
   const given = row?.part != null ? part(row.part) : null;
   const waiting = row?.part != null && given == null;
@@ -89,6 +90,7 @@ export function render() {
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
   giveField(app, held);
+  giveFocus(app, focus);
 
   restoreSheet(app, was);
   pageState(app);
@@ -247,12 +249,17 @@ function isKept(n) {
   return n.nodeType === 1 && KEPT.some((c) => n.classList.contains(c));
 }
 
+// Classes that only play a window's entrance: its first drawing has them, a
+// redraw of the same window has them no longer, and neither makes it another.
+const ENTRANCE = ['settled', 'win-in', 'rows-in', 'land'];
+const ENTRANCE_SEL = ENTRANCE.map((c) => '.' + c).join(', ');
+
 /**
- * The markup of a dialog with every `data-deadline` removed, and the inline
- * style of every element marked `data-clock` (a value that follows the clock,
- * such as an award's landing delay), cached on the element. They are dropped
- * on a copy rather than cut out of the text, so a name that merely reads like
- * one cannot make two dialogs match.
+ * The markup of a dialog with every `data-deadline` removed, the inline style
+ * of every element marked `data-clock` (a value that follows the clock, such
+ * as an award's landing delay) and the entrance classes, cached on the
+ * element. They are dropped on a copy rather than cut out of the text, so a
+ * name that merely reads like one cannot make two dialogs match.
  */
 export function dialogKey(el) {
   if (typeof el.dialogKey === 'string') return el.dialogKey;
@@ -260,11 +267,16 @@ export function dialogKey(el) {
 }
 
 function markupKey(el) {
-  if (!el.querySelector('[data-deadline], [data-clock]') && !el.hasAttribute('data-deadline')) return el.outerHTML;
+  const marked = el.matches(ENTRANCE_SEL) || el.hasAttribute('data-deadline');
+  if (!marked && !el.querySelector(`[data-deadline], [data-clock], ${ENTRANCE_SEL}`)) return el.outerHTML;
   const copy = el.cloneNode(true);
   copy.removeAttribute('data-deadline');
   for (const d of copy.querySelectorAll('[data-deadline]')) d.removeAttribute('data-deadline');
   for (const d of copy.querySelectorAll('[data-clock]')) d.removeAttribute('style');
+  for (const d of [copy, ...copy.querySelectorAll(ENTRANCE_SEL)]) {
+    d.classList.remove(...ENTRANCE);
+    if (!d.classList.length) d.removeAttribute('class');
+  }
   return copy.outerHTML;
 }
 

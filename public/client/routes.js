@@ -117,7 +117,7 @@ export function pageHead(title, badge = '', stickers = []) {
 export function backButton() {
   return (
     '<button class="btn ghost small page-back" data-act="pageBack">' +
-    '<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">' +
+    '<img class="back-arrow" src="/ui/arrow.webp" width="14" height="16" alt="">' +
     `${esc(t('pageBack'))}</button>`
   );
 }

@@ -102,11 +102,11 @@ export function questRewards(record) {
 }
 
 export function cosmeticArt(id) {
-  return `cosmetics/${id}.webp`;
+  return `/cosmetics/${id}.webp`;
 }
 
 export function emoteArt(id) {
-  return FREE_EMOTE_SET.has(id) ? `emotes/${id}.webp` : cosmeticArt(id);
+  return FREE_EMOTE_SET.has(id) ? `/emotes/${id}.webp` : cosmeticArt(id);
 }
 
 export function canEquip(slot, id, owned) {

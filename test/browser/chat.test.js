@@ -164,6 +164,43 @@ test('with the results up the menu sits beside the card from 981 px, under the c
   await context.close();
 });
 
+test('the menu beside the results follows the window: narrowed to 1000 px it stays on screen, at 980 and 390 it goes under its button', async () => {
+  const { page, context } = await standIn.open();
+  const s = position({ n: 3 });
+  for (const p of [1, 2]) Object.assign(s.players[p], { out: true, hp: 0 });
+  s.winner = 0;
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await show(page, room(s));
+  await page.click('#app .results [data-act="chat"]');
+  await page.waitForSelector('#chatbox.open.on-results');
+  const at = async (width) => {
+    await page.setViewportSize({ width, height: width < 600 ? 844 : 800 });
+    // the card slides over when the layout changes: read once it has arrived
+    return page.evaluate(async () => {
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      await Promise.all(document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity).map((a) => a.finished.catch(() => {})));
+      const box = document.getElementById('chatbox');
+      const r = box.getBoundingClientRect();
+      const card = document.querySelector('#app .results').getBoundingClientRect();
+      const overlap = Math.max(0, Math.min(r.right, card.right) - Math.max(r.left, card.left)) * Math.max(0, Math.min(r.bottom, card.bottom) - Math.max(r.top, card.top));
+      return { beside: box.classList.contains('on-results'), body: document.body.classList.contains('chat-beside'), left: r.left, right: r.right, width: innerWidth, overlap };
+    });
+  };
+  const first = await at(1280);
+  assert.ok(first.right <= first.width + 1 && first.overlap === 0, `1280: the menu at ${first.left}–${first.right}`);
+  const wide = await at(1000);
+  assert.equal(wide.beside, true);
+  assert.ok(wide.left >= 0 && wide.right <= wide.width + 1, `1000: the menu at ${wide.left}–${wide.right}`);
+  assert.equal(wide.overlap, 0, '1000: beside the card, not over it');
+  for (const width of [980, 390]) {
+    const got = await at(width);
+    assert.equal(got.beside, false, `${width}: under its button`);
+    assert.equal(got.body, false, `${width}: the card back in the middle`);
+    assert.ok(got.left >= 0 && got.right <= got.width + 1, `${width}: the menu at ${got.left}–${got.right}`);
+  }
+  await context.close();
+});
+
 test('between two pages in one room: a quick chat sent by one shows as a bubble on its seat in the other', async () => {
   const a = await standIn.open();
   const b = await standIn.open();

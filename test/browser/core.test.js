@@ -185,8 +185,8 @@ describe('on one booted page of default settings', () => {
       }
     });
     assert.equal(r.srcs.length, r.first, 'a second call fetches nothing');
-    const want = new Set(['cards/back.webp']);
-    for (const k of r.keys) (want.add(`cards/${k}.webp`), want.add(`cards/big/${k}.webp`));
+    const want = new Set(['/cards/back.webp']);
+    for (const k of r.keys) (want.add(`/cards/${k}.webp`), want.add(`/cards/big/${k}.webp`));
     assert.deepEqual(new Set(r.srcs), want);
     assert.equal(r.srcs.length, want.size);
     assert.ok(r.keys.includes('fireball') && r.keys.length > 20);

@@ -137,12 +137,12 @@ test('editor: + and − keep limits, Clear asks first, search finds Thai names, 
     await page.click('[data-act="deckOpen"][data-slot="0"]');
     await page.waitForSelector('.deck-sheet');
     const chrono = page.locator('.deck-card[data-key="chrono"]');
-    await chrono.locator('[data-n="1"]').click();
+    await chrono.locator('[data-by="1"]').click();
     assert.equal(await chrono.locator('.deck-badge').getAttribute('class'), 'deck-badge full');
-    assert.equal(await chrono.locator('[data-n="1"]').isDisabled(), true, 'at its limit of 1');
-    await chrono.locator('[data-n="-1"]').click();
+    assert.equal(await chrono.locator('[data-by="1"]').isDisabled(), true, 'at its limit of 1');
+    await chrono.locator('[data-by="-1"]').click();
     assert.equal(await page.evaluate(() => JSON.stringify(__tarn.deckEdit.cards)), '{}', 'a card at 0 leaves the list');
-    assert.equal(await page.locator('.deck-card[data-key="javelin"] [data-n="1"]').isDisabled(), true, 'locked');
+    assert.equal(await page.locator('.deck-card[data-key="javelin"] [data-by="1"]').isDisabled(), true, 'locked');
     assert.equal(await page.getAttribute('.deck-card[data-key="javelin"] .deck-cap', 'title'), 'Buy in the shop');
 
     await page.click('[data-act="deckFill"][data-v="regular"]');

@@ -130,6 +130,31 @@ test('answer prompts: titles, outcome lines and buttons for each kind of questio
   assert.deepEqual(errors, []);
 });
 
+test('a prompt nobody can answer: its deadline bar runs across the sheet, full at the start', async () => {
+  const { page, errors } = await standIn.open();
+  const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'ensnare' } });
+  play(s, 0, 'fireball', { to: 1 });
+  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    await page.setViewportSize(size);
+    // the page's clock stands still: the bar reads its start whatever the machine's load
+    const until = await page.evaluate(() => {
+      const now = Date.now();
+      Date.now = () => now;
+      return now + 15000;
+    });
+    await show(page, room(s, 1, { deadline: until }));
+    const got = await page.evaluate(() => {
+      const sheet = document.querySelector('.sheet.prompt');
+      const cs = getComputedStyle(sheet);
+      const bar = sheet.querySelector('.timer[data-deadline]');
+      return { bar: bar.getBoundingClientRect().width, inner: sheet.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight), p: Number(bar.style.getPropertyValue('--p')) };
+    });
+    assert.ok(got.bar >= got.inner - 1, `${size.width}: a ${got.bar} px bar in a ${got.inner} px sheet`);
+    assert.equal(got.p, 1, `${size.width}: --p`);
+  }
+  assert.deepEqual(errors, []);
+});
+
 test('the hand card’s sheet: reasons, a defensive card’s buttons, the full field', async () => {
   const { page } = await standIn.open();
   const sheet = () =>
@@ -260,11 +285,12 @@ test('results: seat 0 wins; rows in order; pay line; actions by role; awards lan
   // rows are 0, 2, 1, 3; each award's delay comes from its place in the award list
   assert.deepEqual(r.d, ['0:0.50s:true', '2:1.20s:true', '1:0.85s:true', '3:1.55s:true']);
 
-  // redrawn 2 s later: the same landing, further along
+  // drawn afresh 2 s later (the table left and shown again): the same landing, further along
   await page.evaluate(async () => {
     __tarn.session.awardsAt.at -= 2000;
     const { render } = await import('/client/render.js');
     __tarn.session.rowsFor = null;
+    document.getElementById('app').replaceChildren();
     render();
   });
   r = await res();
@@ -274,6 +300,7 @@ test('results: seat 0 wins; rows in order; pay line; actions by role; awards lan
     __tarn.session.awardsAt.at -= 60_000;
     __tarn.session.rowsFor = null;
     const { render } = await import('/client/render.js');
+    document.getElementById('app').replaceChildren();
     render();
   });
   r = await res();
@@ -290,6 +317,41 @@ test('results: seat 0 wins; rows in order; pay line; actions by role; awards lan
   r = await res();
   assert.deepEqual(r.actions, ['requeue', 'leave']);
   assert.equal(await page.getAttribute('[data-act="requeue"]', 'data-n'), '4');
+  assert.deepEqual(errors, []);
+});
+
+test('results: a redraw after the first showing keeps the card, the keyboard focus on Rematch and the list\'s scroll', async () => {
+  // with effects, so the first drawing slides in and later ones do not
+  const { page, errors } = await standIn.open({ storage: { 'tw.fxLevel': null } });
+  await page.setViewportSize({ width: 390, height: 500 });
+  const m = room(finished(), 0);
+  await show(page, m);
+  assert.equal(await page.locator('.sheet.results.win-in').count(), 1, 'the first drawing plays the entrance');
+  await page.focus('.results [data-act="rematch"]');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  const before = await page.evaluate(() => {
+    const sheet = document.querySelector('.sheet.results');
+    sheet.scrollTop = 40;
+    window.__card = sheet;
+    return { focus: document.activeElement.dataset.act, top: sheet.scrollTop };
+  });
+  assert.equal(before.focus, 'rematch');
+  // the state queue notes the first showing, then anything asks for a redraw
+  const after = await page.evaluate(async () => {
+    __tarn.session.rowsFor = __tarn.msg.game.logTotal;
+    (await import('/client/render.js')).render();
+    const sheet = document.querySelector('.sheet.results');
+    return { same: sheet === window.__card, focus: document.activeElement.dataset.act ?? document.activeElement.tagName, top: sheet.scrollTop, settled: sheet.parentElement.classList.contains('settled') };
+  });
+  assert.deepEqual(after, { same: true, focus: 'rematch', top: before.top, settled: true });
+  // a redraw long after the awards landed keeps it too
+  const later = await page.evaluate(async () => {
+    __tarn.session.awardsAt.at -= 60_000;
+    (await import('/client/render.js')).render();
+    return document.querySelector('.sheet.results') === window.__card && document.activeElement.dataset.act === 'rematch';
+  });
+  assert.equal(later, true);
   assert.deepEqual(errors, []);
 });
 

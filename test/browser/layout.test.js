@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 import { pageSuite, sharedPage, signIn } from './harness.js';
+import { strayMarks, unreachable } from './drawn-checks.js';
 
 const standIn = pageSuite();
 
@@ -147,6 +148,13 @@ test('signed in: small deck-editor cards keep their names above the picture, the
           return r ? [Math.round(r.width), Math.round(r.height)] : null;
         });
         assert.deepEqual(track, [32, 18], `${tag}: the Owned only switch`);
+        // copies in the deck, one at its limit: every badge and limit tab sits on its card's art
+        await page.evaluate(async () => {
+          __tarn.deckEdit.cards = { fireball: 2, chrono: 1, heal: 3 };
+          (await import('/client/render.js')).render();
+        });
+        assert.equal(await page.locator('.deck-badge').count(), 3, tag);
+        assert.deepEqual(await strayMarks(page, [['.deck-badge, .deck-cap', '.deck-card']]), [], tag);
         await page.click('[data-act="deckClose"]');
         // the profile page's Delete account on its drawn blue button (the picture's fill is rgb(63, 102, 207))
         await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
@@ -223,6 +231,25 @@ test('the phone and wide table with six players: every seat in view at once, the
       assert.equal(got.oppsScroll, 0, `${c.tag}: the seats row does not scroll`);
       for (const h of got.hand) assert.ok(h.left >= 0 && h.right <= got.width, `${c.tag}: hand place inside the window`);
       assert.equal(got.sideways, 0, c.tag);
+    }
+  });
+});
+
+test('a phone at six seats, first turn with an empty hand: every control of the table on screen and uncovered', async () => {
+  await onShared(async (page) => {
+    for (const lang of LANGS) {
+      const tag = `${lang} 390x844`;
+      await at(page, { lang, size: { width: 390, height: 844 } });
+      const s = position({ n: 6 });
+      s.players.forEach((P, i) => (P.name = NAMES[lang][i]));
+      await show(page, room(s));
+      assert.equal(await page.locator('.hand .hand-card').count(), 0, tag);
+      assert.deepEqual(await unreachable(page, '.table', { scroll: false }), [], tag);
+      // with two cards drawn the buttons stay up as well
+      const two = position({ n: 6, hands: { 0: ['fireball', 'heal'] } });
+      two.players.forEach((P, i) => (P.name = NAMES[lang][i]));
+      await show(page, room(two));
+      assert.deepEqual(await unreachable(page, '.table', { scroll: false }), [], `${tag}, two cards`);
     }
   });
 });

@@ -183,3 +183,28 @@ test('the deck vote: shown option by suggestion, own vote, weekly, else the firs
   assert.equal(await page.evaluate(() => document.querySelector('.room-top .timer').dataset.deadline), '123456');
   await context.close();
 });
+
+test('the deck vote: its bar runs across the header, full at the start of a 15 s vote; the weekly tag is a tag, not a bar', async () => {
+  const { page, context } = await standIn.open();
+  const opt = (id, name, more = {}) => ({ id, name, weekly: false, cards: { fireball: 20, heal: 20 }, votes: 0, ...more });
+  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    await page.setViewportSize(size);
+    // the page's clock stands still: the bar reads its start whatever the machine's load
+    const until = await page.evaluate(() => {
+      const now = Date.now();
+      Date.now = () => now;
+      return now + 15000;
+    });
+    const v = { options: [opt('regular', ''), opt('weekly', 'Deep Freeze', { weekly: true })], mine: null, until };
+    await draw(page, { seats: [P('Ann'), P('Ben')], size: 2, host: false, match: { vote: v, show: null, started: false } });
+    const got = await page.evaluate(() => {
+      const bar = document.querySelector('.room-top .timer');
+      const tag = document.querySelector('.vote-name .tag');
+      return { bar: bar.getBoundingClientRect().width, p: Number(bar.style.getPropertyValue('--p')), tag: tag.getBoundingClientRect().width, name: tag.closest('.vote-name').getBoundingClientRect().width };
+    });
+    assert.ok(got.bar >= 100, `${size.width}: the bar is ${got.bar} px`);
+    assert.equal(got.p, 1, `${size.width}: --p`);
+    assert.ok(got.tag < got.name / 2, `${size.width}: a ${got.tag} px tag in a ${got.name} px row`);
+  }
+  await context.close();
+});

@@ -302,6 +302,9 @@ test('name prompt: a first sign-in asks; control characters go, empty is refused
       modal: document.querySelector('#name-ask [role="dialog"]').getAttribute('aria-modal'),
     }));
     assert.deepEqual(first, { value: 'Guest 4321', focused: 'askname', count: '10 / 16', max: false, modal: 'true' });
+    // the offered name is selected: what the player types takes its place
+    await page.keyboard.type('Tester');
+    assert.equal(await page.inputValue('#askname'), 'Tester');
     // only spaces: refused, nothing sent
     let posts = 0;
     page.on('request', (r) => r.url().endsWith('/api/name') && (posts += 1));

@@ -336,7 +336,7 @@ test('chrome: page header, sound toggle, settings button and language switch', a
     r.head,
     '<header class="screen-head"><div class="page-title"><h2>&#60;b&#62;Shop&#60;/b&#62;</h2></div>' +
       '<div class="page-tools"><i>5</i><button class="btn ghost small page-back" data-act="pageBack">' +
-      '<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">Back</button></div></header>',
+      '<img class="back-arrow" src="/ui/arrow.webp" width="14" height="16" alt="">Back</button></div></header>',
   );
   assert.ok(r.sprayed);
   assert.match(r.off, /^<button class="icon" data-act="mute" aria-pressed="false" title="Sound off" aria-label="Sound off">/);
@@ -348,4 +348,26 @@ test('chrome: page header, sound toggle, settings button and language switch', a
       '<button class="" data-act="lang" data-l="th" aria-pressed="false">TH</button></div>',
   );
   assert.ok(r.top);
+});
+
+test('opened at a nested path (the desktop program serves the game page for any unknown path), every picture is asked from the root', async () => {
+  const context = await standIn.browser.newContext({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  try {
+    const page0 = await readFile(path.join(REPO, 'public', 'index.html'));
+    await page.route('**/tester/ABC', (r) => r.fulfill({ status: 200, contentType: 'text/html', body: page0 }));
+    const asked = [];
+    page.on('request', (r) => ['image', 'media'].includes(r.resourceType()) && asked.push(new URL(r.url()).pathname));
+    await page.goto(standIn.url + 'tester/ABC');
+    await page.waitForSelector('.title-logo');
+    await page.evaluate(async () => {
+      await Promise.all([...document.images].map((i) => i.decode().catch(() => {})));
+    });
+    const broken = await page.evaluate(() => [...document.images].filter((i) => i.complete && i.naturalWidth === 0).map((i) => i.getAttribute('src')));
+    assert.deepEqual(broken, []);
+    assert.ok(asked.some((p) => p.startsWith('/cards/')), asked.join(' '));
+    assert.deepEqual(asked.filter((p) => p.startsWith('/tester/')), []);
+  } finally {
+    await context.close();
+  }
 });

@@ -213,7 +213,7 @@ test('owned items: Inventory for an emote, Equip and Unequip for a back, Owned f
     await page.evaluate(async () => {
       const { ACTS } = await import('/client/account/shop.js');
       const el = document.createElement('button');
-      el.dataset.item = '__proto__';
+      el.dataset.key = '__proto__';
       ACTS.shopOpen(el);
     });
     assert.notEqual(await page.evaluate(() => __tarn.ui.shopItem), '__proto__');

@@ -106,6 +106,43 @@ test('the game loads offline after one visit; code is network first while the ne
   await context.close();
 });
 
+test('offline after a deploy the page still takes its first files: the fonts, the title\'s sheet and the load guard', async () => {
+  const { context, page, errors } = await controlled();
+  await page.reload(); // the visit the worker sees whole
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  // new code on the host: the reload saves the first files before app.js tells the new tag
+  await suite.ctl('tag', {});
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+
+  await context.setOffline(true);
+  const failed = [];
+  page.on('requestfailed', (r) => r.method() === 'GET' && failed.push(new URL(r.url()).pathname));
+  const first = new Map();
+  page.on('response', (r) => r.request().method() === 'GET' && first.set(new URL(r.url()).pathname, r.status()));
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  for (const p of ['/fonts.css', '/title.css', '/load-guard.js', '/app.js']) assert.equal(first.get(p), 200, p);
+  // (parts the last page was still warming may fail offline: not these)
+  assert.deepEqual(failed.filter((p) => ['/fonts.css', '/title.css', '/load-guard.js', '/app.js'].includes(p)), []);
+  const styled = await page.evaluate(() => [...document.styleSheets].some((s) => s.href?.endsWith('/title.css') && s.cssRules.length > 0));
+  assert.equal(styled, true, 'the title drawn with its sheet');
+  await context.setOffline(false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a script\'s fetch of the game page with a room in its query string is saved once, as a navigation is', async () => {
+  const { context, page } = await controlled();
+  await page.evaluate(async () => {
+    for (const q of ['?room=ABCD', '?room=EFGH', '?x=1']) await (await fetch('/' + q)).text();
+  });
+  const keys = await cached(page);
+  assert.ok(keys.includes('/'), 'the page is saved');
+  assert.deepEqual(keys.filter((k) => k.startsWith('/?')), [], 'one copy whatever the query');
+  await context.close();
+});
+
 test('art is answered from the cache and refreshed behind; a Range request never from the cache', async () => {
   const { context, page } = await controlled();
   // first load saves it; then the network is gone and the saved copy still answers

@@ -189,7 +189,7 @@ test('a refresh answered 400 or 401 signs out; other failures keep the login', a
     const ws = { closed: 0, close() { this.closed++; } };
     S.me = { name: 'Ann', email: 'a@b' };
     S.social = { ws };
-    FX.settings.back = 'cosmetics/back.red.webp';
+    FX.settings.back = '/cosmetics/back.red.webp';
     net.script.push({ match: to('grant_type=refresh_token'), answer: c.answer, once: true });
     assert.equal(await auth.loginToken(), null);
     assert.equal(auth.readLogin() === null, c.out, JSON.stringify(c.answer));
@@ -320,7 +320,7 @@ test('an answer without e-mail keeps the known one; the account name becomes the
   assert.equal(S.name, 'Ann');
   assert.equal(items.get('tw.name'), 'Ann');
   assert.equal(items.get('tw.nameFrom'), 'account');
-  assert.equal(FX.settings.back, 'cosmetics/back.red.webp');
+  assert.equal(FX.settings.back, '/cosmetics/back.red.webp');
   assert.ok(seen.some((s) => s[0] === 'connectSocial'));
 });
 
@@ -337,8 +337,8 @@ test('redeem keeps `redeemed` out of the account record', async () => {
 test('ownBack and applyCardBack: a known back is worn, anything else cleared', () => {
   S.me = { equipped: { back: 'back.teal' } };
   api.applyCardBack();
-  assert.equal(api.ownBack(), 'cosmetics/back.teal.webp');
-  assert.equal(FX.settings.back, 'cosmetics/back.teal.webp');
+  assert.equal(api.ownBack(), '/cosmetics/back.teal.webp');
+  assert.equal(FX.settings.back, '/cosmetics/back.teal.webp');
   for (const back of [null, 'avatar.timekeeper', '__proto__', 'back.nope']) {
     S.me = { equipped: { back } };
     api.applyCardBack();

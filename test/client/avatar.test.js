@@ -61,7 +61,7 @@ test('avatar markup: the face of a name, with each part drawn by the table', () 
 test('a bought avatar is its picture; other items fall back to the drawn face', () => {
   assert.equal(
     avatar('Ann', 56, 'avatar.timekeeper'),
-    '<img class="av av-img" src="cosmetics/avatar.timekeeper.webp" width="56" height="56" alt="">',
+    '<img class="av av-img" src="/cosmetics/avatar.timekeeper.webp" width="56" height="56" alt="">',
   );
   for (const item of ['back.red', '__proto__', 'avatar.nope', null, undefined]) {
     assert.equal(avatar('Ann', 44, item), avatar('Ann'), String(item));
@@ -70,7 +70,7 @@ test('a bought avatar is its picture; other items fall back to the drawn face', 
 
 test('icons', () => {
   assert.deepEqual(DRAWN_ICONS, ['chat', 'gear', 'mute', 'sound', 'leave', 'leaveRed', 'close', 'log']);
-  assert.equal(icon('leaveRed'), '<img class="ico" src="ui/icons/leaveRed.webp" alt="" aria-hidden="true">');
+  assert.equal(icon('leaveRed'), '<img class="ico" src="/ui/icons/leaveRed.webp" alt="" aria-hidden="true">');
   assert.equal(icon('constructor'), '');
   assert.equal(icon('<x>'), '');
 });

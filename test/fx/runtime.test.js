@@ -45,16 +45,16 @@ test('small drawing helpers', () => {
 });
 
 test('cardUrl draws only card keys or the back', () => {
-  assert.equal(FX.cardUrl('fireball'), 'url("cards/fireball.webp")');
-  assert.equal(FX.cardUrl('moonfall'), 'url("cards/moonfall.webp")');
-  assert.equal(FX.cardUrl('back'), 'url("cards/back.webp")');
+  assert.equal(FX.cardUrl('fireball'), 'url("/cards/fireball.webp")');
+  assert.equal(FX.cardUrl('moonfall'), 'url("/cards/moonfall.webp")');
+  assert.equal(FX.cardUrl('back'), 'url("/cards/back.webp")');
   for (const bad of ['constructor', '__proto__', '../x', 'x") ; color: red', null, 7]) {
-    assert.equal(FX.cardUrl(bad), 'url("cards/back.webp")', String(bad));
+    assert.equal(FX.cardUrl(bad), 'url("/cards/back.webp")', String(bad));
   }
   settings.back = 'cosmetics/back.red.webp';
   assert.equal(FX.cardUrl('back'), 'url("cosmetics/back.red.webp")');
-  assert.equal(FX.cardUrl('fireball'), 'url("cards/fireball.webp")');
-  assert.equal(FX.bigUrl('fireball'), 'url("cards/big/fireball.webp")');
+  assert.equal(FX.cardUrl('fireball'), 'url("/cards/fireball.webp")');
+  assert.equal(FX.bigUrl('fireball'), 'url("/cards/big/fireball.webp")');
   settings.back = 'a"b\\c';
   assert.equal(FX.cardUrl('back'), 'url("a\\22 b\\5c c")');
   // a back handed in (the card owner's, for one flight) wins over the shared one; null is the standard back

@@ -46,9 +46,9 @@ test('forSale and questRewards', () => {
 });
 
 test('art paths', () => {
-  assert.equal(cosmeticArt('back.red'), 'cosmetics/back.red.webp');
-  assert.equal(emoteArt('love'), 'emotes/love.webp');
-  assert.equal(emoteArt('emote.sigma'), 'cosmetics/emote.sigma.webp');
+  assert.equal(cosmeticArt('back.red'), '/cosmetics/back.red.webp');
+  assert.equal(emoteArt('love'), '/emotes/love.webp');
+  assert.equal(emoteArt('emote.sigma'), '/cosmetics/emote.sigma.webp');
 });
 
 test('canEquip', () => {

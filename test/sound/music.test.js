@@ -128,7 +128,7 @@ test('without a readable tag or header the whole track loops', () => {
 });
 
 test('the constants', () => {
-  assert.equal(MUSIC_FILE, 'audio/tap-2.m4a');
+  assert.equal(MUSIC_FILE, '/audio/tap-2.m4a');
   assert.ok(Math.abs(MUSIC_LEVEL - 0.1406) < 1e-4);
   assert.equal(PRESS_MS, 220);
   assert.equal(PRESS_ART.split(', ').length, 20);

@@ -298,7 +298,7 @@ test('the volume at 0 counts as muted through the client\'s rule', async () => {
 });
 
 const ORDER = ['emote1', 'emote2', 'emote3', 'draw1', 'draw2', 'draw4', 'draw5', 'draw7', 'draw8', 'your_turn', 'your_turn_secret', 'button']
-  .map((n) => `audio/${n}_sfx.m4a`);
+  .map((n) => `/audio/${n}_sfx.m4a`);
 
 test('the first draw before a tap plays the synthesized draw and asks for all twelve samples once, in order', async () => {
   const sfx = fresh();
@@ -315,7 +315,7 @@ test('the first draw before a tap plays the synthesized draw and asks for all tw
 });
 
 test('unlock readies the context and loads; a failed or undecodable file is never asked again', async () => {
-  const answers = { 'audio/emote2_sfx.m4a': 'network', 'audio/draw1_sfx.m4a': 'bad' };
+  const answers = { '/audio/emote2_sfx.m4a': 'network', '/audio/draw1_sfx.m4a': 'bad' };
   fetched = installFetch((url) => {
     if (answers[url] === 'network') throw new TypeError('offline');
     return { status: 200, bytes: new Uint8Array([answers[url] === 'bad' ? 0 : 1]) };
@@ -380,18 +380,18 @@ test('a decoded sample plays through its gain into the chain; the pick is random
     return [file, Math.round(20 * Math.log10(g.gain.value) * 1000) / 1000];
   };
   const cases = [
-    [() => sfx.emote(), 0, 'audio/emote1_sfx.m4a', 0.5],
-    [() => sfx.emote(), 0.5, 'audio/emote2_sfx.m4a', 4.5],
-    [() => sfx.chat(), 0.99, 'audio/emote3_sfx.m4a', 4.5],
-    [() => sfx.draw(), 0, 'audio/draw1_sfx.m4a', -7.3],
-    [() => sfx.draw(), 1 / 6, 'audio/draw2_sfx.m4a', -6.5],
-    [() => sfx.draw(), 2 / 6, 'audio/draw4_sfx.m4a', -6.4],
-    [() => sfx.draw(), 3 / 6, 'audio/draw5_sfx.m4a', -7],
-    [() => sfx.draw(), 4 / 6, 'audio/draw7_sfx.m4a', -9.4],
-    [() => sfx.draw(), 0.999, 'audio/draw8_sfx.m4a', -8],
-    [() => sfx.turn(), 0.06, 'audio/your_turn_sfx.m4a', 5],
-    [() => sfx.turn(), 0.04, 'audio/your_turn_secret_sfx.m4a', 5],
-    [() => sfx.button(), 0.5, 'audio/button_sfx.m4a', -2],
+    [() => sfx.emote(), 0, '/audio/emote1_sfx.m4a', 0.5],
+    [() => sfx.emote(), 0.5, '/audio/emote2_sfx.m4a', 4.5],
+    [() => sfx.chat(), 0.99, '/audio/emote3_sfx.m4a', 4.5],
+    [() => sfx.draw(), 0, '/audio/draw1_sfx.m4a', -7.3],
+    [() => sfx.draw(), 1 / 6, '/audio/draw2_sfx.m4a', -6.5],
+    [() => sfx.draw(), 2 / 6, '/audio/draw4_sfx.m4a', -6.4],
+    [() => sfx.draw(), 3 / 6, '/audio/draw5_sfx.m4a', -7],
+    [() => sfx.draw(), 4 / 6, '/audio/draw7_sfx.m4a', -9.4],
+    [() => sfx.draw(), 0.999, '/audio/draw8_sfx.m4a', -8],
+    [() => sfx.turn(), 0.06, '/audio/your_turn_sfx.m4a', 5],
+    [() => sfx.turn(), 0.04, '/audio/your_turn_secret_sfx.m4a', 5],
+    [() => sfx.button(), 0.5, '/audio/button_sfx.m4a', -2],
   ];
   for (const [fn, random, file, gain] of cases) assert.deepEqual(played(fn, random), [file, gain], file);
   assert.equal(SECRET_ODDS, 20);

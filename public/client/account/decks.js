@@ -96,7 +96,7 @@ function deckTile(slot) {
     tools +=
       `<button class="icon fav-star${fav ? ' on' : ''}${S.deckSaving?.slot === slot && S.deckSaving?.what === 'fav' ? ' saving' : ''}" data-act="favDeck" data-slot="${slot}" aria-pressed="${fav}"` +
       ` title="${esc(label)}" aria-label="${esc(label)}"${saving ? ' disabled' : ''}>` +
-      `<img src="ui/icons/${fav ? 'fav' : 'unfav'}.webp" alt="" aria-hidden="true"></button>`;
+      `<img src="/ui/icons/${fav ? 'fav' : 'unfav'}.webp" alt="" aria-hidden="true"></button>`;
     if (!bad && !main) {
       const mine = S.deckSaving?.slot === slot && S.deckSaving?.what === 'main';
       tools += `<button class="btn small set-main" data-act="setMain" data-slot="${slot}"${saving ? ' disabled' : ''}>${esc(t(mine ? 'saving' : 'setMain'))}</button>`;
@@ -137,7 +137,7 @@ export function decksSheet() {
   const pill =
     `<span class="pill slots-pill"><span class="slots-long">${esc(t('slotsOf', slots))}</span>` +
     `<span class="slots-short" role="img" aria-label="${esc(tl('slotsOf', slots))}">` +
-    `<img src="ui/icons/shop_card.webp" width="16" height="16" alt="">${slots} / ${SLOTS_MAX}</span></span>`;
+    `<img src="/ui/icons/shop_card.webp" width="16" height="16" alt="">${slots} / ${SLOTS_MAX}</span></span>`;
   return (
     '<div class="overlay page-view"><div class="sheet decks-sheet">' +
     pageHead(t('decks'), pill, ['decks']) +
@@ -178,11 +178,11 @@ function poolCell(k, ed) {
   else if (lim != null) cap = `<span class="deck-cap" title="${esc(tl('deckMax', lim))}">${lim}</span>`;
   return (
     `<div class="deck-card${lock ? ' locked' : ''}" data-key="${k}" data-search="${esc(searchText(k))}"${hidden ? ' hidden' : ''}>` +
-    `<button class="deck-art" data-act="zoom" data-key="${k}">${cardFace(k, 'small')}</button>` +
-    cap +
+    `<button class="deck-art" data-act="zoom" data-key="${k}">${cardFace(k, 'small')}${cap}` +
     (n > 0 ? `<span class="deck-badge${lim != null && n >= lim ? ' full' : ''}">${n}</span>` : '') +
-    `<div class="pm"><button class="btn small" data-act="deckAdd" data-key="${k}" data-n="-1" aria-label="−"${n <= 0 ? ' disabled' : ''}>−</button>` +
-    `<button class="btn small" data-act="deckAdd" data-key="${k}" data-n="1" aria-label="+"${lock || (lim != null && n >= lim) ? ' disabled' : ''}>+</button></div>` +
+    '</button>' +
+    `<div class="pm"><button class="btn small" data-act="deckAdd" data-key="${k}" data-by="-1" aria-label="−"${n <= 0 ? ' disabled' : ''}>−</button>` +
+    `<button class="btn small" data-act="deckAdd" data-key="${k}" data-by="1" aria-label="+"${lock || (lim != null && n >= lim) ? ' disabled' : ''}>+</button></div>` +
     '</div>'
   );
 }
@@ -198,7 +198,7 @@ function mineView(ed) {
     let cells = '';
     for (const k of keys) {
       for (let i = 0; i < ed.cards[k]; i++) {
-        cells += `<button data-act="deckAdd" data-key="${k}" data-n="-1">${cardFace(k, 'small', true)}</button>`;
+        cells += `<button data-act="deckAdd" data-key="${k}" data-by="-1">${cardFace(k, 'small', true)}</button>`;
       }
     }
     out += `<section><h4><span>${esc(t(CARD_TYPE_KEY[type]))}</span> · <b>${n}</b></h4><div class="deck-copies">${cells}</div></section>`;
@@ -356,7 +356,7 @@ export const ACTS = {
     const ed = S.deckEdit;
     const k = el.dataset.key ?? '';
     if (!ed || !Object.hasOwn(CARDS, k)) return;
-    const step = el.dataset.n === '-1' ? -1 : 1;
+    const step = el.dataset.by === '-1' ? -1 : 1;
     const cur = own(ed.cards, k) ?? 0;
     const lim = own(DECK_LIMITS, k);
     if (step > 0 && (locked(k) || (lim != null && cur >= lim))) return;

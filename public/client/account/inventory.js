@@ -100,7 +100,7 @@ export function invBacks() {
   const backs = ownedOf('back');
   const back = S.inv.back;
   const tiles =
-    pickTile('backPick', '', t('defaultItem'), '<img src="cards/back.webp" alt="">', back == null) +
+    pickTile('backPick', '', t('defaultItem'), '<img src="/cards/back.webp" alt="">', back == null) +
     backs.map((id) => pickTile('backPick', id, itemName(id), `<img src="${esc(cosmeticArt(id))}" alt="" loading="lazy">`, back === id)).join('');
   const none = backs.length ? '' : `<p class="muted small">${esc(t('moreInShop'))}</p>`;
   return (
@@ -118,7 +118,7 @@ function inventoryHtml(settled) {
     const on = tab === inv.tab;
     return (
       `<button class="${on ? 'on' : ''}" data-act="invTab" data-tab="${tab}" aria-pressed="${on}">` +
-      `<img src="ui/icons/shop_${INV_ICON[tab]}${on ? '' : '_un'}.webp" alt="">${esc(t(INV_CAPTION[tab]))}</button>`
+      `<img src="/ui/icons/shop_${INV_ICON[tab]}${on ? '' : '_un'}.webp" alt="">${esc(t(INV_CAPTION[tab]))}</button>`
     );
   }).join('');
   const head = page ? pageHead(t('inventory'), '', ['inventory']) : `<header><h2>${esc(t('inventory'))}</h2></header>`;
@@ -144,7 +144,7 @@ function avatarEditorHtml(settled) {
   const naming = a.naming;
   const toggle = naming
     ? `<button class="btn ghost small ep-toggle" data-act="nameCancel">${esc(t('cancel'))}</button>`
-    : `<button class="btn ghost small ep-toggle" data-act="nameChange"><img src="ui/icons/pencil.webp" alt="">${esc(t('changeName'))}</button>`;
+    : `<button class="btn ghost small ep-toggle" data-act="nameChange"><img src="/ui/icons/pencil.webp" alt="">${esc(t('changeName'))}</button>`;
   const help = naming ? '<p class="ep-fee"></p><p class="ep-count"></p>' : `<p class="muted small">${esc(t('nameSeen'))}</p>`;
   const tiles = [
     pickTile('avatarPick', '', t('defaultItem'), avatar(baseName, 72), a.id == null),
@@ -153,7 +153,7 @@ function avatarEditorHtml(settled) {
   ].join('');
   const shop = S.room
     ? ''
-    : `<button class="emote-tile more shop-tile" data-act="invShop"><img src="ui/icons/shop_avatar.webp" alt=""><span>${esc(t('moreAvatars'))}</span></button>`;
+    : `<button class="emote-tile more shop-tile" data-act="invShop"><img src="/ui/icons/shop_avatar.webp" alt=""><span>${esc(t('moreAvatars'))}</span></button>`;
   return (
     `<div class="overlay${settled ? ' settled' : ''}" data-act="avatarClose">` +
     `<div class="sheet emote-sheet avatar-sheet" role="dialog" aria-label="${esc(tl('editProfile'))}" data-act="stay">` +

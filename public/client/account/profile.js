@@ -62,7 +62,7 @@ export function accountName() {
   return S.me?.name || S.name || 'Player';
 }
 
-const crystal = () => '<img class="ico crystal" src="currency/crystal.webp" alt="" aria-hidden="true">';
+const crystal = () => '<img class="ico crystal" src="/currency/crystal.webp" alt="" aria-hidden="true">';
 
 /**
  * The editor's rename check, in place (no redraw): the fee line, the
@@ -161,7 +161,7 @@ const askFace = (name) => avatar(name || 'Player', 84, equippedAvatar());
 
 /** Opens the name prompt with `name` in its field. */
 export function openNameAsk(name) {
-  S.nameAsk = { name };
+  S.nameAsk = { name, offered: name };
   renderNameAsk();
 }
 
@@ -191,8 +191,9 @@ export function renderNameAsk() {
   const field = /** @type {HTMLInputElement|null} */ (root.querySelector('#askname'));
   if (field) {
     focusWhenShown(field);
+    // the offered name, untouched, is selected, so typing replaces it instead of adding to it
     const end = field.value.length;
-    field.setSelectionRange(end, end);
+    field.setSelectionRange(name === ask.offered ? 0 : end, end);
   }
 }
 

@@ -58,7 +58,7 @@ function youPanel(me) {
   return (
     '<section class="profile-panel profile-me">' +
     `<div class="profile-pic">${avatar(name, 112, eq)}` +
-    `<button class="pic-edit" data-act="avatarOpen" title="${edit}" aria-label="${edit}"><img src="ui/icons/pencil.webp" alt=""></button></div>` +
+    `<button class="pic-edit" data-act="avatarOpen" title="${edit}" aria-label="${edit}"><img src="/ui/icons/pencil.webp" alt=""></button></div>` +
     `<div class="me-text"><h3 class="me-name">${esc(name)}</h3><ul class="me-info">${rows.join('')}</ul></div>` +
     '<div class="profile-actions">' +
     `<button class="btn ghost" data-act="signOut">${esc(t('signOut'))}</button>` +

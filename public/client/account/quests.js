@@ -13,7 +13,7 @@ import { settledIf } from '../roots.js';
 const DAY_MS = 86400000;
 const HOUR_MS = 3600000;
 const NARROW_PX = 640;
-export const tickImg = '<img class="ico tick" src="ui/icons/tick.webp" alt="" aria-hidden="true">';
+export const tickImg = '<img class="ico tick" src="/ui/icons/tick.webp" alt="" aria-hidden="true">';
 
 /** Fetches the record; `first` (account load) may open the daily window. */
 export async function loadQuests(first = false) {
@@ -100,7 +100,7 @@ export function dailyBody() {
       const n = i + 1;
       const st = dayState(n, d);
       const pic = n === 7
-        ? '<img class="crystals" src="currency/crystals.webp" alt="" aria-hidden="true">'
+        ? '<img class="crystals" src="/currency/crystals.webp" alt="" aria-hidden="true">'
         : crystal();
       const label = `${tl('dayN', n)}: ${pay}${st === 'got' ? ' ✓' : ''}`;
       return (
@@ -134,7 +134,7 @@ export function dailyModal() {
     `<div class="overlay daily-wrap${settled}" data-act="dailyNo">` +
     `<div class="sheet daily-ask" role="dialog" aria-label="${esc(tl('dailyRow'))}" data-act="stay">` +
     `<button class="icon daily-x" data-act="dailyNo" aria-label="${esc(tl('close'))}">` +
-    '<img class="ico" src="ui/icons/close.webp" alt="" aria-hidden="true"></button>' +
+    '<img class="ico" src="/ui/icons/close.webp" alt="" aria-hidden="true"></button>' +
     `<h2>${esc(t('dailyRow'))}</h2>${dailyBody()}</div></div>`
   );
 }
@@ -146,7 +146,7 @@ export function dailyButton() {
   const label = tl('dailyRow') + (open ? ' (1)' : '');
   return (
     `<button class="icon round daily-btn" data-act="dailyOpen" title="${esc(label)}" aria-label="${esc(label)}">` +
-    '<img src="ui/icons/gift.webp" alt="" aria-hidden="true">' +
+    '<img src="/ui/icons/gift.webp" alt="" aria-hidden="true">' +
     (open ? '<span class="dot-badge" aria-hidden="true"></span>' : '') +
     '</button>'
   );

@@ -110,7 +110,7 @@ export function achCard(a) {
   if (rid) {
     const it = COSMETICS[rid];
     const name = own(it.name, S.lang) || it.name.en;
-    reward = `<img class="ach-reward${a.done ? '' : ' grey'}" src="cosmetics/${esc(rid)}.webp" alt="" title="${esc(tl('rewardItem', name))}">`;
+    reward = `<img class="ach-reward${a.done ? '' : ' grey'}" src="/cosmetics/${esc(rid)}.webp" alt="" title="${esc(tl('rewardItem', name))}">`;
   }
   const pct = Math.round(Math.min(1, a.n / a.goal) * 100);
   return (

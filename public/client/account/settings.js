@@ -22,7 +22,7 @@ export const VOL_STEP = 5;
 export const NOTE_GAP_MS = 350;
 export const COUPON_MAX = 32;
 
-const crystalImg = (cls = 'ico crystal') => `<img class="${cls}" src="currency/crystal.webp" alt="" aria-hidden="true">`;
+const crystalImg = (cls = 'ico crystal') => `<img class="${cls}" src="/currency/crystal.webp" alt="" aria-hidden="true">`;
 
 // ── The sheet ──────────────────────────────────────────────────────────────
 
@@ -319,7 +319,7 @@ export function flyCrystals(from, was, now, doc = document) {
   for (let i = 0; i < count; i++) {
     const gem = doc.createElement('img');
     gem.className = 'fly-crystal';
-    gem.src = 'currency/crystal.webp';
+    gem.src = '/currency/crystal.webp';
     gem.alt = '';
     gem.style.left = sx - 13 + 'px';
     gem.style.top = sy - 13 + 'px';

@@ -21,7 +21,7 @@ const TAB_LABEL = { card: 'shopCards', avatar: 'shopAvatars', emote: 'shopEmotes
 const PITCH = { avatar: 'avatarPitch', emote: 'emotePitch', phrase: 'phrasePitch', back: 'backPitch' };
 const EQUIPPABLE = ['avatar', 'back'];
 
-const tick = () => '<img class="ico tick" src="ui/icons/tick.webp" alt="" aria-hidden="true">';
+const tick = () => '<img class="ico tick" src="/ui/icons/tick.webp" alt="" aria-hidden="true">';
 
 /** `card`, or the cosmetic's type; null for a key that is neither. */
 export function itemKind(key) {
@@ -131,7 +131,7 @@ export function shopBuy(key, wide = false) {
 
 function pictureOf(key, cls = '') {
   const kind = itemKind(key);
-  if (kind === 'card') return `<img class="shop-art card ${cls}" src="cards/${esc(key)}.webp" alt="">`;
+  if (kind === 'card') return `<img class="shop-art card ${cls}" src="/cards/${esc(key)}.webp" alt="">`;
   if (kind === 'phrase') return `<span class="shop-art phrase ${cls}"><span class="phrase-bubble">${esc(itemName(key))}</span></span>`;
   return `<img class="shop-art ${esc(kind)} ${cls}" src="${esc(cosmeticArt(key))}" alt="">`;
 }
@@ -159,7 +159,7 @@ export function shopTile(key) {
   }
   return (
     `<li class="shop-tile${short ? ' short' : ''}${mine ? ' owned' : ''}" data-key="${esc(key)}">` +
-    `<button class="shop-frame" data-act="shopOpen" data-item="${esc(key)}">` +
+    `<button class="shop-frame" data-act="shopOpen" data-key="${esc(key)}">` +
     (pct != null ? `<span class="shop-sale">−${pct}%</span>` : '') +
     `<span class="shop-name">${esc(itemName(key))}</span>${pictureOf(key)}${status}</button>` +
     buyBtn +
@@ -248,7 +248,7 @@ export function shopSheet() {
       const on = k === tab;
       return (
         `<button class="shop-tab${on ? ' on' : ''}" data-act="shopTab" data-tab="${k}" aria-pressed="${on}">` +
-        `<img class="tab-ico" src="ui/icons/shop_${k}${on ? '' : '_un'}.webp" alt="" aria-hidden="true"><span>${esc(t(TAB_LABEL[k]))}</span></button>`
+        `<img class="tab-ico" src="/ui/icons/shop_${k}${on ? '' : '_un'}.webp" alt="" aria-hidden="true"><span>${esc(t(TAB_LABEL[k]))}</span></button>`
       );
     })
     .join('');
@@ -262,7 +262,7 @@ export function shopSheet() {
     const kind = itemKind(top);
     const art =
       kind === 'card'
-        ? `<button class="shop-card" data-act="zoom" data-key="${esc(top)}"><img src="cards/big/${esc(top)}.webp" alt="${esc(itemName(top))}"></button>`
+        ? `<button class="shop-card" data-act="zoom" data-key="${esc(top)}"><img src="/cards/big/${esc(top)}.webp" alt="${esc(itemName(top))}"></button>`
         : pictureOf(top, 'big');
     feat =
       '<section class="shop-top">' +
@@ -350,7 +350,7 @@ export const ACTS = {
     return item ? buyYes(item, Number(el.dataset.price)) : buyYes(null, slotPrice());
   },
   shopOpen: (el) => {
-    const item = el.dataset.item ?? '';
+    const item = el.dataset.key ?? '';
     if (itemKind(item) == null) return;
     S.ui.shopItem = item;
     hooks.render();

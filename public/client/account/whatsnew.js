@@ -48,7 +48,7 @@ export function whatsNewButton() {
   const label = `${tl('whatsNew')} · ${tl('versionN', top.v)}`;
   return (
     `<button class="icon round whatsnew-btn" data-act="whatsNewOpen" title="${esc(label)}" aria-label="${esc(label)}">` +
-    '<img src="ui/icons/megaphone.webp" alt="" aria-hidden="true"></button>'
+    '<img src="/ui/icons/megaphone.webp" alt="" aria-hidden="true"></button>'
   );
 }
 

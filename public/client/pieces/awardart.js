@@ -53,4 +53,4 @@ export function iconSvg(shape, fill, cls = '') {
 export const FIRE_ICON = iconSvg('flame', '#ffb02e', 'streak-icon');
 
 /** An achievement's badge picture. */
-export const achPic = (id) => `ui/badges/${encodeURIComponent(id)}.webp`;
+export const achPic = (id) => `/ui/badges/${encodeURIComponent(id)}.webp`;

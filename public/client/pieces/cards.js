@@ -25,7 +25,7 @@ export function cardFace(k, cls = '', decor = false) {
   const row = (isCard || isEvent) && k in CARD_TEXT ? CARD_TEXT[k] : null;
   const label = decor ? ' aria-hidden="true"' : ` role="img" aria-label="${esc(cardName(k))}"`;
   if (!row) {
-    const src = isCard || isEvent ? `cards/${k}.webp` : 'cards/back.webp';
+    const src = isCard || isEvent ? `/cards/${k}.webp` : '/cards/back.webp';
     const alt = decor ? ' alt="" aria-hidden="true"' : ` alt="${esc(cardName(k))}"`;
     return `<img class="${esc(cls)}" src="${src}"${alt}>`;
   }
@@ -41,7 +41,7 @@ export function cardFace(k, cls = '', decor = false) {
   if (c && c.type === 'off' && c.field) types += `<span class="cf-type second">${esc(t('howDef'))}</span>`;
   return (
     `<div class="cardface${cls ? ' ' + esc(cls) : ''}"${label}>` +
-    `<img src="cards/art/${k}.webp" alt="" draggable="false">` +
+    `<img src="/cards/art/${k}.webp" alt="" draggable="false">` +
     types +
     `<b class="cf-name" style="--fit:${fitOf(th ? nameTh : name)}">${esc(name)}</b>` +
     (k === 'null' ? `<p class="cf-null">[${esc(rule)}]</p>` : '') +

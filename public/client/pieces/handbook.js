@@ -8,7 +8,7 @@ import { CARDS, EVENTS } from '../../game/engine.js';
 
 function cardButton(k) {
   const name = esc(cardName(k));
-  return `<button class="card-btn" data-act="bookZoom" data-key="${esc(k)}" aria-label="${name}"><img class="card-img" src="cards/${k}.webp" alt="" loading="lazy"></button>`;
+  return `<button class="card-btn" data-act="bookZoom" data-key="${esc(k)}" aria-label="${name}"><img class="card-img" src="/cards/${k}.webp" alt="" loading="lazy"></button>`;
 }
 
 /** The "How to play" dialog (drawn into the settings root). */

@@ -4,7 +4,7 @@ import { S, t, own } from '../core.js';
 import { COSMETICS, cosmeticArt } from '../../game/cosmetics.js';
 
 export const TEAM_NAMES = ['teamRed', 'teamBlue', 'teamGreen'];
-export const BACK = 'cards/back.webp';
+export const BACK = '/cards/back.webp';
 
 export function teamName(team) {
   return t(TEAM_NAMES[team] ?? 'teamRed');

@@ -159,23 +159,33 @@ export function syncChat() {
     return;
   }
   if (results && wideEnough()) {
-    // the card moves over to make room first; then it is measured
+    // the card moves over to make room first; then it is measured, and again once its slide has ended
     box.classList.add('on-results');
     doc.body.classList.add('chat-beside');
-    const r = layoutRect(/** @type {HTMLElement} */ (results));
-    Object.assign(box.style, {
-      left: `${Math.round(r.right + 24)}px`,
-      top: `${Math.round(r.top)}px`,
-      width: `${Math.round(r.width)}px`,
-      height: `${Math.round(r.height)}px`,
-      maxHeight: '',
-    });
+    const card = /** @type {HTMLElement} */ (results);
+    besideCard(box, card);
+    // a slide too short to be seen as one still lands only at the next frame
+    const again = () => card.isConnected && box.classList.contains('on-results') && besideCard(box, card);
+    const sliding = card.closest('.overlay')?.getAnimations?.() ?? [];
+    Promise.all(sliding.map((a) => a.finished.catch(() => {}))).then(() => globalThis.requestAnimationFrame(again));
     return;
   }
   box.classList.remove('on-results');
   doc.body.classList.remove('chat-beside');
   const top = Math.round((button?.getBoundingClientRect().bottom ?? 0) + 6);
   Object.assign(box.style, { left: '', width: '', height: '', top: `${top}px`, maxHeight: `${globalThis.innerHeight - top - 10}px` });
+}
+
+/** Puts the menu beside the results card, as tall as it. @param {HTMLElement} box @param {HTMLElement} card */
+function besideCard(box, card) {
+  const r = layoutRect(card);
+  Object.assign(box.style, {
+    left: `${Math.round(r.right + 24)}px`,
+    top: `${Math.round(r.top)}px`,
+    width: `${Math.round(r.width)}px`,
+    height: `${Math.round(r.height)}px`,
+    maxHeight: '',
+  });
 }
 
 // ── Bubbles ────────────────────────────────────────────────────────────────
@@ -282,7 +292,7 @@ export function placeRowBubbles() {
   }
 }
 
-/** The page-long scroll listener that keeps row bubbles on their rows. */
+/** The page-long listeners: row bubbles kept on their rows as the list scrolls; the open menu placed again when the window changes size. */
 export function startChat() {
   globalThis.addEventListener?.(
     'scroll',
@@ -291,6 +301,9 @@ export function startChat() {
     },
     { capture: true, passive: true },
   );
+  globalThis.addEventListener?.('resize', () => {
+    if (S.session.chatOpen) syncChat();
+  });
 }
 
 // ── Actions ────────────────────────────────────────────────────────────────

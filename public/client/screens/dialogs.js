@@ -15,7 +15,7 @@ import { closeHint } from '../pieces/zoom.js';
 import { AWARD_ART, AWARD_STAR, iconSvg } from '../pieces/awardart.js';
 
 const FX = /** @type {any} */ (FXL);
-const card = (k) => `cards/${k}.webp`;
+const card = (k) => `/cards/${k}.webp`;
 
 const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 'shout';
 
@@ -28,7 +28,7 @@ function timer() {
 /** A card's face: its printed picture with extra classes. */
 export function face(k, cls = '', decor = false) {
   const alt = decor ? '' : esc(cardName(k));
-  return `<img class="${esc(cls)}" src="cards/big/${esc(k)}.webp" alt="${alt}"${decor ? ' aria-hidden="true"' : ''}>`;
+  return `<img class="${esc(cls)}" src="/cards/big/${esc(k)}.webp" alt="${alt}"${decor ? ' aria-hidden="true"' : ''}>`;
 }
 
 // ── Discard pile and the Reckless pick ─────────────────────────────────────
@@ -246,7 +246,7 @@ const HERO = ['star', 'confetti1', 'confetti2', 'doll', 'coconut', 'star-b', 'co
 /** A row of stickers placed by the style sheet. */
 export function doodles(names, cls = '') {
   const imgs = names
-    .map((n, i) => `<img class="doodle ${esc(n)}" style="--i:${i}" src="ui/doodles/${esc(n.split('-')[0])}.webp" alt="">`)
+    .map((n, i) => `<img class="doodle ${esc(n)}" style="--i:${i}" src="/ui/doodles/${esc(n.split('-')[0])}.webp" alt="">`)
     .join('');
   return `<span class="doodles${cls ? ' ' + esc(cls) : ''}" style="--n:${names.length}" aria-hidden="true">${imgs}</span>`;
 }
@@ -293,7 +293,7 @@ function payLine() {
   } else {
     text = t(reason ?? 'botLimit');
   }
-  return `<p class="results-coins"><img src="currency/crystal.webp" alt="">${esc(text)}</p>${extra}`;
+  return `<p class="results-coins"><img src="/currency/crystal.webp" alt="">${esc(text)}</p>${extra}`;
 }
 
 export function presence(pid) {

@@ -115,7 +115,7 @@ function group(label, chips, extra = '') {
 function roomHeader(m, codeBlock) {
   return (
     '<header class="room-top">' +
-    '<img class="room-logo" src="cards/logo.webp" width="120" height="89" alt="Tarn Wick">' +
+    '<img class="room-logo" src="/cards/logo.webp" width="120" height="89" alt="Tarn Wick">' +
     codeBlock +
     `<div class="room-settings">${topButtons()}` +
     `<button class="btn ghost small" data-act="leave">${esc(t('leave'))}</button></div>` +

@@ -34,7 +34,7 @@ const FX = /** @type {any} */ (FXL);
 
 export const PHASES = ['start', 'standby', 'main', 'damage', 'end'];
 
-const card = (k) => `cards/${k}.webp`;
+const card = (k) => `/cards/${k}.webp`;
 const pct = (n) => Math.round(n * 10000) / 100;
 
 /** The time left until `until` (epoch ms) as m:ss, never below 0:00. */
@@ -442,7 +442,7 @@ export function game(m) {
   if (S.sent !== false) cls.push('sending');
   return (
     `<div class="${cls.join(' ')}">` +
-    '<img class="table-mark" src="cards/logo.webp" alt="" aria-hidden="true">' +
+    '<img class="table-mark" src="/cards/logo.webp" alt="" aria-hidden="true">' +
     header(g, myTurn) +
     banner(g) +
     `<section class="opps" style="--n:${opps.length}">${opps.map((p) => seat(g, p, valid, false)).join('')}</section>` +

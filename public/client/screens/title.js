@@ -85,8 +85,8 @@ export function home() {
   const [left, right] = TITLE_CARDS;
   let out =
     `<section class="title"${searching ? ' inert' : ''}>` +
-    `<img class="title-card left" src="cards/big/${left}.webp" alt="">` +
-    `<img class="title-card right" src="cards/big/${right}.webp" alt="">` +
+    `<img class="title-card left" src="/cards/big/${left}.webp" alt="">` +
+    `<img class="title-card right" src="/cards/big/${right}.webp" alt="">` +
     doodles(TITLE_STICKERS, 'on-title') +
     '<header class="title-top">' +
     `<div class="title-left">${dailyButton()}${whatsNewButton()}${community}</div>` +
@@ -94,7 +94,7 @@ export function home() {
     '</header>' +
     '<div class="title-main">' +
     rejoin +
-    `<img class="title-logo" src="cards/logo.webp" width="277" height="206" alt="Tarn Wick">` +
+    `<img class="title-logo" src="/cards/logo.webp" width="277" height="206" alt="Tarn Wick">` +
     `<button class="btn primary title-play" data-act="panel" data-p="play">${esc(t('play'))}</button>` +
     '<nav class="title-links">' +
     links +
@@ -114,7 +114,7 @@ export function home() {
 export function tileArt(keys, vs = false) {
   return (
     '<div class="pt-art" aria-hidden="true">' +
-    keys.map((k) => `<img src="cards/${esc(k)}.webp" alt="">`).join('') +
+    keys.map((k) => `<img src="/cards/${esc(k)}.webp" alt="">`).join('') +
     (vs ? '<span class="vs-mark">VS</span>' : '') +
     '</div>'
   );
@@ -127,14 +127,14 @@ function tutorialDone() {
 export function playSheet() {
   const back =
     `<button class="btn ghost small page-back" data-act="close">` +
-    `<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>`;
+    `<img class="back-arrow" src="/ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>`;
   const tut = tutorialDone()
     ? ''
     : '<div class="play-tut"><span class="play-tut-icon" aria-hidden="true">★</span>' +
       `<div class="play-tut-copy"><b>${esc(tt('newHere'))}</b><span>${esc(tt('newHereText'))}</span></div>` +
       '<div class="play-tut-stub">' +
       `<span class="tut-prize play-tut-prize" title="${esc(tt('rewardFor', TUT_REWARD))}">` +
-      `<img src="currency/crystal.webp" width="16" height="16" alt="">+${TUT_REWARD}</span>` +
+      `<img src="/currency/crystal.webp" width="16" height="16" alt="">+${TUT_REWARD}</span>` +
       `${tutorialButton('btn small play-tut-go')}</div></div>`;
   const code = S.joinCode ?? '';
   const tile = (key, art, title, line, action) =>
@@ -210,7 +210,7 @@ export function modeWindow() {
     `<div class="sheet mode-window" role="dialog" aria-label="${esc(tl('multiplayer'))}" data-act="mpDeselect">` +
     '<header class="screen-head">' +
     `<button class="btn ghost small page-back" data-act="mpBack">` +
-    `<img class="back-arrow" src="ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>` +
+    `<img class="back-arrow" src="/ui/arrow.webp" width="14" height="16" alt="">${esc(t('pageBack'))}</button>` +
     `<h2>${esc(t('multiplayer'))}</h2></header>` +
     `<div class="modes">${modeCard('ffa')}${modeCard('team')}</div>` +
     '</div></div>'

@@ -319,13 +319,13 @@ const REWARD_NOTES = { guest: 'rewardSignInNow', adding: 'rewardAdding', added: 
 function finishScreen(done) {
   const fan = TUT_CARDS.map(
     // centred on 0, so the fan leans as far left as right
-    (k, i) => `<img src="cards/${k}.webp" alt="" style="--i:${i - (TUT_CARDS.length - 1) / 2}">`,
+    (k, i) => `<img src="/cards/${k}.webp" alt="" style="--i:${i - (TUT_CARDS.length - 1) / 2}">`,
   ).join('');
   const names = TUT_CARDS.map(cardName).join(', ');
   let reward = '';
   if (done.state) {
     reward =
-      `<div class="tut-reward ${esc(done.state)}"><img class="tut-reward-coin" src="currency/crystals.webp" alt="">` +
+      `<div class="tut-reward ${esc(done.state)}"><img class="tut-reward-coin" src="/currency/crystals.webp" alt="">` +
       `<b>${esc(tt('reward', TUT_REWARD))}</b><small>${esc(tt(REWARD_NOTES[done.state]))}</small>` +
       (done.state === 'guest' ? `<button class="btn small tut-claim" data-act="signIn">${esc(tt('signInShort'))}</button>` : '') +
       '</div>';
@@ -347,12 +347,12 @@ function finishScreen(done) {
 export function tutIntro() {
   const r = tutReward();
   const lessons = TUT_LESSONS.map(
-    ([k, label], i) => `<figure style="--i:${i}"><img src="cards/${k}.webp" alt=""><figcaption>${esc(tt(label))}</figcaption></figure>`,
+    ([k, label], i) => `<figure style="--i:${i}"><img src="/cards/${k}.webp" alt=""><figcaption>${esc(tt(label))}</figcaption></figure>`,
   ).join('');
   const prize =
     r === 'got'
       ? `<span class="tut-prize got">✓ ${esc(tt('rewardGot'))}</span>`
-      : `<span class="tut-prize"><img src="currency/crystal.webp" alt="">${esc(tt('rewardFor', TUT_REWARD))}</span>`;
+      : `<span class="tut-prize"><img src="/currency/crystal.webp" alt="">${esc(tt('rewardFor', TUT_REWARD))}</span>`;
   let note;
   if (r === 'got') note = esc(tt('rewardReplay'));
   else if (r === 'waiting') {

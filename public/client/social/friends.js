@@ -248,7 +248,7 @@ export function friendsButton() {
   const label = n > 0 ? `${tl('friends')} (${n})` : tl('friends');
   const inside = inParty()
     ? partyFaces()
-    : '<img class="friends-ico" src="ui/icons/friends.webp" width="22" height="22" alt="" aria-hidden="true">';
+    : '<img class="friends-ico" src="/ui/icons/friends.webp" width="22" height="22" alt="" aria-hidden="true">';
   return (
     `<button class="btn ghost small friends-btn" data-act="panel" data-p="friends" aria-label="${esc(label)}">` +
     inside +

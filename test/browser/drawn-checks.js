@@ -1,0 +1,93 @@
+// Checks of a kind of fault over whatever a page has drawn, read from the
+// page itself: marks placed on a card that land off it, controls a player
+// cannot reach or that something covers, focus lost after a keyboard action.
+
+/**
+ * Every absolutely placed mark (badge, tab, chip) matching `mark` that is
+ * drawn inside an element matching `card` has the middle of its box on that
+ * card's box. Answers a line per stray mark; an empty list when all sit well.
+ * `mark` and `card` may be lists of pairs: [[mark, card], ...].
+ */
+export function strayMarks(page, pairs) {
+  return page.evaluate((pairs) => {
+    const out = [];
+    for (const [mark, card] of pairs) {
+      for (const el of document.querySelectorAll(mark)) {
+        const cs = getComputedStyle(el);
+        const r = el.getBoundingClientRect();
+        if (cs.position !== 'absolute' || !r.width || el.closest('[hidden]')) continue;
+        const host = el.closest(card);
+        if (!host) {
+          out.push(`${mark} "${el.textContent.trim()}" outside any ${card}`);
+          continue;
+        }
+        const c = host.getBoundingClientRect();
+        const x = r.left + r.width / 2;
+        const y = r.top + r.height / 2;
+        if (x < c.left - 0.5 || x > c.right + 0.5 || y < c.top - 0.5 || y > c.bottom + 0.5) {
+          const where = host.dataset.key ?? host.dataset.id ?? host.className;
+          out.push(`${mark} "${el.textContent.trim()}" at (${Math.round(x)}, ${Math.round(y)}) off its ${card} ${where} (${Math.round(c.left)}–${Math.round(c.right)}, ${Math.round(c.top)}–${Math.round(c.bottom)})`);
+        }
+      }
+    }
+    return out;
+  }, pairs);
+}
+
+/**
+ * Every control drawn under `scope` that the player can see is on screen and
+ * is what a tap at its middle reaches: nothing covers it. With `scroll` a
+ * control is first scrolled to, as a player scrolls a page; without it, it
+ * must be on screen as drawn (the game table's controls, never below the
+ * fold). Answers a line per control out of reach. The page is scrolled back.
+ */
+export function unreachable(page, scope = 'body', { scroll = true } = {}) {
+  return page.evaluate(([scope, scroll]) => {
+    const out = [];
+    const sel = 'button, a[href], input, select, textarea, [role="button"], [tabindex="0"]';
+    const start = [scrollX, scrollY];
+    for (const el of document.querySelector(scope)?.querySelectorAll(sel) ?? []) {
+      if (el.closest('[hidden], [inert], [aria-hidden="true"]')) continue;
+      const cs = getComputedStyle(el);
+      if (cs.visibility === 'hidden' || cs.display === 'none') continue;
+      let r = el.getBoundingClientRect();
+      if (r.width < 2 || r.height < 2) continue;
+      if (scroll) {
+        el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+        r = el.getBoundingClientRect();
+      }
+      const x = Math.min(Math.max(r.left + r.width / 2, 0), innerWidth - 1);
+      const y = Math.min(Math.max(r.top + r.height / 2, 0), innerHeight - 1);
+      const name = (el.getAttribute('aria-label') || el.textContent || el.dataset.act || el.tagName).trim().slice(0, 30);
+      if (r.bottom > innerHeight + 0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.left < -0.5) {
+        out.push(`"${name}" (${el.dataset.act ?? el.tagName}) off screen at ${Math.round(r.left)},${Math.round(r.top)}–${Math.round(r.right)},${Math.round(r.bottom)}`);
+        continue;
+      }
+      const hit = document.elementFromPoint(x, y);
+      // a hit on what holds the control is no cover (a disabled one lets taps through)
+      if (hit && !el.contains(hit) && !hit.contains(el)) {
+        const by = hit.closest('[id]')?.id || hit.className || hit.tagName;
+        out.push(`"${name}" (${el.dataset.act ?? el.tagName}) covered at ${Math.round(x)},${Math.round(y)} by ${by}`);
+      }
+    }
+    scrollTo(...start);
+    for (const s of document.querySelectorAll('*')) if (s.scrollTop && getComputedStyle(s).overflowY !== 'visible') s.scrollTop = 0;
+    return out;
+  }, [scope, scroll]);
+}
+
+/**
+ * Where keyboard focus rests: null when it is well placed, else why not.
+ * Focus is never on the page's body, and while a sheet is open it is inside
+ * the topmost open sheet's layer.
+ */
+export function misplacedFocus(page) {
+  return page.evaluate(() => {
+    const a = document.activeElement;
+    if (!a || a === document.body || a === document.documentElement) return 'focus on <body>';
+    const layers = [...document.querySelectorAll('.overlay')].filter((o) => o.querySelector('.sheet') && o.getBoundingClientRect().width > 0);
+    const top = layers.at(-1);
+    if (top && !top.contains(a)) return `focus on ${a.tagName} ${a.dataset.act ?? a.className} behind the open sheet`;
+    return null;
+  });
+}
