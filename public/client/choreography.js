@@ -447,6 +447,7 @@ export async function lastHitIn() {
   root.style.setProperty('--lx', innerWidth / 2 + 'px');
   root.style.setProperty('--ly', innerHeight / 2 + 'px');
   root.classList.add('last-hit');
+  S.slowMotion = true;
   L.end = `translate(${innerWidth / 2 - cx}px, ${innerHeight / 2 - cy}px) scale(${LAST_HIT.zoom})`;
   L.zoom = table.animate([{ transform: 'none' }, { transform: L.end }], {
     duration: LAST_HIT.inMs, easing: LAST_HIT.ease, fill: 'forwards',
@@ -477,12 +478,14 @@ export async function lastHitOut() {
   };
   if (!L?.on) {
     root.classList.remove('last-hit');
+    S.slowMotion = false;
     cancel();
     return;
   }
   FX.quake();
   await plain(LAST_HIT.quakeMs);
   root.classList.remove('last-hit');
+  S.slowMotion = false;
   if (table) {
     const back = table.animate([{ transform: L.end }, { transform: 'none' }], {
       duration: LAST_HIT.outMs, easing: LAST_HIT.ease, fill: 'forwards',

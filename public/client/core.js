@@ -192,6 +192,10 @@ export const S = {
   stats: { played: 0, skipped: 0, fast: 0, most: 0 },
   animated: false,
 
+  // choreography.js: the last hit's slow motion is on the page (set with its
+  // `last-hit` class); it outlives the visit, so a state after a leave ends it
+  slowMotion: false,
+
   // session.js: everything of one room visit, made whole on entering and dropped whole on leaving
   /** @type {RoomSession} */ session: freshSession(),
 

@@ -295,7 +295,7 @@ function visible() {
 }
 
 function lastHitRunning() {
-  return Boolean(S.session.lastHit) || Boolean(globalThis.document?.documentElement.classList.contains('last-hit'));
+  return Boolean(S.session.lastHit) || S.slowMotion;
 }
 
 /** The entries of `g` that are new since the state last applied. */

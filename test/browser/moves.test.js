@@ -53,6 +53,7 @@ function recordHooks(page) {
       lastHitOut: () => {
         __calls.push('lastHitOut');
         __tarn.session.lastHit = null;
+        __tarn.slowMotion = false;
         return Promise.resolve();
       },
       showBubble: (key) => __calls.push(`bubble:${JSON.stringify(key)}`),
@@ -416,6 +417,17 @@ test('a failing effect is logged and the queue goes on; a running last hit is al
   await until(() => page.evaluate(() => __tarn.seen === 3));
   assert.deepEqual(await calls(page), ['lastHitOut', 'render', 'effects:3:1']);
   assert.deepEqual(await page.evaluate(() => [__tarn.animated, __tarn.stats.skipped]), [false, 1]);
+
+  // slow motion still on screen from a visit already left (its lastHit went
+  // with the session): the state says so, and the queue ends it
+  await page.evaluate(() => {
+    __tarn.slowMotion = true;
+    window.__calls.length = 0;
+  });
+  await push('FAIL01', state(4));
+  await until(() => page.evaluate(() => __tarn.seen === 4));
+  assert.deepEqual(await calls(page), ['lastHitOut', 'render', 'effects:4:1']);
+  assert.equal(await page.evaluate(() => __tarn.slowMotion), false);
   await context.close();
 });
 
