@@ -4,9 +4,10 @@
 // per state field, an import graph without circles (modules, and folders
 // taken whole), and the wiring of the controls (every table of named actions
 // reaches the input listeners; every named control in the markup has a
-// handler). Prints one line per check and exits 1 when one fails.
+// handler), and each drawn mark's outline written in one module. Prints one
+// line per check and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|imports|wiring ...]
+//   node tools/check.js [types|owners|imports|wiring|marks ...]
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
@@ -163,7 +164,36 @@ export async function wiring() {
   return [...new Set(problems)];
 }
 
-const CHECKS = { types, owners, imports, wiring };
+// A run of SVG path data long enough to be a mark's outline, not a number.
+const PATH_DATA = /[MmLlHhVvCcSsQqTtAaZz\d.,\s-]{40,}/g;
+
+/**
+ * Each drawn mark's outline (SVG path data in a string) is written in one
+ * client module; another that shows the mark draws it through that module.
+ * @param {Map<string, string>} [sources] file → text (the client's files when left out)
+ */
+export function marks(sources) {
+  if (!sources) sources = new Map(jsFiles(PUBLIC, 'client').map((f) => [f, read(f)]));
+  const where = new Map();
+  for (const [file, src] of sources) {
+    for (const lit of src.matchAll(/'([^'\n]*)'/g)) {
+      for (const run of lit[1].matchAll(PATH_DATA)) {
+        const d = run[0].trim();
+        if (!/\d/.test(d) || !/[A-Za-z]/.test(d)) continue;
+        if (!where.has(d)) where.set(d, new Set());
+        where.get(d).add(file);
+      }
+    }
+  }
+  const pairs = new Map(); // the files that share outlines → the first shared one
+  for (const [d, files] of where) {
+    const key = [...files].sort().join(' and ');
+    if (files.size > 1 && !pairs.has(key)) pairs.set(key, d);
+  }
+  return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
+}
+
+const CHECKS = { types, owners, imports, wiring, marks };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);

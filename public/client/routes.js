@@ -8,7 +8,7 @@ import { PAGES, PAGE_PARTS } from './pagelist.js';
 import { hooks } from './hooks.js';
 import { socialSend } from './protocol.js';
 import { readLogin } from './auth.js';
-import { icon, scatter } from './faces.js';
+import { icon, scatter, discordMark } from './faces.js';
 import { settledIf } from './roots.js';
 import { need } from './parts.js';
 import { plainText } from './thai.js';
@@ -160,14 +160,6 @@ const GOOGLE_MARK =
   '<path fill="#FBBC05" d="M10.53 28.59c-.48-1.45-.76-2.99-.76-4.59s.27-3.14.76-4.59l-7.98-6.19C.92 16.46 0 20.12 0 24c0 3.88.92 7.54 2.56 10.78l7.97-6.19z"/>' +
   '<path fill="#34A853" d="M24 48c6.48 0 11.93-2.13 15.89-5.81l-7.73-6c-2.15 1.45-4.92 2.3-8.16 2.3-6.26 0-11.57-4.22-13.47-9.91l-7.98 6.19C6.51 42.62 14.62 48 24 48z"/>' +
   '</svg>';
-const DISCORD_MARK =
-  '<svg width="34" height="26" viewBox="0 0 127.14 96.36" aria-hidden="true"><path fill="#fff" d="' +
-  'M107.7 8.07A105.15 105.15 0 0 0 81.47 0a72.06 72.06 0 0 0-3.36 6.83 97.68 97.68 0 0 0-29.11 0A72.37 72.37 0 0 0 45.64 0 ' +
-  '105.89 105.89 0 0 0 19.39 8.09C2.79 32.65-1.71 56.6.54 80.21a105.73 105.73 0 0 0 32.17 16.15 77.7 77.7 0 0 0 6.89-11.11 ' +
-  '68.42 68.42 0 0 1-10.85-5.18c.91-.66 1.8-1.34 2.66-2a75.57 75.57 0 0 0 64.32 0c.87.71 1.76 1.39 2.66 2a68.68 68.68 0 0 1-10.87 ' +
-  '5.19 77 77 0 0 0 6.89 11.1 105.25 105.25 0 0 0 32.19-16.14c2.64-27.38-4.51-51.11-18.9-72.15ZM42.45 65.69C36.18 65.69 31 60 31 ' +
-  '53s5-12.74 11.43-12.74S54 46 53.89 53s-5.05 12.69-11.44 12.69Zm42.24 0C78.41 65.69 73.25 60 73.25 53s5-12.74 11.44-12.74S96.23 ' +
-  '46 96.12 53s-5.04 12.69-11.43 12.69Z"/></svg>';
 
 /** The sign-in window, for its own root while a sign-in is asked for and nobody is signed in (else empty). */
 export function signInModal() {
@@ -181,7 +173,7 @@ export function signInModal() {
     `<div class="sheet signin-ask" role="dialog" aria-label="${esc(tl('signInTitle'))}" data-act="stay">` +
     `<button class="icon signin-x" data-act="signInNo" aria-label="${esc(tl('close'))}">${icon('close')}</button>` +
     `<h2>${esc(t('signInTitle'))}</h2>` +
-    `<div class="signin-tiles">${tile('google', 'Google', GOOGLE_MARK)}${tile('discord', 'Discord', DISCORD_MARK)}</div>` +
+    `<div class="signin-tiles">${tile('google', 'Google', GOOGLE_MARK)}${tile('discord', 'Discord', discordMark(34, 26, '#fff'))}</div>` +
     `<p class="muted small">${esc(t('signInWhy'))}</p>` +
     '</div></div>'
   );

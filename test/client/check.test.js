@@ -2,7 +2,7 @@
 // folder a client module counts in.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { circles, layerOf } from '../../tools/check.js';
+import { circles, layerOf, marks } from '../../tools/check.js';
 
 const graph = (pairs) => {
   const g = new Map();
@@ -39,4 +39,20 @@ test('every control of the client is wired: its table reaches the input listener
 test('the client imports in no circle, among its modules or its folders taken whole', async () => {
   const { imports } = await import('../../tools/check.js');
   assert.deepEqual(imports(), []);
+});
+
+test('marks: an outline written in two modules is named once per pair; numbers and text are not outlines', () => {
+  const LOGO = 'M107.7 8.07A105.15 105.15 0 0 0 81.47 0a72.06 72.06 0 0 0-3.36 6.83Z';
+  const cases = [
+    { name: 'one module', files: { 'a.js': `const P = '${LOGO}';` }, want: 0 },
+    { name: 'two modules', files: { 'a.js': `const P = '${LOGO}';`, 'b.js': `x('<svg><path d="${LOGO}"/></svg>')` }, want: 1 },
+    { name: 'two outlines, one pair', files: { 'a.js': `'${LOGO}' + '${LOGO.slice(0, 40)} 1 2 3 4'`, 'b.js': `'${LOGO}' + '${LOGO.slice(0, 40)} 1 2 3 4'` }, want: 1 },
+    { name: 'the same sentence', files: { 'a.js': "t('Check your internet connection and try again.')", 'b.js': "t('Check your internet connection and try again.')" }, want: 0 },
+    { name: 'the same long number', files: { 'a.js': "'1234567890 1234567890 1234567890 1234567890'", 'b.js': "'1234567890 1234567890 1234567890 1234567890'" }, want: 0 },
+  ];
+  for (const c of cases) {
+    const got = marks(new Map(Object.entries(c.files)));
+    assert.equal(got.length, c.want, `${c.name}: ${got.join('; ')}`);
+  }
+  assert.deepEqual(marks(), [], 'the client draws each mark from one module');
 });

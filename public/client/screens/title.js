@@ -5,7 +5,7 @@ import { setView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { joinQueue, leaveQueue } from '../matchmaking.js';
-import { icon, scatter, doodles } from '../faces.js';
+import { icon, scatter, doodles, discordMark } from '../faces.js';
 import { soundToggle, settingsButton, tutorialButton } from '../routes.js';
 import { pageView } from './pages.js';
 import { note, clock, updating, updateBlocked } from '../notices.js';
@@ -46,15 +46,6 @@ const TUT_REWARD = 30;
 
 // ── Title screen ───────────────────────────────────────────────────────────
 
-const DISCORD_SMALL =
-  '<svg width="22" height="17" viewBox="0 0 127.14 96.36" aria-hidden="true"><path fill="currentColor" d="' +
-  'M107.7 8.07A105.15 105.15 0 0 0 81.47 0a72.06 72.06 0 0 0-3.36 6.83 97.68 97.68 0 0 0-29.11 0A72.37 72.37 0 0 0 45.64 0 ' +
-  '105.89 105.89 0 0 0 19.39 8.09C2.79 32.65-1.71 56.6.54 80.21a105.73 105.73 0 0 0 32.17 16.15 77.7 77.7 0 0 0 6.89-11.11 ' +
-  '68.42 68.42 0 0 1-10.85-5.18c.91-.66 1.8-1.34 2.66-2a75.57 75.57 0 0 0 64.32 0c.87.71 1.76 1.39 2.66 2a68.68 68.68 0 0 1-10.87 ' +
-  '5.19 77 77 0 0 0 6.89 11.1 105.25 105.25 0 0 0 32.19-16.14c2.64-27.38-4.51-51.11-18.9-72.15ZM42.45 65.69C36.18 65.69 31 60 31 ' +
-  '53s5-12.74 11.43-12.74S54 46 53.89 53s-5.05 12.69-11.44 12.69Zm42.24 0C78.41 65.69 73.25 60 73.25 53s5-12.74 11.44-12.74S96.23 ' +
-  '46 96.12 53s-5.04 12.69-11.43 12.69Z"/></svg>';
-
 /** Everything shown outside a room: the menu page the address names, else the title screen. */
 export function home() {
   const page = routePage();
@@ -63,7 +54,7 @@ export function home() {
   const searching = S.queue != null;
   const community = CONTACT
     ? `<a class="btn ghost small friends-btn discord-btn" href="${esc(CONTACT)}" target="_blank" rel="noopener">` +
-      `${DISCORD_SMALL}<span>${esc(t('joinDiscord'))}</span></a>`
+      `${discordMark(22, 17, 'currentColor')}<span>${esc(t('joinDiscord'))}</span></a>`
     : '';
   const rejoin =
     S.rejoin && !searching
