@@ -72,7 +72,8 @@ desktop-ninja: deps
 
 # The fast checks, in seconds and without a browser (they need the npm
 # install of `make deps`): the type check, one writer per state field, no
-# import circle among the client's modules or folders, the controls' wiring.
+# import circle among the client's modules or folders, the controls' wiring,
+# one path to each function (a hook or an import), one outline per mark.
 check:
 	@$(NODE) tools/check.js
 

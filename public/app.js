@@ -12,7 +12,7 @@ import { boot } from './client/boot.js';
 import { initMusic } from './client/music.js';
 import { startInput, addTables } from './client/input.js';
 import { SCREEN_ACTS, SCREEN_PICKS, SCREEN_FORMS, SCREEN_INPUTS } from './client/actions.js';
-import { startTimers, toast, turnBanner, interrupted, updateBlocked } from './client/notices.js';
+import { startTimers, interrupted } from './client/notices.js';
 import { startQueueWatch } from './client/matchmaking.js';
 import { startDesktop, updateForced } from './client/desktop.js';
 import { renderEmotes, invOpen, invClose, startEmotes, dropAvatarPick, dropInventory } from './client/account/inventory.js';
@@ -126,7 +126,7 @@ startSocialWatch();
 startNameAsk();
 
 setHooks({ render, renderLog, renderSending, glideHome, showReconnecting });
-setHooks({ toast, turnBanner, interrupted, updateBlocked });
+setHooks({ interrupted });
 setHooks({ updateForced });
 setHooks({ codeTag, loadedTag });
 setHooks({ connectSocial, syncStatus, showInvites });

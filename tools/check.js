@@ -4,10 +4,11 @@
 // per state field, an import graph without circles (modules, and folders
 // taken whole), and the wiring of the controls (every table of named actions
 // reaches the input listeners; every named control in the markup has a
-// handler), and each drawn mark's outline written in one module. Prints one
-// line per check and exits 1 when one fails.
+// handler), one path to each function (a hook or an import, never both), and
+// each drawn mark's outline written in one module. Prints one line per check
+// and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|imports|wiring|marks ...]
+//   node tools/check.js [types|owners|imports|wiring|hooks|marks ...]
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
@@ -164,6 +165,73 @@ export async function wiring() {
   return [...new Set(problems)];
 }
 
+/**
+ * The named imports of a module's source: local name → [specifier, exported name].
+ * @param {string} src
+ */
+function namedImports(src) {
+  const out = new Map();
+  for (const m of src.matchAll(/^import\s*\{([^}]*)\}\s*from\s*'([^']+)'/gm)) {
+    for (const part of m[1].split(',')) {
+      const [name, local] = part.trim().split(/\s+as\s+/);
+      if (name) out.set((local ?? name).trim(), [m[2], name.trim()]);
+    }
+  }
+  return out;
+}
+
+/**
+ * One path to each function: a hook is for a call upward, so a function that
+ * app.js wires as a hook and another module also imports directly is named
+ * when importing it would run up for none of the hook's callers (its module
+ * and its folder reach none of theirs): the hook only hides where it lives.
+ */
+export function hookPaths() {
+  const files = ['app.js', ...jsFiles(PUBLIC, 'client')];
+  const sources = new Map(files.map((f) => [f, read(f)]));
+  const { modules } = moduleGraph(PUBLIC, 'app.js');
+  const deps = (f) => {
+    const node = modules.get(f);
+    return [...(node?.statics ?? []), ...(node?.dynamics ?? [])].filter((d) => d.startsWith('client/'));
+  };
+  const folders = new Map(); // a folder taken whole → the folders it imports
+  for (const f of modules.keys()) {
+    if (!f.startsWith('client/')) continue;
+    if (!folders.has(layerOf(f))) folders.set(layerOf(f), new Set());
+    for (const d of deps(f)) folders.get(layerOf(f)).add(layerOf(d));
+  }
+  const reach = (start, next) => {
+    const seen = new Set([start]);
+    const todo = [start];
+    while (todo.length) for (const d of next(todo.pop())) if (!seen.has(d)) seen.add(d), todo.push(d);
+    return seen;
+  };
+  const appImports = namedImports(sources.get('app.js') ?? '');
+  const wired = new Map(); // "module#export" → hook name
+  for (const m of (sources.get('app.js') ?? '').matchAll(/\bsetHooks\(\{([^}]*)\}\)/g)) {
+    for (const entry of m[1].split(',')) {
+      const [hook, value] = entry.split(':').map((x) => x.trim());
+      const from = appImports.get(value ?? hook);
+      if (hook && from) wired.set(`${path.posix.normalize(from[0])}#${from[1]}`, hook);
+    }
+  }
+  const problems = [];
+  for (const [file, src] of sources) {
+    if (file === 'app.js') continue;
+    for (const [spec, name] of namedImports(src).values()) {
+      const target = path.posix.join(path.posix.dirname(file), spec);
+      const hook = wired.get(`${target}#${name}`);
+      if (hook == null) continue;
+      const callers = files.filter((f) => sources.get(f).includes(`hooks.${hook}(`));
+      const below = reach(target, deps);
+      const layers = reach(layerOf(target), (l) => folders.get(l) ?? []);
+      const upward = callers.some((c) => below.has(c) || layers.has(layerOf(c)));
+      if (!upward) problems.push(`${file} imports ${name} from ${target}, which app.js also wires as the hook ${hook} and no caller sits below: import it, and drop the hook`);
+    }
+  }
+  return problems;
+}
+
 // A run of SVG path data long enough to be a mark's outline, not a number.
 const PATH_DATA = /[MmLlHhVvCcSsQqTtAaZz\d.,\s-]{40,}/g;
 
@@ -193,7 +261,7 @@ export function marks(sources) {
   return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
 }
 
-const CHECKS = { types, owners, imports, wiring, marks };
+const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);

@@ -3,6 +3,7 @@
 import { S, store, serverUrl, tt, routePage } from './core.js';
 import { COSMETICS, cosmeticArt } from '../game/cosmetics.js';
 import { hooks } from './hooks.js';
+import { toast } from './notices.js';
 import { loginToken, readLogin, wearBack, setAccountDown } from './auth.js';
 
 const GUEST_NAME = /^Guest \d{4}$/;
@@ -96,7 +97,7 @@ export async function loadMe() {
       const n = await claimTutorial();
       if (n > 0) {
         const text = tt('rewardToast', n);
-        if (text) hooks.toast(text);
+        if (text) toast(text);
         if (!S.room) hooks.render();
       }
     }

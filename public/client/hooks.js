@@ -21,13 +21,10 @@ const DEFAULTS = Object.freeze({
   effects: none, // (fresh, g): after-effects on the new table
   dropEffects: none, // (): what the effects left on their layer goes (the room was left)
   interrupted: none, // (g, fresh): red alert when an attack closed an inspect view
-  turnBanner: none, // (text, mine)
   showBubble: none, // (key)
   syncChat: none, // (): the chat menu kept in step with S (the inventory changed what it holds)
-  toast: none, // (text)
   // friends, notices, account
   syncStatus: none,
-  updateBlocked: none,
   loadQuests: none,
   invClose: none,
   invOpen: none,

@@ -13,6 +13,7 @@ import { chatItem } from '../game/cosmetics.js';
 import { logLine } from '../i18n.js';
 import { refusalText } from './refusals.js';
 import { rewardCoins } from './api.js';
+import { toast, turnBanner, updateBlocked } from './notices.js';
 
 export const LOCK_MS = 4000;
 export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
@@ -193,12 +194,12 @@ const isIndex = (n) => Number.isInteger(n) && n >= 0;
 const ON = {
   error(m) {
     if (m.m === 'update coming') {
-      hooks.updateBlocked();
+      updateBlocked();
       return;
     }
     S.session.moved = false;
     if (S.sent !== false) unlock();
-    hooks.toast(refusalText(m.m));
+    toast(refusalText(m.m));
   },
   chat(m) {
     const key = isIndex(m.pid) ? m.pid : isIndex(m.seat) ? 's' + m.seat : null;
@@ -546,7 +547,7 @@ export function apply(m, fresh = []) {
   hooks.effects(fresh, g);
   if (opening) {
     const mine = g.turn === g.me;
-    hooks.turnBanner(mine ? t('yourTurn') : t('turnOf', nameOf(g.turn)), mine);
+    turnBanner(mine ? t('yourTurn') : t('turnOf', nameOf(g.turn)), mine);
   }
 }
 

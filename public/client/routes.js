@@ -6,6 +6,7 @@ import { S, t, tl, tt, esc, own, IS_APP, routePage } from './core.js';
 import { clearView } from './view.js';
 import { PAGES, PAGE_PARTS } from './pagelist.js';
 import { hooks } from './hooks.js';
+import { toast } from './notices.js';
 import { socialSend } from './protocol.js';
 import { readLogin } from './auth.js';
 import { icon, scatter, discordMark } from './faces.js';
@@ -54,7 +55,7 @@ export function applyRoute() {
 export function needPage(page) {
   const name = own(PAGE_PARTS, page);
   // a failed load leaves the note and says so; the next visit to the page tries again
-  if (name != null) need(name).catch(() => hooks.toast(t('loadFailed')));
+  if (name != null) need(name).catch(() => toast(t('loadFailed')));
 }
 
 /** The browser's Back and Forward: never out of a game; else one step and the route. */

@@ -24,7 +24,7 @@ test('setHooks refuses unknown names and values that are not functions, and chan
     [{ constructor: () => {} }, /no hook named constructor/],
     [JSON.parse('{"__proto__": 1}'), /no hook named __proto__/],
     [{ render: 'draw' }, /render is not a function/],
-    [{ toast: () => {}, nope: () => {} }, /no hook named nope/],
+    [{ showBubble: () => {}, nope: () => {} }, /no hook named nope/],
   ];
   for (const [fns, re] of bad) assert.throws(() => setHooks(fns), re, JSON.stringify(Object.keys(fns)));
   assert.deepEqual({ ...hooks }, before);
@@ -34,9 +34,9 @@ test('setHooks refuses unknown names and values that are not functions, and chan
   }, TypeError);
 
   const seen = [];
-  setHooks({ toast: (x) => seen.push(x) });
-  hooks.toast('hi');
+  setHooks({ showBubble: (x) => seen.push(x) });
+  hooks.showBubble('hi');
   assert.deepEqual(seen, ['hi']);
-  assert.ok(!unwiredHooks().includes('toast'));
+  assert.ok(!unwiredHooks().includes('showBubble'));
   assert.ok(unwiredHooks().includes('render'));
 });

@@ -36,11 +36,25 @@ function state(total, { turn = 1, me = 0, winner = null, pending = null, kind = 
   };
 }
 
-/** Records the presentation hooks in `window.__calls`; `animate` waits for `__go()` unless `__auto`. */
+/**
+ * Records the presentation hooks in `window.__calls`, and the toasts, turn
+ * banners and notes the queue shows itself; `animate` waits for `__go()`
+ * unless `__auto`.
+ */
 function recordHooks(page) {
   return page.evaluate(async () => {
     const { setHooks } = await import('/client/hooks.js');
     window.__calls = [];
+    // the toast and the banner are one element each whose text is replaced; a note is added whole
+    new MutationObserver((list) => {
+      for (const m of list) {
+        const el = /** @type {Element} */ (m.target);
+        const text = [...m.addedNodes].map((n) => n.textContent).join('');
+        if (el.id === 'toast' && text) __calls.push(`toast:${text}`);
+        else if (el.id === 'turnbar' && text) __calls.push(`banner:${text}:${el.classList.contains('is-you')}`);
+        else for (const n of m.addedNodes) if (n instanceof Element && n.matches('#notes, .note')) __calls.push(`note:${n.textContent}`);
+      }
+    }).observe(document.body, { childList: true, subtree: true });
     window.__held = [];
     window.__auto = false;
     window.__go = () => window.__held.splice(0).forEach((f) => f());
@@ -60,9 +74,6 @@ function recordHooks(page) {
       loadQuests: () => __calls.push('loadQuests'),
       render: () => __calls.push('render'),
       effects: (fresh, g) => __calls.push(`effects:${g ? g.logTotal : '-'}:${fresh.length}`),
-      turnBanner: (text, mine) => __calls.push(`banner:${text}:${mine}`),
-      toast: (text) => __calls.push(`toast:${text}`),
-      updateBlocked: () => __calls.push('updateBlocked'),
       interrupted: () => __calls.push('interrupted'),
     });
   });
@@ -120,7 +131,7 @@ test('a move locks until a larger logTotal, an error, a new open of the socket, 
   // sentence of the server's as it comes; `update coming` unlocks nothing
   assert.equal((await move())[0], 6);
   await push('LOCK01', { t: 'error', m: 'update coming' });
-  await until(async () => (await calls(page)).includes('updateBlocked'));
+  await until(async () => (await calls(page)).includes('note:An update is about to go live. New games open again in a few minutes.'));
   assert.equal(await sent(page), 6);
   await push('LOCK01', { t: 'error', m: 'not your turn' });
   await until(async () => (await sent(page)) === false);
@@ -303,13 +314,11 @@ test('a whole game against bots, played through the socket to its end', async ()
     const { botAction } = await import('/game/bot.js');
     const { send } = await import('/client/protocol.js');
     window.__moves = 0;
-    window.__toasts = [];
     setHooks({
       // the state queue alone: no table is drawn, so nothing is animated
       animate: () => Promise.resolve(),
       lastHitOut: () => Promise.resolve(),
       effects: () => {},
-      toast: (m) => __toasts.push(m),
       render: () =>
         setTimeout(() => {
           const g = __tarn.msg?.game;

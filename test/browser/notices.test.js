@@ -11,14 +11,14 @@ async function paused(opts = {}) {
   return p;
 }
 
-test('the hooks are wired to the notices', async () => {
+test('the alert hook is wired to the notices; the toast, the banner and the notes are imported, not hooks', async () => {
   const { page, context } = await standIn.open({});
   const same = await page.evaluate(async () => {
     const { hooks } = await import('/client/hooks.js');
     const n = await import('/client/notices.js');
-    return ['toast', 'turnBanner', 'interrupted', 'updateBlocked'].map((k) => hooks[k] === n[k]);
+    return [hooks.interrupted === n.interrupted, ...['toast', 'turnBanner', 'updateBlocked'].map((k) => Object.hasOwn(hooks, k))];
   });
-  assert.deepEqual(same, [true, true, true, true]);
+  assert.deepEqual(same, [true, false, false, false]);
   await context.close();
 });
 

@@ -56,3 +56,8 @@ test('marks: an outline written in two modules is named once per pair; numbers a
   }
   assert.deepEqual(marks(), [], 'the client draws each mark from one module');
 });
+
+test('a function has one path: none is wired as a hook that no caller needs and imported directly besides', async () => {
+  const { hookPaths } = await import('../../tools/check.js');
+  assert.deepEqual(hookPaths(), []);
+});

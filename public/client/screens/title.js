@@ -8,7 +8,7 @@ import { joinQueue, leaveQueue } from '../matchmaking.js';
 import { icon, scatter, doodles, discordMark } from '../faces.js';
 import { soundToggle, settingsButton, tutorialButton } from '../routes.js';
 import { pageView } from './pages.js';
-import { note, clock, updating, updateBlocked } from '../notices.js';
+import { note, toast, clock, updating, updateBlocked } from '../notices.js';
 import { enter } from '../input.js';
 import { TEAM_FORMATS, partyFits } from '../../game/engine.js';
 import { CONTACT } from '../../legal.js';
@@ -336,7 +336,7 @@ export function openTutorial() {
     () => {
       S.tutWait = false;
       redrawButtons();
-      hooks.toast(t('loadFailed'));
+      toast(t('loadFailed'));
     },
   );
 }
