@@ -95,16 +95,8 @@ const PARTS = {
       need('card'),
     ]);
     addTables(tablesOf({ shop, decks, profile, friends, questspage: quests }));
-    return {
-      shopSheet: shop.shopSheet,
-      decksSheet: decks.decksSheet,
-      deckEditor: decks.deckEditor,
-      profileSheet: profile.profileSheet,
-      friendsSheet: friends.friendsSheet,
-      questsPage: quests.questsPage,
-      dropDeckEdit: decks.dropDeckEdit,
-      dropShowcaseEdit: profile.dropShowcaseEdit,
-    };
+    // the modules whole: a page's row in PAGE_VIEWS (screens/pages.js) names what it draws
+    return { shop, decks, profile, friends, quests };
   },
 };
 
@@ -140,15 +132,15 @@ setHooks({
   pageLeft: (page) => {
     dropProfileEdit();
     // the account pages' editors open only once their part is there
-    part('pages')?.dropShowcaseEdit();
-    if (page !== 'decks') part('pages')?.dropDeckEdit();
+    part('pages')?.profile.dropShowcaseEdit();
+    if (page !== 'decks') part('pages')?.decks.dropDeckEdit();
     dropAvatarPick();
     dropFriendCard();
   },
   signedOut: () => {
     dropSocial();
     forgetAccount();
-    part('pages')?.dropDeckEdit();
+    part('pages')?.decks.dropDeckEdit();
     dropInventory();
   },
   closed: foldDelete,

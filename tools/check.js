@@ -2,11 +2,11 @@
 // The fast checks of the client's rules, in seconds and without a browser
 // (`make check`, which `make test` runs first): the type check, one writer
 // per state field, an import graph without circles (modules, and folders
-// taken whole), and the wiring of the controls (every table of named actions
+// taken whole), the wiring of the controls (every table of named actions
 // reaches the input listeners; every named control in the markup has a
-// handler), one path to each function (a hook or an import, never both), and
-// each drawn mark's outline written in one module. Prints one line per check
-// and exits 1 when one fails.
+// handler; every menu page has its drawing row), one path to each function
+// (a hook or an import, never both), and each drawn mark's outline written in
+// one module. Prints one line per check and exits 1 when one fails.
 //
 //   node tools/check.js [types|owners|imports|wiring|hooks|marks ...]
 import { spawn } from 'node:child_process';
@@ -162,6 +162,11 @@ export async function wiring() {
       if (!names.has(m[1]) && !NO_HANDLER.has(m[1])) problems.push(`${file}: data-act="${m[1]}" has no handler`);
     }
   }
+  // a menu page is one row of PAGE_LIST (its path, its part) and one of PAGE_VIEWS (its drawing)
+  const { PAGE_LIST } = await import(pathToFileURL(path.join(PUBLIC, 'client/pagelist.js')).href);
+  const { PAGE_VIEWS } = await import(pathToFileURL(path.join(PUBLIC, 'client/screens/pages.js')).href);
+  for (const page of Object.keys(PAGE_LIST)) if (!Object.hasOwn(PAGE_VIEWS, page)) problems.push(`the menu page ${page} has no row in PAGE_VIEWS (screens/pages.js)`);
+  for (const page of Object.keys(PAGE_VIEWS)) if (!Object.hasOwn(PAGE_LIST, page)) problems.push(`PAGE_VIEWS draws ${page}, which PAGE_LIST (pagelist.js) does not name`);
   return [...new Set(problems)];
 }
 

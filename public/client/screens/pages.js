@@ -20,11 +20,11 @@ export const PAGE_VIEWS = {
   privacy: { draw: legalPage, open: true },
   terms: { draw: legalPage, open: true },
   inventory: { draw: () => '' }, // the inventory draws itself into its own root
-  shop: { draw: (_, pages) => pages.shopSheet() },
-  decks: { draw: (_, pages) => (S.deckEdit ? pages.deckEditor() : pages.decksSheet()) },
-  profile: { draw: (_, pages) => pages.profileSheet() },
-  friends: { draw: (_, pages) => pages.friendsSheet() },
-  quests: { draw: (_, pages) => pages.questsPage() },
+  shop: { draw: (_, pages) => pages.shop.shopSheet() },
+  decks: { draw: (_, pages) => (S.deckEdit ? pages.decks.deckEditor() : pages.decks.decksSheet()) },
+  profile: { draw: (_, pages) => pages.profile.profileSheet() },
+  friends: { draw: (_, pages) => pages.friends.friendsSheet() },
+  quests: { draw: (_, pages) => pages.quests.questsPage() },
 };
 
 /** The HTML of a menu page (drawn by the title screen while no search runs). */
