@@ -16,7 +16,7 @@ constexpr double kDelay = 2048, kPadding = 1024, kLength = 1329152;
 
 const char* const kDecode = R"((async () => {
   const { gaplessTag, loopPoints, MUSIC_FILE } = await import('/client/music.js');
-  const bytes = await (await fetch('/' + MUSIC_FILE)).arrayBuffer();
+  const bytes = await (await fetch(MUSIC_FILE)).arrayBuffer();
   const ctx = new AudioContext();
   const track = await new Promise((ok, fail) => ctx.decodeAudioData(bytes.slice(0), ok, fail));
   const loop = loopPoints(bytes, track.duration);
