@@ -3,6 +3,7 @@
 // the screen that draws the box: each screen exports its `PICKS` (list box
 // kind to handler), listed in actions.js and merged here once by input.js.
 import { S, esc, own } from './core.js';
+import { plainText } from './thai.js';
 import { hooks } from './hooks.js';
 
 /**
@@ -16,11 +17,11 @@ export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}
   const cur = opts.find((o) => o.on) ?? opts.find((o) => String(o.v) === String(value ?? '')) ?? opts[0];
   const seatAttr = seat != null ? ` data-seat="${esc(seat)}"` : '';
   // the button's name carries the chosen option too, or a screen reader hears only the label
-  const named = label ? `${label}: ${cur?.label ?? ''}` : (cur?.label ?? '');
+  const named = plainText(label ? `${label}: ${cur?.label ?? ''}` : (cur?.label ?? ''));
   let list = '';
   if (open) {
     list =
-      `<div class="dd-list" role="listbox" aria-label="${esc(label)}">` +
+      `<div class="dd-list" role="listbox" aria-label="${esc(plainText(label))}">` +
       opts
         .map(
           (o) =>

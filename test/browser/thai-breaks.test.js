@@ -6,6 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
+import { unpassed } from './thai-marks.js';
 import { thaiTexts } from '../texts/thai-texts.js';
 import { THAI_WORDS } from '../../public/client/thai.js';
 
@@ -91,36 +92,6 @@ test('chromium breaks no Thai text of the tables inside a game word or between a
     await context.close();
   }
 });
-
-/**
- * Visible Thai text nodes of the page where two letters stand side by side with
- * no mark of the pass between them, and titles and labels that carry its marks.
- */
-function unpassed(page) {
-  return page.evaluate(() => {
-    const LETTER = /[\u0E01-\u0E30\u0E32\u0E40-\u0E46]/;
-    const out = [];
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-      const el = n.parentElement;
-      if (!el || el.closest('script, style, template') || el.getClientRects().length === 0) continue;
-      const s = n.nodeValue;
-      for (let i = 1; i < s.length; i++) {
-        if (LETTER.test(s[i]) && /[\u0E00-\u0E7F]/.test(s[i - 1])) {
-          out.push(`${el.tagName.toLowerCase()}.${String(el.className).split(' ')[0]}: ${s.trim()}`);
-          break;
-        }
-      }
-    }
-    // titles and labels never wrap: they carry none of the pass's marks
-    for (const el of document.body.querySelectorAll('[title], [aria-label], [placeholder]')) {
-      for (const a of ['title', 'aria-label', 'placeholder']) {
-        if (/[\u2060\u200b]/.test(el.getAttribute(a) ?? '')) out.push(`${el.tagName.toLowerCase()}[${a}]: ${el.getAttribute(a)}`);
-      }
-    }
-    return out;
-  });
-}
 
 test('the pages a reader read draw their Thai through the pass: legal pages, What’s new, the handbook', async () => {
   const { page, context } = await standIn.open({ storage: { 'tw.lang': 'th', 'tw.seenVersion': '0.0.1' } });

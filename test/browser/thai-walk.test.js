@@ -5,6 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
+import { unpassed } from './thai-marks.js';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
 import { BOT_NAMES } from '../../public/game/bot.js';
 import { FREE_EMOTES } from '../../public/game/cosmetics.js';
@@ -20,7 +21,7 @@ const KEEP = new Map([
   ['Tarn', 'the game’s name'], ['Wick', 'the game’s name'],
   // outside the card face, card and event names stay English: the printed cards carry them
   ...[...Object.values(CARDS), ...Object.values(EVENTS)]
-    .flatMap((c) => String(c.name).split(/[^A-Za-z’']+/))
+    .flatMap((c) => String(c.name).split(/[^A-Za-z’']+/).map((w) => w.replace(/[’']s$/, '')))
     .filter((w) => w.length > 1)
     .map((w) => [w, 'a card or event name']),
   // game terms kept in English by the text rules
@@ -216,6 +217,22 @@ async function walk(page, check) {
   await page.click('[data-act="questTab"][data-tab="ach"]');
   await page.waitForSelector('.ach-grid');
   await check('achievements', await seen(page));
+  // each tab of the shop
+  await page_(page, 'shop', '.shop-sheet');
+  for (const tab of await page.$$eval('.shop-tabs [data-act="shopTab"]', (bs) => bs.map((b) => b.dataset.tab))) {
+    await page.click(`.shop-tabs [data-tab="${tab}"]`);
+    await page.waitForSelector(`.shop-tabs [data-tab="${tab}"].on`);
+    await check(`shop ${tab}`, await seen(page));
+  }
+  // Settings and its handbook, over the title
+  await page.evaluate(async () => (await import('/client/routes.js')).go(''));
+  await page.waitForSelector('.title .title-main');
+  await page.click('[data-act="settings"]');
+  await page.waitForSelector('.sheet.set-sheet');
+  await check('settings', await seen(page));
+  await page.click('#settings [data-act="bookOpen"]');
+  await page.waitForSelector('#settings .book');
+  await check('handbook', await seen(page));
 }
 
 test('Thai: every screen speaks Thai, but for names that stay Latin', async () => {
@@ -223,9 +240,11 @@ test('Thai: every screen speaks Thai, but for names that stay Latin', async () =
   try {
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'th');
     const found = [];
-    await walk(page, (name, items) => {
+    await walk(page, async (name, items) => {
       assert.ok(items.some(({ text }) => THAI.test(text)), `${name}: no Thai at all`);
       for (const b of englishLeft(items)) found.push(`${name}: “${b.word}” in ${b.where}: ${b.text}`);
+      // drawn Thai went through the line-break pass; titles and labels carry none of its marks
+      for (const b of await unpassed(page)) found.push(`${name}: ${b}`);
     });
     assert.deepEqual([...new Set(found)], []);
     assert.deepEqual(errors, []);

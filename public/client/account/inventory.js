@@ -2,6 +2,7 @@
 // (avatar and name). Both draw into their own root (#emotes-screen), so game
 // updates never close them: a page of its own outside a room, a dialog inside.
 import { S, t, tl, esc, own } from '../core.js';
+import { plainText } from '../thai.js';
 import { hooks } from '../hooks.js';
 import { send } from '../protocol.js';
 import { ROOTS } from '../roots.js';
@@ -44,7 +45,7 @@ export function phraseText(id) {
 /** One choosable tile. */
 export function pickTile(act, id, label, art, on) {
   return (
-    `<button class="emote-tile${on ? ' on' : ''}" data-act="${act}" data-id="${esc(id)}" aria-label="${esc(label)}" aria-pressed="${Boolean(on)}" title="${esc(label)}">` +
+    `<button class="emote-tile${on ? ' on' : ''}" data-act="${act}" data-id="${esc(id)}" aria-label="${esc(plainText(label))}" aria-pressed="${Boolean(on)}" title="${esc(plainText(label))}">` +
     `${art}</button>`
   );
 }

@@ -4,6 +4,7 @@
 // place while picking (no redraw, no scroll jump); the showcase itself
 // changes only once the server has it.
 import { S, t, tl, esc, own } from '../core.js';
+import { plainText } from '../thai.js';
 import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { toast } from '../notices.js';
@@ -48,7 +49,7 @@ function youPanel(me) {
   } else if (provider) {
     rows.push(`<li><span>${esc(t('signedInWith'))}</span><b>${esc(providerName(provider))}</b></li>`);
   }
-  const edit = esc(t('editName'));
+  const edit = esc(tl('editName'));
   const deleting = S.profileEdit?.deleting
     ? '<form class="delete-box" data-form="delete">' +
       `<p class="danger-text small">${esc(t('deleteWarn'))}</p>` +
@@ -124,7 +125,7 @@ function achPanel(me) {
   const rows = achievements(me);
   const done = rows.filter((a) => a.done).length;
   const badge = (a) =>
-    `<span class="ach-badge${a.done ? ' on' : ''}" data-id="${esc(a.id)}" title="${esc(`${a.name}: ${a.how}`)}">` +
+    `<span class="ach-badge${a.done ? ' on' : ''}" data-id="${esc(a.id)}" title="${esc(plainText(`${a.name}: ${a.how}`))}">` +
     `<img src="${achPic(a.id)}" alt=""><span>${esc(a.name)}</span></span>`;
   return (
     '<section class="profile-panel profile-ach">' +

@@ -4,6 +4,7 @@
 // and install offer. The sheet lives in #settings, outside #app: the table is
 // rebuilt on every update, which would drop a slider mid-drag.
 import { S, t, tl, esc, own, store, applyFx, fxOn, IS_APP, drawnText } from '../core.js';
+import { plainText } from '../thai.js';
 import { hooks } from '../hooks.js';
 import { ROOTS } from '../roots.js';
 import { toast, note, clearNotes } from '../notices.js';
@@ -29,7 +30,7 @@ const crystalImg = (cls = 'ico crystal') => `<img class="${cls}" src="/currency/
 function slider(kind, label, value) {
   return (
     `<div class="set-row"><span>${esc(label)}</span><span class="set-slider">` +
-    `<input type="range" min="0" max="100" step="${VOL_STEP}" value="${value}" data-vol="${kind}" aria-label="${esc(label)}">` +
+    `<input type="range" min="0" max="100" step="${VOL_STEP}" value="${value}" data-vol="${kind}" aria-label="${esc(plainText(label))}">` +
     `<output>${value}%</output></span></div>`
   );
 }

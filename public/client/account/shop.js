@@ -2,6 +2,7 @@
 // two-tap purchase on the button itself. The game server checks every
 // purchase against the price the player saw; the page only shows and asks.
 import { S, t, tl, esc, own, drawnText } from '../core.js';
+import { plainText } from '../thai.js';
 import { hooks } from '../hooks.js';
 import { buy, buySlot, loadMe } from '../api.js';
 import { toast } from '../notices.js';
@@ -173,7 +174,7 @@ export function shopDetail(key) {
   const art = itemKind(key) === 'card' ? cardFace(key, 'shop-face') : pictureOf(key, 'big');
   return (
     '<div class="overlay shop-detail-wrap settled" data-act="shopBack">' +
-    `<div class="sheet shop-detail" role="dialog" aria-label="${esc(itemName(key))}" data-act="stay">` +
+    `<div class="sheet shop-detail" role="dialog" aria-label="${esc(plainText(itemName(key)))}" data-act="stay">` +
     art +
     (owns(key) ? '' : shopTag(offerOf(key))) +
     `<p class="muted small type-line">${esc(typeLine(key))}</p>` +
@@ -262,7 +263,7 @@ export function shopSheet() {
     const kind = itemKind(top);
     const art =
       kind === 'card'
-        ? `<button class="shop-card" data-act="zoom" data-key="${esc(top)}"><img src="/cards/big/${esc(top)}.webp" alt="${esc(itemName(top))}"></button>`
+        ? `<button class="shop-card" data-act="zoom" data-key="${esc(top)}"><img src="/cards/big/${esc(top)}.webp" alt="${esc(plainText(itemName(top)))}"></button>`
         : pictureOf(top, 'big');
     feat =
       '<section class="shop-top">' +

@@ -3,6 +3,7 @@
 // what the server sends travels: stats, owned card keys, the showcase and
 // the ids of earned achievements (an older server sends none).
 import { S, t, tl, esc, own } from '../core.js';
+import { plainText } from '../thai.js';
 import { hooks } from '../hooks.js';
 import { nameOf } from '../moves.js';
 import { avatar } from '../faces.js';
@@ -90,7 +91,7 @@ export function achBadges(got) {
   const shown = S.ui.achOpen ? rows : rows.slice(0, ACH_FOLDED);
   const left = rows.length - shown.length;
   const badge = (r) =>
-    `<span class="ach-badge${r.on ? ' on' : ''}" data-id="${esc(r.id)}" title="${esc(`${r.name}: ${r.how}`)}">` +
+    `<span class="ach-badge${r.on ? ' on' : ''}" data-id="${esc(r.id)}" title="${esc(plainText(`${r.name}: ${r.how}`))}">` +
     `<img src="${achPic(r.id)}" alt=""><span>${esc(r.name)}</span></span>`;
   const more = left > 0 ? `<button class="ach-badge more" data-act="achMore">${esc(t('andMore', left))}</button>` : '';
   return (

@@ -3,6 +3,7 @@
 // prompt, the shed picker and the results. Each is part of the table's
 // markup, so the keyed patch keeps it untouched while its markup holds.
 import { S, t, tl, esc, own, fxOn } from '../core.js';
+import { plainText } from '../thai.js';
 import { nameOf, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
@@ -212,7 +213,7 @@ export function prompt(g, _m) {
   }
   return (
     '<div class="overlay danger-bg">' +
-    `<div class="sheet prompt" role="alertdialog" aria-label="${esc(title)}">` +
+    `<div class="sheet prompt" role="alertdialog" aria-label="${esc(plainText(title))}">` +
     `<h2>${esc(title)}</h2>` +
     `<div class="duel">${duel}</div>` +
     body +
@@ -227,7 +228,7 @@ export function shedSheet(me) {
   const cards = hand
     .map(
       (c) =>
-        `<button class="card-btn" data-act="shed" data-id="${esc(c.id)}" aria-label="${esc(`${t('discardCard')}: ${cardName(c.key)}`)}">` +
+        `<button class="card-btn" data-act="shed" data-id="${esc(c.id)}" aria-label="${esc(`${tl('discardCard')}: ${cardName(c.key)}`)}">` +
         `<img class="card-img" src="${esc(card(c.key))}" alt=""></button>`,
     )
     .join('');
@@ -343,7 +344,7 @@ export function winner(g, m) {
   }
   actions += `<button class="btn ghost" data-act="leave">${esc(t('leave'))}</button>`;
   const W = g.winner != null ? g.winner : order[0];
-  const chat = esc(t('chat'));
+  const chat = esc(tl('chat'));
   const sheetCls = ['sheet', 'results'];
   if (won) sheetCls.push('won');
   if (fx) sheetCls.push('win-in');
@@ -352,8 +353,8 @@ export function winner(g, m) {
   if (fx) listCls.push('rows-in');
   return (
     `<div class="overlay${S.session.reward || !first ? ' settled' : ''}">` +
-    `<div class="${sheetCls.join(' ')}" style="--pace:${pace}" role="dialog" aria-label="${esc(title)}">` +
-    `<button class="results-chat" data-act="chat" title="${chat}" aria-label="${chat}">${icon('chat')}<span>${chat}</span></button>` +
+    `<div class="${sheetCls.join(' ')}" style="--pace:${pace}" role="dialog" aria-label="${esc(plainText(title))}">` +
+    `<button class="results-chat" data-act="chat" title="${chat}" aria-label="${chat}">${icon('chat')}<span>${esc(t('chat'))}</span></button>` +
     '<div class="results-hero">' +
     doodles(HERO) +
     `<div class="results-av">${avatar(nameOf(W), 104, m?.table?.[W]?.card?.avatar)}</div>` +
@@ -393,7 +394,7 @@ export function awardBadge(g, pid) {
   const name = own(t('awards') ?? {}, a.id) ?? '';
   // the delay follows the clock: `data-clock` keeps it out of the dialog's identity
   return (
-    `<span class="award${land}" data-clock style="--d:${delay.toFixed(2)}s" title="${esc(typeof how === 'function' ? how(a.n) : '')}">` +
+    `<span class="award${land}" data-clock style="--d:${delay.toFixed(2)}s" title="${esc(typeof how === 'function' ? plainText(how(a.n)) : '')}">` +
     awardPic(a.id) +
     `<b>${esc(name)}</b></span>`
   );

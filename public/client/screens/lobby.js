@@ -2,6 +2,7 @@
 // matched room's deck vote. Every setting is a request over the room socket;
 // the lobby only draws the state that comes back.
 import { S, t, esc, own, IS_APP } from '../core.js';
+import { plainText } from '../thai.js';
 import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { send, socialSend } from '../protocol.js';
@@ -107,7 +108,7 @@ function chip(act, attrs, label, on, disabled) {
 
 function group(label, chips, extra = '') {
   return (
-    `<div class="room-sizes" role="group" aria-label="${esc(label)}"><h4>${esc(label)}</h4>` +
+    `<div class="room-sizes" role="group" aria-label="${esc(plainText(label))}"><h4>${esc(label)}</h4>` +
     `<div class="size-chips${extra}">${chips}</div></div>`
   );
 }

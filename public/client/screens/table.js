@@ -118,10 +118,10 @@ export function banner(g) {
 /** A seat's hand and field face up (the tutorial's open-handed bot). */
 export function openZones({ hand, field }) {
   const keys = Array.isArray(hand) ? hand.filter((k) => typeof k === 'string') : [];
-  const handLabel = `${t('hand')}: ${keys.length ? keys.map(cardName).join(', ') : 0}`;
+  const handLabel = `${tl('hand')}: ${keys.length ? keys.map(cardName).join(', ') : 0}`;
   const cards = keys.map((k) => `<i style="background-image:url(${esc(card(k))})"></i>`).join('');
   const f = typeof field === 'string' ? field : null;
-  const fieldLabel = `${t('field')}: ${f ? cardName(f) : 0}`;
+  const fieldLabel = `${tl('field')}: ${f ? cardName(f) : 0}`;
   const fieldEl = f
     ? `<span class="field-back set open" style="background-image:url(${esc(card(f))})" title="${esc(cardName(f))}" role="img" aria-label="${esc(fieldLabel)}"></span>`
     : `<span class="field-back" role="img" aria-label="${esc(fieldLabel)}"></span>`;
@@ -139,7 +139,7 @@ function zones(g, P, valid) {
   if (shown) return openZones(shown);
   const back = esc(backOf(P.i));
   const n = typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
-  const handLabel = `${t('hand')}: ${t('cards', n)}`;
+  const handLabel = `${tl('hand')}: ${tl('cards', n)}`;
   const backs =
     `<span class="backs" style="--card-back:url(${back})" title="${esc(tl('hand'))}" role="img" aria-label="${esc(handLabel)}">` +
     (n > 0 ? '<i></i>'.repeat(n) : '<em>0</em>') +
@@ -255,7 +255,7 @@ function header(g, myTurn) {
     (ph) => `<li data-ph="${ph}"${ph === shown ? ' class="on"' : ''}>${esc(t('phaseNames')?.[ph] ?? ph)}</li>`,
   ).join('');
   const tut = S.tut != null;
-  const chatLabel = esc(t('chat'));
+  const chatLabel = esc(tl('chat'));
   const chat = tut
     ? '<span class="icon tut-gap"></span>'
     : `<button class="icon" data-act="chat" aria-expanded="${S.session.chatOpen}" title="${chatLabel}" aria-label="${chatLabel}">${icon('chat')}</button>`;
@@ -265,7 +265,7 @@ function header(g, myTurn) {
   if (tut) leave = '<span class="icon tut-gap"></span>';
   else {
     const armed = S.session.leaveArmed;
-    const label = esc(t(armed ? 'leaveSure' : 'leave2'));
+    const label = esc(tl(armed ? 'leaveSure' : 'leave2'));
     leave =
       `<button class="icon leave${armed ? ' armed' : ''}" data-act="leaveGame" title="${label}" aria-label="${label}">` +
       icon(armed ? 'leaveRed' : 'leave') +
@@ -291,7 +291,7 @@ function center(g, myTurn) {
   const reveal = g.event === 'revelation';
   const deckPic = next
     ? `<button class="card-btn" data-act="zoom" data-key="${esc(next)}" title="${esc(tl('nextDraw'))}">` +
-      `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${t('nextDraw')}: ${cardName(next)}`)}"></button>`
+      `<img class="card-img" src="${esc(card(next))}" alt="${esc(`${tl('nextDraw')}: ${cardName(next)}`)}"></button>`
     : `<img class="card-img" src="${esc(ownBack() || BACK)}" alt="">`;
   const deckCls = ['pile'];
   if (reveal) deckCls.push('reveal');

@@ -1,6 +1,7 @@
 // The title screen, the play menu, the multiplayer mode window and the
 // matchmaking search with its own socket.
 import { S, t, tl, tt, esc, own, store, roomCode, routePage, IS_APP } from '../core.js';
+import { plainText } from '../thai.js';
 import { setView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
@@ -124,7 +125,7 @@ export function playSheet() {
     : '<div class="play-tut"><span class="play-tut-icon" aria-hidden="true">★</span>' +
       `<div class="play-tut-copy"><b>${esc(tt('newHere'))}</b><span>${esc(tt('newHereText'))}</span></div>` +
       '<div class="play-tut-stub">' +
-      `<span class="tut-prize play-tut-prize" title="${esc(tt('rewardFor', TUT_REWARD))}">` +
+      `<span class="tut-prize play-tut-prize" title="${esc(plainText(tt('rewardFor', TUT_REWARD)))}">` +
       `<img src="/currency/crystal.webp" width="16" height="16" alt="">+${TUT_REWARD}</span>` +
       `${tutorialButton('btn small play-tut-go')}</div></div>`;
   const code = S.joinCode ?? '';

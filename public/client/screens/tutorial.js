@@ -3,6 +3,7 @@
 // lets only the asked move through, the glow on what to tap next, and the
 // finish screen with its one-time reward.
 import { S, tt, esc, store, preloadArt, wait } from '../core.js';
+import { plainText } from '../thai.js';
 import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { onMessage, inbox } from '../moves.js';
@@ -306,7 +307,7 @@ function skipQuestion() {
   const line = tutReward() === 'got' ? `<p>${esc(tt('skipReplay'))}</p>` : `<p><b>${esc(tt('skipReward'))}</b></p>`;
   return (
     '<div class="overlay" data-act="tutStay">' +
-    `<div class="sheet tut-skip" role="alertdialog" aria-label="${esc(tt('skipTitle'))}" data-act="stay">` +
+    `<div class="sheet tut-skip" role="alertdialog" aria-label="${esc(plainText(tt('skipTitle')))}" data-act="stay">` +
     `<h2>${esc(tt('skipTitle'))}</h2>${line}` +
     `<div class="row"><button class="btn primary" data-act="tutStay">${esc(tt('keepPlaying'))}</button>` +
     `<button class="btn ghost" data-act="leave">${esc(tt('skipYes'))}</button></div>` +
@@ -333,8 +334,8 @@ function finishScreen(done) {
   const settled = settledIf('#tut .tut-ready');
   return (
     `<div class="overlay${settled}">` +
-    `<div class="sheet tut-ready" role="dialog" aria-label="${esc(tt('readyTitle'))}" data-act="stay">` +
-    `<div class="tut-fan" role="img" aria-label="${esc(`${tt('learned')}: ${names}`)}">${fan}</div>` +
+    `<div class="sheet tut-ready" role="dialog" aria-label="${esc(plainText(tt('readyTitle')))}" data-act="stay">` +
+    `<div class="tut-fan" role="img" aria-label="${esc(plainText(`${tt('learned')}: ${names}`))}">${fan}</div>` +
     `<h2>${esc(tt('readyTitle'))}</h2><p>${esc(tt('readyText'))}</p>` +
     reward +
     `<div class="row"><button class="btn primary" data-act="tutPlay">${esc(tt('playNow'))}</button>` +
@@ -362,7 +363,7 @@ export function tutIntro() {
   } else note = esc(tt(S.me ? 'rewardOnce' : 'rewardSignIn'));
   return (
     '<div class="overlay" data-act="tutIntroClose">' +
-    `<div class="sheet tut-invite" role="dialog" aria-label="${esc(tt('tutorial'))}" data-act="stay">` +
+    `<div class="sheet tut-invite" role="dialog" aria-label="${esc(plainText(tt('tutorial')))}" data-act="stay">` +
     `<div class="tut-host"><span class="tut-varorad">${avatar('Varorad', 88)}</span>` +
     `<p class="tut-bubble">${esc(tt(r === 'got' ? 'varoradAgain' : 'varoradHi'))}</p></div>` +
     `<div class="tut-lessons">${lessons}</div>` +

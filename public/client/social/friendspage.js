@@ -69,7 +69,7 @@ function streakMark(f) {
       `${armed ? '<span aria-hidden="true">✓</span>' : FIRE_ICON}<span>${days}</span> ${esc(t('keepStreak'))}</button></span>`
     );
   }
-  const title = t('streakTip', days) + (st.risk ? ` · ${t('streakRisk')}` : '');
+  const title = tl('streakTip', days) + (st.risk ? ` · ${tl('streakRisk')}` : '');
   return `<span class="streak${st.risk ? ' risk' : ''}" title="${esc(title)}">${FIRE_ICON}<span>${days}</span></span>`;
 }
 
@@ -88,7 +88,7 @@ function friendRow(f) {
     (canInvite(f) ? `<button class="btn small primary" data-act="friendInvite" ${uidAttr(f)}>${esc(t('invite'))}</button>` : '') +
     profileBtn(f) +
     `<button class="btn small ${armed ? 'danger' : 'ghost'}" data-act="friendDrop" ${uidAttr(f)}` +
-    ` aria-label="${esc(armed ? t('removeSure') : `${t('removeFriend')} ${f.name ?? ''}`)}">${esc(t(armed ? 'removeSure' : 'removeFriend'))}</button>` +
+    ` aria-label="${esc(armed ? tl('removeSure') : `${tl('removeFriend')} ${f.name ?? ''}`)}">${esc(t(armed ? 'removeSure' : 'removeFriend'))}</button>` +
     '</div></li>'
   );
 }

@@ -85,7 +85,7 @@ export function partyColumn() {
     const name = String(m.name ?? '');
     const kick =
       party && leads && !searching && m.uid !== me
-        ? `<button class="slot-kick" data-act="partyKick" data-uid="${esc(String(m.uid))}" aria-label="${esc(`${t('kick')} ${name}`)}">✕</button>`
+        ? `<button class="slot-kick" data-act="partyKick" data-uid="${esc(String(m.uid))}" aria-label="${esc(`${tl('kick')} ${name}`)}">✕</button>`
         : '';
     rows.push(
       `<div class="party-row">${face(m, 36)}<div class="party-who"><b>${esc(name)}</b>` +

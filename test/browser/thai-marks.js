@@ -1,0 +1,38 @@
+// What the Thai line-break pass leaves on a page: drawn Thai it skipped, and
+// its invisible marks where nothing wraps (titles, labels, the tab's title).
+
+/**
+ * Visible Thai text nodes of the page where two letters stand side by side with
+ * no mark of the pass between them, and titles and labels that carry its marks.
+ */
+export function unpassed(page) {
+  return page.evaluate(() => {
+    const LETTER = /[\u0E01-\u0E30\u0E32\u0E40-\u0E46]/;
+    const out = [];
+    // a player's name is their own writing, drawn as they typed it
+    const names = new Set([globalThis.__tarn?.me?.name].filter(Boolean));
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const el = n.parentElement;
+      if (!el || el.closest('script, style, template') || el.getClientRects().length === 0) continue;
+      const s = n.nodeValue;
+      if (names.has(s.trim())) continue;
+      for (let i = 1; i < s.length; i++) {
+        if (LETTER.test(s[i]) && /[\u0E00-\u0E7F]/.test(s[i - 1])) {
+          out.push(`${el.tagName.toLowerCase()}.${String(el.className).split(' ')[0]}: ${s.trim()}`);
+          break;
+        }
+      }
+    }
+    // titles, labels and the tab's title never wrap: they carry none of the pass's marks
+    const MARK = /[\u2060\u200b]/;
+    const ATTRS = ['title', 'aria-label', 'aria-description', 'placeholder', 'alt'];
+    for (const el of document.querySelectorAll('[title], [aria-label], [aria-description], [placeholder], [alt], input[value], button[value]')) {
+      for (const a of el.matches('input, button') ? [...ATTRS, 'value'] : ATTRS) {
+        if (MARK.test(el.getAttribute(a) ?? '')) out.push(`${el.tagName.toLowerCase()}[${a}]: ${el.getAttribute(a)}`);
+      }
+    }
+    if (MARK.test(document.title)) out.push(`document title: ${document.title}`);
+    return out;
+  });
+}
