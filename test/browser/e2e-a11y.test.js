@@ -9,6 +9,7 @@ import { room } from './drawn-room.js';
 import { table as position, play } from '../engine/helper.js';
 import { pageSuite, axeCheck, watchNetwork, until } from './harness.js';
 import { ALLOWED } from './e2e-play.js';
+import { plainText } from '../../public/client/thai.js';
 
 const standIn = pageSuite();
 
@@ -95,9 +96,10 @@ for (const lang of ['en', 'th']) {
     await page.click('[data-act="fill"]');
     await page.waitForSelector('[data-act="start"]:not([disabled])');
     await check('lobby');
-    // a list box is named by its label and the option it shows
+    // a list box is named by its label and the option it shows, without the
+    // invisible marks that set where drawn Thai may break
     const dd = await page.$eval('.dd-btn[data-id="bot1"]', (b) => [b.getAttribute('aria-label'), b.querySelector('span').textContent]);
-    assert.equal(dd[0], `${lang === 'th' ? 'บอท' : 'Bot'}: ${dd[1]}`);
+    assert.equal(dd[0], `${lang === 'th' ? 'บอท' : 'Bot'}: ${plainText(dd[1])}`);
 
     // the table with an answer prompt open, then the results: states sent down the room socket
     const room = await page.evaluate(() => __tarn.room);
