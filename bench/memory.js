@@ -28,6 +28,8 @@ try {
   await cdp.send('Performance.enable');
 
   async function sample() {
+    // two frames first: the timeline lets go of the animations of nodes just removed at its next update
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     await cdp.send('HeapProfiler.collectGarbage');
     const { usedSize } = await cdp.send('Runtime.getHeapUsage');
     const dom = await cdp.send('Memory.getDOMCounters');
@@ -62,16 +64,18 @@ try {
   for (let n = 1; n <= GAMES; n++) {
     await page.click('.title-play');
     await page.click('.play-screen [data-act="bots"]');
-    await page.waitForSelector('[data-act="start"]:not([disabled])');
+    await page.locator('[data-act="start"]:not([disabled])').waitFor();
     await page.click('[data-act="level"][data-level="challenging"]');
-    await page.waitForSelector('[data-act="level"][data-level="challenging"][aria-pressed="true"]');
+    await page.locator('[data-act="level"][data-level="challenging"][aria-pressed="true"]').waitFor();
     await page.click('[data-act="start"]');
-    await page.waitForSelector('.table .hand');
+    await page.locator('.table .hand').waitFor();
     await playToResults([page]);
     // the results' entrance and every effect over before leaving, as a player reads the results
-    await page.waitForFunction(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0);
+    await (
+      await page.waitForFunction(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0)
+    ).dispose();
     await page.click('.results-actions [data-act="leave"]');
-    await page.waitForSelector('.title .title-main');
+    await page.locator('.title .title-main').waitFor();
     const s = await sample();
     first ??= s;
     line(`game ${n}`, s, first);

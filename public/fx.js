@@ -1865,14 +1865,19 @@ export function stuckJavelin(p, shift = 0, seat) {
   const parent = seat ? pin(seat) : undefined;
   const c = javelinPlace(p, shift);
   const el = spear(c, parent || undefined);
-  live(
+  const tremble = live(
     el,
     [{ transform: 'translate(0px, 0px)' }, { offset: 0.25, transform: 'translate(-3px, 1px)' }, { offset: 0.6, transform: 'translate(2px, -1px)' }, { transform: 'translate(0px, 0px)' }],
     { duration: 220, iterations: Infinity },
   );
   const an = (JAV_ANGLE * Math.PI) / 180;
+  // an endless animation keeps its node, and every node around it, alive once removed: it ends with the spear
+  const end = () => {
+    clearInterval(timer);
+    tremble?.cancel();
+  };
   const timer = setInterval(() => {
-    if (!el.isConnected) return clearInterval(timer);
+    if (!el.isConnected) return end();
     // Along the spear (x −92..50 in its drawing), 20..80% of the way.
     const along = ((-92 + 142 * rnd(0.2, 0.8) + 20) * c.w) / 160;
     const bit = sprite({ x: c.x + Math.cos(an) * along, y: c.y + Math.sin(an) * along }, '-14 -14 28 28', 24, CRACKLE, parent || undefined);
@@ -1882,7 +1887,7 @@ export function stuckJavelin(p, shift = 0, seat) {
   }, 240);
   return Object.assign(el, {
     drop() {
-      clearInterval(timer);
+      end();
       el.remove();
     },
   });

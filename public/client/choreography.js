@@ -69,7 +69,10 @@ const doc = () => globalThis.document;
 /** What the effects left on their layer goes: the room was left, nothing of it may stay on the next screen. */
 export function dropEffects() {
   const fx = doc()?.getElementById('fx');
-  if (fx?.firstChild) fx.innerHTML = '';
+  if (!fx?.firstChild) return;
+  // an endless one (a held rock) would keep its removed piece alive
+  for (const a of fx.getAnimations?.({ subtree: true }) ?? []) a.cancel();
+  fx.innerHTML = '';
 }
 const visible = () => doc()?.visibilityState !== 'hidden';
 

@@ -103,8 +103,8 @@ export function player(page, name = 'page') {
       if (v.sending) return 'wait';
       if (v.prompt) {
         if (!v.respond) return 'wait';
-        // use the answer when there is one, else pass
-        const use = (await page.$('.sheet.prompt [data-act="respond"][data-use="1"]')) ? '1' : '0';
+        // use the answer when there is one, else pass (counted, not a handle: a handle keeps its node alive)
+        const use = (await page.locator('.sheet.prompt [data-act="respond"][data-use="1"]').count()) > 0 ? '1' : '0';
         if (await tap(`.sheet.prompt [data-act="respond"][data-use="${use}"]`)) c.respond++;
         return 'respond';
       }

@@ -461,6 +461,9 @@ export function game(m) {
 /** @type {Map<number, Array<Element & {layout?: string}>>} */
 export const stuckSpears = new Map();
 
+// its own drop ends its endless tremble, which would otherwise keep it (and its old seat) alive
+const unstick = (el) => (typeof el?.drop === 'function' ? el.drop() : el?.remove());
+
 function layoutOf(el) {
   return el ? [el.offsetLeft, el.offsetTop, el.offsetWidth, el.offsetHeight].join(',') : '';
 }
@@ -476,12 +479,12 @@ export function syncSpears() {
   for (const pid of pids) {
     const want = onTable ? Number(g.players[pid]?.stuck) || 0 : 0;
     const list = stuckSpears.get(pid) ?? [];
-    while (list.length > want) list.pop()?.remove();
+    while (list.length > want) unstick(list.pop());
     const seatEl = doc.querySelector(`#app .seat[data-pid="${CSS.escape(String(pid))}"]`);
     const layer = seatEl && typeof FX.box === 'function' ? FX.box(seatEl) : null;
     const layout = layoutOf(seatEl);
     if (list.length && (list[0].layout !== layout || !list[0].isConnected)) {
-      for (const el of list) el.remove();
+      for (const el of list) unstick(el);
       list.length = 0;
     }
     while (layer && list.length < want && typeof FX.stuckJavelin === 'function') {

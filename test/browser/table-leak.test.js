@@ -1,0 +1,63 @@
+// Tables drawn and left again and again in one page: what a left table drew
+// (its seats and the spears stuck in them) must not stay alive detached.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { room, show } from './drawn-room.js';
+import { table as position } from '../engine/helper.js';
+import { pageSuite } from './harness.js';
+
+const standIn = pageSuite();
+
+// Live DOM nodes after a garbage collection (chromium's counter, detached ones included).
+async function liveNodes(page, cdp) {
+  // the timeline lets go of the animations of just-removed nodes at its next update
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await cdp.send('HeapProfiler.collectGarbage');
+  return (await cdp.send('Memory.getDOMCounters')).nodes;
+}
+
+test('a table left with a spear stuck in a seat keeps nothing of itself alive', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cdp = await context.newCDPSession(page);
+  const s = position({ n: 3 });
+  const m = room(s);
+  m.game.players[1].stuck = 2;
+  const round = async () => {
+    await show(page, m);
+    await page.waitForFunction(() => document.querySelectorAll('.seat[data-pid="1"] .fx-seat > *').length >= 2);
+    // leaving: the room goes and the title is drawn in the table's place
+    await page.evaluate(async () => {
+      const { render } = await import('/client/render.js');
+      Object.assign(__tarn, { room: null, msg: null });
+      render();
+    });
+    await page.locator('.title').waitFor();
+    assert.equal(await page.evaluate(() => document.querySelector('.table') == null), true);
+  };
+  await round();
+  const first = await liveNodes(page, cdp);
+  for (let i = 0; i < 6; i++) await round();
+  const last = await liveNodes(page, cdp);
+  // one drawn table is hundreds of nodes: six held ones would be thousands
+  assert.ok(last - first < 150, `live nodes after the first table left ${first}, after six more ${last}`);
+  assert.deepEqual(errors, []);
+});
+
+test('a rock held over the table goes with the effects when the room is left', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cdp = await context.newCDPSession(page);
+  await show(page, room(position({ n: 2 })));
+  await page.evaluate(async () => {
+    const FX = await import('/fx.js');
+    const box = (sel) => FX.box(document.querySelector(sel));
+    const hold = FX.ricochetHold(box('.seat[data-pid="0"]'), box('.seat[data-pid="1"]'), 'meteor');
+    window.__rock = new WeakRef(hold.el);
+  });
+  // hanging: its endless spin has begun
+  await page.waitForFunction(() => window.__rock.deref()?.getAnimations().some((a) => a.effect.getTiming().iterations === Infinity));
+  await page.evaluate(async () => (await import('/client/choreography.js')).dropEffects());
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await cdp.send('HeapProfiler.collectGarbage');
+  assert.equal(await page.evaluate(() => window.__rock.deref() === undefined), true, 'the dropped rock is collected');
+  assert.deepEqual(errors, []);
+});
