@@ -33,7 +33,7 @@ beforeEach(() => {
   net.script.length = 0;
   net.script.push(CONFIG);
   seen.length = 0;
-  for (const k of ['connectSocial', 'showInvites', 'renderInv', 'render', 'renderNameAsk', 'toast', 'loadQuests', 'invOpen']) {
+  for (const k of ['connectSocial', 'showInvites', 'renderInv', 'render', 'renderNameAsk', 'loadQuests', 'invOpen']) {
     hooks[k] = (...a) => seen.push([k, ...a]);
   }
   // the parts of app.js's wiring that open the name prompt and drop the account's record and its friends
@@ -368,7 +368,7 @@ test('loadMe name rules: a typed name stays in the prompt; another account name 
       // a fresh guest name, stored at once
       assert.match(S.nameAsk.name, c.ask);
       assert.equal(items.get('tw.name'), S.nameAsk.name);
-    } else assert.deepEqual(S.nameAsk, { name: c.ask }, JSON.stringify(c));
+    } else assert.deepEqual(S.nameAsk, { name: c.ask, offered: c.ask }, JSON.stringify(c));
     assert.equal(items.get('tw.nameFrom') ?? null, c.fromAfter, JSON.stringify(c));
     assert.equal(S.provider, 'discord');
   }

@@ -8,14 +8,6 @@ const { items, location, net } = installFakes();
 // the page's repeating timers (the deploy notice's poll) must not keep node running
 const setIntervalReal = globalThis.setInterval;
 globalThis.setInterval = (...args) => setIntervalReal(...args).unref();
-// the deploy-notice bar draws into a root this fake page does not have
-globalThis.document = {
-  title: 'Tarn Wick',
-  visibilityState: 'visible',
-  getElementById: () => null,
-  addEventListener() {},
-  body: { classList: { add() {}, remove() {} } },
-};
 const { S } = await import('../../public/client/core.js');
 const { hooks } = await import('../../public/client/hooks.js');
 const { boot } = await import('../../public/client/boot.js');

@@ -1,8 +1,58 @@
 // A browser-like global scope for the client modules under node: storage,
 // address and history, and a scripted fetch that records every request.
 
+/**
+ * A page with no markup but the roots made on first use (the toast, the notes,
+ * the deploy bar), so code that draws into them runs under node; each element
+ * keeps what was written into it.
+ */
+export function fakeDocument() {
+  const byId = new Map();
+  const classList = () => {
+    const set = new Set();
+    return { add: (...c) => c.forEach((x) => set.add(x)), remove: (...c) => c.forEach((x) => set.delete(x)), contains: (c) => set.has(c), toggle: (c, on = !set.has(c)) => (on ? set.add(c) : set.delete(c), on) };
+  };
+  const element = (tag) => ({
+    tagName: tag.toUpperCase(),
+    id: '',
+    textContent: '',
+    innerHTML: '',
+    className: '',
+    attributes: {},
+    style: { setProperty() {}, removeProperty() {} },
+    classList: classList(),
+    setAttribute(k, v) {
+      this.attributes[k] = String(v);
+    },
+    getAttribute(k) {
+      return this.attributes[k] ?? null;
+    },
+    appendChild(el) {
+      return el;
+    },
+    addEventListener() {},
+  });
+  return {
+    title: 'Tarn Wick',
+    visibilityState: 'visible',
+    addEventListener() {},
+    removeEventListener() {},
+    getElementById: (id) => byId.get(id) ?? null,
+    createElement: element,
+    body: {
+      classList: classList(),
+      style: { setProperty() {}, removeProperty() {} },
+      appendChild(el) {
+        if (el.id) byId.set(el.id, el);
+        return el;
+      },
+    },
+  };
+}
+
 export function installFakes(origin = 'http://127.0.0.1:8080') {
   const items = new Map();
+  globalThis.document = fakeDocument();
   globalThis.localStorage = {
     getItem: (k) => (items.has(k) ? items.get(k) : null),
     setItem: (k, v) => items.set(k, String(v)),
