@@ -162,6 +162,14 @@ test('signed in: small deck-editor cards keep their names above the picture, the
         const color = await page.$eval('[data-act="deleteAsk"]', (b) => getComputedStyle(b).color.match(/\d+/g).slice(0, 3).map(Number));
         const ratio = contrast(color, [63, 102, 207]);
         assert.ok(ratio >= 4.5, `${tag}: Delete account at ${ratio.toFixed(2)}:1`);
+        // the achievements' See all: its letters (Thai tone marks too) clear the button's highlight stripe
+        const see = await labelsAgainstStripe(page, '[data-act="achOpen"]');
+        assert.equal(see.length, 1, tag);
+        for (const x of see) {
+          assert.equal(x.lines, 1, `${tag}: “${x.text}” on one line`);
+          assert.ok(x.inkTop >= x.stripe - 0.5, `${tag}: “${x.text}” ink from ${x.inkTop.toFixed(1)} over the stripe to ${x.stripe.toFixed(1)}`);
+          assert.ok(x.inkBottom <= x.foot + 0.5, `${tag}: “${x.text}” ink to ${x.inkBottom.toFixed(1)} over the foot at ${x.foot.toFixed(1)}`);
+        }
         await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
       }
     }
