@@ -7,6 +7,7 @@ import { cp, mkdtemp, rm, readFile, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { launchBrowser, openPage, until, dial, REPO } from './harness.js';
+import { unreachable } from './drawn-checks.js';
 import { startStandIn } from '../../devserver/server.js';
 
 // The stand-in serves a copy of the web root taken once for this file: the
@@ -403,6 +404,37 @@ test('the tag at load and the comparison after a room reconnect ask app.js and s
   await until(async () => (await heads()).length >= 4 && (await page.evaluate(() => __tarn.down === false)));
   assert.deepEqual(await heads(), ['/app.js', '/style.css', '/app.js', '/style.css']);
   assert.equal(await loads(page), 1);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('on a phone in Thai the bar keeps its place at the top and every button of the title and the Play screen stays in reach below it', async () => {
+  await standIn.ctl('notice', { updateAt: Date.now() + 300_000 });
+  const { page, context, errors } = await standIn.open({ storage: { 'tw.lang': 'th' } });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForSelector('#update-bar .update-bar');
+  await redraw(page); // the bar's room measured at this width
+  // the bar lets taps through, so a button under it is out of reach all the same
+  const veils = ['#update-bar .update-bar'];
+  const place = () =>
+    page.evaluate(() => {
+      const r = document.querySelector('#update-bar').getBoundingClientRect();
+      return { top: r.top, middle: Math.round(r.left + r.width / 2), fits: r.left >= 12 && r.right <= innerWidth - 12, tall: r.height > 50 };
+    });
+  // two lines of Thai: the case where it spans the top buttons
+  assert.deepEqual(await place(), { top: 10, middle: 195, fits: true, tall: true });
+  assert.ok((await page.locator('.title-top button').count()) >= 3);
+  assert.deepEqual(await unreachable(page, '.title-top', { veils }), []);
+
+  await page.click('[data-act="panel"][data-p="play"]');
+  await page.waitForSelector('.play-screen .screen-head h2');
+  assert.deepEqual(await unreachable(page, '.play-screen', { veils }), []);
+  const clear = await page.evaluate(() => {
+    const bar = document.querySelector('#update-bar .update-bar').getBoundingClientRect();
+    return document.querySelector('.play-screen .screen-head h2').getBoundingClientRect().top >= bar.bottom;
+  });
+  assert.ok(clear, 'the Play screen heading below the bar');
+  assert.deepEqual(await place(), { top: 10, middle: 195, fits: true, tall: true });
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -39,10 +39,12 @@ export function strayMarks(page, pairs) {
  * is what a tap at its middle reaches: nothing covers it. With `scroll` a
  * control is first scrolled to, as a player scrolls a page; without it, it
  * must be on screen as drawn (the game table's controls, never below the
- * fold). Answers a line per control out of reach. The page is scrolled back.
+ * fold). `veils` names things drawn over the page that let taps through
+ * (a notice bar): a control under one is hidden all the same. Answers a line
+ * per control out of reach. The page is scrolled back.
  */
-export function unreachable(page, scope = 'body', { scroll = true } = {}) {
-  return page.evaluate(([scope, scroll]) => {
+export function unreachable(page, scope = 'body', { scroll = true, veils = [] } = {}) {
+  return page.evaluate(([scope, scroll, veils]) => {
     const out = [];
     const sel = 'button, a[href], input, select, textarea, [role="button"], [tabindex="0"]';
     const start = [scrollX, scrollY];
@@ -68,12 +70,21 @@ export function unreachable(page, scope = 'body', { scroll = true } = {}) {
       if (hit && !el.contains(hit) && !hit.contains(el)) {
         const by = hit.closest('[id]')?.id || hit.className || hit.tagName;
         out.push(`"${name}" (${el.dataset.act ?? el.tagName}) covered at ${Math.round(x)},${Math.round(y)} by ${by}`);
+        continue;
+      }
+      for (const v of veils.flatMap((s) => [...document.querySelectorAll(s)])) {
+        const b = v.getBoundingClientRect();
+        if (v.contains(el) || !b.width) continue;
+        if (r.left < b.right && r.right > b.left && r.top < b.bottom && r.bottom > b.top) {
+          out.push(`"${name}" (${el.dataset.act ?? el.tagName}) hidden under ${v.className || v.id} (${Math.round(b.left)},${Math.round(b.top)}–${Math.round(b.right)},${Math.round(b.bottom)})`);
+          break;
+        }
       }
     }
     scrollTo(...start);
     for (const s of document.querySelectorAll('*')) if (s.scrollTop && getComputedStyle(s).overflowY !== 'visible') s.scrollTop = 0;
     return out;
-  }, [scope, scroll]);
+  }, [scope, scroll, veils]);
 }
 
 /**

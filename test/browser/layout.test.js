@@ -162,6 +162,14 @@ test('signed in: small deck-editor cards keep their names above the picture, the
         const color = await page.$eval('[data-act="deleteAsk"]', (b) => getComputedStyle(b).color.match(/\d+/g).slice(0, 3).map(Number));
         const ratio = contrast(color, [63, 102, 207]);
         assert.ok(ratio >= 4.5, `${tag}: Delete account at ${ratio.toFixed(2)}:1`);
+        // the achievements' See all: its letters (Thai tone marks too) clear the button's highlight stripe
+        const see = await labelsAgainstStripe(page, '[data-act="achOpen"]');
+        assert.equal(see.length, 1, tag);
+        for (const x of see) {
+          assert.equal(x.lines, 1, `${tag}: “${x.text}” on one line`);
+          assert.ok(x.inkTop >= x.stripe - 0.5, `${tag}: “${x.text}” ink from ${x.inkTop.toFixed(1)} over the stripe to ${x.stripe.toFixed(1)}`);
+          assert.ok(x.inkBottom <= x.foot + 0.5, `${tag}: “${x.text}” ink to ${x.inkBottom.toFixed(1)} over the foot at ${x.foot.toFixed(1)}`);
+        }
         await page.evaluate(async () => (await import('/client/routes.js')).go('decks'));
       }
     }
@@ -302,6 +310,39 @@ test('the table holds still: the target banner and a longer turn hint move no se
         // on a phone the player's buttons are on screen without scrolling
         assert.ok(aiming.end.bottom <= c.size.height, `${c.tag}: End turn at ${aiming.end.bottom} px, below the fold`);
       }
+    }
+  });
+});
+
+test('the hand card’s sheet: "Click anywhere to close" reads on its own backing wherever it lies over a card', async () => {
+  await onShared(async (page) => {
+    for (const c of CASES) {
+      await at(page, c);
+      const s = position({ n: 4, hands: { 0: ['fireball', 'heal', 'snipe'] } });
+      await show(page, room(s));
+      await page.click('.hand .hand-card');
+      await page.waitForSelector('.sheet .sheet-card');
+      const got = await page.evaluate(async () => {
+        // the sheet's entrance moves the hint with it until it ends
+        const sheet = document.querySelector('.overlay .sheet');
+        await Promise.all(sheet.getAnimations({ subtree: true }).filter((a) => a.effect?.getTiming().iterations !== Infinity).map((a) => a.finished));
+        const hint = document.querySelector('.sheet .close-hint');
+        const h = hint.getBoundingClientRect();
+        const cards = [...document.querySelectorAll('.hand .hand-card, .sheet .sheet-card')].filter((el) => {
+          const r = el.getBoundingClientRect();
+          return r.left < h.right && r.right > h.left && r.top < h.bottom && r.bottom > h.top;
+        });
+        const alpha = Number((getComputedStyle(hint).backgroundColor.match(/[\d.]+/g) ?? [0, 0, 0, 0])[3] ?? 1);
+        return { over: cards.map((el) => el.className), alpha, bottom: innerHeight - h.bottom, lines: Math.round(h.height / parseFloat(getComputedStyle(hint).lineHeight)) };
+      });
+      // its place: 16px above the window's foot, on one line
+      assert.equal(Math.round(got.bottom), 16, c.tag);
+      assert.equal(got.lines, 1, c.tag);
+      if (got.over.length) assert.ok(got.alpha >= 0.9, `${c.tag}: the hint over ${got.over.join(', ')} with a backing of alpha ${got.alpha}`);
+      await page.evaluate(async () => {
+        __tarn.ui.sel = null;
+        (await import('/client/render.js')).render();
+      });
     }
   });
 });

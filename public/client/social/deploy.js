@@ -120,6 +120,7 @@ export function renderUpdate() {
   if (!updating(now) || at == null) {
     root?.replaceChildren();
     document.body.classList.remove('has-update');
+    document.body.style.removeProperty('--update-room');
     return;
   }
   const left = at - now;
@@ -129,6 +130,19 @@ export function renderUpdate() {
     else drawBar(root, t('updateNow'), t('updateReload'));
   }
   document.body.classList.add('has-update');
+  roomForBar(root);
+}
+
+/**
+ * The bar lets taps through, so on a phone, where it spans the top buttons,
+ * the screens' top rows move down below it (the sheet reads `--update-room`).
+ * Its height follows the language and the width: measured at every redraw.
+ */
+function roomForBar(root) {
+  // the holder's box: the bar's own entrance moves the bar, not its place
+  const r = root?.firstElementChild ? root.getBoundingClientRect() : null;
+  const room = r?.height ? `${Math.ceil(r.bottom) + 6}px` : '';
+  if (document.body.style.getPropertyValue('--update-room') !== room) document.body.style.setProperty('--update-room', room);
 }
 
 /** The bar drawn, and while it shows, once a second: during the update the notice asked and the code compared. */
