@@ -10,10 +10,10 @@
 //
 //   node tools/check.js [types|owners|imports|wiring|hooks|marks ...]
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { ownerTable } from './state-owners.js';
+import { ownerTable, jsFiles } from './state-owners.js';
 import { moduleGraph } from './import-graph.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -26,16 +26,6 @@ const CLICK_LISTENERS = new Set(['client/input.js', 'client/tilt.js']);
 // Named controls without a handler on purpose: a window's sheet stops the
 // click that would close it (`stay`).
 const NO_HANDLER = new Set(['stay']);
-
-function jsFiles(dir, base = '') {
-  const out = [];
-  for (const e of readdirSync(path.join(dir, base), { withFileTypes: true })) {
-    const rel = base ? `${base}/${e.name}` : e.name;
-    if (e.isDirectory()) out.push(...jsFiles(dir, rel));
-    else if (e.name.endsWith('.js')) out.push(rel);
-  }
-  return out.sort();
-}
 
 const read = (rel) => readFileSync(path.join(PUBLIC, rel), 'utf8');
 

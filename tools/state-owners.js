@@ -53,7 +53,8 @@ function strip(src) {
   return out;
 }
 
-function jsFiles(dir, base = '') {
+/** Every `.js` file below `dir`, as paths relative to it, sorted. */
+export function jsFiles(dir, base = '') {
   const out = [];
   for (const e of readdirSync(path.join(dir, base), { withFileTypes: true })) {
     const rel = base ? `${base}/${e.name}` : e.name;
