@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import net from 'node:net';
 import { randomBytes } from 'node:crypto';
 import { startStandIn } from '../../devserver/server.js';
-import { openSocket, join } from './client.js';
+import { openSocket, join, eventually } from './client.js';
 
 let s;
 before(async () => {
@@ -18,18 +18,6 @@ beforeEach(() => {
 });
 
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function eventually(check, ms = 5000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      return check();
-    } catch (e) {
-      if (Date.now() > end) throw e;
-      await wait(20);
-    }
-  }
-}
 
 test('a socket over 100 frames a second gets an error, then a close; the others go on', async () => {
   const honest = await join(s.port, 'FLOOD1', 'tok-h', 'Hana');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
 import { START_COINS } from '../../devserver/accounts.js';
 import { defaultDeck, act } from '../../public/game/engine.js';
-import { join, accessToken } from './client.js';
+import { join, accessToken, eventually } from './client.js';
 import { schedule, timeOut } from '../../devserver/games.js';
 import { table, give } from '../../public/game/position.js';
 
@@ -23,18 +23,6 @@ beforeEach(() => {
 
 const room = (code) => s.ctx.rooms.describe(code);
 
-/** Retries a check until it holds (a broadcast may still be on its way). */
-async function eventually(check, ms = 2000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      return check();
-    } catch (e) {
-      if (Date.now() > end) throw e;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
-}
 
 test('lobby commands of the host, each answered with a new table or an error', async () => {
   const host = await join(s.port, 'LOBBY1', 'h', 'Hana');

@@ -7,7 +7,7 @@ import { startStandIn } from '../../devserver/server.js';
 import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN, PARTY_INVITES_PER_MIN, SOCKETS_PER_ACCOUNT, ACCOUNT_FRAMES_PER_SECOND } from '../../devserver/social.js';
 import { FRIENDS_MAX } from '../../public/game/engine.js';
 import { thaiDay } from '../../public/game/quests.js';
-import { openSocket, accessToken, join } from './client.js';
+import { openSocket, accessToken, join, eventually } from './client.js';
 
 let s;
 before(async () => {
@@ -48,18 +48,6 @@ async function player(email, name) {
   return c;
 }
 
-/** Runs `check` until it stops throwing; the bound only ends a wait that never ends. */
-async function eventually(check, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      return check();
-    } catch (e) {
-      if (Date.now() > end) throw e;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
-}
 
 /** The next snapshot that passes `test`. */
 const snap = (c, test, ms = 3000) => c.next('social', ms, test);

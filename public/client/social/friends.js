@@ -158,13 +158,12 @@ function drawSoon(fresh) {
   chime ||= fresh;
   if (drawPlanned) return;
   drawPlanned = true;
-  if (!drawPort && typeof MessageChannel === 'function') {
+  if (!drawPort) {
     const ch = new MessageChannel();
     ch.port1.onmessage = drawNow;
     drawPort = ch.port2;
   }
-  if (drawPort) drawPort.postMessage(0);
-  else setTimeout(drawNow, 0);
+  drawPort.postMessage(0);
 }
 
 const ON_SOCIAL = {
