@@ -165,7 +165,7 @@ new MutationObserver((muts) => {
     if (m.type === 'childList') for (const n of m.addedNodes) {
       if (n.nodeName !== 'FIGURE') continue;
       const src = n.querySelector('img')?.getAttribute('src') ?? '';
-      __rec.push({ spot: src.replace(/^cards\\/big\\/|\\.webp$/g, ''), caption: n.querySelector('figcaption')?.textContent, t: performance.now() });
+      __rec.push({ spot: src.replace(/^\\/cards\\/big\\/|\\.webp$/g, ''), caption: n.querySelector('figcaption')?.textContent, t: performance.now() });
     }
     if (m.type === 'attributes' && m.target.className === 'show grey') __rec.push({ spotGrey: true, t: performance.now() });
   }

@@ -66,7 +66,7 @@ test('a Fireball at a player still deciding shows and waits; the answer plays th
   const firstDone = rec.findIndex((r) => r.fx === 'meteor');
   const first = rec.slice(0, firstDone);
   // the flight carries its owner's card back (seat 1 wears none: the standard one)
-  assert.deepEqual(fxs(first, 'fly')[0].args, ['fireball', 'seat1', 'middle', 170, 1.3, 'cards/back.webp']);
+  assert.deepEqual(fxs(first, 'fly')[0].args, ['fireball', 'seat1', 'middle', 170, 1.3, '/cards/back.webp']);
   assert.deepEqual(fxs(first, 'slam')[0].args, ['fireball', 'middle']);
   assert.equal(seen[0].deferred.shown, true);
   assert.equal(seen[0].deferred.card, 'fireball');
@@ -269,8 +269,8 @@ test("a redraw during another seat's card flight keeps the player's own card bac
   });
   assert.deepEqual(errors, []);
   assert.deepEqual(r, [
-    { name: 'drawFly', back: 'url(cosmetics/back.red.webp)', flight: 'cosmetics/back.teal.webp' },
-    { name: 'fly', back: 'url(cosmetics/back.red.webp)', flight: 'cosmetics/back.teal.webp' },
+    { name: 'drawFly', back: 'url(/cosmetics/back.red.webp)', flight: '/cosmetics/back.teal.webp' },
+    { name: 'fly', back: 'url(/cosmetics/back.red.webp)', flight: '/cosmetics/back.teal.webp' },
   ]);
 });
 

@@ -16,7 +16,7 @@ test('a Thai name on a small face is 11cqw (190px or less) or 14cqw (110px or le
     await page.evaluate(() => document.fonts.ready);
     const drawn = await page.evaluate(
       async ({ keys, widths }) => {
-        const { cardFace } = await import('/client/screens/cards.js');
+        const { cardFace } = await import('/client/pieces/cards.js');
         const box = document.createElement('div');
         box.style.cssText = 'position:fixed;left:0;top:0;display:flex;flex-wrap:wrap;align-items:flex-start';
         box.innerHTML = widths.flatMap((w) => keys.map((k) => `<div style="width:${w}px">${cardFace(k)}</div>`)).join('');

@@ -61,8 +61,8 @@ test('cardUrl draws only card keys or the back', () => {
   settings.back = 'cosmetics/back.red.webp';
   assert.equal(FX.cardUrl('back', 'cosmetics/back.teal.webp'), 'url("cosmetics/back.teal.webp")');
   assert.equal(FX.bigUrl('back', 'cosmetics/back.teal.webp'), 'url("cosmetics/back.teal.webp")');
-  assert.equal(FX.cardUrl('back', null), 'url("cards/back.webp")');
-  assert.equal(FX.cardUrl('fireball', 'cosmetics/back.teal.webp'), 'url("cards/fireball.webp")');
+  assert.equal(FX.cardUrl('back', null), 'url("/cards/back.webp")');
+  assert.equal(FX.cardUrl('fireball', 'cosmetics/back.teal.webp'), 'url("/cards/fireball.webp")');
 });
 
 test('jagged: n segments, alternate pushes within 0.6..1.2 of amp, the last point on the line', () => {
