@@ -22,6 +22,17 @@ const TAG_KEY = '/__tw-tag'; // the tag of the app.js last seen, kept beside the
 const FIRST = new Set(['/fonts.css', '/title.css', '/load-guard.js']);
 
 /**
+ * Per page (its client id): the answer of the app.js it asked for. The page
+ * preloads its modules beside app.js, so a module can be answered before
+ * app.js tells the tag; its copy is stamped, and a saved one checked, only
+ * once that page's app.js has been answered. Lost when the worker stops,
+ * which it never does while a load's answers are open.
+ * @type {Map<string, Promise<void>>}
+ */
+const loads = new Map();
+const LOADS_KEPT = 32; // pages open at once, well past what one person has
+
+/**
  * The key a request is saved under: a page is one file whatever its query
  * string says (a room link is the same page), so it is saved once, whether
  * the browser navigates to it or a script fetches it.
@@ -87,7 +98,7 @@ async function answer(event) {
       // a failed save costs only the copy
       // cloned now: the page reads the answer itself right after
       const clone = res.clone();
-      const copy = CODE.test(path) ? lastTag(cache).then((tag) => stamped(clone, tag)) : Promise.resolve(clone);
+      const copy = CODE.test(path) ? loadTag(event, cache).then((tag) => stamped(clone, tag)) : Promise.resolve(clone);
       event.waitUntil(copy.then((c) => cache.put(key, c)).catch(() => {}));
     }
     return res;
@@ -106,7 +117,7 @@ async function answer(event) {
       return saved;
     }
     // code saved with another app.js than the one this load runs would mix two releases
-    if (CODE.test(path) && !FIRST.has(path) && (saved.headers.get(TAG) ?? '') !== (await lastTag(cache))) throw err;
+    if (CODE.test(path) && !FIRST.has(path) && (saved.headers.get(TAG) ?? '') !== (await loadTag(event, cache))) throw err;
     return saved;
   }
 }
@@ -121,6 +132,16 @@ async function lastTag(cache) {
   }
 }
 
+/**
+ * The tag the code of `event`'s page goes with: once the page's own app.js
+ * has been answered (it sets the tag), the last tag.
+ * @param {FetchEvent & { clientId?: string }} event
+ */
+async function loadTag(event, cache) {
+  if (new URL(event.request.url).pathname !== '/app.js') await loads.get(event.clientId ?? '');
+  return lastTag(cache);
+}
+
 async function rememberTag(cache, tag) {
   try {
     await cache?.put(TAG_KEY, new Response(tag));
@@ -129,5 +150,13 @@ async function rememberTag(cache, tag) {
 
 scope.addEventListener('fetch', (/** @type {FetchEvent} */ event) => {
   if (!handles(event.request)) return;
-  event.respondWith(answer(event));
+  const answered = answer(event);
+  const page = /** @type {{clientId?: string}} */ (event).clientId;
+  if (page && new URL(event.request.url).pathname === '/app.js') {
+    // set before this handler returns, so every later answer of the page sees it
+    loads.delete(page);
+    loads.set(page, answered.then(() => {}, () => {}));
+    for (const old of loads.keys()) if (loads.size > LOADS_KEPT) loads.delete(old);
+  }
+  event.respondWith(answered);
 });

@@ -16,8 +16,9 @@ export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}
   const open = S.ui.dd === id;
   const cur = opts.find((o) => o.on) ?? opts.find((o) => String(o.v) === String(value ?? '')) ?? opts[0];
   const seatAttr = seat != null ? ` data-seat="${esc(seat)}"` : '';
-  // the button's name carries the chosen option too, or a screen reader hears only the label
-  const named = plainText(label ? `${label}: ${cur?.label ?? ''}` : (cur?.label ?? ''));
+  // the button is named by its content: the label, hidden, then the option it shows, so a
+  // screen reader hears both and the name holds the drawn text as drawn (Thai with its marks)
+  const heard = label ? `<span class="sr-only">${esc(label)}: </span>` : '';
   let list = '';
   if (open) {
     list =
@@ -35,7 +36,7 @@ export function dropdown(id, kind, value, opts, { seat = null, label = '' } = {}
   return (
     `<div class="dd${open ? ' open' : ''}">` +
     `<button type="button" class="dd-btn" data-act="dd" data-id="${esc(id)}" aria-haspopup="listbox"` +
-    ` aria-expanded="${open}" aria-label="${esc(named)}"><span>${esc(cur?.label ?? '')}</span>` +
+    ` aria-expanded="${open}">${heard}<span class="dd-val">${esc(cur?.label ?? '')}</span>` +
     '<span class="dd-chev" aria-hidden="true">▾</span></button>' +
     list +
     '</div>'

@@ -40,6 +40,19 @@ async function goPage(page, name, load) {
   await page.waitForSelector('.overlay.page-view .sheet, #emotes-screen .overlay');
 }
 
+/** The accessible name the browser gives the element `selector` matches. */
+async function nameOf(context, page, selector) {
+  const cdp = await context.newCDPSession(page);
+  try {
+    const { root } = await cdp.send('DOM.getDocument', { depth: 0 });
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+    const { nodes } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+    return nodes[0]?.name?.value ?? null;
+  } finally {
+    await cdp.detach();
+  }
+}
+
 for (const lang of ['en', 'th']) {
   test(`axe finds nothing serious on any screen (${lang})`, async () => {
     const email = `a11y-${lang}@test`;
@@ -96,10 +109,10 @@ for (const lang of ['en', 'th']) {
     await page.click('[data-act="fill"]');
     await page.waitForSelector('[data-act="start"]:not([disabled])');
     await check('lobby');
-    // a list box is named by its label and the option it shows, without the
-    // invisible marks that set where drawn Thai may break
-    const dd = await page.$eval('.dd-btn[data-id="bot1"]', (b) => [b.getAttribute('aria-label'), b.querySelector('span').textContent]);
-    assert.equal(dd[0], `${lang === 'th' ? 'บอท' : 'Bot'}: ${plainText(dd[1])}`);
+    // a list box is named by its label and the option it shows, as the browser
+    // computes the name (the marks that set where drawn Thai may break set aside)
+    const shown = await page.$eval('.dd-btn[data-id="bot1"] .dd-val', (s) => s.textContent);
+    assert.equal(plainText(await nameOf(context, page, '.dd-btn[data-id="bot1"]')), `${lang === 'th' ? 'บอท' : 'Bot'}: ${plainText(shown)}`);
 
     // the table with an answer prompt open, then the results: states sent down the room socket
     const room = await page.evaluate(() => __tarn.room);

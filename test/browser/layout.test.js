@@ -386,7 +386,8 @@ function labelsAgainstStripe(page, sel) {
       const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
       for (let n = walker.nextNode(); n; n = walker.nextNode()) {
         const text = n.nodeValue.trim();
-        if (!text || !/[A-Za-z\u0E00-\u0E7F]/.test(text)) continue;
+        // text kept for screen readers only is not drawn on the button
+        if (!text || !/[A-Za-z\u0E00-\u0E7F]/.test(text) || n.parentElement.closest('.sr-only')) continue;
         const cs = getComputedStyle(n.parentElement);
         await document.fonts.load(`${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`, text);
         ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;

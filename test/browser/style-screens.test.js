@@ -616,6 +616,9 @@ const tearOf = (page, sel) =>
     return t.content === 'none' ? 'none' : [/tear_step/.test(t.backgroundImage) ? 'tear' : t.backgroundImage, t.backgroundSize, t.backgroundPosition];
   }, sel);
 
+/** Waits until the answers a freshly loaded page redraws for are in: the friends socket's first snapshot and the quests. */
+const quiet = (page) => page.waitForFunction(() => __tarn.social?.ready === true && (__tarn.quests != null || __tarn.questsOff));
+
 /** Presses `sel` as a pointer does, reads its look and tear while held, and lets go without a click. */
 async function pressed(page, sel) {
   const button = page.locator(sel).first();
@@ -659,6 +662,9 @@ test('account windows: a pressed shop tab, the name prompt and its field, the in
       return f && getComputedStyle(f).transform;
     });
     assert.equal(await fill.jsonValue(), 'matrix(0, 0, 0, 1, 0, 0)');
+    // the page redraws whole when the arm runs out: a press straddling that redraw loses its button
+    await page.waitForSelector('.shop-grid .armed', { state: 'detached' });
+    await quiet(page);
     // pressed as a pointer does, the chosen tab and another; let go without a click
     assert.deepEqual(await pressed(page, '.shop-tabs button:not(.on)'), { look: ['button_blue_down.webp', 'rgb(249, 249, 249)', 'matrix(1, 0, 0, 1, 0, 2)'], tear: TEAR });
     assert.deepEqual(await pressed(page, '.shop-tabs button.on'), { look: ['button_yellow_down.webp', 'rgb(24, 34, 63)', 'matrix(1, 0, 0, 1, 0, 2)'], tear: TEAR });

@@ -106,6 +106,34 @@ test('the game loads offline after one visit; code is network first while the ne
   await context.close();
 });
 
+test('modules answered before their app.js go with its tag: the game still loads offline', async () => {
+  const { context, page, errors } = await controlled();
+  // the page preloads its modules beside app.js: hold app.js on its way until
+  // core.js has reached the page through the worker, so the worker sees that
+  // module's answer before the tag app.js brings
+  let release = () => {};
+  const held = new Promise((r) => (release = r));
+  await context.route('**/app.js', async (route) => {
+    await held;
+    await route.continue();
+  });
+  page.on('response', (r) => {
+    if (new URL(r.url()).pathname === '/client/core.js' && r.fromServiceWorker()) release();
+  });
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
+  await context.unroute('**/app.js');
+
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => document.querySelector('#tut, .load-failed') !== null);
+  assert.equal(await page.evaluate(() => document.querySelector('.load-failed')?.textContent ?? null), null, 'the page loaded');
+  assert.ok(await page.evaluate(() => document.getElementById('tut') !== null));
+  await context.setOffline(false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('offline after a deploy the page still takes its first files: the fonts, the title\'s sheet and the load guard', async () => {
   const { context, page, errors } = await controlled();
   await page.reload(); // the visit the worker sees whole

@@ -36,3 +36,34 @@ export function unpassed(page) {
     return out;
   });
 }
+
+/**
+ * Controls named by an aria-label that draw Thai of their own. Drawn Thai
+ * carries the pass's marks and a label carries none, so such a name never
+ * holds what the player sees (speech input and screen readers go by it):
+ * a control with drawn Thai is named by its content.
+ */
+export function labelledOverThai(page) {
+  return page.evaluate(() => {
+    const THAI = /[\u0E00-\u0E7F]/;
+    const CONTROLS = ['button', 'a[href]', 'input', 'select', ...['button', 'link', 'option', 'tab', 'menuitem', 'switch', 'checkbox', 'radio'].map((r) => `[role="${r}"]`)];
+    const drawn = (el) => {
+      let s = '';
+      for (const c of el.childNodes) {
+        if (c.nodeType === Node.TEXT_NODE) s += c.nodeValue;
+        else if (c instanceof Element && c.getAttribute('aria-hidden') !== 'true' && !c.classList.contains('sr-only')) {
+          const cs = getComputedStyle(c);
+          if (cs.display !== 'none' && cs.visibility !== 'hidden') s += drawn(c);
+        }
+      }
+      return s;
+    };
+    const out = [];
+    for (const el of document.querySelectorAll(CONTROLS.map((c) => `${c}[aria-label]`).join(', '))) {
+      if (el.getClientRects().length === 0) continue;
+      const text = drawn(el).trim();
+      if (THAI.test(text)) out.push(`${el.tagName.toLowerCase()}.${String(el.className).split(' ')[0]} named “${el.getAttribute('aria-label')}” draws “${text.replace(/[\u2060\u200b]/g, '')}”`);
+    }
+    return out;
+  });
+}

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
-import { unpassed } from './thai-marks.js';
+import { unpassed, labelledOverThai } from './thai-marks.js';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
 import { BOT_NAMES } from '../../public/game/bot.js';
 import { FREE_EMOTES } from '../../public/game/cosmetics.js';
@@ -136,6 +136,17 @@ async function page_(page, name, ready) {
   await page.evaluate(() => document.fonts.ready);
 }
 
+/** Makes `name` a friend of the signed-in player, the way a request is sent and taken. */
+async function befriend(page, name) {
+  await until(() => page.evaluate(() => __tarn.social?.ready === true));
+  const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
+  const me = await social('who', { email: EMAIL });
+  const p = await social('player', { name });
+  await social('act', { uid: p.uid, msg: { t: 'add', code: me.code } });
+  await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'accept', uid }), p.uid);
+  await until(() => page.evaluate(() => (__tarn.social?.friends?.length ?? 0) > 0));
+}
+
 /**
  * Walks the screens and calls `check(name, items)` on each. The order builds
  * a game: title, play menu, a bots room, its table with a card sheet, the
@@ -178,10 +189,23 @@ async function walk(page, check) {
   await until(() => page.evaluate(() => __tarn.ui.sel != null));
   await check('table with a card sheet', await seen(page));
 
+  // Leave, tapped once, asks again in words on the button itself (set as the tap
+  // sets it, without the tap's timer that takes the question back)
+  await page.keyboard.press('Escape');
+  await until(() => page.evaluate(() => __tarn.ui.sel == null));
+  const armLeave = (on) =>
+    page.evaluate(async (on) => {
+      __tarn.session.leaveArmed = on;
+      (await import('/client/hooks.js')).hooks.render();
+    }, on);
+  await armLeave(true);
+  await page.waitForSelector('.top .icon.leave.armed');
+  await check('table, Leave armed', await seen(page));
+  await armLeave(false);
+
   // the end, as the game server sends it: the last state, won by this player.
   // The stand-in goes quiet first, so no later state of the running game lands
   // over it; what it sent before comes first on the same socket.
-  await page.keyboard.press('Escape');
   await standIn.ctl('silent', { on: true });
   const room = await page.evaluate(() => __tarn.room);
   const msg = await page.evaluate(() => {
@@ -199,6 +223,8 @@ async function walk(page, check) {
   });
   await standIn.ctl('silent', { on: false });
 
+  // a friend, so the Friends page draws a friend's row and its buttons
+  await befriend(page, 'Pip');
   for (const [name, ready] of [
     ['shop', '.shop-sheet'],
     ['decks', '.overlay.page-view .sheet'],
@@ -245,6 +271,8 @@ test('Thai: every screen speaks Thai, but for names that stay Latin', async () =
       for (const b of englishLeft(items)) found.push(`${name}: “${b.word}” in ${b.where}: ${b.text}`);
       // drawn Thai went through the line-break pass; titles and labels carry none of its marks
       for (const b of await unpassed(page)) found.push(`${name}: ${b}`);
+      // and a control that draws Thai is named by what it draws, marks and all
+      for (const b of await labelledOverThai(page)) found.push(`${name}: ${b}`);
     });
     assert.deepEqual([...new Set(found)], []);
     assert.deepEqual(errors, []);

@@ -354,7 +354,7 @@ export function winner(g, m) {
   return (
     `<div class="overlay${S.session.reward || !first ? ' settled' : ''}">` +
     `<div class="${sheetCls.join(' ')}" style="--pace:${pace}" role="dialog" aria-label="${esc(plainText(title))}">` +
-    `<button class="results-chat" data-act="chat" title="${chat}" aria-label="${chat}">${icon('chat')}<span>${esc(t('chat'))}</span></button>` +
+    `<button class="results-chat" data-act="chat" title="${chat}">${icon('chat')}<span>${esc(t('chat'))}</span></button>` +
     '<div class="results-hero">' +
     doodles(HERO) +
     `<div class="results-av">${avatar(nameOf(W), 104, m?.table?.[W]?.card?.avatar)}</div>` +

@@ -266,10 +266,11 @@ function header(g, myTurn) {
   else {
     const armed = S.session.leaveArmed;
     const label = esc(tl(armed ? 'leaveSure' : 'leave2'));
+    // armed, the question it shows is its name; a label beside it would hold it without the Thai marks
     leave =
-      `<button class="icon leave${armed ? ' armed' : ''}" data-act="leaveGame" title="${label}" aria-label="${label}">` +
+      `<button class="icon leave${armed ? ' armed' : ''}" data-act="leaveGame" title="${label}"${armed ? '' : ` aria-label="${label}"`}>` +
       icon(armed ? 'leaveRed' : 'leave') +
-      (armed ? `<span class="leave-sure">${label}</span>` : '') +
+      (armed ? `<span class="leave-sure">${esc(t('leaveSure'))}</span>` : '') +
       '</button>';
   }
   return (

@@ -186,11 +186,12 @@ function modeCard(key) {
   const cls = open ? ' on' : S.ui.mpMode ? ' off' : '';
   const act = open
     ? 'data-act="stay"'
-    : `data-act="mpMode" data-mode="${key}" role="button" tabindex="0" aria-label="${esc(tl(m.title))}"`;
+    : `data-act="mpMode" data-mode="${key}" role="button" tabindex="0" aria-labelledby="mode-${key}-name"`;
   return (
     `<div class="mode ${key}${cls}" ${act}>` +
     m.art().replace('class="pt-art"', 'class="pt-art mode-art"') +
-    `<div class="mode-copy"><h3>${esc(t(m.title))}</h3><p>${esc(t(m.line))}</p></div>` +
+    // a closed card is named by its title as drawn (Thai with its marks), not by a copy of it
+    `<div class="mode-copy"><h3 id="mode-${key}-name">${esc(t(m.title))}</h3><p>${esc(t(m.line))}</p></div>` +
     (open ? modeChoose(key, S.ui.mpPick ?? null) : '') +
     '</div>'
   );

@@ -87,8 +87,10 @@ function friendRow(f) {
     '</div><div class="friend-acts">' +
     (canInvite(f) ? `<button class="btn small primary" data-act="friendInvite" ${uidAttr(f)}>${esc(t('invite'))}</button>` : '') +
     profileBtn(f) +
-    `<button class="btn small ${armed ? 'danger' : 'ghost'}" data-act="friendDrop" ${uidAttr(f)}` +
-    ` aria-label="${esc(armed ? tl('removeSure') : `${tl('removeFriend')} ${f.name ?? ''}`)}">${esc(t(armed ? 'removeSure' : 'removeFriend'))}</button>` +
+    // named by its content (the friend's name hidden after the drawn words), so the name holds them as drawn
+    `<button class="btn small ${armed ? 'danger' : 'ghost'}" data-act="friendDrop" ${uidAttr(f)}>` +
+    (armed ? esc(t('removeSure')) : `${esc(t('removeFriend'))}<span class="sr-only"> ${esc(String(f.name ?? ''))}</span>`) +
+    '</button>' +
     '</div></li>'
   );
 }
