@@ -682,7 +682,15 @@ test('animations run on their elements; no-shake and potato swap them', async ()
     await level(page, 'performance');
     got.still = await run(`__fx.ch.effects([{ k: 'dmg', p: 3, n: 1 }], __tarn.msg.game)`, '.seat[data-pid="3"].hit');
     await level(page, 'potato');
-    got.lite = await run(`__fx.ch.spotlight('heal', 'Heal')`, '#spot.show figure');
+    // the fireball's spotlight may still hold the queue on a busy machine: Heal's is read as it shows
+    await page.evaluate(() => void __fx.ch.spotlight('heal', 'Heal'));
+    const lite = await page.waitForFunction(
+      `document.querySelector('#spot.show figure img[src$="/heal.webp"]') && (${RUN_READ})('#spot.show figure', null)`,
+      null,
+      { polling: 'raf' },
+    );
+    got.lite = await lite.jsonValue();
+    await lite.dispose();
     await page.evaluate(() => (__tarn.shakeOn = true));
     await level(page, 'off');
     assert.deepEqual(got, {
