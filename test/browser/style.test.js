@@ -683,9 +683,10 @@ test('animations run on their elements; no-shake and potato swap them', async ()
     got.still = await run(`__fx.ch.effects([{ k: 'dmg', p: 3, n: 1 }], __tarn.msg.game)`, '.seat[data-pid="3"].hit');
     await level(page, 'potato');
     // the fireball's spotlight may still hold the queue on a busy machine: Heal's is read as it shows
-    await page.evaluate(() => void __fx.ch.spotlight('heal', 'Heal'));
+    // (the page's policy refuses a string predicate: the reader is put in the page first)
+    await page.evaluate(`window.__readAnimation = ${RUN_READ}; void __fx.ch.spotlight('heal', 'Heal')`);
     const lite = await page.waitForFunction(
-      `document.querySelector('#spot.show figure img[src$="/heal.webp"]') && (${RUN_READ})('#spot.show figure', null)`,
+      () => document.querySelector('#spot.show figure img[src$="/heal.webp"]') && window.__readAnimation('#spot.show figure', null),
       null,
       { polling: 'raf' },
     );
