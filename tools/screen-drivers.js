@@ -11,8 +11,12 @@ const SIGN_IN_MS = 180_000;
 export async function tap(page, sel) {
   const el = await page.$(sel);
   if (!el) return false;
-  // a redraw between the look and the click replaces the element: then the one drawn now is clicked
-  await el.click({ timeout: 2000 }).catch(() => el.evaluate((e, sel) => (e.isConnected ? e : document.querySelector(sel))?.click(), sel));
+  // Looked over first, then clicked at once: a click that landed and then timed out, clicked
+  // again, undid a toggle on a busy machine. One not ready in time (covered, still moving) is
+  // clicked in the page; a redraw that replaced it has the one drawn now clicked.
+  const ready = await el.click({ trial: true, timeout: 2000 }).then(() => true, () => false);
+  const landed = ready && (await el.click({ force: true, noWaitAfter: true, timeout: 10_000 }).then(() => true, () => false));
+  if (!landed) await el.evaluate((e, { sel, ready }) => (e.isConnected ? (ready ? null : e) : document.querySelector(sel))?.click(), { sel, ready });
   return true;
 }
 
