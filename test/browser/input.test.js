@@ -274,7 +274,9 @@ test('a list box opens, closes on a pointer-down outside, and a pick sends what 
     __draw();
   });
   const btn = page.locator('[data-act="dd"]');
-  assert.equal(await btn.textContent(), 'Bot · Turtle▾');
+  // it shows the option picked; its label is there for a screen reader alone
+  assert.equal(await btn.locator('.dd-val').textContent(), 'Bot · Turtle');
+  assert.equal(await btn.locator('.sr-only').textContent(), 'Bot: ');
   assert.equal(await btn.getAttribute('aria-expanded'), 'false');
   await btn.click();
   assert.equal(await page.locator('.dd.open [role="listbox"] [role="option"]').count(), 3);
