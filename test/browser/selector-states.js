@@ -553,6 +553,11 @@ export const STATES = [
       await page.evaluate(async () => (await import('/client/social/deploy.js')).checkUpdate());
       await drawn(page, '.update-bar b');
       await collect();
+      // a menu page opened under the bar starts below it
+      await page.evaluate(async () => (await import('/client/routes.js')).go('quests'));
+      await drawn(page, 'body.has-update .overlay.page-view > .sheet');
+      await collect();
+      await page.evaluate(async () => (await import('/client/routes.js')).go(''));
       await ctl('notice', { updateAt: null });
       await page.evaluate(async () => (await import('/client/social/deploy.js')).checkUpdate());
     },
