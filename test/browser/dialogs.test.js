@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { act } from '../../public/game/engine.js';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position, field, inHand, play, give } from '../engine/helper.js';
-import { pageSuite } from './harness.js';
+import { pageSuite, standStill } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -137,11 +137,7 @@ test('a prompt nobody can answer: its deadline bar runs across the sheet, full a
   for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
     await page.setViewportSize(size);
     // the page's clock stands still: the bar reads its start whatever the machine's load
-    const until = await page.evaluate(() => {
-      const now = Date.now();
-      Date.now = () => now;
-      return now + 15000;
-    });
+    const until = (await standStill(page)) + 15000;
     await show(page, room(s, 1, { deadline: until }));
     const got = await page.evaluate(() => {
       const sheet = document.querySelector('.sheet.prompt');
@@ -255,10 +251,7 @@ test('results: seat 0 wins; rows in order; pay line; actions by role; awards lan
   const m = room(s, 1, { host: false });
   assert.deepEqual(m.game.awards.map((a) => `${a.id}:${a.p}`), ['damage:0', 'wall:1', 'thief:2', 'firstOut:3']);
   // the page's clock stands still, so the delays read exactly; time passes by moving the start back
-  await page.evaluate(() => {
-    const now = Date.now();
-    Date.now = () => now;
-  });
+  await standStill(page);
   await show(page, m, { reward: { earned: 30, daily: 10 } });
   const res = () =>
     page.evaluate(() => {

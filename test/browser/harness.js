@@ -296,6 +296,17 @@ export function dial(page, room) {
 }
 
 /**
+ * Stands the page's `Date.now` still where it is, so a bar or a delay reads
+ * exactly whatever the machine's load; returns that time.
+ */
+export const standStill = (page) =>
+  page.evaluate(() => {
+    const now = Date.now();
+    Date.now = () => now;
+    return now;
+  });
+
+/**
  * Stops the page's clock `ahead` ms past the page's own time. A busy machine
  * can let more than that pass between reading the time and stopping, which the
  * clock refuses as a move into the past: then it reads the time again.

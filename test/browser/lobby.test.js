@@ -1,7 +1,7 @@
 // The room lobby and the deck vote drawn from hand-built room states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, pauseSoon } from './harness.js';
+import { pageSuite, pauseSoon, standStill } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -190,11 +190,7 @@ test('the deck vote: its bar runs across the header, full at the start of a 15 s
   for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
     await page.setViewportSize(size);
     // the page's clock stands still: the bar reads its start whatever the machine's load
-    const until = await page.evaluate(() => {
-      const now = Date.now();
-      Date.now = () => now;
-      return now + 15000;
-    });
+    const until = (await standStill(page)) + 15000;
     const v = { options: [opt('regular', ''), opt('weekly', 'Deep Freeze', { weekly: true })], mine: null, until };
     await draw(page, { seats: [P('Ann'), P('Ben')], size: 2, host: false, match: { vote: v, show: null, started: false } });
     const got = await page.evaluate(() => {

@@ -4,12 +4,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
+import { installMorphProbe } from './morph-probe.js';
 
 const standIn = pageSuite({ reset: false });
 
 // Runs in the page: patches a scratch box from `before` to each of `steps`
 // under the test rules, noting the probed elements first.
 async function run(page, cases) {
+  await page.evaluate(installMorphProbe);
   return page.evaluate(async (cases) => {
     const { morph } = await import('/client/morph.js');
     const out = [];
@@ -30,30 +32,7 @@ async function run(page, cases) {
         walkEqual: (n) => n.classList.contains('deep'),
         enter: () => void asked.enter++,
       };
-      const box = document.createElement('div');
-      document.body.appendChild(box);
-      box.innerHTML = c.before;
-      if (c.live) box.querySelector(c.live.at).insertAdjacentHTML(c.live.where, c.live.html);
-      const was = {};
-      for (const [name, sel] of Object.entries(c.probe ?? {})) was[name] = box.querySelector(sel);
-      asked.hold = 0;
-      const records = [];
-      const obs = new MutationObserver((rs) => records.push(...rs));
-      obs.observe(box, { subtree: true, childList: true, attributes: true, characterData: true });
-      for (const html of c.steps) {
-        const tpl = document.createElement('template');
-        tpl.innerHTML = html;
-        morph(box, tpl.content, rules);
-      }
-      records.push(...obs.takeRecords());
-      obs.disconnect();
-      const kept = {};
-      for (const [name, sel] of Object.entries(c.probe ?? {})) {
-        const el = box.querySelector(sel);
-        kept[name] = !el ? 'gone' : el === was[name] ? 'kept' : 'new';
-      }
-      out.push({ name: c.name, html: box.innerHTML, mutations: records.length, kept, asked });
-      box.remove();
+      out.push({ name: c.name, ...__morphProbe(c, morph, rules), asked });
     }
     return out;
   }, cases);

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
+import { installMorphProbe } from './morph-probe.js';
 
 const standIn = pageSuite({ reset: false });
 
@@ -10,33 +11,11 @@ const standIn = pageSuite({ reset: false });
 // `steps`, after `live` put a node into the live tree as effects would. Notes
 // the probed elements first, so the result tells which elements are still the same.
 async function morphCase(page, c) {
+  await page.evaluate(installMorphProbe);
   return page.evaluate(async (c) => {
     const { morph } = await import('/client/morph.js');
     const { TABLE_RULES } = await import('/client/render.js');
-    const box = document.createElement('div');
-    document.body.appendChild(box);
-    box.innerHTML = c.before;
-    if (c.live) box.querySelector(c.live.at).insertAdjacentHTML(c.live.where, c.live.html);
-    const was = {};
-    for (const [name, sel] of Object.entries(c.probe ?? {})) was[name] = box.querySelector(sel);
-    const records = [];
-    const obs = new MutationObserver((rs) => records.push(...rs));
-    obs.observe(box, { subtree: true, childList: true, attributes: true, characterData: true });
-    for (const html of c.steps) {
-      const tpl = document.createElement('template');
-      tpl.innerHTML = html;
-      morph(box, tpl.content, TABLE_RULES);
-    }
-    records.push(...obs.takeRecords());
-    obs.disconnect();
-    const kept = {};
-    for (const [name, sel] of Object.entries(c.probe ?? {})) {
-      const el = box.querySelector(sel);
-      kept[name] = !el ? 'gone' : el === was[name] ? 'kept' : 'new';
-    }
-    const out = { html: box.innerHTML, mutations: records.length, kept };
-    box.remove();
-    return out;
+    return __morphProbe(c, morph, TABLE_RULES);
   }, c);
 }
 
