@@ -175,10 +175,13 @@ test('the menu beside the results follows the window: narrowed to 1000 px it sta
   await page.waitForSelector('#chatbox.open.on-results');
   const at = async (width) => {
     await page.setViewportSize({ width, height: width < 600 ? 844 : 800 });
-    // the card slides over when the layout changes: read once it has arrived
+    // the card slides over when the layout changes: read once it has arrived and the menu,
+    // placed again at the frame after the slide, has followed it
     return page.evaluate(async () => {
-      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      await frames();
       await Promise.all(document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity).map((a) => a.finished.catch(() => {})));
+      await frames();
       const box = document.getElementById('chatbox');
       const r = box.getBoundingClientRect();
       const card = document.querySelector('#app .results').getBoundingClientRect();

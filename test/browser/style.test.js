@@ -642,8 +642,23 @@ test('animations run on their elements; no-shake and potato swap them', async ()
     await level(page, 'performance');
     await page.evaluate(() => (__tarn.shakeOn = true));
     await level(page, 'performance');
+    // runs `setup`, then reads the animation of `sel` the moment it is there: pieces an effect
+    // adds a little later are read as they come, which a busy machine can put off
     const run = (setup, sel, pseudo = null) =>
-      page.evaluate(`(() => { ${setup}; return (${RUN_READ})(${JSON.stringify(sel)}, ${JSON.stringify(pseudo)}); })()`);
+      page.evaluate(`new Promise((resolve) => {
+        const read = ${RUN_READ};
+        const found = () => document.querySelector(${JSON.stringify(sel)}) !== null;
+        const done = () => {
+          watch.disconnect();
+          clearTimeout(guard);
+          resolve(read(${JSON.stringify(sel)}, ${JSON.stringify(pseudo)}));
+        };
+        const watch = new MutationObserver(() => found() && done());
+        const guard = setTimeout(done, 60000); // only a guard: a piece that never comes reads as null
+        watch.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+        ${setup};
+        if (found()) done();
+      })`);
     const got = {};
     // a window's first drawing, and its redraw while on screen
     const s = busyTable({ hand: ['fireball', 'snipe'] });
@@ -682,16 +697,20 @@ test('animations run on their elements; no-shake and potato swap them', async ()
     await level(page, 'performance');
     got.still = await run(`__fx.ch.effects([{ k: 'dmg', p: 3, n: 1 }], __tarn.msg.game)`, '.seat[data-pid="3"].hit');
     await level(page, 'potato');
-    // the fireball's spotlight may still hold the queue on a busy machine: Heal's is read as it shows
-    // (the page's policy refuses a string predicate: the reader is put in the page first)
-    await page.evaluate(`window.__readAnimation = ${RUN_READ}; void __fx.ch.spotlight('heal', 'Heal')`);
-    const lite = await page.waitForFunction(
-      () => document.querySelector('#spot.show figure img[src$="/heal.webp"]') && window.__readAnimation('#spot.show figure', null),
-      null,
-      { polling: 'raf' },
-    );
-    got.lite = await lite.jsonValue();
-    await lite.dispose();
+    // the fireball's spotlight may still hold the queue on a busy machine: Heal's is read the moment
+    // it shows (a watcher on the page's changes, which a frame-by-frame look can miss when frames are slow)
+    got.lite = await page.evaluate(`new Promise((resolve) => {
+      const read = ${RUN_READ};
+      const look = () => {
+        if (!document.querySelector('#spot.show figure img[src$="/heal.webp"]')) return;
+        watch.disconnect();
+        resolve(read('#spot.show figure', null));
+      };
+      const watch = new MutationObserver(look);
+      watch.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+      void __fx.ch.spotlight('heal', 'Heal');
+      look();
+    })`);
     await page.evaluate(() => (__tarn.shakeOn = true));
     await level(page, 'off');
     assert.deepEqual(got, {
