@@ -682,13 +682,14 @@ test('animations run on their elements; no-shake and potato swap them', async ()
     got.taunt = await run('', '.seat.is-taunt', '::before');
     got.bubble = await run('', '.bubble.settled');
     got.hit = await run(`__fx.ch.effects([{ k: 'dmg', p: 1, n: 2 }], __tarn.msg.game)`, '.seat[data-pid="1"].hit');
-    got.num = await run('', '.seat[data-pid="1"] .float.tag.num.hit');
+    // a number lives about a second: one of its own, so a slow step between the reads cannot miss it
+    got.num = await run(`__fx.ch.effects([{ k: 'dmg', p: 1, n: 2 }], __tarn.msg.game)`, '.seat[data-pid="1"] .float.tag.num.hit');
     got.tag = await run(`__fx.ch.extraTag(2, 'lost')`, '.seat[data-pid="2"] .float.tag.hit:not(.num)');
     got.flip = await run(`__fx.ch.effects([{ k: 'event', event: 'coldwave' }], __tarn.msg.game)`, '.pile.event.flip .card-img');
     got.turnOver = await run(`__tarn.session.deckTop = 'fireball'; __fx.ch.effects([], __tarn.msg.game)`, '.pile[data-fx="deck"].turn-over .card-img');
     got.spot = await run(`__fx.ch.spotlight('fireball', 'Fireball')`, '#spot.show figure');
     got.pill = await run(`__fx.notices.interrupted(__tarn.msg.game, [{ k: 'dmg', p: 0, n: 1 }])`, '#alert .alert-pill');
-    got.edge = await run('', '#alert', '::before');
+    got.edge = await run(`__fx.notices.interrupted(__tarn.msg.game, [{ k: 'dmg', p: 0, n: 1 }])`, '#alert', '::before');
     got.newBubble = await run(`__tarn.session.bubbles[4] = { until: Date.now() + 3600000, m: 0 }; __fx.chat.showBubble(4)`, '.seat[data-pid="4"] .bubble:not(.settled)');
     // pace 2: the squash runs in half the time
     got.fast = await run(`__fx.FX.settings.pace = 2; __fx.ch.effects([{ k: 'dmg', p: 5, n: 1 }], __tarn.msg.game); __fx.FX.settings.pace = 1`, '.seat[data-pid="5"].hit');
