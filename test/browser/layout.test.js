@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
-import { table as position } from '../engine/helper.js';
+import { table as position, field } from '../engine/helper.js';
 import { pageSuite, sharedPage, signIn } from './harness.js';
 import { strayMarks, unreachable } from './drawn-checks.js';
 
@@ -243,21 +243,79 @@ test('the phone and wide table with six players: every seat in view at once, the
   });
 });
 
-test('a phone at six seats, first turn with an empty hand: every control of the table on screen and uncovered', async () => {
+/**
+ * Six-seat states a phone must hold with Draw and End turn above the fold: the
+ * first turn, two cards drawn, and a later turn as a bots room draws it (every
+ * hand holding cards, fields set, a shield, the turn's deadline, your field
+ * card with its discard button, and with Snipe's button too).
+ */
+function sixSeats(lang) {
+  const named = (s) => (s.players.forEach((P, i) => (P.name = NAMES[lang][i])), s);
+  const later = (mine) => {
+    const s = named(position({ n: 6, round: 2, hands: { 0: ['heal'], 1: ['fireball', 'meteor'], 2: ['meteor'], 3: ['fireball', 'steal'], 4: ['snipe'], 5: ['coldsnap', 'iceblast'] } }));
+    field(s, 0, mine, { turns: 1 });
+    field(s, 2, 'barrier');
+    field(s, 5, 'protection');
+    s.players[3].shield = 2;
+    const seats = s.players.map((P, i) => ({ name: P.name, bot: i === 0 ? null : 'tarn', online: true }));
+    return room(s, 0, { seats, deadline: Date.now() + 60_000 });
+  };
+  return [
+    { tag: 'first turn, empty hand', m: room(named(position({ n: 6 }))) },
+    { tag: 'two cards', m: room(named(position({ n: 6, hands: { 0: ['fireball', 'heal'] } }))) },
+    { tag: 'a later turn of a bots room', m: later('barrier'), real: true },
+    { tag: 'a later turn, Snipe on my field', m: later('snipe'), real: true },
+  ];
+}
+
+test('a phone at six seats: every control of the table on screen and uncovered, in the first turn and a later one', async () => {
   await onShared(async (page) => {
     for (const lang of LANGS) {
-      const tag = `${lang} 390x844`;
       await at(page, { lang, size: { width: 390, height: 844 } });
-      const s = position({ n: 6 });
-      s.players.forEach((P, i) => (P.name = NAMES[lang][i]));
-      await show(page, room(s));
-      assert.equal(await page.locator('.hand .hand-card').count(), 0, tag);
-      assert.deepEqual(await unreachable(page, '.table', { scroll: false }), [], tag);
-      // with two cards drawn the buttons stay up as well
-      const two = position({ n: 6, hands: { 0: ['fireball', 'heal'] } });
-      two.players.forEach((P, i) => (P.name = NAMES[lang][i]));
-      await show(page, room(two));
-      assert.deepEqual(await unreachable(page, '.table', { scroll: false }), [], `${tag}, two cards`);
+      for (const { tag: what, m, real } of sixSeats(lang)) {
+        const tag = `${lang} 390x844, ${what}`;
+        await show(page, m);
+        assert.deepEqual(await unreachable(page, '.table', { scroll: false }), [], tag);
+        const got = await page.evaluate(() => {
+          const box = (el) => el.getBoundingClientRect().toJSON();
+          const text = (el) => {
+            const range = document.createRange();
+            range.selectNodeContents(el);
+            return range.getBoundingClientRect().toJSON();
+          };
+          return {
+            height: innerHeight,
+            draw: box(document.querySelector('[data-act="draw"]')),
+            end: box(document.querySelector('[data-act="end"]')),
+            hand: box(document.querySelector('.hand')),
+            field: box(document.querySelector('.my-field')),
+            fieldBtns: document.querySelectorAll('.my-field > .btn').length,
+            clock: document.querySelectorAll('.actions .timer[data-deadline]').length,
+            seats: [...document.querySelectorAll('.opps .seat')].map((el) => ({
+              seat: box(el),
+              hp: box(el.querySelector('.hp')),
+              hpText: text(el.querySelector('.hp span')),
+              zones: box(el.querySelector('.zones')),
+              backs: el.querySelectorAll('.backs i').length,
+            })),
+          };
+        });
+        assert.ok(got.draw.bottom <= got.height && got.end.bottom <= got.height, `${tag}: Draw at ${got.draw.top}–${got.draw.bottom}, End turn at ${got.end.top}–${got.end.bottom}`);
+        if (real) {
+          // the state is the one a real game draws
+          assert.equal(got.clock, 1, `${tag}: the turn's clock`);
+          assert.ok(got.fieldBtns >= 1, `${tag}: the field card's buttons`);
+          assert.ok(got.seats.every((st) => st.backs > 0), `${tag}: every opponent holds cards`);
+          // the field column, buttons and all, within the hand's row
+          assert.ok(got.field.top >= got.hand.top - 0.5 && got.field.bottom <= got.hand.bottom + 0.5, `${tag}: field ${got.field.top}–${got.field.bottom}, hand ${got.hand.top}–${got.hand.bottom}`);
+        }
+        for (const [i, st] of got.seats.entries()) {
+          // a seat's hidden hand and field stand beside its HP bar, on no line of their own
+          assert.ok(st.zones.left >= st.hp.right && st.zones.top < st.hp.bottom && st.zones.bottom > st.hp.top, `${tag}: seat ${i + 1}'s zones ${JSON.stringify(st.zones)} beside its HP bar ${JSON.stringify(st.hp)}`);
+          assert.ok(st.zones.right <= st.seat.right && st.zones.bottom <= st.seat.bottom, `${tag}: seat ${i + 1}'s zones inside the seat`);
+          assert.ok(st.hpText.left >= st.hp.left && st.hpText.right <= st.hp.right, `${tag}: seat ${i + 1}'s HP figures inside the bar`);
+        }
+      }
     }
   });
 });
