@@ -367,7 +367,8 @@ export const STATES = [
       await page.setViewportSize({ width: 390, height: 520 });
       try {
         await pauseSoon(page);
-        const m = tableRoom({ n: 6 }, () => {}, { seats: PEOPLE });
+        // cards in a hand and your field card: the two rows of seats draw them beside the HP bar and the hand
+        const m = tableRoom({ n: 6, hands: { 1: ['fireball', 'heal'] }, fields: { 0: 'snipe' } }, () => {}, { seats: PEOPLE });
         await show(page, m);
         await page.evaluate(async () => {
           const { onMessage } = await import('/client/moves.js');
