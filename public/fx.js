@@ -181,7 +181,8 @@ export function inlay(el, markup) {
 /** A `sprite` centred on `p`: an SVG of view box `box`, `size` px square. */
 export function sprite(p, box, size, inner, parent) {
   const el = add('sprite', at(p, { width: px(size), height: px(size) }), parent);
-  return inlay(el, `<svg viewBox="${box}" width="${size}" height="${size}" overflow="visible">${inner}</svg>`);
+  // the piece sets the size, so one drawing is one markup whatever its (often random) size
+  return inlay(el, `<svg viewBox="${box}" width="100%" height="100%" overflow="visible">${inner}</svg>`);
 }
 
 /** A full-viewport surface with an empty SVG, for lines between two points. */

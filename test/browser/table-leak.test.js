@@ -105,3 +105,26 @@ test('a rock held over the table goes with the effects when the room is left', a
   assert.equal(await page.evaluate(() => window.__rock.deref() === undefined), true, 'the dropped rock is collected');
   assert.deepEqual(errors, []);
 });
+
+test('a drawing shown at many sizes is kept parsed once', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cdp = await context.newCDPSession(page);
+  const draw = (n) =>
+    page.evaluate(async (n) => {
+      const FX = await import('/fx.js');
+      const star = FX.sticker(FX.STAR_D, '#ffd23f', '#fff');
+      // as a hit throws out its sparks: each of its own random size, gone a moment later
+      for (let i = 0; i < n; i++) FX.sprite({ x: 100, y: 100 }, '-58 -58 116 116', 20 + Math.random() * 20, star).remove();
+    }, n);
+  const nodes = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Memory.getDOMCounters')).nodes;
+  };
+  await draw(1);
+  const first = await nodes();
+  await draw(100);
+  const after = await nodes();
+  // a parsed copy per size would be three nodes or more each
+  assert.ok(after - first < 50, `live nodes after one star ${first}, after a hundred more ${after}`);
+  assert.deepEqual(errors, []);
+});
