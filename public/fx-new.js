@@ -13,7 +13,7 @@ const rad = (d) => (d * Math.PI) / 180;
 /** A non-square drawing piece centred on `p`. */
 function drawing(p, viewBox, w, h, inner, parent) {
   const el = add('sprite', at(p, { width: px(w), height: px(h) }), parent);
-  return F.inlay(el, `<svg viewBox="${viewBox}" width="${f1(w)}" height="${f1(h)}" overflow="visible">${inner}</svg>`);
+  return F.inlay(el, `<svg viewBox="${viewBox}" width="100%" height="100%" overflow="visible">${inner}</svg>`);
 }
 
 // ═══════════════════════════════════════════════════════════════════════════

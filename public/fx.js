@@ -181,7 +181,8 @@ export function inlay(el, markup) {
 /** A `sprite` centred on `p`: an SVG of view box `box`, `size` px square. */
 export function sprite(p, box, size, inner, parent) {
   const el = add('sprite', at(p, { width: px(size), height: px(size) }), parent);
-  return inlay(el, `<svg viewBox="${box}" width="${size}" height="${size}" overflow="visible">${inner}</svg>`);
+  // the piece sets the size, so one drawing is one markup whatever its (often random) size
+  return inlay(el, `<svg viewBox="${box}" width="100%" height="100%" overflow="visible">${inner}</svg>`);
 }
 
 /** A full-viewport surface with an empty SVG, for lines between two points. */
@@ -1871,10 +1872,20 @@ export function stuckJavelin(p, shift = 0, seat) {
     { duration: 220, iterations: Infinity },
   );
   const an = (JAV_ANGLE * Math.PI) / 180;
-  // an endless animation keeps its node, and every node around it, alive once removed: it ends with the spear
+  /** @type {Map<Element, ReturnType<typeof setTimeout>>} the crackles still flashing, with their removal */
+  const bits = new Map();
+  const unbit = (bit) => {
+    clearTimeout(bits.get(bit));
+    bits.delete(bit);
+    for (const a of bit.getAnimations()) a.cancel();
+    bit.remove();
+  };
+  // an endless animation keeps its node, and every node around it, alive once removed: it ends with the spear,
+  // and so do its crackles, which would otherwise hold the seat they flash in
   const end = () => {
     clearInterval(timer);
     tremble?.cancel();
+    for (const bit of [...bits.keys()]) unbit(bit);
   };
   const timer = setInterval(() => {
     if (!el.isConnected) return end();
@@ -1883,7 +1894,7 @@ export function stuckJavelin(p, shift = 0, seat) {
     const bit = sprite({ x: c.x + Math.cos(an) * along, y: c.y + Math.sin(an) * along }, '-14 -14 28 28', 24, CRACKLE, parent || undefined);
     bit.style.rotate = `${f1(rnd(0, 360))}deg`;
     live(bit, [{ opacity: 0, transform: 'scale(.5)' }, { offset: 0.3, opacity: 1, transform: 'scale(1)' }, { opacity: 0, transform: 'scale(1.1)' }], { duration: 220, fill: 'forwards' });
-    setTimeout(() => bit.remove(), 240);
+    bits.set(bit, setTimeout(() => unbit(bit), 240));
   }, 240);
   return Object.assign(el, {
     drop() {

@@ -8,12 +8,26 @@ import { pageSuite } from './harness.js';
 
 const standIn = pageSuite();
 
-// Live DOM nodes after a garbage collection (chromium's counter, detached ones included).
+// The animation timeline holds the animations of just-removed nodes (the
+// table's own pulses, a crackle on a spear) until it next lets go of them,
+// which takes a few frames on a slow page: only a left table that stays alive
+// beyond that is held by something.
+const SETTLE_FRAMES = 60;
+
+/**
+ * Live DOM nodes (chromium's counter, detached ones included) once every left
+ * table in `window.__left` has been collected; fails naming the tables still
+ * alive after SETTLE_FRAMES frames, each followed by a garbage collection.
+ */
 async function liveNodes(page, cdp) {
-  // the timeline lets go of the animations of just-removed nodes at its next update
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  await cdp.send('HeapProfiler.collectGarbage');
-  return (await cdp.send('Memory.getDOMCounters')).nodes;
+  let alive = [];
+  for (let i = 0; i < SETTLE_FRAMES; i++) {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await cdp.send('HeapProfiler.collectGarbage');
+    alive = await page.evaluate(() => window.__left.flatMap((r, n) => (r.deref() === undefined ? [] : [n])));
+    if (!alive.length) return (await cdp.send('Memory.getDOMCounters')).nodes;
+  }
+  assert.fail(`left tables still alive after ${SETTLE_FRAMES} frames: ${alive.join(', ')}`);
 }
 
 test('a table left with a spear stuck in a seat keeps nothing of itself alive', async () => {
@@ -25,9 +39,12 @@ test('a table left with a spear stuck in a seat keeps nothing of itself alive', 
   const round = async () => {
     await show(page, m);
     await page.waitForFunction(() => document.querySelectorAll('.seat[data-pid="1"] .fx-seat > *').length >= 2);
+    // a crackle flashing on a spear as the room goes
+    await page.waitForFunction(() => document.querySelectorAll('.seat[data-pid="1"] .fx-seat .sprite').length > 2);
     // leaving: the room goes and the title is drawn in the table's place
     await page.evaluate(async () => {
       const { render } = await import('/client/render.js');
+      (window.__left ??= []).push(new WeakRef(document.querySelector('.table')));
       Object.assign(__tarn, { room: null, msg: null });
       render();
     });
@@ -40,6 +57,33 @@ test('a table left with a spear stuck in a seat keeps nothing of itself alive', 
   const last = await liveNodes(page, cdp);
   // one drawn table is hundreds of nodes: six held ones would be thousands
   assert.ok(last - first < 150, `live nodes after the first table left ${first}, after six more ${last}`);
+  assert.deepEqual(errors, []);
+});
+
+test('a spear pulled out of a seat takes its crackles with it', async () => {
+  const { page, errors } = await standIn.open();
+  const m = room(position({ n: 3 }));
+  m.game.players[1].stuck = 1;
+  await show(page, m);
+  m.game.players[1].stuck = 0;
+  const left = await page.evaluate(async (m) => {
+    const { render } = await import('/client/render.js');
+    const layer = () => document.querySelector('.seat[data-pid="1"] .fx-seat');
+    // the moment a crackle flashes on the spear, the spear goes
+    await new Promise((resolve) => {
+      const seen = new MutationObserver(() => {
+        if (layer().querySelectorAll('.sprite').length < 2) return;
+        seen.disconnect();
+        resolve();
+      });
+      seen.observe(layer(), { childList: true, subtree: true });
+    });
+    __tarn.msg = m;
+    __tarn.session.latest = m.game;
+    render();
+    return layer()?.querySelectorAll('.sprite').length ?? 0;
+  }, m);
+  assert.equal(left, 0, 'nothing of the spear stays in the seat');
   assert.deepEqual(errors, []);
 });
 
@@ -59,5 +103,28 @@ test('a rock held over the table goes with the effects when the room is left', a
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await cdp.send('HeapProfiler.collectGarbage');
   assert.equal(await page.evaluate(() => window.__rock.deref() === undefined), true, 'the dropped rock is collected');
+  assert.deepEqual(errors, []);
+});
+
+test('a drawing shown at many sizes is kept parsed once', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cdp = await context.newCDPSession(page);
+  const draw = (n) =>
+    page.evaluate(async (n) => {
+      const FX = await import('/fx.js');
+      const star = FX.sticker(FX.STAR_D, '#ffd23f', '#fff');
+      // as a hit throws out its sparks: each of its own random size, gone a moment later
+      for (let i = 0; i < n; i++) FX.sprite({ x: 100, y: 100 }, '-58 -58 116 116', 20 + Math.random() * 20, star).remove();
+    }, n);
+  const nodes = async () => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return (await cdp.send('Memory.getDOMCounters')).nodes;
+  };
+  await draw(1);
+  const first = await nodes();
+  await draw(100);
+  const after = await nodes();
+  // a parsed copy per size would be three nodes or more each
+  assert.ok(after - first < 50, `live nodes after one star ${first}, after a hundred more ${after}`);
   assert.deepEqual(errors, []);
 });
