@@ -41,7 +41,9 @@
     document.body.appendChild(s);
   }
 
-  // Once, after the logo has come (or failed) and been painted.
+  // Once, as soon as the logo has come (or failed): asked for then, the
+  // modules come in after the paint that shows it. No frame or timer is
+  // waited for, as a page out of view (or a test's stopped clock) has none.
   function afterLogo(logo, then) {
     var done = false;
     function go() {
@@ -49,19 +51,9 @@
       done = true;
       then();
     }
-    if (!logo || document.visibilityState === 'hidden') return go();
-    function painted() {
-      // a frame hidden from view never comes: the timer stands in for it
-      requestAnimationFrame(function () {
-        setTimeout(go, 0);
-      });
-      setTimeout(go, 100);
-    }
-    if (logo.complete) painted();
-    else {
-      logo.addEventListener('load', painted);
-      logo.addEventListener('error', go);
-    }
+    if (!logo || logo.complete || document.visibilityState === 'hidden') return go();
+    logo.addEventListener('load', go);
+    logo.addEventListener('error', go);
     setTimeout(go, LATEST_MS);
   }
 
