@@ -24,7 +24,7 @@ async function boot(browser, standIn, everything) {
   await cdp.send('Performance.enable');
   const before = treeCpuMs();
   await page.goto(origin + '/');
-  await page.waitForSelector('.title .title-play');
+  await page.waitForSelector('.title .title-card'); // the client's own title
   if (everything) {
     // a tree without parts loaded later has loaded everything by now
     await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll(), () => null));

@@ -16,10 +16,10 @@ const CODE = /\.(js|css)$/; // scripts and style: what one release must never mi
 const TAG = 'x-tw-tag'; // on saved code: the tag of the app.js it came with
 const TAG_KEY = '/__tw-tag'; // the tag of the app.js last seen, kept beside the files
 // What the game page takes before app.js (the font faces, the title's first
-// sheet, which style.css repeats whole, and the load guard): they stand alone,
+// sheet, which style.css repeats whole, the load guard and the start): they stand alone,
 // and a load saves them before its app.js tells the tag, so they are never
 // held to it.
-const FIRST = new Set(['/fonts.css', '/title.css', '/load-guard.js']);
+const FIRST = new Set(['/fonts.css', '/title.css', '/load-guard.js', '/start.js']);
 
 /**
  * Per page (its client id): the answer of the app.js it asked for. The page

@@ -3,7 +3,9 @@
 // at any depth. Without them the browser learns of a module's imports only
 // once the module has arrived, so a graph five imports deep costs five round
 // trips before the title can run; with them every module is asked for at
-// once. The links sit between two marker comments at the end of the head.
+// once. The links sit between two marker comments in a template at the end of
+// the head: start.js puts them in once the title's logo is in, so they do not
+// share a slow line with the title's first paint.
 // Run it after an import changes what the title loads: `node tools/modulepreload.js`
 // (`--check` only says whether the page is up to date); the modulepreload
 // test says when it is due.
@@ -50,7 +52,7 @@ export function withPreloads(html, list) {
   }
   const head = html.indexOf('</head>');
   if (head < 0) throw new Error(`${path.relative(REPO, PAGE)} has no </head>`);
-  return html.slice(0, head) + block + '\n' + html.slice(head);
+  return html.slice(0, head) + `<template id="modules">\n${block}\n</template>\n` + html.slice(head);
 }
 
 /** The modulepreload addresses the page's text carries, in order. */

@@ -144,7 +144,8 @@ export async function enterTitleState(page, origin, ctl, state, email = `title-s
     localStorage.setItem('tw.lang', l);
   }, state.lang);
   await page.goto(origin + '/');
-  await page.waitForSelector('.title .title-play', { timeout: READY_MS });
+  // the client's own title: the page's copy before it has no cards
+  await page.waitForSelector('.title .title-card', { timeout: READY_MS });
   if (state.signedIn) {
     if (!(await signIn(page, ctl, state.lang, email))) throw new Error(`${state.name}: the sign-in did not complete`);
     await page.waitForSelector('#app .daily-wrap', { state: 'attached', timeout: READY_MS });

@@ -52,7 +52,8 @@ function watchTitle() {
     return play.call(this);
   };
   const tick = () => {
-    if (!document.querySelector('.title .title-play')) return requestAnimationFrame(tick);
+    // the client's own title (the page's copy has no cards)
+    if (!document.querySelector('.title .title-card')) return requestAnimationFrame(tick);
     w.__atTitle = {
       sockets: [...started.sockets],
       sounds: started.sounds,

@@ -33,7 +33,8 @@ test('a module that fails once: the page loads itself again and the game comes u
       if (r.isNavigationRequest() && loads.length >= 2) failing.on = false;
     });
     await page.goto(suite.url);
-    await page.waitForSelector('#app .title, #app h1, #app [data-act]');
+    // the game itself is in (the page's own title shows before it)
+    await page.waitForSelector('#tut', { state: 'attached' });
     assert.equal(loads.length, 2, 'loaded again, once');
     assert.ok(failing.hits >= 1);
     assert.equal(await page.$('.load-failed'), null);
@@ -51,7 +52,7 @@ test('a module that keeps failing: the connection line and Try again, which load
     assert.equal(loads.length, 2, 'one automatic reload, then no more');
     failing.on = false;
     await page.click('.load-failed button');
-    await page.waitForSelector('#app [data-act]');
+    await page.waitForSelector('#tut', { state: 'attached' });
     assert.equal(await page.$('.load-failed'), null);
   } finally {
     await context.close();

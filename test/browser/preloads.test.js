@@ -16,14 +16,17 @@ test("the title's modules come through the page's preloads, and its logo at high
   const asked = new Map();
   cdp.on('Network.requestWillBeSent', (e) => {
     const u = new URL(e.request.url);
-    if (u.origin === origin && !asked.has(u.pathname)) asked.set(u.pathname, { priority: e.request.initialPriority, by: e.initiator.type });
+    // a module's static import names the importer; the page's own links (start.js puts them in) do not
+    const importer = /\.js$/.test(new URL(e.initiator.url ?? 'about:blank', origin).pathname);
+    if (u.origin === origin && !asked.has(u.pathname)) asked.set(u.pathname, { priority: e.request.initialPriority, by: importer ? 'import' : e.initiator.type });
   });
   await cdp.send('Network.enable');
   await page.goto(origin + '/');
-  await page.waitForSelector('.title .title-play');
+  // the client's own title is in
+  await page.waitForSelector('#app .title .title-card');
   const modules = preloadList();
-  // the parser: a link of the page; a script: an import found once its importer had arrived
-  const late = modules.filter((m) => asked.get(m)?.by !== 'parser').map((m) => `${m} (${asked.get(m)?.by ?? 'not asked'})`);
+  // an import: found only once its importer had arrived
+  const late = modules.filter((m) => !asked.has(m) || asked.get(m)?.by === 'import').map((m) => `${m} (${asked.get(m)?.by ?? 'not asked'})`);
   assert.deepEqual(late, [], 'modules asked for only once an importer had arrived');
   assert.deepEqual(asked.get('/cards/logo.webp'), { priority: 'High', by: 'parser' }, 'the logo');
   assert.deepEqual(errors, []);

@@ -68,7 +68,7 @@ for (const state of TITLE_STATES) {
     // the same title again, the whole sheet held back this time
     const release = await holdOnItsWay(page, '**/style.css');
     await page.reload({ waitUntil: 'commit' });
-    await page.waitForSelector('.title .title-play', { state: 'attached' });
+    await page.waitForSelector('.title .title-card', { state: 'attached' }); // the client's own title
     if (state.signedIn) await page.waitForSelector('#app .daily-wrap', { state: 'attached' });
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
     assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0, 'nothing runs in the first frame');

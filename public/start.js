@@ -1,0 +1,102 @@
+// The page's start, a plain script run as the page is read, before its first
+// paint. The title the page carries (a copy of the one the client draws) is
+// put in at once for a guest reading English on the title's own address, so
+// the first paint is the title. The game's modules are asked for only once
+// the title's logo, its largest picture, is in: on a slow line they would
+// share it with the logo and hold up the title. A tap on the title before the
+// game has drawn over it is kept and given to the game's own button.
+(function () {
+  var app = document.getElementById('app');
+  var copy = document.getElementById('first-title');
+  var LATEST_MS = 2500; // the modules never wait longer than this for the logo
+
+  /** @param {string} k */
+  function stored(k) {
+    try {
+      return localStorage.getItem(k);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Only where the client's first drawing is this very title: elsewhere it
+  // would show a moment and then jump to another page, language or layout.
+  function titleFirst() {
+    var path = location.pathname;
+    return (
+      (path === '/' || path === '/index.html') &&
+      !/[?&]room=/.test(location.search) &&
+      stored('tw.lang') !== 'th' &&
+      stored('tw.login') == null
+    );
+  }
+
+  // The modules in the order the page lists them, then the game itself.
+  function startGame() {
+    var links = document.getElementById('modules');
+    if (links instanceof HTMLTemplateElement) document.head.appendChild(links.content.cloneNode(true));
+    var s = document.createElement('script');
+    s.type = 'module';
+    s.src = '/app.js';
+    document.body.appendChild(s);
+  }
+
+  // Once, as soon as the logo has come (or failed): asked for then, the
+  // modules come in after the paint that shows it. No frame or timer is
+  // waited for, as a page out of view (or a test's stopped clock) has none.
+  function afterLogo(logo, then) {
+    var done = false;
+    function go() {
+      if (done) return;
+      done = true;
+      then();
+    }
+    if (!logo || logo.complete || document.visibilityState === 'hidden') return go();
+    logo.addEventListener('load', go);
+    logo.addEventListener('error', go);
+    setTimeout(go, LATEST_MS);
+  }
+
+  // The control a tap meant, found again in what the game drew.
+  function keyOf(el) {
+    return { act: el.getAttribute('data-act'), p: el.getAttribute('data-p') };
+  }
+  function findAgain(key) {
+    var all = app.querySelectorAll('[data-act]');
+    for (var i = 0; i < all.length; i++) {
+      if (all[i].getAttribute('data-act') === key.act && all[i].getAttribute('data-p') === key.p) return all[i];
+    }
+    return null;
+  }
+
+  function keepTaps(title) {
+    var pending = null;
+    function hold(e) {
+      var el = e.target instanceof Element ? e.target.closest('[data-act]') : null;
+      if (!el || !title.contains(el)) return;
+      e.preventDefault();
+      e.stopPropagation();
+      pending = keyOf(el);
+    }
+    app.addEventListener('click', hold, true);
+    var watch = new MutationObserver(function () {
+      if (title.isConnected) return;
+      watch.disconnect();
+      app.removeEventListener('click', hold, true);
+      var el = pending && findAgain(pending);
+      if (el instanceof HTMLElement) el.click();
+    });
+    watch.observe(app, { childList: true });
+  }
+
+  var logo = null;
+  if (app && copy instanceof HTMLTemplateElement) {
+    if (titleFirst()) {
+      app.replaceChildren(copy.content.cloneNode(true));
+      var title = app.querySelector('.title');
+      logo = app.querySelector('.title-logo');
+      if (title) keepTaps(title);
+    } else copy.remove();
+  }
+  afterLogo(logo, startGame);
+})();
