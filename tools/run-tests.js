@@ -7,7 +7,7 @@
 // times; exits 1 when any file failed.
 //
 // With `--cpu`, each file also gets its CPU seconds (user + system of the
-// file's process and every process it waited for: its browsers, stand-ins),
+// file's process and every process below it: its browsers, stand-ins),
 // which a shared machine changes far less than the wall time; the totals and
 // the files that cost most follow, and build/test-cpu.json keeps them.
 //
@@ -16,6 +16,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync, mkdirSync, statSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { availableParallelism, tmpdir } from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const argv = process.argv.slice(2);
 let jobs = Number(process.env.TEST_JOBS) || availableParallelism();
@@ -84,12 +85,13 @@ for (const sig of ['SIGINT', 'SIGTERM']) {
   });
 }
 
-// GNU time's own report goes to a file: the test's output stays as it is.
-const TIME = '/usr/bin/time';
+// The reaper counts every process below the file's, the browsers' renderers
+// too (which GNU time misses), and writes to a file: the output stays as it is.
+const REAPER = fileURLToPath(new URL('./cpu-reaper.py', import.meta.url));
 const cpuDir = cpuFile ? mkdtempSync(path.join(tmpdir(), 'test-cpu-')) : null;
 let cpuSeq = 0;
 
-/** The user + system seconds GNU time wrote to `file`, or null. */
+/** The user + system seconds the reaper wrote to `file`, or null. */
 function readCpu(file) {
   try {
     const m = /^([\d.]+) ([\d.]+)$/m.exec(readFileSync(file, 'utf8'));
@@ -105,7 +107,7 @@ function runFile(file) {
     const t0 = Date.now();
     const cmd = [process.execPath, '--test', '--test-reporter=spec', file];
     const timeOut = cpuDir ? path.join(cpuDir, `${++cpuSeq}.txt`) : null;
-    if (timeOut) cmd.unshift(TIME, '-f', '%U %S', '-o', timeOut);
+    if (timeOut) cmd.unshift('python3', REAPER, timeOut);
     const child = spawn(cmd[0], cmd.slice(1), {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, FORCE_COLOR: '0' },
