@@ -6,19 +6,27 @@
 // of each file that failed, the totals, and the slowest files with their
 // times; exits 1 when any file failed.
 //
-//   node tools/run-tests.js [--jobs N] [--times FILE] [file ...]
+// With `--cpu`, each file also gets its CPU seconds (user + system of the
+// file's process and every process below it: its browsers, stand-ins),
+// which a shared machine changes far less than the wall time; the totals and
+// the files that cost most follow, and build/test-cpu.json keeps them.
+//
+//   node tools/run-tests.js [--jobs N] [--times FILE] [--cpu] [file ...]
 import { spawn } from 'node:child_process';
-import { readFileSync, writeFileSync, mkdirSync, statSync, readdirSync } from 'node:fs';
-import { availableParallelism } from 'node:os';
+import { readFileSync, writeFileSync, mkdirSync, statSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { availableParallelism, tmpdir } from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const argv = process.argv.slice(2);
 let jobs = Number(process.env.TEST_JOBS) || availableParallelism();
 let timesFile = 'build/test-times.json';
+let cpuFile = null;
 const files = [];
 for (let i = 0; i < argv.length; i++) {
   if (argv[i] === '--jobs') jobs = Number(argv[++i]);
   else if (argv[i] === '--times') timesFile = argv[++i];
+  else if (argv[i] === '--cpu') cpuFile = 'build/test-cpu.json';
   else files.push(argv[i]);
 }
 // A guard against a file that hangs, never a measure of speed: single tests
@@ -77,11 +85,30 @@ for (const sig of ['SIGINT', 'SIGTERM']) {
   });
 }
 
-/** Runs one file; resolves with its time, exit code, counts and output. */
+// The reaper counts every process below the file's, the browsers' renderers
+// too (which GNU time misses), and writes to a file: the output stays as it is.
+const REAPER = fileURLToPath(new URL('./cpu-reaper.py', import.meta.url));
+const cpuDir = cpuFile ? mkdtempSync(path.join(tmpdir(), 'test-cpu-')) : null;
+let cpuSeq = 0;
+
+/** The user + system seconds the reaper wrote to `file`, or null. */
+function readCpu(file) {
+  try {
+    const m = /^([\d.]+) ([\d.]+)$/m.exec(readFileSync(file, 'utf8'));
+    return m ? Number(m[1]) + Number(m[2]) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Runs one file; resolves with its time, CPU time, exit code, counts and output. */
 function runFile(file) {
   return new Promise((resolve) => {
     const t0 = Date.now();
-    const child = spawn(process.execPath, ['--test', '--test-reporter=spec', file], {
+    const cmd = [process.execPath, '--test', '--test-reporter=spec', file];
+    const timeOut = cpuDir ? path.join(cpuDir, `${++cpuSeq}.txt`) : null;
+    if (timeOut) cmd.unshift('python3', REAPER, timeOut);
+    const child = spawn(cmd[0], cmd.slice(1), {
       stdio: ['ignore', 'pipe', 'pipe'],
       env: { ...process.env, FORCE_COLOR: '0' },
       detached: true, // its own process group, so a hung file goes with its browsers and stand-ins
@@ -106,7 +133,8 @@ function runFile(file) {
         const m = new RegExp(`^ℹ ${k} (\\d+)$`, 'm').exec(out);
         counts[k] = m ? Number(m[1]) : 0;
       }
-      resolve({ file, seconds: (Date.now() - t0) / 1000, ok: code === 0, code: code ?? signal, counts, out });
+      const cpu = timeOut ? readCpu(timeOut) : null;
+      resolve({ file, seconds: (Date.now() - t0) / 1000, cpu, ok: code === 0, code: code ?? signal, counts, out });
     });
   });
 }
@@ -124,7 +152,8 @@ async function worker() {
     results.push(r);
     for (const k of COUNTS) total[k] += r.counts[k];
     const tail = r.ok ? `${r.counts.tests} tests` : `${r.counts.fail} failed, exit ${r.code}`;
-    console.log(`${r.ok ? 'ok  ' : 'FAIL'} ${fmt(r.seconds).padStart(10)}  ${file}  (${tail})`);
+    const cpu = r.cpu == null ? '' : `${fmt(r.cpu).padStart(10)} CPU`;
+    console.log(`${r.ok ? 'ok  ' : 'FAIL'} ${fmt(r.seconds).padStart(10)}${cpu}  ${file}  (${tail})`);
     if (!r.ok) console.log(r.out.replace(/^/gm, '    | '));
   }
 }
@@ -139,6 +168,20 @@ console.log(COUNTS.map((k) => `${k} ${total[k]}`).join(', '));
 console.log('\nslowest test files:');
 for (const r of [...results].sort((a, b) => b.seconds - a.seconds).slice(0, 10)) {
   console.log(`  ${fmt(r.seconds).padStart(10)}  ${r.file}`);
+}
+if (cpuDir) {
+  const costly = results.filter((r) => r.cpu != null).sort((a, b) => b.cpu - a.cpu);
+  const sum = costly.reduce((s, r) => s + r.cpu, 0);
+  console.log(`\nCPU: ${fmt(sum)} in all (${(sum / wall).toFixed(1)} cores on average); the costliest files:`);
+  for (const r of costly.slice(0, 20)) console.log(`  ${fmt(r.cpu).padStart(10)} CPU ${fmt(r.seconds).padStart(10)} wall  ${r.file}`);
+  rmSync(cpuDir, { recursive: true, force: true });
+  try {
+    mkdirSync(path.dirname(cpuFile), { recursive: true });
+    const rows = Object.fromEntries(costly.map((r) => [r.file, { cpu: Math.round(r.cpu * 10) / 10, wall: Math.round(r.seconds * 10) / 10 }]));
+    writeFileSync(cpuFile, JSON.stringify({ jobs, wall: Math.round(wall), cpu: Math.round(sum), files: rows }, null, 1) + '\n');
+  } catch {
+    // a read-only tree: the figures above are all there is
+  }
 }
 if (failed.length) {
   console.log(`\n${failed.length} file(s) failed:`);
