@@ -307,6 +307,8 @@ test('the chat menu beside the results stays on screen from 981px up', async () 
       await page.evaluate(async () => (await import('/client/screens/chat.js')).syncChat());
       await page.waitForSelector('#chatbox.on-results');
       await settle(page);
+      // the menu is placed again the frame after the card's slide has ended
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       const got = await page.evaluate(() => {
         const box = document.getElementById('chatbox').getBoundingClientRect();
         const card = document.querySelector('#app .results').getBoundingClientRect();
