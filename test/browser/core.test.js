@@ -27,7 +27,9 @@ describe('on one booted page of default settings', () => {
           ? e.getAttribute('charset') ? 'charset' : e.getAttribute('name') || e.getAttribute('property')
           : e.tagName === 'LINK' ? `${e.rel}:${e.getAttribute('href')}` : e.tagName.toLowerCase(),
       ),
-      body: [...document.body.children].map((e) => (e.id ? `${e.tagName.toLowerCase()}#${e.id}` : e.tagName.toLowerCase())),
+      body: [...document.body.children].map((e) =>
+        e.id ? `${e.tagName.toLowerCase()}#${e.id}` : e.tagName === 'SCRIPT' ? `script:${e.getAttribute('src')}` : e.tagName.toLowerCase(),
+      ),
       hidden: ['fx', 'spot'].map((id) => document.getElementById(id).getAttribute('aria-hidden')),
       lang: document.documentElement.lang,
       title: document.title,
@@ -47,7 +49,8 @@ describe('on one booted page of default settings', () => {
     for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);
     assert.deepEqual(shape.hidden, ['true', 'true']);
     assert.deepEqual(shape.body, [
-      'main#app', 'div#fx', 'div#spot', 'script', 'script',
+      // the start script adds the game's module after itself
+      'main#app', 'div#fx', 'div#spot', 'script:/load-guard.js', 'script:/start.js', 'script:/app.js',
       'div#reconnect', 'div#emotes-screen', 'div#name-ask', 'div#whats-new', 'div#sign-in', 'div#settings',
       'div#update-bar', 'div#invites', 'div#quit-ask', 'div#update-screen', 'div#tut',
     ]);
