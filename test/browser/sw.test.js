@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { pageSuite, REPO } from './harness.js';
+import { pageSuite, REPO, until } from './harness.js';
 
 const suite = pageSuite();
 
@@ -86,8 +86,13 @@ test('the game loads offline after one visit; code is network first while the ne
   const { context, page, errors } = await controlled();
   await page.reload(); // the visit the worker sees whole
   await page.waitForFunction(() => document.getElementById('tut') !== null);
-  const keys = await cached(page);
-  for (const p of ['/', '/app.js', '/style.css', '/client/core.js']) assert.ok(keys.includes(p), p);
+  // the worker saves each answer as it passes it on, and the full sheet is asked for after the first frame
+  const need = ['/', '/app.js', '/style.css', '/client/core.js'];
+  const keys = await until(async () => {
+    const k = await cached(page);
+    return need.every((p) => k.includes(p)) && k;
+  }).catch(() => cached(page));
+  for (const p of need) assert.ok(keys.includes(p), p);
 
   await context.setOffline(true);
   await page.reload();
