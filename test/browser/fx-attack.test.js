@@ -225,8 +225,10 @@ test('with animation frames stopped (a hidden page) the vine and the charm mist 
       const p = seatBox(0);
       await FX.vines(p, seat(0), null);
       const vine = performance.now() - t;
+      // from its own mark: its animations start on the frame's clock, which a busy page leaves behind
+      const t2 = startMark();
       await FX.charm(p, false);
-      const charm = performance.now() - t - vine;
+      const charm = performance.now() - t2;
       await sleep(400);
       return { vine, charm, left: await settled(), stage: !!document.querySelector('#fx .vines') };
     } finally {
