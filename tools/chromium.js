@@ -4,6 +4,7 @@
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { startStandIn } from './standin-process.js';
 
 export const CHROMIUM = '/usr/bin/chromium';
 
@@ -60,4 +61,25 @@ export async function launchChromium(extraArgs = []) {
     headless: true,
     args: [...CHROMIUM_ARGS, ...extraArgs],
   });
+}
+
+/**
+ * Runs `work(browser, origin)` against a stand-in and a chromium of its own,
+ * both ended after, as a tool that reads the real page does.
+ * @template T
+ * @param {(browser: import('playwright-core').Browser, origin: string) => Promise<T>} work
+ * @returns {Promise<T>}
+ */
+export async function withStandInBrowser(work) {
+  const { child, origin } = await startStandIn();
+  try {
+    const browser = await launchChromium();
+    try {
+      return await work(browser, origin);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    child.kill();
+  }
 }

@@ -14,9 +14,8 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.js';
+import { withStandInBrowser } from './chromium.js';
 import { READY_MS } from './screen-drivers.js';
-import { startStandIn } from './standin-process.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const PAGE = path.join(REPO, 'public', 'index.html');
@@ -86,9 +85,7 @@ export async function drawnTitle(browser, origin) {
 }
 
 async function main() {
-  const { child, origin } = await startStandIn();
-  const browser = await launchChromium();
-  try {
+  await withStandInBrowser(async (browser, origin) => {
     const html = readFileSync(PAGE, 'utf8');
     const next = withStaticTitle(html, staticCopy(await drawnTitle(browser, origin)));
     if (process.argv.includes('--check')) {
@@ -102,10 +99,7 @@ async function main() {
     } else {
       console.log('public/index.html: the static title is up to date');
     }
-  } finally {
-    await browser.close();
-    child.kill();
-  }
+  });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {

@@ -13,9 +13,9 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.js';
+import { withStandInBrowser } from './chromium.js';
 import { READY_MS, signIn } from './screen-drivers.js';
-import { startStandIn, controller } from './standin-process.js';
+import { controller } from './standin-process.js';
 import { bareSelector, splitSelectors } from './selectors.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -179,16 +179,11 @@ export async function titleSheet(browser, origin, ctl) {
 }
 
 async function main() {
-  const { child, origin } = await startStandIn();
-  const browser = await launchChromium();
-  try {
+  await withStandInBrowser(async (browser, origin) => {
     const text = await titleSheet(browser, origin, controller(origin));
     writeFileSync(TITLE_SHEET, text);
     console.log(`${path.relative(REPO, TITLE_SHEET)}: ${text.length} bytes`);
-  } finally {
-    await browser.close();
-    child.kill();
-  }
+  });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
