@@ -41,9 +41,11 @@
     document.body.appendChild(s);
   }
 
-  // Once, as soon as the logo has come (or failed): asked for then, the
-  // modules come in after the paint that shows it. No frame or timer is
-  // waited for, as a page out of view (or a test's stopped clock) has none.
+  // Once, as soon as the logo is on screen (or failed): asked for earlier,
+  // the modules would share the line with the paint that shows it. Where the
+  // browser reports when an element is painted, that paint is waited for,
+  // else the logo's arrival. No frame or timer is waited for, as a page out
+  // of view (or a test's stopped clock) has none.
   function afterLogo(logo, then) {
     var done = false;
     function go() {
@@ -51,8 +53,21 @@
       done = true;
       then();
     }
-    if (!logo || logo.complete || document.visibilityState === 'hidden') return go();
-    logo.addEventListener('load', go);
+    if (!logo || document.visibilityState === 'hidden') return go();
+    var types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+    if (types.indexOf('element') >= 0) {
+      var seen = new PerformanceObserver(function (list) {
+        var painted = list.getEntries().some(function (e) {
+          return /** @type {PerformanceEntry & { identifier?: string }} */ (e).identifier === 'title-logo';
+        });
+        if (painted) {
+          seen.disconnect();
+          go();
+        }
+      });
+      seen.observe({ type: 'element', buffered: true });
+    } else if (logo.complete) return go();
+    else logo.addEventListener('load', go);
     logo.addEventListener('error', go);
     setTimeout(go, LATEST_MS);
   }
@@ -92,9 +107,11 @@
   var logo = null;
   if (app && copy instanceof HTMLTemplateElement) {
     if (titleFirst()) {
-      app.replaceChildren(copy.content.cloneNode(true));
+      var page = /** @type {DocumentFragment} */ (copy.content.cloneNode(true));
+      logo = page.querySelector('.title-logo');
+      if (logo) logo.setAttribute('elementtiming', 'title-logo'); // its paint is reported (above)
+      app.replaceChildren(page);
       var title = app.querySelector('.title');
-      logo = app.querySelector('.title-logo');
       if (title) keepTaps(title);
     } else copy.remove();
   }

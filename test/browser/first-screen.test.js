@@ -157,6 +157,7 @@ test("the title's Tutorial button brings the tutorial in on its first need: it s
   // held until the taps, so the button is pressed before the tutorial is there
   const release = await holdOnItsWay(page, '**/client/screens/tutorial.js');
   await page.reload();
+  await page.waitForFunction(() => document.getElementById('tut') !== null);
   // every invitation drawn into the tutorial's root, counted as it comes
   await page.evaluate(() => {
     const w = /** @type {any} */ (window);
