@@ -31,10 +31,32 @@
     );
   }
 
+  /** @param {string} id */
+  function putIn(id) {
+    var links = document.getElementById(id);
+    if (links instanceof HTMLTemplateElement) document.head.appendChild(links.content.cloneNode(true));
+  }
+
+  // A menu page opened by its address shows nothing until the whole sheet is
+  // in, and a signed-in player's page waits for the part that draws it: both
+  // are asked for with the modules, not one round after them.
+  function forThePage() {
+    var path = location.pathname;
+    if (path === '/' || path === '/index.html') return;
+    var sheet = document.createElement('link');
+    sheet.rel = 'preload';
+    sheet.as = 'style';
+    sheet.href = '/style.css';
+    document.head.appendChild(sheet);
+    var pages = document.getElementById('page-modules');
+    var paths = (pages && pages.getAttribute('data-paths')) || '';
+    if (stored('tw.login') != null && (' ' + paths + ' ').indexOf(' ' + path.replace(/\/+$/, '') + ' ') >= 0) putIn('page-modules');
+  }
+
   // The modules in the order the page lists them, then the game itself.
   function startGame() {
-    var links = document.getElementById('modules');
-    if (links instanceof HTMLTemplateElement) document.head.appendChild(links.content.cloneNode(true));
+    putIn('modules');
+    forThePage();
     var s = document.createElement('script');
     s.type = 'module';
     s.src = '/app.js';

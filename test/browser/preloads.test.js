@@ -4,8 +4,8 @@
 // picture, is asked for by the page at high priority before any script runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
-import { preloadList } from '../../tools/modulepreload.js';
+import { pageSuite, signIn } from './harness.js';
+import { preloadList, pagePreloadList } from '../../tools/modulepreload.js';
 
 const standIn = pageSuite({ reset: false });
 
@@ -31,4 +31,41 @@ test("the title's modules come through the page's preloads, and its logo at high
   assert.deepEqual(asked.get('/cards/logo.webp'), { priority: 'High', by: 'parser' }, 'the logo');
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+test("a menu page by its address: the sheet comes with the title's modules, and a signed-in player's part too", async () => {
+  const signed = await signIn(standIn, 'preloads@test');
+  const login = await signed.page.evaluate(() => ({ ...localStorage }));
+  await signed.context.close();
+  // what a load of /shop asks for first, and who asked: the page (the start script's links) or a module's import
+  const load = async (storage, drawn) => {
+    const { page, context, errors, origin } = await standIn.open({ blank: true, storage });
+    const cdp = await context.newCDPSession(page);
+    /** @type {Map<string, string>} */
+    const by = new Map();
+    cdp.on('Network.requestWillBeSent', (e) => {
+      const u = new URL(e.request.url);
+      const from = e.initiator.url ?? e.initiator.stack?.callFrames?.[0]?.url ?? e.initiator.type;
+      if (u.origin === origin && !by.has(u.pathname)) by.set(u.pathname, from.replace(origin, ''));
+    });
+    await cdp.send('Network.enable');
+    await page.goto(origin + '/shop');
+    await page.waitForSelector(drawn);
+    assert.deepEqual(errors, []);
+    await context.close();
+    return by;
+  };
+  const part = pagePreloadList();
+
+  // a guest sees the sign-in gate, drawn with the whole sheet, which the start script asked for
+  const guest = await load({}, '.page-gate [data-act="signIn"]');
+  assert.equal(guest.get('/style.css'), '/start.js', 'the sheet, asked for by the start script');
+  // (the client asks for the part itself, once it runs: not ahead of what the gate needs)
+  assert.deepEqual(part.filter((m) => guest.get(m) === 'about:client'), [], "a guest's gate needs none of the pages' part");
+
+  // a signed-in player's shop: the part's modules come through the page's links, not an import once app.js has run
+  const player = await load(login, '.shop-buy');
+  assert.equal(player.get('/style.css'), '/start.js');
+  const late = part.filter((m) => player.get(m) !== 'about:client').map((m) => `${m} (${player.get(m) ?? 'not asked'})`);
+  assert.deepEqual(late, [], "the pages' part's modules, asked for with the title's");
 });
