@@ -9,9 +9,8 @@ import { playToResults, effectsGone, signInByClicking, enterName, closeDaily } f
 const standIn = pageSuite();
 
 test('a new visitor names themselves and plays a bots game to the results by clicking', async () => {
-  // quick bots, short answer windows and one HP each keep the game short; the game itself is
-  // real, and the player, who moves first, draws or plays before the first turn can end
-  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 1 });
+  // quick bots and short answer windows keep the game short; the game itself is real
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const { page, errors } = await standIn.open({ reducedMotion: true });
   const net = watchNetwork(page);
   await page.waitForSelector('.title .title-main');
@@ -61,8 +60,7 @@ test('a new visitor names themselves and plays a bots game to the results by cli
 });
 
 test('a bots game at the performance effects level plays to the results without a page error', async () => {
-  // two HP each: a hit that does not end the game plays its effects too
-  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 2 });
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   // no reduced motion and nothing stored: a new player's default, every effect played
   const { page, errors } = await signIn(standIn, 'lively@test', { name: 'Wren' }, { opts: { storage: { 'tw.fxLevel': null } } });
   const level = await page.evaluate(() => ({ level: __tarn.fxLevel, potato: document.documentElement.classList.contains('potato') }));
