@@ -94,10 +94,8 @@ test('a second game after leaving a first counts only what came after its table 
     await push('FIRST1', 7);
     await page.waitForSelector('.log-new');
     assert.equal(await page.textContent('.log-new'), '3');
-    // Leave is armed by the first tap and leaves on the second
-    await page.click('[data-act="leaveGame"]');
-    await page.click('[data-act="leaveGame"]');
-    await page.waitForSelector('.title .title-main');
+    // Leave, tapped again while it is armed: on a loaded machine its arm can run out between two taps
+    await leaveTable(page);
 
     // joined late: the second game's log is long already when its table is first drawn
     await enter('SECOND');
