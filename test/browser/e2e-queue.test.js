@@ -18,10 +18,11 @@ async function findMatch(page, n) {
 }
 
 test('two pages queue for a table of 2, are matched into one room and play it out', async () => {
-  // bots would fill the table after 60 s: the two pages must meet each other well before that;
-  // the vote lasts long enough for both to cast theirs on a busy machine (it
-  // always runs its whole time, so this is also how long the test waits for it)
-  await standIn.ctl('config', { queueFillMs: 60_000, voteMs: 60_000, botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
+  // bots fill a table only after ten minutes, so a slow second page still meets the first
+  // (the wait ends when it comes, not on this time); the vote lasts long enough for both to
+  // cast theirs on a busy machine (it always runs its whole time, so this is also how long
+  // the test waits for it); one HP each keeps the game whole but short
+  await standIn.ctl('config', { queueFillMs: 600_000, voteMs: 60_000, botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 1 });
   const a = await standIn.open({ reducedMotion: true });
   const b = await standIn.open({ reducedMotion: true });
   const nets = [a, b].map((p) => watchNetwork(p.page));

@@ -18,7 +18,8 @@ async function chat(page, item) {
 }
 
 test('four pages in a private room: chat, a full game to the results, then a rematch', async () => {
-  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
+  // one HP each: the game is whole (three players knocked out, one winner) but short
+  await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 1 });
   const host = await standIn.open({ reducedMotion: true });
   await host.page.click('.title-play');
   await host.page.click('.play-screen [data-act="create"]');

@@ -4,13 +4,27 @@
 // enlarged outside a game.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, signIn, sharedPage } from './harness.js';
 import { playToResults } from './e2e-play.js';
 import { twoSeatState as state } from './drawn-room.js';
 
 const standIn = pageSuite();
 
 const named = (name) => ({ storage: { 'tw.name': name }, reducedMotion: true });
+
+// Ann and Ben come back from test to test, each leaving their room the way a
+// player does before the next test starts on the title screen
+const ann = sharedPage(() => standIn.open(named('Ann')));
+const ben = sharedPage(() => standIn.open(named('Ben')));
+
+/** Leaves the table with its own Leave (armed by one tap, taken by the next) until the title shows. */
+async function leaveTable(page) {
+  await until(async () => {
+    if ((await page.$('.title .title-main')) != null) return true;
+    await page.click('[data-act="leaveGame"]', { timeout: 3000 }).catch(() => {});
+    return false;
+  });
+}
 
 /** The room code of the page's address. */
 async function roomOf(page) {
@@ -19,9 +33,11 @@ async function roomOf(page) {
   return m[1];
 }
 
-test('Back to lobby: the host sees the lobby, the guest the results, and a new game starts from the lobby', async () => {
+test('Back to lobby: the host sees the lobby, the guest the results, and a new game starts from the lobby', () =>
+  ann((_, host) => ben((__, guest) => backToLobby(host, guest))));
+
+async function backToLobby(host, guest) {
   await standIn.ctl('config', { botMs: 0, answerMs: 1500, snipeMs: 800, startHp: 1 });
-  const host = await standIn.open(named('Ann'));
   await host.page.click('.title-play');
   await host.page.click('.play-screen [data-act="create"]');
   await host.page.waitForSelector('.room [data-act="size"][data-n="2"]');
@@ -31,7 +47,10 @@ test('Back to lobby: the host sees the lobby, the guest the results, and a new g
   // the second seat is open until the guest comes
   assert.equal(await host.page.locator('.room-seats > li.empty').count(), 1);
 
-  const guest = await standIn.open({ ...named('Ben'), path: '/?room=' + code });
+  // the guest types the code in the Play menu (a shared link is followed in the four-page game)
+  await guest.page.click('.title-play');
+  await guest.page.fill('.play-screen #code', code);
+  await guest.page.click('.play-screen .join-form [type="submit"]');
   await host.page.waitForSelector('[data-act="start"]:not([disabled])');
   assert.equal(await host.page.locator('.room-seats > li.empty').count(), 0);
   await host.page.click('[data-act="start"]');
@@ -54,40 +73,40 @@ test('Back to lobby: the host sees the lobby, the guest the results, and a new g
   }
   assert.deepEqual(host.errors, []);
   assert.deepEqual(guest.errors, []);
-});
+  for (const p of [host.page, guest.page]) await leaveTable(p);
+}
 
-test('a second game after leaving a first counts only what came after its table was first drawn', async () => {
-  const { page, errors } = await standIn.open(named('Ann'));
-  // the rooms' own answers would get in the way of the states pushed here
-  await standIn.ctl('silent', { on: true });
-  const push = (room, total) => standIn.ctl('push', { room, msg: state(total) });
-  const enter = async (code) => {
-    await page.click('.title-play');
-    await page.fill('#code', code);
-    await page.press('#code', 'Enter');
-    await until(() => page.evaluate((code) => __tarn.ws?.readyState === 1 && __tarn.room === code, code));
-  };
+test('a second game after leaving a first counts only what came after its table was first drawn', () =>
+  ann(async (page, { errors }) => {
+    // the rooms' own answers would get in the way of the states pushed here
+    await standIn.ctl('silent', { on: true });
+    const push = (room, total) => standIn.ctl('push', { room, msg: state(total) });
+    const enter = async (code) => {
+      await page.click('.title-play');
+      await page.fill('#code', code);
+      await page.press('#code', 'Enter');
+      await until(() => page.evaluate((code) => __tarn.ws?.readyState === 1 && __tarn.room === code, code));
+    };
 
-  await enter('FIRST1');
-  await push('FIRST1', 4);
-  await page.waitForSelector('.table .log-rail');
-  await push('FIRST1', 7);
-  await page.waitForSelector('.log-new');
-  assert.equal(await page.textContent('.log-new'), '3');
-  // Leave is armed by the first tap and leaves on the second
-  await page.click('[data-act="leaveGame"]');
-  await page.click('[data-act="leaveGame"]');
-  await page.waitForSelector('.title .title-main');
+    await enter('FIRST1');
+    await push('FIRST1', 4);
+    await page.waitForSelector('.table .log-rail');
+    await push('FIRST1', 7);
+    await page.waitForSelector('.log-new');
+    assert.equal(await page.textContent('.log-new'), '3');
+    // Leave, tapped again while it is armed: on a loaded machine its arm can run out between two taps
+    await leaveTable(page);
 
-  // joined late: the second game's log is long already when its table is first drawn
-  await enter('SECOND');
-  await push('SECOND', 60);
-  await page.waitForSelector('.table .log-rail');
-  assert.equal(await page.locator('.log-new').count(), 0, 'nothing of the second game is unread yet');
-  await push('SECOND', 62);
-  await until(() => page.evaluate(() => document.querySelector('.log-new')?.textContent === '2'));
-  assert.deepEqual(errors, []);
-});
+    // joined late: the second game's log is long already when its table is first drawn
+    await enter('SECOND');
+    await push('SECOND', 60);
+    await page.waitForSelector('.table .log-rail');
+    assert.equal(await page.locator('.log-new').count(), 0, 'nothing of the second game is unread yet');
+    await push('SECOND', 62);
+    await until(() => page.evaluate(() => document.querySelector('.log-new')?.textContent === '2'));
+    assert.deepEqual(errors, []);
+    await leaveTable(page);
+  }));
 
 const zoomed = (page) =>
   page.evaluate(() => {
@@ -105,8 +124,9 @@ async function zoomOf(page, sel) {
   return z;
 }
 
-test('a card in the lobby and in the deck vote is enlarged, and closes on a tap', async () => {
-  const host = await standIn.open(named('Ann'));
+test('a card in the lobby and in the deck vote is enlarged, and closes on a tap', () => ann((_, host) => ben((__, voter) => zoomInLobby(host, voter))));
+
+async function zoomInLobby(host, voter) {
   await host.page.click('.title-play');
   await host.page.click('.play-screen [data-act="create"]');
   // the room's deck: the regular deck's cards, each with its count
@@ -116,7 +136,6 @@ test('a card in the lobby and in the deck vote is enlarged, and closes on a tap'
   assert.equal(await host.page.locator('.room .room-seats').count(), 1, 'the lobby is still there');
 
   // a matched room's deck vote, as the server sends it
-  const voter = await standIn.open(named('Ben'));
   await standIn.ctl('silent', { on: true });
   await voter.page.evaluate(async () => {
     const { enterRoom } = await import('/client/session.js');
@@ -141,7 +160,7 @@ test('a card in the lobby and in the deck vote is enlarged, and closes on a tap'
   assert.deepEqual(await zoomOf(voter.page, '.lobby-deck [data-key="fireball"]'), { label: 'Fireball', locked: false });
   assert.deepEqual(host.errors, []);
   assert.deepEqual(voter.errors, []);
-});
+}
 
 test('cards are enlarged in the deck editor (a paid card not owned is locked) and in the shop', async () => {
   const { page, errors } = await signIn(standIn, 'zoom@test', { name: 'Zed', owned: ['protection'], coins: 0 });
