@@ -4,15 +4,28 @@
 // from the top.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn } from './harness.js';
+import { pageSuite, until, sharedPage, signedIn } from './harness.js';
+import { signInOnce } from './sign-in-once.js';
 
-const standIn = pageSuite();
+// no reset between tests: they share one signed-in page, each setting the account as it needs
+const standIn = pageSuite({ reset: false });
+const EMAIL = 'pages@test';
+const SIZE = { width: 1280, height: 720 }; // a new context's own
+const on = sharedPage(() => signInOnce(standIn, EMAIL, {}, { opts: { reducedMotion: true } }));
+
+/** Runs `fn(page, errors)` on the shared page at a new context's size, the account set to `fields` and loaded. */
+const signedInAs = (fields, fn) =>
+  on(async (page, p) => {
+    p.errors.length = 0;
+    await page.setViewportSize(SIZE);
+    await signedIn(standIn, p, EMAIL, fields);
+    return fn(page, p.errors);
+  });
 
 const go = (page, p) => page.evaluate(async (p) => (await import('/client/routes.js')).go(p), p);
 
 test('profile: You, then the record, the showcase and the achievements in reading order; a tablet shows the record last', async () => {
-  const { page, context, errors } = await signIn(standIn, 'order@test', { name: 'Olive' }, { opts: { reducedMotion: true } });
-  try {
+  await signedInAs({ name: 'Olive', slots: 1 }, async (page, errors) => {
     const order = () =>
       page.$$eval('.profile-cols > .profile-panel', (els) => ({
         dom: els.map((e) => e.classList[1]),
@@ -34,14 +47,11 @@ test('profile: You, then the record, the showcase and the achievements in readin
       assert.deepEqual(await order(), { dom, seen }, `${width}×${height}`);
     }
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('decks: a phone shows the card icon and "3 / 10" in the header, a wide screen the sentence', async () => {
-  const { page, context, errors } = await signIn(standIn, 'slots@test', { name: 'Sid', slots: 3 }, { opts: { reducedMotion: true } });
-  try {
+  await signedInAs({ name: 'Sid', slots: 3 }, async (page, errors) => {
     const pill = () =>
       page.$eval('.decks-sheet .slots-pill', (el) => {
         const shown = [...el.children].filter((c) => c.getBoundingClientRect().width > 0);
@@ -54,30 +64,11 @@ test('decks: a phone shows the card icon and "3 / 10" in the header, a wide scre
     await page.setViewportSize({ width: 1280, height: 800 });
     assert.deepEqual(await pill(), [['You have 3 of 10 decks', false]]);
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
-});
-
-test('profile editor: Change name opens the field with the whole name selected, so typing replaces it', async () => {
-  const { page, context, errors } = await signIn(standIn, 'rename@test', { name: 'Rena' }, { opts: { reducedMotion: true } });
-  try {
-    await go(page, 'profile');
-    await page.click('[data-act="avatarOpen"]');
-    await page.click('[data-act="nameChange"]');
-    await page.waitForSelector('#epname:focus');
-    assert.deepEqual(await page.$eval('#epname', (el) => [el.value, el.selectionStart, el.selectionEnd]), ['Rena', 0, 4]);
-    await page.keyboard.type('Nova');
-    assert.equal(await page.inputValue('#epname'), 'Nova');
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('deck editor: a new card type or the owned switch shows the card list from its top', async () => {
-  const { page, context, errors } = await signIn(standIn, 'pool@test', { name: 'Pia' }, { opts: { reducedMotion: true } });
-  try {
+  await signedInAs({ name: 'Pia', slots: 1 }, async (page, errors) => {
     await page.setViewportSize({ width: 390, height: 844 });
     await go(page, 'decks');
     await page.click('.deck-tiles [data-act="deckOpen"]');
@@ -105,7 +96,18 @@ test('deck editor: a new card type or the owned switch shows the card list from 
     await page.evaluate(async () => (await import('/client/render.js')).render());
     assert.equal(await top(), was);
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  });
+});
+
+test('profile editor: Change name opens the field with the whole name selected, so typing replaces it', async () => {
+  await signedInAs({ name: 'Rena', slots: 1 }, async (page, errors) => {
+    await go(page, 'profile');
+    await page.click('[data-act="avatarOpen"]');
+    await page.click('[data-act="nameChange"]');
+    await page.waitForSelector('#epname:focus');
+    assert.deepEqual(await page.$eval('#epname', (el) => [el.value, el.selectionStart, el.selectionEnd]), ['Rena', 0, 4]);
+    await page.keyboard.type('Nova');
+    assert.equal(await page.inputValue('#epname'), 'Nova');
+    assert.deepEqual(errors, []);
+  });
 });

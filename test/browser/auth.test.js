@@ -124,7 +124,8 @@ async function signedIn(opts = {}) {
 
 test('near expiry the callers share one refresh, and the new login is stored', async () => {
   await standIn.ctl('auth/expires', { seconds: 30 });
-  const { page, context } = await signedIn();
+  // from a blank page of the origin: the sign-in's return is the one boot
+  const { page, context } = await signedIn({ blank: true });
   const refreshes = async () => (await stats()).filter((s) => s.grant === 'refresh_token').length;
   // The page's own callers refresh the short login as they go: let them settle
   // on a long one, so nothing but the calls below refreshes from here on.
@@ -196,9 +197,11 @@ test('callApi without a login sends nothing; a server failure reads as unavailab
   page.on('request', (r) => r.url().includes('/api/me') && sent.push(r.url()));
   assert.deepEqual(await page.evaluate(async () => (await import('/client/api.js')).callApi('me')), { error: 'sign in' });
   assert.deepEqual(sent, []);
-  await context.close();
 
-  const s = await signedIn();
+  // the same page signs in, as a player would
+  await startFromPage(page);
+  await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false));
+  const s = { page, context };
   await standIn.ctl('fail', { path: '/api/me' });
   assert.deepEqual(await s.page.evaluate(async () => (await import('/client/api.js')).callApi('me')), { error: 'unavailable' });
   // the claims are POSTs with an empty object

@@ -1,7 +1,7 @@
 // The page skeleton and the client core as the page loads them.
 import { test, describe, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, wipe } from './harness.js';
 
 const standIn = pageSuite({ reset: false });
 // the core's own defaults: nothing stored that a new profile would not have
@@ -275,13 +275,18 @@ test('the room in the address: upper-cased when 4 to 8 letters or digits, else n
     ['/?room=%3Cb%3E1234', null],
     ['/shop?room=zz99zz99', 'ZZ99ZZ99'],
   ];
+  // one context; each case a boot of its own from storage wiped to a new profile's
+  const { page, context, errors, origin } = await load({ blank: true });
   for (const [path, want] of cases) {
     // with a name stored the boot keeps the room and joins it
-    const { page, context, errors } = await load({ path, storage: { 'tw.name': 'Ann' } });
+    await wipe(page, origin, { 'tw.fxLevel': null, 'tw.name': 'Ann' });
+    errors.length = 0;
+    await page.goto(origin + path);
+    await page.waitForFunction(() => document.getElementById('tut') !== null);
     assert.equal(await page.evaluate(() => __tarn.room), want, path);
     assert.deepEqual(errors, []);
-    await context.close();
   }
+  await context.close();
 });
 
 test('storage that throws reads as empty and the page still loads', async () => {

@@ -6,9 +6,12 @@ import assert from 'node:assert/strict';
 import { act } from '../../public/game/engine.js';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position, field, inHand, play, give } from '../engine/helper.js';
-import { pageSuite, standStill } from './harness.js';
+import { pageSuite, standStill, sharedPage } from './harness.js';
 
 const standIn = pageSuite();
+// One page for the tests that draw on the page's own clock: each draws its positions afresh (`show`
+// sets the room state whole); a test that stands the clock still has a page of its own.
+const on = sharedPage(() => standIn.open());
 
 /** Draws `m` as the applied state, the results as first shown now; moves sent are recorded in `window.__sent`. */
 const show = (page, m, extra = {}) => showRoom(page, m, { pickAt: 0, ...extra }, { socket: true, results: true });
@@ -30,104 +33,105 @@ const promptOf = (page) =>
   });
 
 test('answer prompts: titles, outcome lines and buttons for each kind of question', async () => {
-  const { page, errors } = await standIn.open();
-  const rows = [
-    {
-      what: 'Defensive barrier against a freezing hit',
-      make() {
-        const s = position({ n: 2, hands: { 0: ['iceblast'] }, fields: { 1: 'barrier' } });
-        play(s, 0, 'iceblast', { to: 1 });
-        return room(s, 1);
+  await on(async (page, { errors }) => {
+    const rows = [
+      {
+        what: 'Defensive barrier against a freezing hit',
+        make() {
+          const s = position({ n: 2, hands: { 0: ['iceblast'] }, fields: { 1: 'barrier' } });
+          play(s, 0, 'iceblast', { to: 1 });
+          return room(s, 1);
+        },
+        want: {
+          title: 'P0 plays Ice blast at you',
+          captions: ['Their card', 'Your field'],
+          outcome: 'Blocks the damage. The freeze still lands.',
+          note: null,
+          buttons: ['1*:Use Defensive barrier', '0:Pass'],
+        },
       },
-      want: {
-        title: 'P0 plays Ice blast at you',
-        captions: ['Their card', 'Your field'],
-        outcome: 'Blocks the damage. The freeze still lands.',
-        note: null,
-        buttons: ['1*:Use Defensive barrier', '0:Pass'],
+      {
+        what: 'Magic mirror',
+        make() {
+          const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'mirror' } });
+          play(s, 0, 'fireball', { to: 1 });
+          return room(s, 1);
+        },
+        want: { title: 'P0 plays Fireball at you', captions: ['Their card', 'Your field'], outcome: 'Sends it back at P0.', note: null, buttons: ['1*:Use Magic mirror', '0:Pass'] },
       },
-    },
-    {
-      what: 'Magic mirror',
-      make() {
-        const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'mirror' } });
-        play(s, 0, 'fireball', { to: 1 });
-        return room(s, 1);
+      {
+        what: 'the field cannot answer, a Freeze charm in hand can: no Use, the charm is primary',
+        make() {
+          const s = position({ n: 2, hands: { 0: ['coldsnap'], 1: ['freezecharm'] }, fields: { 1: 'ensnare' } });
+          play(s, 0, 'coldsnap', { to: 1 });
+          return room(s, 1);
+        },
+        want: {
+          title: 'P0 plays Cold snap at you',
+          captions: ['Their card', 'Your field', 'In your hand'],
+          outcome: 'Blocks the freeze.',
+          note: null,
+          buttons: ['1*:Discard Freeze charm from hand', '0:Pass'],
+        },
       },
-      want: { title: 'P0 plays Fireball at you', captions: ['Their card', 'Your field'], outcome: 'Sends it back at P0.', note: null, buttons: ['1*:Use Magic mirror', '0:Pass'] },
-    },
-    {
-      what: 'the field cannot answer, a Freeze charm in hand can: no Use, the charm is primary',
-      make() {
-        const s = position({ n: 2, hands: { 0: ['coldsnap'], 1: ['freezecharm'] }, fields: { 1: 'ensnare' } });
-        play(s, 0, 'coldsnap', { to: 1 });
-        return room(s, 1);
+      {
+        what: 'a chance to cancel a card aimed at someone else',
+        make() {
+          const s = position({ n: 3, hands: { 0: ['fireball'] }, fields: { 2: 'snipe' } });
+          play(s, 0, 'fireball', { to: 1 });
+          return room(s, 2);
+        },
+        want: { title: 'P0 plays Fireball', captions: ['Their card', 'Your field'], outcome: 'Cancels it. Their card is discarded.', note: null, buttons: ['1*:Use Snipe', '0:Pass'] },
       },
-      want: {
-        title: 'P0 plays Cold snap at you',
-        captions: ['Their card', 'Your field', 'In your hand'],
-        outcome: 'Blocks the freeze.',
-        note: null,
-        buttons: ['1*:Discard Freeze charm from hand', '0:Pass'],
+      {
+        what: 'a counter to the own card',
+        make() {
+          const s = position({ n: 3, hands: { 0: ['fireball', 'snipe'] }, fields: { 2: 'snipe' } });
+          play(s, 0, 'fireball', { to: 1 });
+          act(s, 2, { type: 'snipe' });
+          return room(s, 0);
+        },
+        want: {
+          title: 'P2 is countering your Fireball with Snipe!',
+          captions: ['Your field', 'Their card'],
+          outcome: 'Cancels their Snipe. Your Fireball goes through.',
+          note: null,
+          buttons: ['1*:Use Snipe', '0:Pass'],
+        },
       },
-    },
-    {
-      what: 'a chance to cancel a card aimed at someone else',
-      make() {
-        const s = position({ n: 3, hands: { 0: ['fireball'] }, fields: { 2: 'snipe' } });
-        play(s, 0, 'fireball', { to: 1 });
-        return room(s, 2);
+      {
+        what: 'nothing can answer',
+        make() {
+          const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'ensnare' } });
+          play(s, 0, 'fireball', { to: 1 });
+          return room(s, 1);
+        },
+        want: { title: 'P0 plays Fireball at you', captions: ['Their card', 'Your field'], outcome: null, note: 'Nothing on your field can answer this one.', buttons: [] },
       },
-      want: { title: 'P0 plays Fireball', captions: ['Their card', 'Your field'], outcome: 'Cancels it. Their card is discarded.', note: null, buttons: ['1*:Use Snipe', '0:Pass'] },
-    },
-    {
-      what: 'a counter to the own card',
-      make() {
-        const s = position({ n: 3, hands: { 0: ['fireball', 'snipe'] }, fields: { 2: 'snipe' } });
-        play(s, 0, 'fireball', { to: 1 });
-        act(s, 2, { type: 'snipe' });
-        return room(s, 0);
+      {
+        what: 'a Snipe striking a hand card',
+        make() {
+          // a Defensive barrier cannot stop a Snipe, so the question is asked with no answer
+          const s = position({ n: 2, hands: { 0: ['snipe'], 1: ['fireball'] }, fields: { 1: 'barrier' } });
+          play(s, 0, 'snipe', { to: 1 });
+          return room(s, 1);
+        },
+        want: { title: 'P0 plays Snipe at you', captions: ['Their card', 'Card being hit'], outcome: null, note: 'This card will be discarded.', buttons: [] },
       },
-      want: {
-        title: 'P2 is countering your Fireball with Snipe!',
-        captions: ['Your field', 'Their card'],
-        outcome: 'Cancels their Snipe. Your Fireball goes through.',
-        note: null,
-        buttons: ['1*:Use Snipe', '0:Pass'],
-      },
-    },
-    {
-      what: 'nothing can answer',
-      make() {
-        const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'ensnare' } });
-        play(s, 0, 'fireball', { to: 1 });
-        return room(s, 1);
-      },
-      want: { title: 'P0 plays Fireball at you', captions: ['Their card', 'Your field'], outcome: null, note: 'Nothing on your field can answer this one.', buttons: [] },
-    },
-    {
-      what: 'a Snipe striking a hand card',
-      make() {
-        // a Defensive barrier cannot stop a Snipe, so the question is asked with no answer
-        const s = position({ n: 2, hands: { 0: ['snipe'], 1: ['fireball'] }, fields: { 1: 'barrier' } });
-        play(s, 0, 'snipe', { to: 1 });
-        return room(s, 1);
-      },
-      want: { title: 'P0 plays Snipe at you', captions: ['Their card', 'Card being hit'], outcome: null, note: 'This card will be discarded.', buttons: [] },
-    },
-  ];
-  for (const { what, make, want } of rows) {
-    await show(page, make());
-    assert.deepEqual(await promptOf(page), { ...want, closes: false }, what);
-  }
-  // while a move is in flight the prompt is not drawn, so the answer goes once
-  const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'mirror' } });
-  play(s, 0, 'fireball', { to: 1 });
-  await show(page, room(s, 1));
-  await page.click('.sheet.prompt [data-use="1"]');
-  assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'respond', use: true } }]);
-  assert.equal(await promptOf(page), null);
-  assert.deepEqual(errors, []);
+    ];
+    for (const { what, make, want } of rows) {
+      await show(page, make());
+      assert.deepEqual(await promptOf(page), { ...want, closes: false }, what);
+    }
+    // while a move is in flight the prompt is not drawn, so the answer goes once
+    const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'mirror' } });
+    play(s, 0, 'fireball', { to: 1 });
+    await show(page, room(s, 1));
+    await page.click('.sheet.prompt [data-use="1"]');
+    assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'respond', use: true } }]);
+    assert.equal(await promptOf(page), null);
+    assert.deepEqual(errors, []);
+  });
 });
 
 test('a prompt nobody can answer: its deadline bar runs across the sheet, full at the start', async () => {
@@ -152,78 +156,81 @@ test('a prompt nobody can answer: its deadline bar runs across the sheet, full a
 });
 
 test('the hand card’s sheet: reasons, a defensive card’s buttons, the full field', async () => {
-  const { page } = await standIn.open();
-  const sheet = () =>
-    page.evaluate(() => {
-      const el = document.querySelector('.overlay .sheet:has(.sheet-actions)');
-      return {
-        closes: el.closest('.overlay').dataset.act ?? null,
-        buttons: [...el.querySelectorAll('.sheet-actions button')].map((b) => `${b.dataset.act}${b.disabled ? '-off' : ''}`),
-        lines: [...el.querySelectorAll('p.muted')].map((p) => p.textContent),
-      };
-    });
-  const rows = [
-    ['round 1', { round: 1, hands: { 0: ['fireball'] } }, () => {}, 'fireball', ['play-off', 'discard'], ['First round: draw only']],
-    ['every rival hidden', { n: 3, hands: { 0: ['fireball'] } }, (s) => s.players.forEach((P) => P.i && (P.camo = true)), 'fireball', ['play-off', 'discard'], ['No valid target right now']],
-    ['Reckless draw with an empty pile', { hands: { 0: ['reckless'] } }, () => {}, 'reckless', ['play-off', 'discard'], ['The discard pile is empty']],
-    ['not my turn', { hands: { 0: ['heal'] } }, (s) => (s.turn = 1), 'heal', ['play-off', 'discard-off'], ['Not your turn']],
-    ['a defensive card: Place and Discard only, no reason', { hands: { 0: ['barrier'] } }, (s) => (s.acted = 'draw'), 'barrier', ['place', 'discard'], []],
-    ['a field card while the field is taken', { hands: { 0: ['mirror'] }, fields: { 0: 'barrier' } }, () => {}, 'mirror', ['place-off', 'discard'], ['Your field has a card']],
-    ['Snipe in hand can go on the field or be played', { hands: { 0: ['snipe'], 1: ['fireball'] } }, () => {}, 'snipe', ['play', 'place', 'discard'], []],
-  ];
-  for (const [what, opts, set, key, buttons, lines] of rows) {
-    const s = position({ n: 2, ...opts });
-    set(s);
-    await show(page, room(s), { ui: { sel: inHand(s, 0, key) } });
-    assert.deepEqual(await sheet(page), { closes: 'close', buttons, lines }, what);
-  }
+  await on(async (page) => {
+    const sheet = () =>
+      page.evaluate(() => {
+        const el = document.querySelector('.overlay .sheet:has(.sheet-actions)');
+        return {
+          closes: el.closest('.overlay').dataset.act ?? null,
+          buttons: [...el.querySelectorAll('.sheet-actions button')].map((b) => `${b.dataset.act}${b.disabled ? '-off' : ''}`),
+          lines: [...el.querySelectorAll('p.muted')].map((p) => p.textContent),
+        };
+      });
+    const rows = [
+      ['round 1', { round: 1, hands: { 0: ['fireball'] } }, () => {}, 'fireball', ['play-off', 'discard'], ['First round: draw only']],
+      ['every rival hidden', { n: 3, hands: { 0: ['fireball'] } }, (s) => s.players.forEach((P) => P.i && (P.camo = true)), 'fireball', ['play-off', 'discard'], ['No valid target right now']],
+      ['Reckless draw with an empty pile', { hands: { 0: ['reckless'] } }, () => {}, 'reckless', ['play-off', 'discard'], ['The discard pile is empty']],
+      ['not my turn', { hands: { 0: ['heal'] } }, (s) => (s.turn = 1), 'heal', ['play-off', 'discard-off'], ['Not your turn']],
+      ['a defensive card: Place and Discard only, no reason', { hands: { 0: ['barrier'] } }, (s) => (s.acted = 'draw'), 'barrier', ['place', 'discard'], []],
+      ['a field card while the field is taken', { hands: { 0: ['mirror'] }, fields: { 0: 'barrier' } }, () => {}, 'mirror', ['place-off', 'discard'], ['Your field has a card']],
+      ['Snipe in hand can go on the field or be played', { hands: { 0: ['snipe'], 1: ['fireball'] } }, () => {}, 'snipe', ['play', 'place', 'discard'], []],
+    ];
+    for (const [what, opts, set, key, buttons, lines] of rows) {
+      const s = position({ n: 2, ...opts });
+      set(s);
+      await show(page, room(s), { ui: { sel: inHand(s, 0, key) } });
+      assert.deepEqual(await sheet(page), { closes: 'close', buttons, lines }, what);
+    }
+  });
 });
 
 test('Steal: one hand card and a field card opens the picker; a lone face-down field card is taken at once', async () => {
-  const { page } = await standIn.open();
-  const s = position({ n: 3, hands: { 0: ['steal'], 1: ['fireball'] }, fields: { 1: 'barrier', 2: 'mirror' } });
-  const id = inHand(s, 0, 'steal');
-  await show(page, room(s));
-  await page.click(`.hand-card[data-id="${id}"]`);
-  await page.click('[data-act="play"]');
-  await page.click('.seat[data-pid="1"]');
-  const picker = await page.evaluate(() =>
-    [...document.querySelectorAll('.steal-card')].map((b) => `${b.dataset.z}:${b.dataset.slot ?? '-'}:${b.getAttribute('aria-label')}`),
-  );
-  assert.deepEqual(picker, ['hand:0:Hand 1', 'field:-:Field']);
-  assert.equal(await page.textContent('.steal-row ~ .close-hint, .sheet h3'), 'Steal from P1: pick a card');
-  await page.click('.steal-card[data-z="hand"]');
-  assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'play', id, to: 1, zone: 'hand', slot: 0 } }]);
+  await on(async (page) => {
+    const s = position({ n: 3, hands: { 0: ['steal'], 1: ['fireball'] }, fields: { 1: 'barrier', 2: 'mirror' } });
+    const id = inHand(s, 0, 'steal');
+    await show(page, room(s));
+    await page.click(`.hand-card[data-id="${id}"]`);
+    await page.click('[data-act="play"]');
+    await page.click('.seat[data-pid="1"]');
+    const picker = await page.evaluate(() =>
+      [...document.querySelectorAll('.steal-card')].map((b) => `${b.dataset.z}:${b.dataset.slot ?? '-'}:${b.getAttribute('aria-label')}`),
+    );
+    assert.deepEqual(picker, ['hand:0:Hand 1', 'field:-:Field']);
+    assert.equal(await page.textContent('.steal-row ~ .close-hint, .sheet h3'), 'Steal from P1: pick a card');
+    await page.click('.steal-card[data-z="hand"]');
+    assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'play', id, to: 1, zone: 'hand', slot: 0 } }]);
 
-  await show(page, room(s));
-  await page.click(`.hand-card[data-id="${id}"]`);
-  await page.click('[data-act="play"]');
-  await page.click('.seat[data-pid="2"]');
-  assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'play', id, to: 2, zone: 'field' } }]);
+    await show(page, room(s));
+    await page.click(`.hand-card[data-id="${id}"]`);
+    await page.click('[data-act="play"]');
+    await page.click('.seat[data-pid="2"]');
+    assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'play', id, to: 2, zone: 'field' } }]);
+  });
 });
 
 test('Reckless draw: the pick grid waits for pickAt, cannot be closed, and picks by id', async () => {
-  const { page } = await standIn.open();
-  const s = position({ n: 2, hands: { 0: ['reckless'] } });
-  for (const k of ['fireball', 'heal']) s.discard.push(s.deck.splice(s.deck.findIndex((id) => s.cards[id] === k), 1)[0]);
-  assert.equal(play(s, 0, 'reckless'), null);
-  const m = room(s);
-  assert.equal(m.game.pending.pick, true);
-  await show(page, m, { pickAt: Date.now() + 60_000 });
-  assert.equal(await page.$('.sheet.wide'), null, 'the damage shows first');
-  await show(page, m, { pickAt: Date.now() - 1 });
-  const grid = await page.evaluate(() => ({
-    head: document.querySelector('.sheet.wide h3').textContent,
-    closes: document.querySelector('.sheet.wide').closest('.overlay').hasAttribute('data-act'),
-    acts: [...document.querySelectorAll('.sheet.wide .grid button')].map((b) => `${b.dataset.act}:${b.dataset.key}`),
-    hint: document.querySelector('.sheet.wide .close-hint') != null,
-  }));
-  assert.deepEqual(grid, { head: 'Reckless draw: pick a card to take', closes: false, acts: ['pick:heal', 'pick:fireball'], hint: false });
-  await page.click('.overlay:has(.sheet.wide)', { position: { x: 5, y: 5 } });
-  assert.notEqual(await page.$('.sheet.wide'), null, 'a tap outside does not close it');
-  const heal = m.game.discard.find((c) => c.key === 'heal').id;
-  await page.click(`.sheet.wide [data-id="${heal}"]`);
-  assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'pick', id: heal } }]);
+  await on(async (page) => {
+    const s = position({ n: 2, hands: { 0: ['reckless'] } });
+    for (const k of ['fireball', 'heal']) s.discard.push(s.deck.splice(s.deck.findIndex((id) => s.cards[id] === k), 1)[0]);
+    assert.equal(play(s, 0, 'reckless'), null);
+    const m = room(s);
+    assert.equal(m.game.pending.pick, true);
+    await show(page, m, { pickAt: Date.now() + 60_000 });
+    assert.equal(await page.$('.sheet.wide'), null, 'the damage shows first');
+    await show(page, m, { pickAt: Date.now() - 1 });
+    const grid = await page.evaluate(() => ({
+      head: document.querySelector('.sheet.wide h3').textContent,
+      closes: document.querySelector('.sheet.wide').closest('.overlay').hasAttribute('data-act'),
+      acts: [...document.querySelectorAll('.sheet.wide .grid button')].map((b) => `${b.dataset.act}:${b.dataset.key}`),
+      hint: document.querySelector('.sheet.wide .close-hint') != null,
+    }));
+    assert.deepEqual(grid, { head: 'Reckless draw: pick a card to take', closes: false, acts: ['pick:heal', 'pick:fireball'], hint: false });
+    await page.click('.overlay:has(.sheet.wide)', { position: { x: 5, y: 5 } });
+    assert.notEqual(await page.$('.sheet.wide'), null, 'a tap outside does not close it');
+    const heal = m.game.discard.find((c) => c.key === 'heal').id;
+    await page.click(`.sheet.wide [data-id="${heal}"]`);
+    assert.deepEqual(await page.evaluate(() => window.__sent), [{ t: 'act', a: { type: 'pick', id: heal } }]);
+  });
 });
 
 /** A finished 4-seat game that seat 0 won; awards damage (0), wall (1), thief (2), first out (3). */
@@ -349,20 +356,21 @@ test('results: a redraw after the first showing keeps the card, the keyboard foc
 });
 
 test('results of a team game: the winning team on top with stars', async () => {
-  const { page } = await standIn.open();
-  const s = position({ n: 4, teams: [0, 1, 0, 1] });
-  s.log.push({ k: 'out', p: 0, r: 3 }, { k: 'out', p: 2, r: 3 });
-  for (const p of [0, 2]) Object.assign(s.players[p], { out: true, hp: 0 });
-  s.winner = 1;
-  s.winTeam = 1;
-  await show(page, room(s, 0));
-  const r = await page.evaluate(() => ({
-    title: document.querySelector('.results h2').textContent,
-    rows: [...document.querySelectorAll('.results-list li')].map((li) => `${li.querySelector('.place').textContent}:${li.dataset.pid}:${li.className}`),
-    byTeam: document.querySelector('.results-list').classList.contains('by-team'),
-  }));
-  assert.equal(r.title, 'Blue team wins!');
-  assert.equal(r.byTeam, true);
-  assert.deepEqual(r.rows, ['★:1:team-1', '★:3:team-1', ':2:team-0', ':0:me team-0']);
-  give(s, 1, 'heal');
+  await on(async (page) => {
+    const s = position({ n: 4, teams: [0, 1, 0, 1] });
+    s.log.push({ k: 'out', p: 0, r: 3 }, { k: 'out', p: 2, r: 3 });
+    for (const p of [0, 2]) Object.assign(s.players[p], { out: true, hp: 0 });
+    s.winner = 1;
+    s.winTeam = 1;
+    await show(page, room(s, 0));
+    const r = await page.evaluate(() => ({
+      title: document.querySelector('.results h2').textContent,
+      rows: [...document.querySelectorAll('.results-list li')].map((li) => `${li.querySelector('.place').textContent}:${li.dataset.pid}:${li.className}`),
+      byTeam: document.querySelector('.results-list').classList.contains('by-team'),
+    }));
+    assert.equal(r.title, 'Blue team wins!');
+    assert.equal(r.byTeam, true);
+    assert.deepEqual(r.rows, ['★:1:team-1', '★:3:team-1', ':2:team-0', ':0:me team-0']);
+    give(s, 1, 'heal');
+  });
 });

@@ -5,18 +5,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until, recordMessages } from './harness.js';
+import { signInFlow } from './kept-page.js';
 
 const standIn = pageSuite();
 const EMAIL = 'names@test';
 
 async function signedIn(fields = {}) {
-  await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  const p = await standIn.open();
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
+  // from a blank page: the sign-in's return is the app's only boot
+  const p = await standIn.open({ blank: true });
+  await signInFlow(standIn, p, EMAIL);
   await standIn.ctl('accounts/set', { email: EMAIL, ...fields });
   await p.page.evaluate(async () => {
     await (await import('/client/api.js')).loadMe();

@@ -6,10 +6,14 @@
 // worker registered only by the web build.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn, pauseSoon } from './harness.js';
+import { pageSuite, until, pauseSoon, sharedPage } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 
 const standIn = pageSuite();
 const EMAIL = 'settings@test';
+// One signed-out page, booted muted, for the tests that only need a page to open things on (each
+// leaves Settings shut); a test of a reload or of the sound chain built afresh boots its own.
+const on = sharedPage(() => standIn.open({ storage: { 'tw.muted': '1' } }));
 
 // named unless a test names the account itself, so the first-name prompt stays shut
 const signedIn = (fields = {}, opts = {}) => signIn(standIn, EMAIL, { name: 'Sam', ...fields }, { opts });
@@ -33,8 +37,7 @@ async function drag(page, kind, value, letGo = true) {
 }
 
 test('settings: the gear opens the sheet in its own root; sliders step by 5, store, show % and unmute', async () => {
-  const { page, context, errors } = await standIn.open({ storage: { 'tw.muted': '1' } });
-  try {
+  await on(async (page, { errors }) => {
     await page.click('[data-act="settings"]');
     await page.waitForSelector('#settings .set-sheet[role="dialog"]');
     assert.equal(await page.locator('#app .set-sheet').count(), 0, 'not inside #app');
@@ -69,9 +72,7 @@ test('settings: the gear opens the sheet in its own root; sliders step by 5, sto
     await page.click('#settings .set-close');
     assert.equal(await page.evaluate(() => document.getElementById('settings').innerHTML), '');
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 // The master gain of the sound set: the gain that feeds the limiter, found as the page wires its graph.
@@ -139,8 +140,7 @@ test('settings: effects levels, shake disabled and off below performance, langua
 });
 
 test('settings: the handbook replaces the sheet; Escape closes the enlarged card, the handbook, then Settings', async () => {
-  const { page, context, errors } = await standIn.open();
-  try {
+  await on(async (page, { errors }) => {
     await openSettings(page);
     await page.click('#settings [data-act="bookOpen"]');
     await page.waitForSelector('#settings .book');
@@ -159,9 +159,7 @@ test('settings: the handbook replaces the sheet; Escape closes the enlarged card
     await page.keyboard.press('Escape');
     assert.equal(await page.evaluate(() => document.getElementById('settings').innerHTML), '');
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 /** Types a code and submits the coupon form. */
@@ -272,8 +270,7 @@ test('coupons: WELCOME pays once; errors keep the code, leave the balance and re
 });
 
 test('crystal fly-in: into a temporary pill when no balance is visible; effects off shows the new amount at once', async () => {
-  const { page, context } = await standIn.open({ storage: { 'tw.fxLevel': 'off' } });
-  try {
+  await on(async (page) => {
     const seen = await page.evaluate(async () => {
       const { flyCrystals } = await import('/client/account/settings.js');
       flyCrystals(null, 10, 2010);
@@ -290,9 +287,7 @@ test('crystal fly-in: into a temporary pill when no balance is visible; effects 
     });
     assert.deepEqual(n, [18, 8, 18, 12]);
     await page.waitForFunction(() => document.querySelector('.fly-balance')?.textContent === '2000');
-  } finally {
-    await context.close();
-  }
+  });
 });
 
 test('service worker: the web build registers /sw.js, the desktop build does not', async () => {

@@ -3,7 +3,8 @@
 // fake clock, a changed price reloading the account, and the owned states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn, pauseSoon } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 
 const standIn = pageSuite();
 const EMAIL = 'shop@test';
@@ -24,7 +25,7 @@ const buyCalls = (page) => {
   return calls;
 };
 
-test('shop: tabs, the featured weekly offer with its tag, the sale badge and short prices', async () => {
+test('shop: tabs, the featured weekly offer with its tag, the sale badge and short prices; the tag in hours and days left', async () => {
   const { page, context } = await signedIn({ coins: 100 });
   try {
     const tabs = await page.$$eval('.shop-tab', (els) => els.map((e) => e.textContent));
@@ -58,14 +59,8 @@ test('shop: tabs, the featured weekly offer with its tag, the sale badge and sho
     await page.click('.shop-tab[data-tab="emote"]');
     assert.equal(await page.locator('.shop-section').textContent(), 'Quick chats');
     assert.match(await page.textContent('.shop-more'), /More items are coming soon\./);
-  } finally {
-    await context.close();
-  }
-});
 
-test('offer tag: hours and days left, and the sale badge percent', async () => {
-  const { page, context } = await signedIn();
-  try {
+    // the offer tag in hours and days left, and the sale badge's percent
     const out = await page.evaluate(async () => {
       const { shopTag, salePercent } = await import('/client/account/shop.js');
       const now = Date.UTC(2026, 0, 1);
