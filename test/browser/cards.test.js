@@ -4,9 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
-import { pageSuite, until, signIn, recordMessages } from './harness.js';
+import { pageSuite, sharedPage, until, signIn, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
+// the faces and the handbook are drawn apart from the screen: one booted page for both
+const onShared = sharedPage(() => standIn.open());
 const EMAIL = 'inv@test';
 const DOWN = 'Accounts are unavailable right now. You can still play.';
 
@@ -39,66 +41,64 @@ function faces(page, lang, keys) {
   );
 }
 
-test('card faces: captions, names and rules in English and Thai, Snipe on two sides, the Null Event twice', async () => {
-  const { page, errors, context } = await standIn.open();
-  const en = await faces(page, 'en', ['fireball', 'snipe', 'barrier', 'heal', 'null', 'moonfall']);
-  assert.deepEqual(en.fireball.types, ['Offensive']);
-  assert.equal(en.fireball.name, 'Fireball');
-  assert.equal(en.fireball.fit, '1.00');
-  assert.equal(en.fireball.rule, 'Deal 1 damage to the target');
-  assert.match(en.fireball.story, /^Story : A common magic/);
-  assert.deepEqual(en.snipe.types, ['Offensive', 'Defensive']);
-  assert.deepEqual(en.barrier.types, ['Defensive']);
-  assert.deepEqual(en.heal.types, ['Utility']);
-  assert.deepEqual(en.moonfall.types, ['– Event –']);
-  assert.equal(en.null.nul, `[${en.null.rule}]`, 'the Null Event shows its rules bracketed too');
-  assert.equal(en.fireball.nul, null);
+test('card faces: captions, names and rules in English and Thai, Snipe on two sides, the Null Event twice', () =>
+  onShared(async (page, { errors }) => {
+    const en = await faces(page, 'en', ['fireball', 'snipe', 'barrier', 'heal', 'null', 'moonfall']);
+    assert.deepEqual(en.fireball.types, ['Offensive']);
+    assert.equal(en.fireball.name, 'Fireball');
+    assert.equal(en.fireball.fit, '1.00');
+    assert.equal(en.fireball.rule, 'Deal 1 damage to the target');
+    assert.match(en.fireball.story, /^Story : A common magic/);
+    assert.deepEqual(en.snipe.types, ['Offensive', 'Defensive']);
+    assert.deepEqual(en.barrier.types, ['Defensive']);
+    assert.deepEqual(en.heal.types, ['Utility']);
+    assert.deepEqual(en.moonfall.types, ['– Event –']);
+    assert.equal(en.null.nul, `[${en.null.rule}]`, 'the Null Event shows its rules bracketed too');
+    assert.equal(en.fireball.nul, null);
 
-  const th = await faces(page, 'th', ['fireball', 'null']);
-  // read as a reader does: the Thai pass's marks only set where lines break
-  const bare = (s) => s.replace(/[\u2060\u200b]/g, '');
-  assert.equal(bare(th.fireball.name), 'ลูกไฟ');
-  assert.equal(th.fireball.label, 'Fireball', 'the label keeps the table name');
-  assert.match(th.fireball.rule, /[\u0E00-\u0E7F]/);
-  assert.match(bare(th.fireball.story), /^เรื่องราว: /);
-  assert.equal(th.null.nul, `[${th.null.rule}]`);
-  assert.deepEqual(errors, []);
-  await context.close();
-});
+    const th = await faces(page, 'th', ['fireball', 'null']);
+    // read as a reader does: the Thai pass's marks only set where lines break
+    const bare = (s) => s.replace(/[\u2060\u200b]/g, '');
+    assert.equal(bare(th.fireball.name), 'ลูกไฟ');
+    assert.equal(th.fireball.label, 'Fireball', 'the label keeps the table name');
+    assert.match(th.fireball.rule, /[\u0E00-\u0E7F]/);
+    assert.match(bare(th.fireball.story), /^เรื่องราว: /);
+    assert.equal(th.null.nul, `[${th.null.rule}]`);
+    assert.deepEqual(errors, []);
+  }));
 
-test('the handbook: its sections, every card once in its group, and Tutorial only outside a room', async () => {
-  const { page, context } = await standIn.open();
-  const read = (room) =>
-    page.evaluate(async (room) => {
-      const { handbook } = await import('/client/pieces/handbook.js');
-      __tarn.room = room;
-      const box = document.createElement('div');
-      box.innerHTML = handbook();
-      __tarn.room = null;
-      return {
-        dialog: box.querySelector('.book').getAttribute('aria-label'),
-        sections: box.querySelectorAll('.book > section').length,
-        groups: [...box.querySelectorAll('.book h4')].map((h) => [h.textContent, h.nextElementSibling.querySelectorAll('.card-btn').length]),
-        keys: [...box.querySelectorAll('.card-btn')].map((b) => b.dataset.key),
-        tutorial: box.querySelector('[data-act="tutorial"]') != null,
-        sections0: (await import('/i18n.js')).STR.en.howSections.length,
-      };
-    }, room);
-  const out = await read(null);
-  assert.equal(out.dialog, 'How to play');
-  assert.equal(out.sections, out.sections0 + 1, 'one section per entry, then All cards');
-  const count = (type) => Object.values(CARDS).filter((c) => c.type === type).length;
-  assert.deepEqual(out.groups, [
-    ['Offensive', count('off')],
-    ['Defensive', count('def')],
-    ['Utility', count('util')],
-    ['Events', Object.keys(EVENTS).length],
-  ]);
-  assert.deepEqual([...out.keys].sort(), [...Object.keys(CARDS), ...Object.keys(EVENTS)].sort());
-  assert.equal(out.tutorial, true);
-  assert.equal((await read('ABCD')).tutorial, false);
-  await context.close();
-});
+test('the handbook: its sections, every card once in its group, and Tutorial only outside a room', () =>
+  onShared(async (page) => {
+    const read = (room) =>
+      page.evaluate(async (room) => {
+        const { handbook } = await import('/client/pieces/handbook.js');
+        __tarn.room = room;
+        const box = document.createElement('div');
+        box.innerHTML = handbook();
+        __tarn.room = null;
+        return {
+          dialog: box.querySelector('.book').getAttribute('aria-label'),
+          sections: box.querySelectorAll('.book > section').length,
+          groups: [...box.querySelectorAll('.book h4')].map((h) => [h.textContent, h.nextElementSibling.querySelectorAll('.card-btn').length]),
+          keys: [...box.querySelectorAll('.card-btn')].map((b) => b.dataset.key),
+          tutorial: box.querySelector('[data-act="tutorial"]') != null,
+          sections0: (await import('/i18n.js')).STR.en.howSections.length,
+        };
+      }, room);
+    const out = await read(null);
+    assert.equal(out.dialog, 'How to play');
+    assert.equal(out.sections, out.sections0 + 1, 'one section per entry, then All cards');
+    const count = (type) => Object.values(CARDS).filter((c) => c.type === type).length;
+    assert.deepEqual(out.groups, [
+      ['Offensive', count('off')],
+      ['Defensive', count('def')],
+      ['Utility', count('util')],
+      ['Events', Object.keys(EVENTS).length],
+    ]);
+    assert.deepEqual([...out.keys].sort(), [...Object.keys(CARDS), ...Object.keys(EVENTS)].sort());
+    assert.equal(out.tutorial, true);
+    assert.equal((await read('ABCD')).tutorial, false);
+  }));
 
 /** Signs in through the stand-in's sign-in service and waits for the account. */
 async function signedIn(owned = []) {

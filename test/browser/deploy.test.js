@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { cp, mkdtemp, rm, readFile, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, openPage, until, dial, REPO } from './harness.js';
+import { launchBrowser, openPage, sharedPage, until, dial, REPO } from './harness.js';
 import { unreachable } from './drawn-checks.js';
 import { startStandIn } from '../../devserver/server.js';
 
@@ -47,6 +47,10 @@ const standIn = {
   },
   open: (opts) => openPage(browser, standIn, opts),
 };
+
+// Two tests that need no notice at load share one booted page: the refusal
+// note first, then the room it dials.
+const onShared = sharedPage(() => standIn.open({}));
 
 const REFUSAL = 'An update is about to go live. New games open again in a few minutes.';
 
@@ -201,48 +205,46 @@ test('a notice 90 s ahead shows "Update in 1:30", counts down in the same bar an
   await context.close();
 });
 
-test('without a notice, Rematch is sent to the room and Play again leaves it and searches the same format', async () => {
-  const { page, context } = await standIn.open({});
-  await dial(page, 'DEPL01');
-  await until(() => page.evaluate(() => __tarn.ws?.readyState === 1));
-  await page.evaluate(async () => (await import('/client/input.js')).ACT.rematch(document.body, new Event('click')));
-  await until(async () => {
-    const { frames } = await standIn.ctl('log', {});
-    return frames.some((f) => f.room === 'DEPL01' && f.text.includes('"t":"rematch"'));
-  });
-  const q = await page.evaluate(async () => {
-    const { ACT } = await import('/client/input.js');
-    const el = document.createElement('button');
-    el.dataset.n = '9'; // not a queue format: nothing happens
-    ACT.requeue(el, new Event('click'));
-    const before = { room: __tarn.room, queue: __tarn.queue };
-    el.dataset.n = '3';
-    ACT.requeue(el, new Event('click'));
-    return { before, room: __tarn.room, size: __tarn.queue?.size, team: __tarn.queue?.team };
-  });
-  assert.deepEqual(q, { before: { room: 'DEPL01', queue: null }, room: null, size: 3, team: null });
-  await until(async () => {
-    const { frames } = await standIn.ctl('log', {});
-    return frames.some((f) => f.room === 'DEPL01' && f.text.includes('"t":"leave"'));
-  });
-  await context.close();
-});
+test('the server refusing a game with "update coming" shows the same note and nothing else', () =>
+  onShared(async (page) => {
+    // the message and the read in one step: a note leaves after a few seconds of the page's time
+    const shown = await page.evaluate(async () => {
+      const { onMessage } = await import('/client/moves.js');
+      onMessage({ t: 'error', m: 'update coming' });
+      return {
+        notes: [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent),
+        toast: document.getElementById('toast')?.textContent ?? '',
+      };
+    });
+    assert.deepEqual(shown.notes, [REFUSAL]);
+    assert.equal(shown.toast, '');
+  }));
 
-test('the server refusing a game with "update coming" shows the same note and nothing else', async () => {
-  const { page, context } = await standIn.open({});
-  // the message and the read in one step: a note leaves after a few seconds of the page's time
-  const shown = await page.evaluate(async () => {
-    const { onMessage } = await import('/client/moves.js');
-    onMessage({ t: 'error', m: 'update coming' });
-    return {
-      notes: [...document.querySelectorAll('#notes .note.bad')].map((n) => n.textContent),
-      toast: document.getElementById('toast')?.textContent ?? '',
-    };
-  });
-  assert.deepEqual(shown.notes, [REFUSAL]);
-  assert.equal(shown.toast, '');
-  await context.close();
-});
+test('without a notice, Rematch is sent to the room and Play again leaves it and searches the same format', () =>
+  onShared(async (page) => {
+    await dial(page, 'DEPL01');
+    await until(() => page.evaluate(() => __tarn.ws?.readyState === 1));
+    await page.evaluate(async () => (await import('/client/input.js')).ACT.rematch(document.body, new Event('click')));
+    await until(async () => {
+      const { frames } = await standIn.ctl('log', {});
+      return frames.some((f) => f.room === 'DEPL01' && f.text.includes('"t":"rematch"'));
+    });
+    const q = await page.evaluate(async () => {
+      const { ACT } = await import('/client/input.js');
+      const el = document.createElement('button');
+      el.dataset.n = '9'; // not a queue format: nothing happens
+      ACT.requeue(el, new Event('click'));
+      const before = { room: __tarn.room, queue: __tarn.queue };
+      el.dataset.n = '3';
+      ACT.requeue(el, new Event('click'));
+      return { before, room: __tarn.room, size: __tarn.queue?.size, team: __tarn.queue?.team };
+    });
+    assert.deepEqual(q, { before: { room: 'DEPL01', queue: null }, room: null, size: 3, team: null });
+    await until(async () => {
+      const { frames } = await standIn.ctl('log', {});
+      return frames.some((f) => f.room === 'DEPL01' && f.text.includes('"t":"leave"'));
+    });
+  }));
 
 test('eleven minutes after the time the bar is gone and games open, though the server still reports the notice', async () => {
   const at = Date.now() - 11 * 60_000;

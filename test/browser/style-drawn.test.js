@@ -3,11 +3,24 @@
 // the computed styles and boxes of the drawn markup are read in chromium.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn, pauseSoon } from './harness.js';
+import { pageSuite, sharedPage, signIn, pauseSoon, wipe } from './harness.js';
 import { table as position } from '../../public/game/position.js';
 import { room, show } from './drawn-room.js';
 
 const standIn = pageSuite();
+// The tests that draw a room from a state share one booted page; the team
+// stripes test, which lowers the effects level, comes last on it.
+const onShared = sharedPage(() => standIn.open());
+
+/** The shared page as a new one stands: default window, English, no chat menu. */
+const fresh = async (page) => {
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.evaluate(() => {
+    __tarn.lang = 'en';
+    document.documentElement.lang = 'en';
+    __tarn.session.chatOpen = false;
+  });
+};
 
 /** Ends every finite animation and transition, so boxes show where things come to rest. */
 const settle = (page) =>
@@ -236,96 +249,8 @@ test('the Play screen’s tutorial ticket tears off a stub; the shop’s feature
   }
 });
 
-test('card faces: the first type caption starts right of its icon, in both languages', async () => {
-  const { page, errors, context } = await standIn.open();
-  try {
-    const s = position({ n: 3, hands: { 0: ['fireball'] } });
-    const m = room(s);
-    const id = m.game.players[0].hand.find((c) => c.key === 'fireball').id;
-    for (const lang of ['en', 'th']) {
-      await page.evaluate((lang) => {
-        __tarn.lang = lang;
-        document.documentElement.lang = lang;
-      }, lang);
-      await show(page, m, { ui: { sel: id } });
-      await page.waitForSelector('.sheet-card.cardface .cf-type');
-      await settle(page);
-      const got = await page.evaluate(() => {
-        const face = document.querySelector('.sheet-card.cardface');
-        const box = face.getBoundingClientRect();
-        const [first] = face.querySelectorAll('.cf-type');
-        const r = first.getBoundingClientRect();
-        return { at: (r.left - box.left) / box.width, align: getComputedStyle(first).textAlign, lang: face.closest('[lang]')?.lang };
-      });
-      assert.ok(Math.abs(got.at - 0.182) < 0.005, `${lang}: the caption starts at ${got.at} of the card`);
-      assert.equal(got.align, 'left');
-    }
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
-});
-
-test('team stripes stay under the turn glow and the heal ring, and at the potato level', async () => {
-  const { page, errors, context } = await standIn.open();
-  try {
-    const s = position({ n: 4, teams: [0, 1, 0, 1] });
-    s.turn = 1;
-    await show(page, room(s));
-    await page.evaluate(() => document.querySelector('.seat[data-pid="2"]').classList.add('heal'));
-    await settle(page);
-    const shadows = () =>
-      page.evaluate(() => Object.fromEntries([1, 2, 3].map((p) => [p, getComputedStyle(document.querySelector(`.seat[data-pid="${p}"]`)).boxShadow])));
-    const red = 'rgb(232, 80, 60) 4px 0px 0px 0px inset';
-    const blue = 'rgb(74, 163, 255) 4px 0px 0px 0px inset';
-    const on = await shadows();
-    assert.ok(on[1].startsWith(blue) && /239, 233, 153/.test(on[1]), `the seat on turn keeps its stripe and glows: ${on[1]}`);
-    assert.ok(on[2].startsWith(red) && /95, 207, 106/.test(on[2]), `a healed seat keeps its stripe and rings: ${on[2]}`);
-    assert.ok(on[3].startsWith(blue), on[3]);
-    await page.evaluate(async () => {
-      __tarn.fxLevel = 'potato';
-      (await import('/client/core.js')).applyFx();
-    });
-    await settle(page); // the glow and ring fade out: read where they come to rest
-    assert.deepEqual(await shadows(), { 1: blue, 2: red, 3: blue });
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
-});
-
-test('the chat menu beside the results stays on screen from 981px up', async () => {
-  const { page, errors, context } = await standIn.open();
-  try {
-    for (const width of [981, 1100, 1280]) {
-      await page.setViewportSize({ width, height: 800 });
-      const s = position({ n: 4 });
-      s.winner = 0;
-      const m = room(s);
-      m.game.winner = 0;
-      await show(page, m, { chatOpen: true });
-      await page.evaluate(async () => (await import('/client/screens/chat.js')).syncChat());
-      await page.waitForSelector('#chatbox.on-results');
-      await settle(page);
-      // the menu is placed again the frame after the card's slide has ended
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      const got = await page.evaluate(() => {
-        const box = document.getElementById('chatbox').getBoundingClientRect();
-        const card = document.querySelector('#app .results').getBoundingClientRect();
-        return { right: box.right, width: innerWidth, gap: Math.round(box.left - card.right), top: Math.round(box.top - card.top) };
-      });
-      assert.ok(got.right <= got.width, `${width}px: the menu ends at ${got.right}`);
-      assert.ok(Math.abs(got.gap - 24) <= 1 && Math.abs(got.top) <= 1, `${width}px: ${JSON.stringify(got)}`);
-    }
-    assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
-});
-
-test('the shed picker: a column of its heading, the cards and a whole countdown', async () => {
-  const { page, errors, context } = await standIn.open();
-  try {
+test('the shed picker: a column of its heading, the cards and a whole countdown', () =>
+  onShared(async (page, { errors }) => {
     const s = position({ n: 3, hands: { 0: ['fireball', 'heal', 'barrier', 'snipe', 'iceblast', 'meteor', 'steal'] } });
     s.pending = { p: 0, o: { op: 'shed' }, shed: true };
     const m = room(s);
@@ -348,19 +273,96 @@ test('the shed picker: a column of its heading, the cards and a whole countdown'
     });
     assert.deepEqual({ ...got, text: /^\d+s$/.test(got.text) }, { column: 'column', whole: true, text: true, order: true, inside: true });
     assert.deepEqual(errors, []);
-  } finally {
-    await context.close();
-  }
-});
+  }));
+
+test('the chat menu beside the results stays on screen from 981px up', () =>
+  onShared(async (page, { errors }) => {
+    await fresh(page);
+    for (const width of [981, 1100, 1280]) {
+      await page.setViewportSize({ width, height: 800 });
+      const s = position({ n: 4 });
+      s.winner = 0;
+      const m = room(s);
+      m.game.winner = 0;
+      await show(page, m, { chatOpen: true });
+      await page.evaluate(async () => (await import('/client/screens/chat.js')).syncChat());
+      await page.waitForSelector('#chatbox.on-results');
+      await settle(page);
+      // the menu is placed again the frame after the card's slide has ended
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const got = await page.evaluate(() => {
+        const box = document.getElementById('chatbox').getBoundingClientRect();
+        const card = document.querySelector('#app .results').getBoundingClientRect();
+        return { right: box.right, width: innerWidth, gap: Math.round(box.left - card.right), top: Math.round(box.top - card.top) };
+      });
+      assert.ok(got.right <= got.width, `${width}px: the menu ends at ${got.right}`);
+      assert.ok(Math.abs(got.gap - 24) <= 1 && Math.abs(got.top) <= 1, `${width}px: ${JSON.stringify(got)}`);
+    }
+    assert.deepEqual(errors, []);
+  }));
+
+test('card faces: the first type caption starts right of its icon, in both languages', () =>
+  onShared(async (page, { errors }) => {
+    await fresh(page);
+    const s = position({ n: 3, hands: { 0: ['fireball'] } });
+    const m = room(s);
+    const id = m.game.players[0].hand.find((c) => c.key === 'fireball').id;
+    for (const lang of ['en', 'th']) {
+      await page.evaluate((lang) => {
+        __tarn.lang = lang;
+        document.documentElement.lang = lang;
+      }, lang);
+      await show(page, m, { ui: { sel: id } });
+      await page.waitForSelector('.sheet-card.cardface .cf-type');
+      await settle(page);
+      const got = await page.evaluate(() => {
+        const face = document.querySelector('.sheet-card.cardface');
+        const box = face.getBoundingClientRect();
+        const [first] = face.querySelectorAll('.cf-type');
+        const r = first.getBoundingClientRect();
+        return { at: (r.left - box.left) / box.width, align: getComputedStyle(first).textAlign, lang: face.closest('[lang]')?.lang };
+      });
+      assert.ok(Math.abs(got.at - 0.182) < 0.005, `${lang}: the caption starts at ${got.at} of the card`);
+      assert.equal(got.align, 'left');
+    }
+    assert.deepEqual(errors, []);
+  }));
+
+test('team stripes stay under the turn glow and the heal ring, and at the potato level', () =>
+  onShared(async (page, { errors }) => {
+    await fresh(page);
+    const s = position({ n: 4, teams: [0, 1, 0, 1] });
+    s.turn = 1;
+    await show(page, room(s));
+    await page.evaluate(() => document.querySelector('.seat[data-pid="2"]').classList.add('heal'));
+    await settle(page);
+    const shadows = () =>
+      page.evaluate(() => Object.fromEntries([1, 2, 3].map((p) => [p, getComputedStyle(document.querySelector(`.seat[data-pid="${p}"]`)).boxShadow])));
+    const red = 'rgb(232, 80, 60) 4px 0px 0px 0px inset';
+    const blue = 'rgb(74, 163, 255) 4px 0px 0px 0px inset';
+    const on = await shadows();
+    assert.ok(on[1].startsWith(blue) && /239, 233, 153/.test(on[1]), `the seat on turn keeps its stripe and glows: ${on[1]}`);
+    assert.ok(on[2].startsWith(red) && /95, 207, 106/.test(on[2]), `a healed seat keeps its stripe and rings: ${on[2]}`);
+    assert.ok(on[3].startsWith(blue), on[3]);
+    await page.evaluate(async () => {
+      __tarn.fxLevel = 'potato';
+      (await import('/client/core.js')).applyFx();
+    });
+    await settle(page); // the glow and ring fade out: read where they come to rest
+    assert.deepEqual(await shadows(), { 1: blue, 2: red, 3: blue });
+    assert.deepEqual(errors, []);
+  }));
 
 test('the not-found page follows the stored effects level: its card floats, stops at potato, and is still when off', async () => {
-  for (const [level, float, flip] of [
-    ['performance', 'nf-float', true],
-    ['potato', 'none', true],
-    ['off', 'none', false],
-  ]) {
-    const { page, errors, context, origin } = await standIn.open({ blank: true, storage: { 'tw.fxLevel': level } });
-    try {
+  // one blank page: the stored level is what the not-found page reads as it loads
+  const { page, errors, context, origin } = await standIn.open({ blank: true });
+  try {
+    for (const [level, float, flip] of [
+      ['performance', 'nf-float', true],
+      ['potato', 'none', true],
+      ['off', 'none', false],
+    ]) {
+      await wipe(page, origin, { 'tw.fxLevel': level });
       await page.goto(origin + '/no/such/page');
       await page.waitForSelector('.nf-card');
       // the module script has run once the page has loaded
@@ -371,8 +373,8 @@ test('the not-found page follows the stored effects level: its card floats, stop
       }));
       assert.deepEqual(got, { float, flip }, level);
       assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
     }
+  } finally {
+    await context.close();
   }
 });
