@@ -10,7 +10,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
-import { SHARDS } from './selector-states.js';
+import { SHARDS, STATES } from './selector-states.js';
 import { walkShard, keepHits, hitsOf } from './selector-walk.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
@@ -31,6 +31,8 @@ const ALLOW = [
 const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label', '.void-cells .cell', '.dd-btn .dd-chev'];
 
 test('the style sheet against every drawn screen and the game\'s states', async (t) => {
+  const sharded = Object.values(SHARDS).flatMap((s) => s.states);
+  assert.deepEqual([...sharded].sort(), STATES.map((s) => s.name).sort(), 'every state is walked in one shard');
   const { rules, bare, matched, missed, walked, errors, wrote } = await walkShard(standIn, 'screens');
   assert.ok(rules.length > 500, `the page loads the style sheet's rules (${rules.length})`);
   assert.deepEqual(missed, [], 'every screen is drawn');
