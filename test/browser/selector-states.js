@@ -204,8 +204,8 @@ export const SHARDS = {
   table: { fx: 'off', states: ['results-teams', 'table-heal', 'table-sending', 'table-alert', 'table-thai', 'table-narrow', 'fx-first', 'lobby-teams', 'lobby-vote', 'reconnecting'] },
   menus: { fx: 'performance', states: ['title-modes', 'asks', 'notices', 'not-found'] },
   tutorial: { fx: 'off', states: ['tutorial', 'chat', 'tilt'] },
-  fx: { fx: 'off', states: ['game-fx'] },
-  'fx-rich': { fx: 'performance', states: ['game-fx-rich', 'game-fx-potato'] },
+  fx: { fx: 'off', states: ['game-fx', 'game-fx-potato'] },
+  'fx-rich': { fx: 'performance', states: ['game-fx-rich'] },
   // the account, social and desktop pages' states (`pages`), the first walked straight on from the sign-in
   pages: { pages: true, states: ['shop', 'decks', 'lobby-deck', 'profile', 'inventory'] },
   social: { pages: true, fx: 'off', states: ['settings', 'quests', 'friends', 'guest', 'desktop'] },
