@@ -148,6 +148,26 @@ async function press(page, sel) {
   await tap(page, sel);
 }
 
+/**
+ * A real bots' game of `n` seats (`seed`, `deck`) played through the page's state queue
+ * at effects level `level`, up to its `upto`th state, the clock held between states.
+ */
+async function gameFx(page, collect, n, seed, deck, level, upto) {
+  await pauseSoon(page);
+  const states = gameRooms(n, seed, { deck }).slice(0, upto);
+  await fxLevel(page, level);
+  await show(page, states[0]);
+  await page.evaluate(() => {
+    __tarn.seen = __tarn.msg.game.logTotal;
+  });
+  for (const m of states.slice(1)) {
+    await page.evaluate(async (m) => (await import('/client/moves.js')).onMessage(m), m);
+    await drain(page);
+  }
+  await collect();
+  await page.clock.resume();
+}
+
 // The seats' presence as the room table lists it.
 const PEOPLE = [
   { name: 'Rowan', bot: null, online: true },
@@ -172,8 +192,24 @@ function colourLog(s) {
   );
 }
 
-// The account, social and desktop states, walked on a page of their own beside the rest.
-export const PAGE_STATES = ['shop', 'decks', 'lobby-deck', 'profile', 'inventory', 'settings', 'quests', 'friends', 'guest', 'desktop'];
+/**
+ * The walk's shards, in the order of STATES: each walks its states on a page of its own,
+ * in a file of its own, so they run side by side. The screens' shard walks the screenshot
+ * script's screens first and judges (style-selectors.test.js); the others start signed in,
+ * and with `fx` set, on the title with the daily window closed, at the effects level `fx`
+ * the states before theirs left.
+ */
+export const SHARDS = {
+  screens: { shots: true, states: ['queue-left', 'table-seats', 'table-target', 'table-card', 'table-steal', 'table-zoom', 'table-discard', 'table-prompt', 'table-shed', 'table-teams'] },
+  table: { fx: 'off', states: ['results-teams', 'table-heal', 'table-sending', 'table-alert', 'table-thai', 'table-narrow', 'fx-first', 'lobby-teams', 'lobby-vote', 'reconnecting'] },
+  menus: { fx: 'performance', states: ['title-modes', 'asks', 'notices', 'not-found'] },
+  tutorial: { fx: 'off', states: ['tutorial', 'chat', 'tilt'] },
+  fx: { fx: 'off', states: ['game-fx', 'game-fx-potato'] },
+  'fx-rich': { fx: 'performance', states: ['game-fx-rich'] },
+  // the account, social and desktop pages' states (`pages`), the first walked straight on from the sign-in
+  pages: { pages: true, states: ['shop', 'decks', 'lobby-deck', 'profile', 'inventory'] },
+  social: { pages: true, fx: 'off', states: ['settings', 'quests', 'friends', 'guest', 'desktop'] },
+};
 
 export const STATES = [
   {
@@ -983,26 +1019,17 @@ export const STATES = [
   {
     // a real bots' game played through the state queue with every effect, the clock held between states
     name: 'game-fx',
-    go: async ({ page, collect }) => {
-      await pauseSoon(page);
-      // a regular deck, and one rich in the paid cards (spears, shouts, void and protection shields)
-      const rich = { ...FULL_DECK, voidshield: 8, shout: 8, javelin: 8, protection: 8, ensnare: 8, chrono: 4 };
-      // and the start of the first again at the low effects level
-      for (const [n, seed, deck, level, upto] of [[4, 11, null, 'performance'], [3, 3, rich, 'performance'], [4, 11, null, 'potato', 60]]) {
-        const states = gameRooms(n, seed, { deck }).slice(0, upto);
-        await fxLevel(page, level);
-        await show(page, states[0]);
-        await page.evaluate(() => {
-          __tarn.seen = __tarn.msg.game.logTotal;
-        });
-        for (const m of states.slice(1)) {
-          await page.evaluate(async (m) => (await import('/client/moves.js')).onMessage(m), m);
-          await drain(page);
-        }
-      }
-      await collect();
-      await page.clock.resume();
-    },
+    go: ({ page, collect }) => gameFx(page, collect, 4, 11, null, 'performance'),
+  },
+  {
+    // one rich in the paid cards (spears, shouts, void and protection shields)
+    name: 'game-fx-rich',
+    go: ({ page, collect }) => gameFx(page, collect, 3, 3, { ...FULL_DECK, voidshield: 8, shout: 8, javelin: 8, protection: 8, ensnare: 8, chrono: 4 }, 'performance'),
+  },
+  {
+    // and the start of the first again at the low effects level
+    name: 'game-fx-potato',
+    go: ({ page, collect }) => gameFx(page, collect, 4, 11, null, 'potato', 60),
   },
   {
     // a visitor: the sign-in window at rest, a menu page's gate, the Tutorial button waiting for the

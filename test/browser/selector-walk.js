@@ -2,17 +2,20 @@
 // screens and states, each selector of the real sheet (less its pseudo-classes
 // and pseudo-elements) looked for on everything drawn on the way, and what
 // drawing writes into the client state watched all along. The check runs as
-// two walks, each in its own file so they run side by side. The pages' walk
-// leaves what it matched in the build folder, stamped with the code it walked;
-// the screens' walk, which judges, waits for a pages' walk running beside it,
-// and walks the pages itself when no hits of this code are there.
+// several walks (shards), each in its own file so they run side by side. A
+// shard leaves what it matched and how its walk went in the build folder,
+// stamped with the code it walked; the screens' shard, which judges, waits for
+// the shards running beside it, and walks a shard itself when no hits of this
+// code are there.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { REPO, until } from './harness.js';
-import { READY_MS, signIn } from '../../tools/screen-drivers.js';
+import { REPO, pageSuite, until } from './harness.js';
+import { READY_MS, SHOTS, load, signIn, tap } from '../../tools/screen-drivers.js';
 import { bareSelector, splitSelectors } from '../../tools/selectors.js';
-import { STATES, PAGE_STATES } from './selector-states.js';
+import { STATES, SHARDS } from './selector-states.js';
 
 const HITS = path.join(REPO, 'build', 'selector-hits');
 
@@ -66,9 +69,10 @@ export const matching = (page, bare) =>
  * Walks `shots` (the screenshot script's screens), then `states`, on one page
  * of `standIn` with its clock held (short-lived layers are read while drawn).
  * Signs in as `email` before the first screen that needs it, or before the
- * states when `signedIn`.
+ * states when `signedIn`; with `fx` set, then closes the daily window and puts
+ * the effects at that level, where the states before these left them.
  */
-export async function walk({ standIn, shots = [], states = [], email, signedIn = false }) {
+export async function walk({ standIn, shots = [], states = [], email, signedIn = false, fx = null }) {
   const { page, errors, context, drawWrites } = await standIn.open({ clock: true, drawWatch: true });
   try {
     const lists = await page.evaluate(sheetSelectorLists);
@@ -96,6 +100,15 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     }
     await standIn.ctl('silent', { on: false });
     if (signedIn) await signInOnce();
+    if (fx) {
+      await load(page, origin);
+      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await page.waitForSelector('.overlay.daily-wrap', { state: 'detached', timeout: READY_MS });
+      await page.evaluate(async (level) => {
+        __tarn.fxLevel = level;
+        (await import('/client/core.js')).applyFx();
+      }, fx);
+    }
     const walked = [];
     for (const state of states) {
       const t0 = performance.now();
@@ -116,11 +129,36 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
   }
 }
 
-/** The account, social and desktop states' walk (style-selectors-pages.test.js). */
-export function walkPages(standIn) {
-  const states = PAGE_STATES.map((name) => STATES.find((s) => s.name === name));
-  if (states.includes(undefined)) throw new Error('a page state named in PAGE_STATES does not exist');
-  return walk({ standIn, states, email: 'selector-pages@test', signedIn: true });
+/** Walks shard `id` of SHARDS on a page of its own. */
+export function walkShard(standIn, id) {
+  const shard = SHARDS[id];
+  const states = shard.states.map((name) => STATES.find((s) => s.name === name));
+  if (states.includes(undefined)) throw new Error(`a state named in shard ${id} does not exist`);
+  if (shard.shots) return walk({ standIn, shots: SHOTS, states, email: 'selectors@test' });
+  return walk({ standIn, states, email: `selector-${id}@test`, signedIn: true, fx: shard.fx ?? null });
+}
+
+/**
+ * A walk file's test: shard `id` walked, its hits left for the judging walk;
+ * drawing writes nothing there either, and every state is walked to its end.
+ */
+export function shardTest(id, what) {
+  walking(id);
+  const standIn = pageSuite({ args: ['--bot-ms', '0'] });
+  test(`the style sheet against ${what}`, async (t) => {
+    // a state whose wait never comes fails the walk, naming the state and what it waited for
+    const run = await walkShard(standIn, id);
+    assert.ok(run.rules.length > 500, `the page loads the style sheet's rules (${run.rules.length})`);
+    assert.deepEqual(run.errors, []);
+    keepHits(id, run);
+    console.log(`${run.matched.size} selectors match in this walk`);
+    await t.test('drawing writes no client state in any of these states', () => {
+      assert.deepEqual(run.wrote, []);
+    });
+    await t.test('every state is walked to its end', () => {
+      assert.deepEqual(run.walked, SHARDS[id].states);
+    });
+  });
 }
 
 /** A stamp of what the walks draw and how: the client's code and the walks' own. */
@@ -141,10 +179,14 @@ export function walking(name) {
   writeFileSync(path.join(HITS, `${name}.running`), String(process.pid));
 }
 
-/** Leaves what walk `name` matched for the other walk to read, stamped with the code walked. */
-export function keepHits(name, matched) {
+/**
+ * Leaves how walk `name` went (a `walk` result) for the judging walk to read,
+ * stamped with the code walked.
+ */
+export function keepHits(name, { matched, walked, missed, errors, wrote }) {
   mkdirSync(HITS, { recursive: true });
-  writeFileSync(path.join(HITS, `${name}.json`), JSON.stringify({ code: codeStamp(), hits: [...matched] }));
+  const kept = { code: codeStamp(), hits: [...matched], walked, missed, errors, wrote };
+  writeFileSync(path.join(HITS, `${name}.json`), JSON.stringify(kept));
   rmSync(path.join(HITS, `${name}.running`), { force: true });
 }
 
@@ -158,9 +200,9 @@ const alive = (pid) => {
 };
 
 /**
- * What walk `name` matched, once a run of it going on beside this one has ended
- * (a run that died leaves its note behind, but not its process); null when it
- * left no hits of the code as it is now.
+ * How walk `name` went (its `walk` result, less the rules), once a run of it going
+ * on beside this one has ended (a run that died leaves its note behind, but not its
+ * process); null when it left no hits of the code as it is now.
  */
 export async function hitsOf(name) {
   const note = path.join(HITS, `${name}.running`);
@@ -176,7 +218,7 @@ export async function hitsOf(name) {
   }, 20 * 60_000, 250);
   try {
     const kept = JSON.parse(readFileSync(path.join(HITS, `${name}.json`), 'utf8'));
-    return kept.code === codeStamp() ? new Set(kept.hits) : null;
+    return kept.code === codeStamp() ? { ...kept, matched: new Set(kept.hits) } : null;
   } catch {
     return null;
   }

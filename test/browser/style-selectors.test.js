@@ -3,15 +3,15 @@
 // then the table, effect, dialog and tutorial states they do not reach, and
 // each selector is looked for on every drawn screen (selector-walk.js). A rule
 // that matches nothing is dead, or its markup uses another name. The same walk
-// checks that drawing writes nothing into the client state. The account and
-// social pages' states are walked beside it (style-selectors-pages.test.js);
-// this walk judges the sheet on what both matched.
+// checks that drawing writes nothing into the client state. The walk is cut in
+// shards (selector-states.js): this file walks the screens' shard, the others
+// are walked beside it (style-selectors-*.test.js), and this walk judges the
+// sheet on what all of them matched.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite } from './harness.js';
-import { SHOTS } from '../../tools/screen-drivers.js';
-import { STATES, PAGE_STATES } from './selector-states.js';
-import { walk, walkPages, keepHits, hitsOf } from './selector-walk.js';
+import { SHARDS, STATES } from './selector-states.js';
+import { walkShard, keepHits, hitsOf } from './selector-walk.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
 
@@ -31,32 +31,40 @@ const ALLOW = [
 const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label', '.void-cells .cell', '.dd-btn .dd-chev'];
 
 test('the style sheet against every drawn screen and the game\'s states', async (t) => {
-  const states = STATES.filter((s) => !PAGE_STATES.includes(s.name));
-  const { rules, bare, matched, missed, errors, wrote } = await walk({ standIn, shots: SHOTS, states, email: 'selectors@test' });
+  const sharded = Object.values(SHARDS).flatMap((s) => s.states);
+  assert.deepEqual([...sharded].sort(), STATES.map((s) => s.name).sort(), 'every state is walked in one shard');
+  const { rules, bare, matched, missed, walked, errors, wrote } = await walkShard(standIn, 'screens');
   assert.ok(rules.length > 500, `the page loads the style sheet's rules (${rules.length})`);
   assert.deepEqual(missed, [], 'every screen is drawn');
   assert.deepEqual(errors, []);
 
-  // what the pages' walk matched counts too: the one running beside this one, else
-  // its last run on this code, else a walk of the pages here
-  let pages = await hitsOf('pages');
-  if (!pages) {
-    const own = await walkPages(standIn);
-    assert.deepEqual([...own.errors, ...own.wrote], [], 'the pages\' walk, walked here');
-    pages = own.matched;
-    keepHits('pages', pages);
+  // what the other shards matched counts too: each one running beside this one, else
+  // its last run on this code, else a walk of it here
+  const runs = { screens: { matched, walked, missed, errors, wrote } };
+  for (const id of Object.keys(SHARDS).filter((id) => id !== 'screens')) {
+    runs[id] = await hitsOf(id);
+    if (!runs[id]) {
+      runs[id] = await walkShard(standIn, id);
+      keepHits(id, runs[id]);
+    }
+    assert.deepEqual([...runs[id].missed, ...runs[id].errors], [], `the ${id} shard's walk`);
   }
-  const hit = new Set([...matched, ...pages]);
+  // the account and social pages' walk is not asked for the class names below
+  const ownHits = new Set(Object.keys(runs).flatMap((id) => (SHARDS[id].pages ? [] : [...runs[id].matched])));
+  const hit = new Set(Object.values(runs).flatMap((r) => [...r.matched]));
   const dead = rules.filter((r) => !hit.has(r.bare)).map((r) => r.sel);
   const allowed = new Set(ALLOW.map((a) => a.sel));
   const unexplained = [...new Set(dead.filter((s) => !allowed.has(s)))];
-  console.log(`${hit.size} of ${bare.length} selectors match a drawn screen (${matched.size} in this walk); ${unexplained.length} match nothing:\n  ` + unexplained.join('\n  '));
+  console.log(`${hit.size} of ${bare.length} selectors match a drawn screen (${ownHits.size} outside the account pages' walk); ${unexplained.length} match nothing:\n  ` + unexplained.join('\n  '));
 
   await t.test('drawing writes no client state in any of these states', () => {
-    assert.deepEqual(wrote, []);
+    for (const [id, r] of Object.entries(runs)) assert.deepEqual(r.wrote, [], `the ${id} shard`);
+  });
+  await t.test('every state is walked to its end', () => {
+    for (const [id, r] of Object.entries(runs)) assert.deepEqual(r.walked, SHARDS[id].states, `the ${id} shard`);
   });
   await t.test('the markup draws the class names the sheet styles', () => {
-    assert.deepEqual(MENDED.filter((s) => !matched.has(s)), []);
+    assert.deepEqual(MENDED.filter((s) => !ownHits.has(s)), []);
   });
   await t.test('an allowed rule is still in the sheet and still undrawn', () => {
     assert.ok(ALLOW.length <= 12);
