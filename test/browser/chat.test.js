@@ -13,6 +13,15 @@ const standIn = pageSuite();
 // The order matters where a test leaves the chat menu open.
 const onShared = sharedPage(() => standIn.open());
 const onClocked = sharedPage(() => standIn.open({ clock: true }));
+/** Runs `fn` on a page booted for it alone, closed after. */
+async function ownPage(fn) {
+  const { page, context } = await standIn.open();
+  try {
+    await fn(page);
+  } finally {
+    await context.close();
+  }
+}
 
 /** Draws `m` as the applied state; messages sent are recorded in `window.__sent`. */
 const show = (page, m) => showRoom(page, m, {}, { socket: true });
@@ -123,8 +132,10 @@ test('hostile chats are dropped and the state queue keeps flowing', () =>
     assert.deepEqual(errors, []);
   }));
 
+// a page of its own: on the shared page, fresh from a table, the card's slide was once read
+// before the menu had followed it (the menu at 884–1324 of 1280, beside hogs)
 test('the menu beside the results follows the window: narrowed to 1000 px it stays on screen, at 980 and 390 it goes under its button', () =>
-  onShared(async (page) => {
+  ownPage(async (page) => {
     const s = position({ n: 3 });
     for (const p of [1, 2]) Object.assign(s.players[p], { out: true, hp: 0 });
     s.winner = 0;

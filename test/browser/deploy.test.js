@@ -415,7 +415,12 @@ test('on a phone in Thai the bar keeps its place at the top and every button of 
   const { page, context, errors } = await standIn.open({ storage: { 'tw.lang': 'th' } });
   await page.setViewportSize({ width: 390, height: 844 });
   await page.waitForSelector('#update-bar .update-bar');
+  // the Thai face comes in once the bar's text is laid out: measured before it, the line did not
+  // break where it does with the face (a single line, over the edge, beside hogs)
+  const faces = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => document.fonts.ready.then(() => r(null)))));
+  await faces();
   await redraw(page); // the bar's room measured at this width
+  await faces();
   // the bar lets taps through, so a button under it is out of reach all the same
   const veils = ['#update-bar .update-bar'];
   const place = () =>
