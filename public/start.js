@@ -19,12 +19,17 @@
     }
   }
 
+  // The title's own address, where a menu page's is not.
+  function onTitle() {
+    var path = location.pathname;
+    return path === '/' || path === '/index.html';
+  }
+
   // Only where the client's first drawing is this very title: elsewhere it
   // would show a moment and then jump to another page, language or layout.
   function titleFirst() {
-    var path = location.pathname;
     return (
-      (path === '/' || path === '/index.html') &&
+      onTitle() &&
       !/[?&]room=/.test(location.search) &&
       stored('tw.lang') !== 'th' &&
       stored('tw.login') == null
@@ -41,8 +46,7 @@
   // in, and a signed-in player's page waits for the part that draws it: both
   // are asked for with the modules, not one round after them.
   function forThePage() {
-    var path = location.pathname;
-    if (path === '/' || path === '/index.html') return;
+    if (onTitle()) return;
     var sheet = document.createElement('link');
     sheet.rel = 'preload';
     sheet.as = 'style';
@@ -50,7 +54,8 @@
     document.head.appendChild(sheet);
     var pages = document.getElementById('page-modules');
     var paths = (pages && pages.getAttribute('data-paths')) || '';
-    if (stored('tw.login') != null && (' ' + paths + ' ').indexOf(' ' + path.replace(/\/+$/, '') + ' ') >= 0) putIn('page-modules');
+    var path = location.pathname.replace(/\/+$/, '');
+    if (stored('tw.login') != null && (' ' + paths + ' ').indexOf(' ' + path + ' ') >= 0) putIn('page-modules');
   }
 
   // The modules in the order the page lists them, then the game itself.

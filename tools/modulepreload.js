@@ -65,6 +65,7 @@ export function partPreloadList(name, root = WEB_ROOT) {
   const src = readFileSync(path.join(root, ENTRY), 'utf8');
   const { modules } = moduleGraph(root, ENTRY);
   const eager = eagerModules(modules, ENTRY);
+  const parts = new Set([name]);
   const seen = new Set();
   const out = [];
   const queue = [];
@@ -73,9 +74,12 @@ export function partPreloadList(name, root = WEB_ROOT) {
     const body = new RegExp(`\\n  ${part}: ([\\s\\S]*?)(?=\\n  \\w+: |\\n\\};)`).exec(src)?.[1];
     if (body == null) throw new Error(`${ENTRY} has no part named ${part}`);
     for (const spec of importsOf(body).dynamics) queue.push(path.posix.normalize(path.posix.join(path.posix.dirname(ENTRY), spec)));
-    for (const m of body.matchAll(/\bneed\('(\w+)'\)/g)) if (!seen.has('part:' + m[1])) seen.add('part:' + m[1]), visitPart(m[1]);
+    for (const m of body.matchAll(/\bneed\('(\w+)'\)/g)) {
+      if (parts.has(m[1])) continue;
+      parts.add(m[1]);
+      visitPart(m[1]);
+    }
   };
-  seen.add('part:' + name);
   visitPart(name);
   while (queue.length) {
     const file = /** @type {string} */ (queue.shift());

@@ -476,9 +476,12 @@ export async function signedIn(standIn, p, email, fields, ask) {
   return p;
 }
 
-/** `signIn`, named `name`, once the page's friends socket has sent its first snapshot; `me` is its friends record. */
-export async function signInWithFriends(standIn, email, name, opts = {}) {
-  const p = await signIn(standIn, email, { name }, { opts });
+/**
+ * `signIn` (or `sign`, a function of its shape), named `name`, once the page's
+ * friends socket has sent its first snapshot; `me` is its friends record.
+ */
+export async function signInWithFriends(standIn, email, name, opts = {}, sign = signIn) {
+  const p = await sign(standIn, email, { name }, { opts });
   await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true));
   p.me = await standIn.ctl('social', { op: 'who', email });
   return p;

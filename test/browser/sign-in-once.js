@@ -2,7 +2,7 @@
 // of the stand-in's origin and leaves it for the sign-in service, whose return
 // is the only boot (`signIn` in harness.js boots the title first, then again
 // on the return).
-import { until } from './harness.js';
+import { signInWithFriends } from './harness.js';
 import { signInOn } from './kept-page.js';
 
 /** As harness `signIn`: `opts` are `openPage`'s (storage, clock, spies…), but no `path`. */
@@ -17,9 +17,4 @@ export async function signInOnce(standIn, email, fields = {}, { ask = false, opt
 }
 
 /** As harness `signInWithFriends`: named `name`, its friends socket's first snapshot in; `me` is its friends record. */
-export async function signInOnceWithFriends(standIn, email, name, opts = {}) {
-  const p = await signInOnce(standIn, email, { name }, { opts });
-  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true));
-  p.me = await standIn.ctl('social', { op: 'who', email });
-  return p;
-}
+export const signInOnceWithFriends = (standIn, email, name, opts = {}) => signInWithFriends(standIn, email, name, opts, signInOnce);
