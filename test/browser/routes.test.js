@@ -82,6 +82,42 @@ test('every page path loads the game page with its title; signed out, account pa
   await context.close();
 });
 
+test("the sign-in gate as drawn: its header spans the reading column with Back at its end, above the gate's line, and Sign in at the start", async () => {
+  const { page, context, errors, load } = await loader();
+  for (const { width, height, lang } of [
+    { width: 1280, height: 800, lang: 'en' },
+    { width: 390, height: 844, lang: 'th' },
+  ]) {
+    await page.setViewportSize({ width, height });
+    await load('shop', { 'tw.lang': lang });
+    await page.waitForSelector('html.styled .page-gate [data-act="signIn"]');
+    const r = await page.evaluate(() => {
+      const gate = document.querySelector('.page-gate');
+      const cs = getComputedStyle(gate);
+      const box = (s) => {
+        const b = document.querySelector(s).getBoundingClientRect();
+        return { left: Math.round(b.left), right: Math.round(b.right), top: Math.round(b.top), bottom: Math.round(b.bottom) };
+      };
+      const g = gate.getBoundingClientRect();
+      return {
+        column: { left: Math.round(g.left + parseFloat(cs.paddingLeft)), right: Math.round(g.right - parseFloat(cs.paddingRight)) },
+        head: box('.page-gate .screen-head'),
+        back: box('.page-gate .page-back'),
+        line: box('.page-gate > p'),
+        sign: box('.page-gate [data-act="signIn"]'),
+      };
+    });
+    const at = `${width} ${lang}`;
+    assert.deepEqual([r.head.left, r.head.right], [r.column.left, r.column.right], `${at}: the header spans the column`);
+    assert.equal(r.back.right, r.column.right, `${at}: Back at the header's end`);
+    assert.ok(r.back.bottom <= r.line.top, `${at}: Back (${r.back.top}–${r.back.bottom}) above the gate's line (${r.line.top})`);
+    assert.equal(r.sign.left, r.column.left, `${at}: Sign in at the start of the column`);
+    assert.ok(r.sign.top >= r.line.bottom, `${at}: Sign in under the line`);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('the gate while a stored sign-in loads, and while accounts are down', async () => {
   const { page } = await booted();
   const r = await page.evaluate(async () => {
