@@ -4,10 +4,13 @@
 // the first paint is the title. The game's modules are asked for only once
 // the title's logo, its largest picture, is in: on a slow line they would
 // share it with the logo and hold up the title. A tap on the title before the
-// game has drawn over it is kept and given to the game's own button.
+// game has drawn over it is kept and given to the game's own button. The same
+// holds for the account gate a guest reading English meets at the address of
+// a page that needs a login: its copy is the first paint there.
 (function () {
   var app = document.getElementById('app');
   var copy = document.getElementById('first-title');
+  var gate = document.getElementById('first-gate');
   var LATEST_MS = 2500; // the modules never wait longer than this for the logo
 
   /** @param {string} k */
@@ -25,15 +28,21 @@
     return path === '/' || path === '/index.html';
   }
 
-  // Only where the client's first drawing is this very title: elsewhere it
-  // would show a moment and then jump to another page, language or layout.
-  function titleFirst() {
-    return (
-      onTitle() &&
-      !/[?&]room=/.test(location.search) &&
-      stored('tw.lang') !== 'th' &&
-      stored('tw.login') == null
-    );
+  // A guest reading English, not sent to a room: the client's first drawing
+  // is the copy the page carries. Elsewhere a copy would show a moment and
+  // then jump to another page, language or layout.
+  function englishGuest() {
+    return !/[?&]room=/.test(location.search) && stored('tw.lang') !== 'th' && stored('tw.login') == null;
+  }
+
+  // The header's words of the gate at this address, or null where the client
+  // draws no gate.
+  function gateWords() {
+    if (!(gate instanceof HTMLTemplateElement)) return null;
+    var paths = (gate.getAttribute('data-paths') || '').split(' ');
+    var words = (gate.getAttribute('data-words') || '').split('|');
+    var at = paths.indexOf(location.pathname);
+    return at >= 0 && at < words.length ? words[at] : null;
   }
 
   /** @param {string} id */
@@ -111,18 +120,19 @@
     return null;
   }
 
-  function keepTaps(title) {
+  /** @param {Element} shown the copy put in */
+  function keepTaps(shown) {
     var pending = null;
     function hold(e) {
       var el = e.target instanceof Element ? e.target.closest('[data-act]') : null;
-      if (!el || !title.contains(el)) return;
+      if (!el || !shown.contains(el)) return;
       e.preventDefault();
       e.stopPropagation();
       pending = keyOf(el);
     }
     app.addEventListener('click', hold, true);
     var watch = new MutationObserver(function () {
-      if (title.isConnected) return;
+      if (shown.isConnected) return;
       watch.disconnect();
       app.removeEventListener('click', hold, true);
       var el = pending && findAgain(pending);
@@ -131,16 +141,36 @@
     watch.observe(app, { childList: true });
   }
 
+  /**
+   * Puts a copy in `#app`, marked as the page's own until the client draws
+   * over it, with its taps kept.
+   * @param {DocumentFragment} page
+   */
+  function show(page) {
+    app.replaceChildren(page);
+    var shown = app.firstElementChild;
+    if (!shown) return;
+    shown.setAttribute('data-first', '');
+    keepTaps(shown);
+  }
+
   var logo = null;
   if (app && copy instanceof HTMLTemplateElement) {
-    if (titleFirst()) {
+    var words = englishGuest() ? gateWords() : null;
+    if (onTitle() && englishGuest()) {
       var page = /** @type {DocumentFragment} */ (copy.content.cloneNode(true));
       logo = page.querySelector('.title-logo');
       if (logo) logo.setAttribute('elementtiming', 'title-logo'); // its paint is reported (above)
-      app.replaceChildren(page);
-      var title = app.querySelector('.title');
-      if (title) keepTaps(title);
-    } else copy.remove();
+      show(page);
+    } else if (words != null && gate instanceof HTMLTemplateElement) {
+      var drawn = /** @type {DocumentFragment} */ (gate.content.cloneNode(true));
+      var head = drawn.querySelector('h2');
+      if (head) head.textContent = words;
+      show(drawn);
+    } else {
+      copy.remove();
+      if (gate) gate.remove();
+    }
   }
   afterLogo(logo, startGame);
 })();

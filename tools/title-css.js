@@ -5,9 +5,12 @@
 // also in the whole sheet, later in the page, so once it is in, this one
 // changes nothing. Until then only the title is shown.
 //
+// The account gate that a guest meets at a page needing a login is drawn by
+// this sheet too, as the page carries a copy of it (tools/static-title.js).
+//
 // The rules kept, as written, are those whose selectors match what the real
 // page draws in each title state below (guest and signed in, English and
-// Thai), with every @media and @container block that holds one, and every rule
+// Thai, and a guest's gate), with every @media and @container block that holds one, and every rule
 // that is not a style rule (font faces, keyframes). Run it after a change to the title or to
 // its rules: `node tools/title-css.js`; the title-sheet test says when it is due.
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -29,11 +32,25 @@ export const TITLE_STATES = [
   // a new account's title: the corner with its coins, and the daily window, which opens by itself
   { name: 'signed-in', lang: 'en', signedIn: true },
   { name: 'signed-in-th', lang: 'th', signedIn: true },
+  // a guest at a page that needs a login: the account gate
+  { name: 'gate', lang: 'en', path: '/shop' },
+  { name: 'gate-th', lang: 'th', path: '/shop' },
 ];
 
-// Until the whole sheet is in, nothing but the title (or the load guard's note) is shown.
+/**
+ * What a state draws in `#app`, and the mark that it is the client's own
+ * drawing (the page's copies of the title and the gate do not have it).
+ * @param {typeof TITLE_STATES[number]} state
+ */
+export const drawnIn = (state) =>
+  state.path
+    ? { root: '#app > .page-view', ready: '#app > .page-view:not([data-first]) .page-gate [data-act="signIn"]' }
+    : { root: '#app .title', ready: '.title .title-card' };
+
+// Until the whole sheet is in, nothing but the title, the account gate (or the load guard's note) is shown.
 const WAIT_RULE =
-  'html:not(.styled) body > :not(#app), html:not(.styled) #app > :not(.title):not(.load-failed) { display: none !important; }';
+  'html:not(.styled) body > :not(#app), ' +
+  'html:not(.styled) #app > :not(.title):not(.load-failed):not(:has(> .page-gate)) { display: none !important; }';
 
 const HEAD =
   '/* Made by tools/title-css.js from style.css: the rules that draw the title screen. ' +
@@ -143,9 +160,8 @@ export async function enterTitleState(page, origin, ctl, state, email = `title-s
     localStorage.clear();
     localStorage.setItem('tw.lang', l);
   }, state.lang);
-  await page.goto(origin + '/');
-  // the client's own title: the page's copy before it has no cards
-  await page.waitForSelector('.title .title-card', { timeout: READY_MS });
+  await page.goto(origin + (state.path ?? '/'));
+  await page.waitForSelector(drawnIn(state).ready, { timeout: READY_MS });
   if (state.signedIn) {
     if (!(await signIn(page, ctl, state.lang, email))) throw new Error(`${state.name}: the sign-in did not complete`);
     await page.waitForSelector('#app .daily-wrap', { state: 'attached', timeout: READY_MS });

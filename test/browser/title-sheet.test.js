@@ -1,29 +1,29 @@
 // The page starts with title.css, the title's own rules, and loads the whole
-// sheet after the first frame. On the real page: the title drawn with only its
-// own sheet is the title the whole sheet draws, in every title state; nothing
-// else shows until the whole sheet is in; a sheet that does not come is asked
+// sheet after the first frame. On the real page: the title (and a guest's
+// account gate) drawn with only its own sheet is what the whole sheet draws,
+// in every title state; nothing else shows until the whole sheet is in; a sheet that does not come is asked
 // again.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, holdOnItsWay, until, pauseSoon } from './harness.js';
-import { TITLE_STATES, enterTitleState } from '../../tools/title-css.js';
+import { TITLE_STATES, drawnIn, enterTitleState } from '../../tools/title-css.js';
 
 const standIn = pageSuite();
 
 const styled = (page) => page.waitForSelector('html.styled', { state: 'attached' });
 
 // In the page: every computed value of the page's root, body and main and of
-// the title's elements, and of their pseudo-elements, with the animations
-// held at their start.
-function lookOfTitle() {
+// the elements of what `#app` shows (`root`), and of their pseudo-elements,
+// with the animations held at their start.
+function lookOf(root) {
   for (const a of document.getAnimations()) {
     a.pause();
     a.currentTime = 0;
   }
   const look = {};
-  const title = document.querySelector('#app .title');
+  const shown = document.querySelector(root);
   const page = [document.documentElement, document.body, document.getElementById('app')];
-  [...page, title, ...title.querySelectorAll('*')].forEach((el, i) => {
+  [...page, shown, ...shown.querySelectorAll('*')].forEach((el, i) => {
     // <html> carries `styled` once the whole sheet is in
     const classes = [...el.classList].filter((c) => c !== 'styled');
     const name = `${i} ${el.tagName.toLowerCase()}${classes.map((c) => '.' + c).join('')}`;
@@ -68,18 +68,19 @@ for (const state of TITLE_STATES) {
     // the same title again, the whole sheet held back this time
     const release = await holdOnItsWay(page, '**/style.css');
     await page.reload({ waitUntil: 'commit' });
-    await page.waitForSelector('.title .title-card', { state: 'attached' }); // the client's own title
+    const drawn = drawnIn(state);
+    await page.waitForSelector(drawn.ready, { state: 'attached' }); // the client's own drawing
     if (state.signedIn) await page.waitForSelector('#app .daily-wrap', { state: 'attached' });
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
     assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0, 'nothing runs in the first frame');
-    const before = await page.evaluate(lookOfTitle);
+    const before = await page.evaluate(lookOf, drawn.root);
     release();
     await styled(page);
-    if (!state.signedIn) {
+    if (!state.signedIn && !state.path) {
       // the stickers' bob comes in with the whole sheet (the daily window covers them when signed in)
       await until(() => page.evaluate(() => document.getAnimations().some((a) => a.animationName === 'doodle-bob')));
     }
-    const after = await page.evaluate(lookOfTitle);
+    const after = await page.evaluate(lookOf, drawn.root);
     const off = differences(before, after);
     assert.deepEqual(off.slice(0, 12), [], `title.css no longer draws the title as style.css does (${off.length} values): run node tools/title-css.js`);
     assert.deepEqual(errors, []);
