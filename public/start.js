@@ -1,17 +1,17 @@
 // The page's start, a plain script run as the page is read, before its first
 // paint. The title the page carries (a copy of the one the client draws) is
 // put in at once for a guest reading English on the title's own address, so
-// the first paint is the title. The game's modules are asked for only once
-// the title's logo, its largest picture, is in: on a slow line they would
-// share it with the logo and hold up the title. A tap on the title before the
-// game has drawn over it is kept and given to the game's own button. The same
-// holds for the account gate a guest reading English meets at the address of
-// a page that needs a login: its copy is the first paint there.
+// the first paint is the title, and so is the account gate a guest reading
+// English meets at the address of a page that needs a login. The game's
+// modules are asked for only once the copy's largest piece (the title's logo)
+// is painted: on a slow line they would share it with that paint and hold it
+// up. A tap on the copy before the game has drawn over it is kept and given
+// to the game's own button.
 (function () {
   var app = document.getElementById('app');
   var copy = document.getElementById('first-title');
   var gate = document.getElementById('first-gate');
-  var LATEST_MS = 2500; // the modules never wait longer than this for the logo
+  var LATEST_MS = 2500; // the modules never wait longer than this for the first paint
 
   /** @param {string} k */
   function stored(k) {
@@ -77,24 +77,28 @@
     document.body.appendChild(s);
   }
 
-  // Once, as soon as the logo is on screen (or failed): asked for earlier,
-  // the modules would share the line with the paint that shows it. Where the
-  // browser reports when an element is painted, that paint is waited for,
-  // else the logo's arrival. No frame or timer is waited for, as a page out
-  // of view (or a test's stopped clock) has none.
-  function afterLogo(logo, then) {
+  // Once, as soon as the copy's largest piece (`first`: the title's logo, the
+  // gate's header) is on screen, or the logo failed: asked for earlier, the
+  // modules would share the line and the main thread with the paint that
+  // shows it. Where the browser reports when an element is painted, that
+  // paint is waited for, else the logo's arrival (text is drawn at once). No
+  // frame or timer is waited for, as a page out of view (or a test's stopped
+  // clock) has none.
+  /** @param {Element|null} first @param {() => void} then */
+  function afterPaint(first, then) {
     var done = false;
     function go() {
       if (done) return;
       done = true;
       then();
     }
-    if (!logo || document.visibilityState === 'hidden') return go();
+    if (!first || document.visibilityState === 'hidden') return go();
+    var id = first.getAttribute('elementtiming');
     var types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
     if (types.indexOf('element') >= 0) {
       var seen = new PerformanceObserver(function (list) {
         var painted = list.getEntries().some(function (e) {
-          return /** @type {PerformanceEntry & { identifier?: string }} */ (e).identifier === 'title-logo';
+          return /** @type {PerformanceEntry & { identifier?: string }} */ (e).identifier === id;
         });
         if (painted) {
           seen.disconnect();
@@ -102,9 +106,9 @@
         }
       });
       seen.observe({ type: 'element', buffered: true });
-    } else if (logo.complete) return go();
-    else logo.addEventListener('load', go);
-    logo.addEventListener('error', go);
+    } else if (!(first instanceof HTMLImageElement) || first.complete) return go();
+    else first.addEventListener('load', go);
+    first.addEventListener('error', go);
     setTimeout(go, LATEST_MS);
   }
 
@@ -154,23 +158,26 @@
     keepTaps(shown);
   }
 
-  var logo = null;
+  var first = null;
   if (app && copy instanceof HTMLTemplateElement) {
     var words = englishGuest() ? gateWords() : null;
     if (onTitle() && englishGuest()) {
       var page = /** @type {DocumentFragment} */ (copy.content.cloneNode(true));
-      logo = page.querySelector('.title-logo');
-      if (logo) logo.setAttribute('elementtiming', 'title-logo'); // its paint is reported (above)
+      first = page.querySelector('.title-logo');
+      if (first) first.setAttribute('elementtiming', 'title-logo'); // its paint is reported (above)
       show(page);
     } else if (words != null && gate instanceof HTMLTemplateElement) {
       var drawn = /** @type {DocumentFragment} */ (gate.content.cloneNode(true));
-      var head = drawn.querySelector('h2');
-      if (head) head.textContent = words;
+      first = drawn.querySelector('h2');
+      if (first) {
+        first.textContent = words;
+        first.setAttribute('elementtiming', 'gate-head');
+      }
       show(drawn);
     } else {
       copy.remove();
       if (gate) gate.remove();
     }
   }
-  afterLogo(logo, startGame);
+  afterPaint(first, startGame);
 })();

@@ -20,6 +20,7 @@ const SIZES = {
 async function fresh(size = 'phone', storage = {}) {
   const context = await suite.browser.newContext({ ...SIZES[size], serviceWorkers: 'block' });
   context.setDefaultTimeout(180_000);
+  await context.addInitScript(keepPaints);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -55,6 +56,23 @@ const placed = (page) =>
     };
   });
 
+// An init script: keeps the times of the elements' paints the page reports.
+function keepPaints() {
+  globalThis.__paints = {};
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) globalThis.__paints[e.identifier] = e.renderTime || e.startTime;
+  }).observe({ type: 'element', buffered: true });
+}
+
+// In the page: when the gate's header was painted (null if it never was), and when each module was asked for.
+function whenAsked() {
+  const asked = performance
+    .getEntriesByType('resource')
+    .filter((r) => /\/(app|client\/[\w/]+)\.js$/.test(new URL(r.name).pathname))
+    .map((r) => r.startTime);
+  return { painted: globalThis.__paints['gate-head'] ?? null, asked };
+}
+
 test("the page's gate is the guest's English gate as the client draws it, with each page's header", async () => {
   const want = gateCopy(await drawnGates(suite.browser, suite.url.replace(/\/$/, '')));
   assert.equal(staticGateIn(readFileSync(PAGE, 'utf8')), want, 'public/index.html is out of date: run node tools/static-title.js');
@@ -85,6 +103,8 @@ for (const c of SHOWN) {
       await page.waitForSelector(CLIENTS);
       await page.waitForSelector('html.styled', { state: 'attached' });
       assert.deepEqual(await placed(page), before, 'the client draws the gate where it was, with the whole sheet in');
+      const { painted, asked } = await page.evaluate(whenAsked);
+      assert.ok(painted != null && asked.length > 0 && asked.every((at) => at >= painted), `the modules are asked for after the gate is painted (${painted}): ${asked}`);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
