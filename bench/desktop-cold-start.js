@@ -6,8 +6,9 @@
 // frame probe (LD_PRELOAD), which notes the moment of that frame. The files
 // of both programs are in the page cache after one warm-up start of each.
 // Prints both medians and their ratio, and the median moment of each phase of
-// a start. RUNS=20 starts of each by default. KEEP_CACHE=1 keeps each program's
-// cache folder from start to start (a later start of an installed program:
+// a start, the page's first frame and paint among them (the title should be
+// in that first frame). RUNS=20 starts of each by default. KEEP_CACHE=1 keeps
+// each program's cache folder from start to start (a later start of an installed program:
 // the web view's shader and media caches are there), the rest still fresh.
 //
 // The title screen needs a server: a production build shows its offline
@@ -71,15 +72,28 @@ function drawnAt(file) {
 function phasesOf(file, t0) {
   const at = {};
   let requests = 0;
+  let drawn = false;
   for (const line of readFileSync(file, 'utf8').split('\n')) {
     const [what, ns] = line.split(' ');
     if (!ns) continue;
+    if (what === 'page') {
+      // The page's own view: its first animation frame and first paint, in ms since the epoch.
+      const page = JSON.parse(line.slice(line.indexOf(' ', 5) + 1));
+      if (page.frames?.length) {
+        at.frame = page.frames[0] - t0;
+        at.framesBefore = page.frames.length - 1; // frames drawn before the one showing the title
+      }
+      const fcp = page.paints?.find(([name]) => name === 'first-contentful-paint');
+      if (fcp) at.fcp = fcp[1] - t0;
+      continue;
+    }
+    if (drawn) continue;
     const t = msOf(ns) - t0;
     if (what === 'asked') requests++;
     if (what === 'answered') at.lastAnswer = t;
     if (what === 'asked' && at.firstAsk == null) at.firstAsk = t;
     if (at[what] == null && what !== 'answered' && what !== 'asked') at[what] = t;
-    if (what === 'drawn') break;
+    if (what === 'drawn') drawn = true;
   }
   at.requests = requests;
   return at;
@@ -117,6 +131,8 @@ async function coldStart(bin) {
     await sleep(10);
     t1 = drawnAt(out);
   }
+  // The page's own report follows the drawn frame's note.
+  for (let i = 0; t1 != null && !ended && i < 100 && !/^page /m.test(readFileSync(out, 'utf8')); i++) await sleep(10);
   try { process.kill(-child.pid, 'SIGTERM'); } catch { /* already gone */ }
   const stop = setTimeout(() => { try { process.kill(-child.pid, 'SIGKILL'); } catch { /* gone */ } }, 5000);
   await exited;
@@ -183,6 +199,8 @@ const PHASES = [
   ['dcl', 'DOMContentLoaded'],
   ['lastAnswer', 'last request answered before the title'],
   ['load', 'load event'],
+  ['frame', "page's first animation frame"],
+  ['fcp', 'first contentful paint'],
   ['present', 'title in the page'],
   ['drawn', 'title drawn'],
 ];
@@ -193,5 +211,6 @@ const at = (which, key) => {
 const cell = (v) => (v == null ? '—' : `${v.toFixed(0)} ms`).padStart(9);
 console.log('\nmedian moment of each phase, ms from the spawn    Tarn Wick      bare');
 for (const [key, label] of PHASES) console.log(`  ${label.padEnd(44)} ${cell(at('program', key))} ${cell(at('bare', key))}`);
+console.log(`  ${'animation frames before the title shows'.padEnd(44)} ${String(at('program', 'framesBefore')).padStart(9)} ${String(at('bare', 'framesBefore')).padStart(9)}`);
 console.log(`  ${'requests asked before the title'.padEnd(44)} ${String(at('program', 'requests')).padStart(9)} ${String(at('bare', 'requests')).padStart(9)}`);
 server.kill();
