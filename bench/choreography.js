@@ -9,13 +9,26 @@
 // page is as a player's is by the time a batch plays: the first tap has
 // unlocked the sound and a press sound has built its output chain (`--cold`
 // leaves both to the batch's first sound, as a fresh page with no tap would).
-//   node bench/choreography.js [runs per case, default 3] [--cold]
+// `--only performance@4,potato@1` plays those cases alone; `--trace DIR`
+// writes each case's first trace there (DevTools opens them) and prints where
+// the main thread's time went: its own CPU time by trace event, per run, and
+// what the longest tasks were made of.
+//   node bench/choreography.js [runs per case, default 3] [--cold] [--only LEVEL@CPU,...] [--trace DIR]
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { choreoPages } from '../test/browser/choreography-page.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
 
 const runs = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 3);
 const cold = process.argv.includes('--cold');
 const LEVELS = ['performance', 'potato'];
+const option = (name) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : null;
+};
+const only = option('--only')?.split(',');
+const traceDir = option('--trace');
+if (traceDir) mkdirSync(traceDir, { recursive: true });
 
 // A real table from a bots' game (2 seats), then the batch on it.
 const [{ before }] = gameBatches(2, 33).slice(66, 67);
@@ -27,15 +40,46 @@ const batch = [
 ];
 const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
 
-/** The renderer main thread's CPU time over a trace, and its longest task's (ms). */
-function mainThreadCpu(events) {
+/** The renderer main thread's complete events in a trace. */
+function mainThread(events) {
   const names = new Map(events.filter((e) => e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
   const laid = new Set(events.filter((e) => e.name === 'UpdateLayoutTree' || e.name === 'Layout').map((e) => `${e.pid}:${e.tid}`));
   const main = [...names].find(([k, v]) => v === 'CrRendererMain' && laid.has(k))?.[0];
+  return events.filter((e) => e.ph === 'X' && `${e.pid}:${e.tid}` === main);
+}
+
+/**
+ * Each main-thread event's own CPU time (its children's taken out) summed by
+ * name, and the longest tasks with the heaviest events inside them (ms).
+ */
+function breakdown(events) {
+  const own = new Map();
+  const list = mainThread(events).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const open = [];
+  const cpu = (e) => (e.tdur ?? 0) / 1000;
+  for (const e of list) {
+    while (open.length && open.at(-1).ts + open.at(-1).dur <= e.ts) open.pop();
+    own.set(e, cpu(e));
+    if (open.length) own.set(open.at(-1), own.get(open.at(-1)) - cpu(e));
+    open.push(e);
+  }
+  const byName = new Map();
+  for (const [e, ms] of own) byName.set(e.name, (byName.get(e.name) ?? 0) + ms);
+  const label = (e) => e.name + (e.args?.data?.functionName ? ` ${e.args.data.functionName}` : '') + (e.args?.elementCount ? ` [${e.args.elementCount}]` : '');
+  const tasks = list.filter((e) => e.name === 'RunTask').sort((a, b) => cpu(b) - cpu(a)).slice(0, 3).map((t) => {
+    const inside = list.filter((e) => e !== t && e.ts >= t.ts && e.ts < t.ts + t.dur && own.get(e) >= 0.5);
+    inside.sort((a, b) => own.get(b) - own.get(a));
+    return { ms: cpu(t), at: t.ts, parts: inside.slice(0, 6).map((e) => `${label(e)} ${own.get(e).toFixed(1)}`) };
+  });
+  return { byName, tasks };
+}
+
+/** The renderer main thread's CPU time over a trace, and its longest task's (ms). */
+function mainThreadCpu(events) {
   let cpu = 0;
   let task = 0;
-  for (const e of events) {
-    if (e.ph !== 'X' || e.name !== 'RunTask' || `${e.pid}:${e.tid}` !== main) continue;
+  for (const e of mainThread(events)) {
+    if (e.name !== 'RunTask') continue;
     cpu += (e.tdur ?? 0) / 1000;
     task = Math.max(task, (e.tdur ?? 0) / 1000);
   }
@@ -48,7 +92,10 @@ console.log('level        cpu  ms/batch  frames  dropped  longest frame  main-th
 try {
   for (const throttle of [1, 4]) {
     for (const level of LEVELS) {
+      if (only && !only.includes(`${level}@${throttle}`)) continue;
       const rows = [];
+      const own = new Map();
+      let longest = [];
       for (let k = 0; k < runs; k++) {
         const { page, context, errors } = await pages.open({ realFx: true });
         const cdp = await context.newCDPSession(page);
@@ -102,6 +149,12 @@ try {
         await traced;
         Object.assign(r, mainThreadCpu(events));
         if (errors.length) throw new Error(errors.join('\n'));
+        if (traceDir) {
+          if (k === 0) writeFileSync(join(traceDir, `choreography-${level}-${throttle}x.json`), JSON.stringify({ traceEvents: events }));
+          const { byName, tasks } = breakdown(events);
+          for (const [name, ms] of byName) own.set(name, (own.get(name) ?? 0) + ms / runs);
+          longest = [...longest, ...tasks].sort((a, b) => b.ms - a.ms).slice(0, 3);
+        }
         rows.push(r);
         await context.close();
       }
@@ -112,6 +165,11 @@ try {
           `${Math.max(...rows.map((r) => r.longest)).toFixed(1).padStart(10)} ms  ` +
           `${mean((r) => r.cpu).toFixed(0).padStart(8)} ms  ${Math.max(...rows.map((r) => r.task)).toFixed(1).padStart(8)} ms`,
       );
+      if (traceDir) {
+        const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 14);
+        console.log('    own CPU per run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
+        for (const t of longest) console.log(`    task ${t.ms.toFixed(1)} ms: ${t.parts.join(', ')}`);
+      }
     }
   }
 } finally {
