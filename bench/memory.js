@@ -7,7 +7,10 @@
 // of the live nodes are held by something), and the effect pieces still alive
 // (children of #fx and #spot, frames in the seats' effect layers). The idle
 // hour runs on chromium's virtual time: the page's clock, timers and
-// animations advance an hour without waiting an hour.
+// animations advance an hour without waiting an hour. After the first game
+// and at the end, a heap snapshot splits the JS heap into compiled code (the
+// engine's optimised functions and their feedback, which grows as more of the
+// client gets hot) and everything else (objects, strings, closures).
 //
 //   node bench/memory.js [games, default 10] [idle minutes, default 60]
 import { startStandIn, launchBrowser, signIn, openPage } from '../test/browser/harness.js';
@@ -28,11 +31,18 @@ try {
   await cdp.send('Performance.enable');
 
   async function sample() {
-    // two frames first: the timeline lets go of the animations of nodes just removed at its next update
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    await cdp.send('HeapProfiler.collectGarbage');
+    // two frames before each collection: the timeline lets go of the animations of nodes just removed at its
+    // next update; and one collection may leave garbage nodes counted, so collect until the count stops falling
+    let dom = null;
+    for (let i = 0; i < 10; i++) {
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await cdp.send('HeapProfiler.collectGarbage');
+      const now = await cdp.send('Memory.getDOMCounters');
+      const stable = dom != null && now.nodes >= dom.nodes;
+      if (dom == null || now.nodes < dom.nodes) dom = now;
+      if (stable) break;
+    }
     const { usedSize } = await cdp.send('Runtime.getHeapUsage');
-    const dom = await cdp.send('Memory.getDOMCounters');
     const { pieces, shown } = await page.evaluate(() => ({
       pieces:
         (document.getElementById('fx')?.childElementCount ?? 0) +
@@ -48,6 +58,39 @@ try {
     }));
     return { heap: usedSize, nodes: dom.nodes, shown, listeners: dom.jsEventListeners, documents: dom.documents, pieces };
   }
+  // the JS heap in a snapshot: compiled code apart from the rest
+  async function split() {
+    const chunks = [];
+    const take = (e) => chunks.push(e.chunk);
+    cdp.on('HeapProfiler.addHeapSnapshotChunk', take);
+    await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+    cdp.off('HeapProfiler.addHeapSnapshotChunk', take);
+    const snap = JSON.parse(chunks.join(''));
+    const meta = snap.snapshot.meta;
+    const width = meta.node_fields.length;
+    const [typeAt, sizeAt] = [meta.node_fields.indexOf('type'), meta.node_fields.indexOf('self_size')];
+    const types = meta.node_types[0];
+    const sum = { code: 0, rest: 0 };
+    for (let i = 0; i < snap.nodes.length; i += width) {
+      const type = types[snap.nodes[i + typeAt]];
+      if (type === 'native' || type === 'synthetic') continue; // the page's own objects, not the JS heap
+      sum[type === 'code' ? 'code' : 'rest'] += snap.nodes[i + sizeAt];
+    }
+    return sum;
+  }
+  const splits = [];
+  const splitLine = async (label) => {
+    const s = await split();
+    splits.push(s);
+    const base = splits[0];
+    const pct = (a, b) => (b && splits.length > 1 ? ` (${a >= b ? '+' : ''}${(((a - b) / b) * 100).toFixed(1)}%)` : '');
+    console.log(
+      `  JS heap ${label}: compiled code ${(s.code / 1048576).toFixed(2)} MB${pct(s.code, base.code)}, ` +
+        `the rest ${(s.rest / 1048576).toFixed(2)} MB${pct(s.rest, base.rest)}`,
+    );
+  };
+  await cdp.send('HeapProfiler.enable');
+
   const line = (label, s, first) => {
     const pct = (a, b) => (b ? `${a >= b ? '+' : ''}${(((a - b) / b) * 100).toFixed(1)}%` : '');
     console.log(
@@ -79,6 +122,7 @@ try {
     const s = await sample();
     first ??= s;
     line(`game ${n}`, s, first);
+    if (n === 1 || n === GAMES) await splitLine(`after game ${n}`);
   }
   if (IDLE_MIN > 0) {
     const step = 10;
@@ -89,6 +133,7 @@ try {
       await expired;
       line(`idle ${m + mins} min`, await sample(), first);
     }
+    await splitLine('after the idle time');
     await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance' });
   }
   if (errors.length) console.log('page errors:', errors.join('\n'));

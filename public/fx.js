@@ -164,6 +164,11 @@ export function add(cls, style = {}, parent) {
 const PARSED = new Map();
 const PARSED_MAX = 128;
 
+/** The parsed drawings go: the room was left, and the title has no use for them. */
+export function forgetDrawings() {
+  PARSED.clear();
+}
+
 /** Appends the nodes of `markup` to the empty piece `el`, from the parsed copy when there is one. */
 export function inlay(el, markup) {
   const d = doc();

@@ -68,6 +68,8 @@ const doc = () => globalThis.document;
 
 /** What the effects left on their layer goes: the room was left, nothing of it may stay on the next screen. */
 export function dropEffects() {
+  // each a few live nodes, kept for the whole evening on the title otherwise; the next room parses its own
+  FX.forgetDrawings();
   const fx = doc()?.getElementById('fx');
   if (!fx?.firstChild) return;
   // an endless one (a held rock) would keep its removed piece alive

@@ -128,3 +128,30 @@ test('a drawing shown at many sizes is kept parsed once', async () => {
   assert.ok(after - first < 50, `live nodes after one star ${first}, after a hundred more ${after}`);
   assert.deepEqual(errors, []);
 });
+
+test('the drawings parsed for a room go when the room is left', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cdp = await context.newCDPSession(page);
+  await show(page, room(position({ n: 2 })));
+  // live nodes once garbage is gone: a count taken too soon still holds the last sweep's leftovers
+  const settled = async (below) => {
+    let n = Infinity;
+    for (let i = 0; i < SETTLE_FRAMES && !(n < below); i++) {
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      await cdp.send('HeapProfiler.collectGarbage');
+      n = Math.min(n, (await cdp.send('Memory.getDOMCounters')).nodes);
+    }
+    return n;
+  };
+  const before = await settled(-1);
+  await page.evaluate(async () => {
+    const FX = await import('/fx.js');
+    // forty different drawings, as a few games' hits throw out: each gone a moment later
+    for (let i = 0; i < 40; i++) FX.sprite({ x: 100, y: 100 }, '-58 -58 116 116', 30, FX.sticker(FX.STAR_D, `hsl(${i * 9} 80% 60%)`, '#fff')).remove();
+  });
+  await page.evaluate(async () => (await import('/client/choreography.js')).dropEffects());
+  const after = await settled(before + 50);
+  // a parsed drawing kept is its template, its content and the drawing's own nodes
+  assert.ok(after - before < 50, `live nodes before the drawings ${before}, after the room's effects were dropped ${after}`);
+  assert.deepEqual(errors, []);
+});
