@@ -111,7 +111,7 @@ try {
     // and the page has come to rest: nothing has touched it for its rest period
     if (name !== 'blank') {
       await page
-        .waitForFunction(() => document.documentElement.classList.contains('resting'), null, { timeout: 60_000 })
+        .waitForFunction(() => document.documentElement.style.getPropertyValue('--rest') === 'paused', null, { timeout: 60_000 })
         .catch(() => console.log(`${name.padEnd(14)} did not come to rest`));
     }
     const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));

@@ -1,9 +1,9 @@
 // A page left alone rests. The menus' endless decorations (the title's
 // stickers, the Play menu's tutorial star, the daily tile's ring) keep a
 // software compositor drawing every frame for as long as they run; after a
-// while without input, or while the page is out of view, the `resting` class
-// on <html> holds them still, and the next input or a return to view wakes
-// them. One timer per rest period, re-armed only when it fires, so moving the
+// while without input, or while the page is out of view, `--rest: paused` on
+// <html> holds them still (the sheet reads it into their play state), and the
+// next input or a return to view wakes them. One timer per rest period, re-armed only when it fires, so moving the
 // pointer costs no timer work.
 
 /** How long without input before the page rests (the stickers bob a few times). */
@@ -20,12 +20,14 @@ function atRest(now = Date.now()) {
   return globalThis.document?.visibilityState === 'hidden' || now - lastInput >= REST_MS;
 }
 
-/** Draws the rest: the one writer of the `resting` class; touches the page only on a change. */
+/** Draws the rest: the one writer of `--rest`; touches the page only on a change. */
 export function drawRest() {
-  const cl = globalThis.document?.documentElement.classList;
-  if (!cl) return;
+  const style = globalThis.document?.documentElement.style;
+  if (!style) return;
   const on = atRest();
-  if (cl.contains('resting') !== on) cl.toggle('resting', on);
+  if ((style.getPropertyValue('--rest') === 'paused') === on) return;
+  if (on) style.setProperty('--rest', 'paused');
+  else style.removeProperty('--rest');
 }
 
 function plan(ms) {
