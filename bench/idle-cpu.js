@@ -10,6 +10,12 @@
 // and timers cost (`--music` leaves the title's music on: headless chromium
 // plays it, and its decoding and mixing then dominate).
 //
+// The first row is a blank page of the origin left alone the same way: the
+// floor an empty tab costs here, to read the others against. Under each page
+// it names what keeps the page awake over the window: the running endless
+// animations (their element's class and the keyframes) and the timer, interval
+// and frame callbacks that fired (counted by a wrapper the bench injects).
+//
 //   node bench/idle-cpu.js [seconds per page, default 10] [--music]
 import { launchChromium } from '../tools/chromium.js';
 import { SHOTS, READY_MS, signIn } from '../tools/screen-drivers.js';
@@ -18,8 +24,50 @@ import { treeCpuMs } from './proc-cpu.js';
 
 const SECONDS = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 10);
 const MUSIC = process.argv.includes('--music');
-const PAGES = ['title-guest', 'title', 'play', 'shop', 'lobby', 'table'];
+const PAGES = (process.env.IDLE_PAGES ?? 'blank,title-guest,title,play,shop,lobby,table').split(',');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Counts the callbacks that fire, by kind and delay; the bench reads and resets it.
+function countTimers() {
+  const fired = new Map();
+  const count = (key) => fired.set(key, (fired.get(key) ?? 0) + 1);
+  const wrap = (name, kind) => {
+    const real = globalThis[name];
+    globalThis[name] = function (fn, ms, ...rest) {
+      if (typeof fn !== 'function') return real.call(this, fn, ms, ...rest);
+      const key = kind === 'raf' ? 'rAF' : `${kind} ${Math.round(Number(ms) || 0)}ms`;
+      return real.call(this, function (...a) {
+        count(key);
+        return fn.apply(this, a);
+      }, ms, ...rest);
+    };
+  };
+  wrap('setTimeout', 'timeout');
+  wrap('setInterval', 'interval');
+  wrap('requestAnimationFrame', 'raf');
+  Object.defineProperty(globalThis, '__idleTimers', {
+    value: () => {
+      const out = Object.fromEntries(fired);
+      fired.clear();
+      return out;
+    },
+  });
+}
+
+// The animations still running at the window's end (endless ones, or ones
+// longer than the window): the element's class, pseudo-element and keyframes.
+function runningLoops() {
+  return document
+    .getAnimations()
+    .filter((a) => a.playState === 'running')
+    .map((a) => {
+      const fx = /** @type {KeyframeEffect} */ (a.effect);
+      const el = fx?.target;
+      const what = el ? `${el.tagName.toLowerCase()}.${[...el.classList].join('.')}${fx.pseudoElement ?? ''}` : '?';
+      const n = fx?.getTiming().iterations;
+      return `${what} ${a.animationName ?? a.transitionProperty ?? (a.id || 'script')}${n === Infinity ? '' : ` (×${n})`}`;
+    });
+}
 
 const standIn = await startStandIn();
 const origin = standIn.base;
@@ -29,6 +77,7 @@ console.log(`idle pages, ${SECONDS} s each, 1280x800, effects at performance, ${
 console.log('page           cpu-s/s (all processes)  main-thread task s/s');
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await context.addInitScript(countTimers);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
@@ -40,7 +89,7 @@ try {
   const room = 'I' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
   let signed = false;
   for (const name of PAGES) {
-    const shot = SHOTS.find((s) => s.name === name);
+    const shot = name === 'blank' ? { name, ready: 'body', go: () => page.goto(origin + '/__ctl/blank') } : SHOTS.find((s) => s.name === name);
     if (shot.signedIn && !signed) {
       signed = await signIn(page, ctl, 'en');
       if (!signed) throw new Error('sign-in did not complete');
@@ -56,10 +105,17 @@ try {
     }
     // the parts the page warms in its idle slots are in (asked for now, as the warm-up would),
     // and entrances and first fetches settle, before the window opens
-    await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll()));
+    if (name !== 'blank') await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll()));
     await page.evaluate(() => new Promise((r) => (globalThis.requestIdleCallback ?? setTimeout)(r, { timeout: 5000 })));
     await sleep(3000);
+    // and the page has come to rest: nothing has touched it for its rest period
+    if (name !== 'blank') {
+      await page
+        .waitForFunction(() => document.documentElement.style.getPropertyValue('--rest') === 'paused', null, { timeout: 60_000 })
+        .catch(() => console.log(`${name.padEnd(14)} did not come to rest`));
+    }
     const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    await page.evaluate(() => globalThis.__idleTimers());
     const m0 = await metric();
     const c0 = treeCpuMs();
     const t0 = Date.now();
@@ -67,10 +123,14 @@ try {
     const c1 = treeCpuMs();
     const m1 = await metric();
     const secs = (Date.now() - t0) / 1000;
+    const fired = await page.evaluate(() => globalThis.__idleTimers());
+    const loops = await page.evaluate(runningLoops);
     console.log(
       `${name.padEnd(14)} ${((c1 - c0) / 1000 / secs).toFixed(3).padStart(10)}               ` +
         `${((m1.TaskDuration - m0.TaskDuration) / secs).toFixed(3).padStart(8)}`,
     );
+    for (const loop of new Set(loops)) console.log(`    loop   ${loop}${loops.filter((l) => l === loop).length > 1 ? ` ×${loops.filter((l) => l === loop).length}` : ''}`);
+    for (const [key, n] of Object.entries(fired)) console.log(`    fired  ${key} ×${n}`);
   }
   await context.close();
 } finally {

@@ -18,6 +18,8 @@ export const MASTER_GAIN = 0.8 * dB(5);
 export const BOOST_GAIN = dB(5);
 export const HALF_GAIN = 0.5;
 export const LIMITER = { threshold: -10, ratio: 12 };
+// a quiet sound set suspends its context this long after the last sound was asked for
+export const SFX_REST_MS = 10000;
 
 const EMOTES = ['/audio/emote1_sfx.m4a', '/audio/emote2_sfx.m4a', '/audio/emote3_sfx.m4a'];
 const DRAWS = ['/audio/draw1_sfx.m4a', '/audio/draw2_sfx.m4a', '/audio/draw4_sfx.m4a',
@@ -74,7 +76,10 @@ export function makeSfx(isMuted, volume = () => 1) {
 
   const quiet = () => Boolean(isMuted());
 
-  // The context: made once, resumed on each use if the browser suspended it.
+  // The context: made once, resumed on each use if it was suspended. A running
+  // context keeps the audio threads busy even in silence, so once no sound has
+  // been asked for a while (well past the longest sound) it is suspended.
+  let restTimer = null;
   function audio() {
     if (!ctx) {
       const Ctx = globalThis.AudioContext || globalThis.webkitAudioContext;
@@ -82,7 +87,15 @@ export function makeSfx(isMuted, volume = () => 1) {
       ctx = new Ctx();
     }
     if (ctx.state === 'suspended') Promise.resolve(ctx.resume()).catch(() => {});
+    clearTimeout(restTimer);
+    restTimer = setTimeout(rest, SFX_REST_MS);
+    restTimer?.unref?.(); // under node, a planned rest keeps nothing alive
     return ctx;
+  }
+
+  function rest() {
+    restTimer = null;
+    if (ctx?.state === 'running' && typeof ctx.suspend === 'function') Promise.resolve(ctx.suspend()).catch(() => {});
   }
 
   // The output chain and the shared noise buffer, built on first use.

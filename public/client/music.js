@@ -108,6 +108,7 @@ let source = null;
 /** @type {HTMLAudioElement|null} */
 let media = null;
 let loop = { start: 0, end: 0 };
+let ran = false; // the browser let the music context run: held still by the page, it still counts as running
 let paused = 0; // seconds into the loop
 let began = 0; // when the track virtually began, on the context's clock
 
@@ -193,6 +194,17 @@ function stopSource() {
   } catch {}
 }
 
+// A running context that plays nothing still wakes the audio threads for every
+// block of silence: while the music is stopped it is suspended, and the next
+// start resumes it.
+function holdStill() {
+  if (ctx?.state !== 'running') return;
+  ran = true;
+  try {
+    Promise.resolve(ctx.suspend()).catch(() => {});
+  } catch {}
+}
+
 /** The mute switch, stored; `syncMusic()` brings the music in line. */
 export function setMuted(on) {
   S.muted = on;
@@ -205,11 +217,12 @@ export function setMuted(on) {
  * source ever plays.
  */
 export function syncMusic() {
-  if (S.muted || hidden() || !(unlocked || ctx?.state === 'running')) {
+  if (S.muted || hidden() || !(unlocked || ran || ctx?.state === 'running')) {
     stopSource();
     try {
       media?.pause();
     } catch {}
+    holdStill();
     return;
   }
   if (!tried) {

@@ -55,6 +55,11 @@ export function barState(deadline, full, now = Date.now()) {
   };
 }
 
+/** What the 250 ms tick moves in #app: the matchmaking line and every deadline bar. */
+function barsIn(app) {
+  return app.querySelector('[data-deadline]') != null || (S.queue != null && app.querySelector('[data-until]') != null);
+}
+
 /** The 250 ms tick: the matchmaking line and every deadline bar in #app. */
 export function tickTimers(doc = document) {
   const app = doc.getElementById('app');
@@ -72,6 +77,7 @@ export function tickTimers(doc = document) {
     /** @type {HTMLElement} */ (el).style.setProperty('--p', String(b.p));
     el.classList.toggle('low', b.low);
   }
+  planTicks(doc);
 }
 
 /** The 1000 ms tick: every away clock in #app. */
@@ -82,16 +88,48 @@ export function tickAway(doc = document) {
     const text = clock(Number(b.parentElement?.getAttribute('data-back')));
     if (b.textContent !== text) b.textContent = text;
   }
+  planTicks(doc);
 }
 
 let ticking = false;
+let barTimer = null;
+let awayTimer = null;
 
-/** The two ticks, for the life of the page (app.js). */
+/**
+ * Keeps each tick running while #app shows something it moves and the page is
+ * in view, and stops it otherwise, so an idle menu is not woken four times a
+ * second for nothing. Only drawing puts bars and clocks into #app, and every
+ * drawing ends with `tickTimers` (render's AFTER), which starts them again.
+ */
+function planTicks(doc = document) {
+  if (!ticking) return;
+  const app = doc.getElementById('app');
+  const seen = app != null && doc.visibilityState !== 'hidden';
+  const bars = seen && barsIn(app);
+  const away = seen && app.querySelector('[data-back]') != null;
+  if (bars && barTimer == null) barTimer = setInterval(() => tickTimers(), TICK_MS);
+  if (!bars && barTimer != null) {
+    clearInterval(barTimer);
+    barTimer = null;
+  }
+  if (away && awayTimer == null) awayTimer = setInterval(() => tickAway(), AWAY_TICK_MS);
+  if (!away && awayTimer != null) {
+    clearInterval(awayTimer);
+    awayTimer = null;
+  }
+}
+
+/** The two ticks, for the life of the page (app.js): each runs while it has something to move. */
 export function startTimers() {
   if (ticking) return;
   ticking = true;
-  setInterval(() => tickTimers(), TICK_MS);
-  setInterval(() => tickAway(), AWAY_TICK_MS);
+  // back in view, the bars and clocks catch up at once
+  document.addEventListener('visibilitychange', () => {
+    tickTimers();
+    tickAway();
+  });
+  tickTimers();
+  tickAway();
 }
 
 // ── Turn banner ────────────────────────────────────────────────────────────

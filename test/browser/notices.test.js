@@ -63,7 +63,8 @@ test('notes stack in order and leave one by one, each 4300 ms after it came', as
 
 test('deadline bars: seconds, --p and low by the running length; the queue line fills only with a time', async () => {
   const { page, context } = await paused();
-  // hand-built bars in #app, as the table and the vote draw them
+  // hand-built bars in #app, as the table and the vote draw them; a drawing ends with the tick (`__tick`)
+  await page.evaluate(async () => (window.__tick = (await import('/client/notices.js')).tickTimers));
   const read = () => page.evaluate(() =>
     [...document.querySelectorAll('#app [data-deadline]')].map((el) => [
       el.querySelector('b').textContent, Number(Number(el.style.getPropertyValue('--p')).toFixed(3)), el.classList.contains('low'),
@@ -75,6 +76,7 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
       `<span class="timer" data-deadline="${now + 11000}"><i></i><b></b></span>` +
       `<span class="timer" data-deadline="${now - 5000}"><i></i><b></b></span>` +
       `<span class="timer" data-deadline="${now + 600000}"><i></i><b></b></span>`;
+    __tick();
   });
   await page.clock.runFor(250);
   assert.deepEqual(await read(), [['11s', 0.179, false], ['0s', 0, true], ['600s', 1, false]]);
@@ -86,6 +88,7 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
     const now = Date.now();
     __tarn.msg = { game: { me: 0, pending: { me: true } }, seats: [] };
     document.getElementById('app').innerHTML = `<span class="timer" data-deadline="${now + 7750}"><i></i><b></b></span>`;
+    __tick();
   });
   await page.clock.runFor(250);
   assert.deepEqual(await read(), [['8s', 0.5, false]]);
@@ -95,6 +98,7 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
     const now = Date.now();
     __tarn.msg = { game: { me: 0, pending: { me: true, nope: true, to: 1 } }, seats: [] };
     document.getElementById('app').innerHTML = `<span class="timer" data-deadline="${now + 2750}"><i></i><b></b></span>`;
+    __tick();
   });
   await page.clock.runFor(250);
   assert.deepEqual(await read(), [['3s', 0.5, false]]);
@@ -104,6 +108,7 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
   await page.evaluate(() => {
     __tarn.msg = { game: { me: 0, pending: null }, span: 20000, seats: [] };
     document.getElementById('app').innerHTML = `<span class="timer" data-deadline="${Date.now() + 10250}"><i></i><b></b></span>`;
+    __tick();
   });
   await page.clock.runFor(250);
   assert.deepEqual(await read(), [['10s', 0.5, false]]);
@@ -113,6 +118,7 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
   await page.evaluate(() => {
     __tarn.queue = { size: 2 };
     document.getElementById('app').innerHTML = '<p data-until=""></p>';
+    __tick();
   });
   await page.clock.runFor(250);
   assert.equal(await line(), '');
@@ -123,8 +129,9 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
   await page.evaluate(() => {
     __tarn.queue = null;
     document.getElementById('app').innerHTML = `<span data-back="${Date.now() + 65000}"><b></b></span>`;
+    __tick();
   });
-  // the tick's phase against the page's clock is the boot's: within a second it
+  // the tick runs from the drawing that brought the clock: within a second it
   // shows 1:05 or 1:04, and each second on it shows one second less
   const away = () => page.evaluate(() => document.querySelector('[data-back] b').textContent);
   await page.clock.runFor(1000);
@@ -132,6 +139,46 @@ test('deadline bars: seconds, --p and low by the running length; the queue line 
   assert.ok(['1:05', '1:04'].includes(first), first);
   await page.clock.runFor(1000);
   assert.equal(await away(), first === '1:05' ? '1:04' : '1:03');
+  await context.close();
+});
+
+test('the ticks wake the page only while #app shows a bar or a clock to move, and never out of view', async () => {
+  const { page, context } = await paused();
+  await page.evaluate(async () => (window.__tick = (await import('/client/notices.js')).tickTimers));
+  const secs = () => page.evaluate(() => [...document.querySelectorAll('#app [data-deadline] b, #app [data-back] b')].map((b) => b.textContent));
+  // a bar slipped into an idle #app without a drawing: no tick is running to move it
+  const slip = (html) => page.evaluate((html) => (document.getElementById('app').innerHTML = html) && null, html);
+  const bar = () => page.evaluate(() => `<span class="timer" data-deadline="${Date.now() + 30000}"><i></i><b></b></span>`);
+  const away = () => page.evaluate(() => `<span data-back="${Date.now() + 30000}"><b></b></span>`);
+  await page.evaluate(() => (__tarn.msg = { game: { me: 0, pending: null }, seats: [] }));
+  await slip('');
+  await page.evaluate(() => __tick()); // the title's drawing: nothing to move
+  await slip((await bar()) + (await away()));
+  await page.clock.runFor(3000);
+  assert.deepEqual(await secs(), ['', ''], 'no tick on a page without bars');
+
+  // drawn, they tick; the page out of view stops them, back in view they catch up at once
+  await page.evaluate(() => __tick());
+  await page.clock.runFor(1000);
+  assert.deepEqual(await secs(), ['26s', '0:26'], 'ticking once drawn');
+  const showing = (state) =>
+    page.evaluate((state) => {
+      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+  await showing('hidden');
+  await page.clock.runFor(5000);
+  assert.deepEqual(await secs(), ['26s', '0:26'], 'still out of view');
+  await showing('visible');
+  assert.deepEqual(await secs(), ['21s', '0:21'], 'caught up on coming back');
+
+  // once the drawing takes them away, the ticks stop: a bar slipped in later stays still
+  await slip('');
+  await page.evaluate(() => __tick());
+  await page.clock.runFor(1000);
+  await slip((await bar()) + (await away()));
+  await page.clock.runFor(3000);
+  assert.deepEqual(await secs(), ['', ''], 'no tick once the bars are gone');
   await context.close();
 });
 

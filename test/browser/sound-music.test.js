@@ -35,6 +35,14 @@ function spyMusic() {
     },
     configurable: true,
   });
+  // every context in the order made (each makes a gain first), and its state as the browser has it
+  const made = new Set();
+  const gain = BaseAudioContext.prototype.createGain;
+  BaseAudioContext.prototype.createGain = function (...args) {
+    made.add(this);
+    return gain.apply(this, args);
+  };
+  window.__realStates = () => [...made].map((c) => state.call(c));
   const clock = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime').get;
   Object.defineProperty(BaseAudioContext.prototype, 'currentTime', {
     get() {
@@ -197,6 +205,33 @@ test('muting stops the music at once and unmuting resumes it', async () => {
     });
     const ev = await log(page);
     assert.deepEqual(ev.map((e) => e.op), ['start', 'stop', 'start']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a muted page holds its music context still, and the music starting runs it again', async () => {
+  const { page, errors, context } = await open();
+  try {
+    await until(() => page.evaluate(() => window.__decoded));
+    // the music's context is the first made: at load, before any sound
+    const music = () => page.evaluate(() => window.__realStates()[0]);
+    const mute = (on) =>
+      page.evaluate(async (on) => {
+        const { syncMusic } = await import('/client/music.js');
+        __tarn.muted = on;
+        syncMusic();
+      }, on);
+    await mute(true);
+    await page.mouse.click(5, 5); // unlocked, but muted: nothing to play
+    await until(async () => (await music()) === 'suspended');
+    assert.equal(playing(await log(page)), 0);
+    await mute(false);
+    await until(async () => (await music()) === 'running' && playing(await log(page)) === 1);
+    await mute(true);
+    await until(async () => (await music()) === 'suspended');
+    assert.deepEqual((await log(page)).map((e) => e.op), ['start', 'stop']);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

@@ -41,6 +41,8 @@ const TITLE_SET = [
   'client/sheet.js',
   // waiting for the title's frame to be drawn: the warm-up and the audio
   'client/frames.js',
+  // the rest of a page left alone: the title's stickers bob until it comes
+  'client/rest.js',
   'fx-settings.js',
   'tutorial-texts.js',
 ];

@@ -83,6 +83,11 @@ export function installAudio({ state = 'suspended', sampleRate = 48000, decode }
       this.state = 'running';
       return Promise.resolve();
     }
+    suspend() {
+      this.suspends = (this.suspends ?? 0) + 1;
+      this.state = 'suspended';
+      return Promise.resolve();
+    }
     close() {
       this.state = 'closed';
       return Promise.resolve();

@@ -1,9 +1,9 @@
 // The sound set against a recording Web Audio stand-in: the output chain,
 // every recipe as scheduled on the audio clock, mute, the samples' loading and
 // gains, and the plinks of landing crystals.
-import { test, beforeEach, afterEach } from 'node:test';
+import { test, beforeEach, afterEach, mock } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeSfx, PLINKS, SECRET_ODDS } from '../../public/sfx.js';
+import { makeSfx, PLINKS, SECRET_ODDS, SFX_REST_MS } from '../../public/sfx.js';
 import { installAudio, removeAudio, installFetch, settle, parts, FakeBuffer } from './fake-audio.js';
 
 const NOW = 10; // the audio clock when a sound is asked for
@@ -473,4 +473,23 @@ test('every use resumes a context the browser has suspended', () => {
   assert.equal(ctx.resumes, 2);
   sfx.flip();
   assert.equal(ctx.resumes, 2, 'a running context is left alone');
+});
+
+test('a quiet sound set suspends its context after its rest, and the next sound wakes it', (t) => {
+  t.after(() => mock.timers.reset());
+  mock.timers.enable({ apis: ['setTimeout'] });
+  const sfx = fresh();
+  sfx.slam();
+  const ctx = ctxOf();
+  assert.equal(ctx.state, 'running');
+  mock.timers.tick(SFX_REST_MS - 1);
+  sfx.flip(); // a sound asked for starts the rest again
+  mock.timers.tick(SFX_REST_MS - 1);
+  assert.equal(ctx.state, 'running', 'never while sounds keep coming');
+  mock.timers.tick(1);
+  assert.equal(ctx.state, 'suspended');
+  assert.equal(ctx.suspends, 1);
+  sfx.flip();
+  assert.equal(ctx.state, 'running');
+  assert.equal(ctx.resumes, 2);
 });
