@@ -3,8 +3,8 @@
 // software compositor drawing every frame for as long as they run; after a
 // while without input, or while the page is out of view, `--rest: paused` on
 // <html> holds them still (the sheet reads it into their play state), and the
-// next input or a return to view wakes them. One timer per rest period, re-armed only when it fires, so moving the
-// pointer costs no timer work.
+// next input or a return to view wakes them. One timer per rest period,
+// re-armed only when it fires, so moving the pointer costs no timer work.
 
 /** How long without input before the page rests (the stickers bob a few times). */
 export const REST_MS = 20000;
