@@ -269,6 +269,9 @@ class Program {
     return false;
   }
 
+  // What the program wrote to its error stream so far, for a failure's message.
+  std::string log() const { return read_file(log_); }
+
   bool exited() {
     if (status_ || pid_ <= 0) return true;  // waitpid(-1) would reap any child
     int st = 0;

@@ -134,7 +134,8 @@ TEST_F(WindowOnIndex, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
 TEST_F(WindowOnIndex, LinksWithAPercentThatStartsNoEscapeStillWork) {
   // The web view keeps such a "%" as it is; the policy must still read the address.
   program->eval("location.href = '/__test/first.html?off=50%'; 1");
-  EXPECT_TRUE(program->wait_loaded("tarn://app/__test/first.html?off=50%"));
+  EXPECT_TRUE(program->wait_loaded("tarn://app/__test/first.html?off=50%"))
+      << "where the window is: " << program->info().dump() << "\nthe program wrote:\n" << program->log();
 
   mark_page();
   EXPECT_EQ(second_start({"tarnwick://auth?msg=100%&code=y"}), 0);
