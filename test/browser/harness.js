@@ -334,6 +334,39 @@ export async function holdOnItsWay(page, url) {
 }
 
 /**
+ * A page of `suite`'s browser (`contextOpts`: size, touch…) on a blank page of
+ * the stand-in, its storage preset over `TEST_STORAGE`, and `app.js` held on
+ * its way: what the page's own start does before any module runs.
+ * `initScript` runs in every document of the context first.
+ */
+export async function heldStart(suite, contextOpts, storage = {}, initScript = null) {
+  const context = await suite.browser.newContext({ ...contextOpts, serviceWorkers: 'block' });
+  context.setDefaultTimeout(180_000);
+  if (initScript) await context.addInitScript(initScript);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(suite.url + '__ctl/blank');
+  await page.evaluate(
+    (items) => {
+      localStorage.clear();
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    },
+    { ...TEST_STORAGE, ...storage },
+  );
+  const release = await holdOnItsWay(page, '**/app.js');
+  return { context, page, errors, release };
+}
+
+/** The page told it went out of view (`hidden`) or came back (`visible`), as a switch of tabs does. */
+export function setShown(page, state) {
+  return page.evaluate((state) => {
+    Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+}
+
+/**
  * Starts watching `page` for an element matching `sel`, and returns a
  * function that waits until one has been drawn, giving its text. Something
  * drawn for a moment (a chat bubble) is caught by the page itself on the

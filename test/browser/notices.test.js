@@ -1,7 +1,7 @@
 // Timers, banners, toasts, notes and the red alert in the page, on the browser's fake clock.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, pauseSoon } from './harness.js';
+import { pageSuite, pauseSoon, setShown } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -161,15 +161,10 @@ test('the ticks wake the page only while #app shows a bar or a clock to move, an
   await page.evaluate(() => __tick());
   await page.clock.runFor(1000);
   assert.deepEqual(await secs(), ['26s', '0:26'], 'ticking once drawn');
-  const showing = (state) =>
-    page.evaluate((state) => {
-      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, state);
-  await showing('hidden');
+  await setShown(page, 'hidden');
   await page.clock.runFor(5000);
   assert.deepEqual(await secs(), ['26s', '0:26'], 'still out of view');
-  await showing('visible');
+  await setShown(page, 'visible');
   assert.deepEqual(await secs(), ['21s', '0:21'], 'caught up on coming back');
 
   // once the drawing takes them away, the ticks stop: a bar slipped in later stays still

@@ -3,7 +3,7 @@
 // view, and the next input brings them back. Driven by the page's own clock.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, pauseSoon } from './harness.js';
+import { pageSuite, pauseSoon, setShown } from './harness.js';
 
 const standIn = pageSuite();
 const REST_MS = 20000;
@@ -52,14 +52,9 @@ test('the title and the Play menu rest their loops after a while alone, wake on 
   // a key wakes it; the page going out of view rests it at once, coming back wakes it
   await page.keyboard.press('Shift');
   assert.ok((await loops(page)).every((l) => l.endsWith(' running')));
-  const showing = (state) =>
-    page.evaluate((state) => {
-      Object.defineProperty(document, 'visibilityState', { value: state, configurable: true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, state);
-  await showing('hidden');
+  await setShown(page, 'hidden');
   assert.ok((await loops(page)).every((l) => l.endsWith(' paused')), 'out of view');
-  await showing('visible');
+  await setShown(page, 'visible');
   assert.ok((await loops(page)).every((l) => l.endsWith(' running')), 'back in view');
   await context.close();
 });

@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { pageSuite, holdOnItsWay, TEST_STORAGE } from './harness.js';
+import { pageSuite, heldStart } from './harness.js';
 import { PAGE, drawnGates, gateCopy, staticGateIn } from '../../tools/static-title.js';
 
 const suite = pageSuite({ reset: false });
@@ -17,21 +17,7 @@ const SIZES = {
 };
 
 /** A page of `size` on a blank page of the stand-in, its storage preset, `app.js` held on its way. */
-async function fresh(size = 'phone', storage = {}) {
-  const context = await suite.browser.newContext({ ...SIZES[size], serviceWorkers: 'block' });
-  context.setDefaultTimeout(180_000);
-  await context.addInitScript(keepPaints);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(suite.url + '__ctl/blank');
-  await page.evaluate((items) => {
-    localStorage.clear();
-    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-  }, { ...TEST_STORAGE, ...storage });
-  const release = await holdOnItsWay(page, '**/app.js');
-  return { context, page, errors, release };
-}
+const fresh = (size = 'phone', storage = {}) => heldStart(suite, SIZES[size], storage, keepPaints);
 
 // the client's own gate: the page's copy is marked `data-first` until the client draws over it
 const CLIENTS = '#app > .page-view:not([data-first]) .page-gate [data-act="signIn"]';

@@ -6,27 +6,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { pageSuite, holdOnItsWay, TEST_STORAGE } from './harness.js';
+import { pageSuite, heldStart } from './harness.js';
 import { PAGE, drawnTitle, staticCopy, staticTitleIn } from '../../tools/static-title.js';
 import { preloadList } from '../../tools/modulepreload.js';
 
 const suite = pageSuite({ reset: false });
 
 /** A phone's page on a blank page of the stand-in, its storage preset, `app.js` held on its way. */
-async function phone(storage = {}) {
-  const context = await suite.browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, serviceWorkers: 'block' });
-  context.setDefaultTimeout(180_000);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(suite.url + '__ctl/blank');
-  await page.evaluate((items) => {
-    localStorage.clear();
-    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-  }, { ...TEST_STORAGE, ...storage });
-  const release = await holdOnItsWay(page, '**/app.js');
-  return { context, page, errors, release };
-}
+const phone = (storage = {}) => heldStart(suite, { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true }, storage);
 
 const clientIn = (page) => page.waitForFunction(() => document.getElementById('tut') !== null && document.querySelector('#app .title-card') !== null);
 
