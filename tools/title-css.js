@@ -10,9 +10,10 @@
 //
 // The rules kept, as written, are those whose selectors match what the real
 // page draws in each title state below (guest and signed in, English and
-// Thai, and a guest's gate), with every @media and @container block that holds one, and every rule
-// that is not a style rule (font faces, keyframes). Run it after a change to the title or to
-// its rules: `node tools/title-css.js`; the title-sheet test says when it is due.
+// Thai, and a guest's gate), with every @media and @container block that
+// holds one, and every rule that is not a style rule (font faces, keyframes).
+// Run it after a change to the title or to its rules: `node tools/title-css.js`;
+// the title-sheet test says when it is due.
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
