@@ -67,6 +67,7 @@ export async function startStandIn(args = []) {
       });
       req.on('error', reject);
       req.end(payload ?? undefined);
+      req.setTimeout(HANG_MS, () => req.destroy(new Error(`control ${name}: no answer in ${HANG_MS / 60_000} min`)));
     });
   }
   return {
@@ -132,6 +133,7 @@ export async function openPage(browser, standIn, opts = {}) {
   // waits end on their event; the time-out only stops one that never comes, and a loaded machine is slow
   context.setDefaultTimeout(180_000);
   const page = await context.newPage();
+  guardHangs(page, context);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   const origin = `http://${opts.host || '127.0.0.1'}:${standIn.port}`;
@@ -264,6 +266,28 @@ export function pageSuite({ args = [], reset = true } = {}) {
   return suite;
 }
 
+// A guard against a call that never returns, never a measure of speed: far
+// above what the slowest call takes on a loaded machine, yet a hang ends as a
+// failure naming the call instead of the whole file being stopped an hour on.
+export const HANG_MS = 15 * 60_000;
+
+/** Rejects when `promise` has not settled in HANG_MS, naming `what`. */
+export function noHang(promise, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: not settled in ${HANG_MS / 60_000} min`)), HANG_MS);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+// The calls without a time-out of their own: the page's scripts and the context's close.
+function guardHangs(page, context) {
+  const evaluate = page.evaluate.bind(page);
+  page.evaluate = (fn, arg) => noHang(evaluate(fn, arg), `page.evaluate(${String(fn).replace(/\s+/g, ' ').slice(0, 120)})`);
+  const close = context.close.bind(context);
+  context.close = (opts) => noHang(close(opts), 'context.close()');
+}
+
 /**
  * One booted page for many tests of a file: a boot costs seconds, a redraw
  * milliseconds. The returned `on(fn)` runs `fn(page, opened)` on it, opening it
@@ -344,6 +368,7 @@ export async function heldStart(suite, contextOpts, storage = {}, initScript = n
   context.setDefaultTimeout(180_000);
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
+  guardHangs(page, context);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   await page.goto(suite.url + '__ctl/blank');
