@@ -132,8 +132,9 @@ test('hostile chats are dropped and the state queue keeps flowing', () =>
     assert.deepEqual(errors, []);
   }));
 
-// a page of its own: on the shared page, fresh from a table, the card's slide was once read
-// before the menu had followed it (the menu at 884–1324 of 1280, beside hogs)
+// A page of its own. Beside hogs the menu was once read at 884–1324 of 1280, placed while the
+// card still stood in the middle: the card had moved over, and the menu followed a few frames
+// later, after the test's read. So each width is read until the menu is there.
 test('the menu beside the results follows the window: narrowed to 1000 px it stays on screen, at 980 and 390 it goes under its button', () =>
   ownPage(async (page) => {
     const s = position({ n: 3 });
@@ -143,33 +144,41 @@ test('the menu beside the results follows the window: narrowed to 1000 px it sta
     await show(page, room(s));
     await page.click('#app .results [data-act="chat"]');
     await page.waitForSelector('#chatbox.open.on-results');
-    const at = async (width) => {
+    // where the menu is once the window is `width` wide: read after the card's entrance and the
+    // frame after it, where the menu is placed again; read again while it is not yet where `fits`
+    // wants it (a loaded machine can draw the new size a frame later), and the last reading is
+    // what a failure shows
+    const at = async (width, fits) => {
       await page.setViewportSize({ width, height: width < 600 ? 844 : 800 });
-      // the card slides over when the layout changes: read once it has arrived and the menu,
-      // placed again at the frame after the slide, has followed it
-      return page.evaluate(async () => {
-        const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-        await frames();
-        await Promise.all(document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity).map((a) => a.finished.catch(() => {})));
-        await frames();
-        const box = document.getElementById('chatbox');
-        const r = box.getBoundingClientRect();
-        const card = document.querySelector('#app .results').getBoundingClientRect();
-        const overlap = Math.max(0, Math.min(r.right, card.right) - Math.max(r.left, card.left)) * Math.max(0, Math.min(r.bottom, card.bottom) - Math.max(r.top, card.top));
-        return { beside: box.classList.contains('on-results'), body: document.body.classList.contains('chat-beside'), left: r.left, right: r.right, width: innerWidth, overlap };
-      });
+      let got = null;
+      const read = () =>
+        page.evaluate(async () => {
+          const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+          await frames();
+          await Promise.all(document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity).map((a) => a.finished.catch(() => {})));
+          await frames();
+          const box = document.getElementById('chatbox');
+          const r = box.getBoundingClientRect();
+          const card = document.querySelector('#app .results').getBoundingClientRect();
+          const overlap = Math.max(0, Math.min(r.right, card.right) - Math.max(r.left, card.left)) * Math.max(0, Math.min(r.bottom, card.bottom) - Math.max(r.top, card.top));
+          const padding = getComputedStyle(document.querySelector('#app .overlay:has(.results)')).paddingRight;
+          return { beside: box.classList.contains('on-results'), body: document.body.classList.contains('chat-beside'), open: box.classList.contains('open'), left: r.left, right: r.right, card: [card.left, card.right], padding, width: innerWidth, overlap };
+        });
+      await until(async () => fits((got = await read()))).catch(() => {});
+      return got;
     };
-    const first = await at(1280);
-    assert.ok(first.right <= first.width + 1 && first.overlap === 0, `1280: the menu at ${first.left}–${first.right}`);
-    const wide = await at(1000);
+    const onScreen = (g) => g.left >= 0 && g.right <= g.width + 1;
+    const first = await at(1280, (g) => g.beside && onScreen(g) && g.overlap === 0);
+    assert.ok(first.beside && onScreen(first) && first.overlap === 0, `1280: the menu at ${JSON.stringify(first)}`);
+    const wide = await at(1000, (g) => g.beside && onScreen(g) && g.overlap === 0);
     assert.equal(wide.beside, true);
-    assert.ok(wide.left >= 0 && wide.right <= wide.width + 1, `1000: the menu at ${wide.left}–${wide.right}`);
+    assert.ok(onScreen(wide), `1000: the menu at ${JSON.stringify(wide)}`);
     assert.equal(wide.overlap, 0, '1000: beside the card, not over it');
     for (const width of [980, 390]) {
-      const got = await at(width);
+      const got = await at(width, (g) => !g.beside && !g.body && onScreen(g));
       assert.equal(got.beside, false, `${width}: under its button`);
       assert.equal(got.body, false, `${width}: the card back in the middle`);
-      assert.ok(got.left >= 0 && got.right <= got.width + 1, `${width}: the menu at ${got.left}–${got.right}`);
+      assert.ok(onScreen(got), `${width}: the menu at ${JSON.stringify(got)}`);
     }
   }));
 
