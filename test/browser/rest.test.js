@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { pageSuite, pauseSoon, setShown } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { newGame } from '../../public/game/engine.js';
+import { table as position } from '../engine/helper.js';
 
 const standIn = pageSuite();
 const REST_MS = 20000;
@@ -61,7 +62,7 @@ test('the title and the Play menu rest their loops after a while alone, wake on 
   await context.close();
 });
 
-test('a table waiting on another player rests its loops too: the Shout ring, the Void Shield cells, the Revelation glow', async () => {
+test('a table waiting on another player rests its loops too: the Shout ring, the Void Shield cells, the Revelation glow, the targetable ring', async () => {
   const { page, context } = await standIn.open({ clock: true, storage: { 'tw.fxLevel': null, 'tw.name': 'Ann' } });
   await page.setViewportSize({ width: 1280, height: 800 });
   await page.evaluate(() => import('/client/parts.js').then((m) => m.need('room')));
@@ -86,5 +87,15 @@ test('a table waiting on another player rests its loops too: the Shout ring, the
   assert.ok(rested.every((l) => l.endsWith(' paused')), rested.join());
   await page.mouse.move(200, 200);
   assert.ok((await loops(page)).every((l) => l.endsWith(' running')), 'awake again on input');
+
+  // this player aiming a Fireball: the seat that can be aimed at beckons, and rests the same way
+  const aim = position({ n: 2, hands: { 0: ['fireball'] } });
+  aim.turn = 0;
+  const mine = room(aim, 0);
+  await show(page, mine, { ui: { sel: mine.game.players[0].hand[0].id, mode: 'target' } });
+  await page.waitForSelector('.seat.targetable');
+  assert.ok((await loops(page)).includes('beckon running'));
+  await page.clock.runFor(REST_MS);
+  assert.ok((await loops(page)).includes('beckon paused'));
   await context.close();
 });
