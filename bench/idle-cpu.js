@@ -100,15 +100,15 @@ async function otherPlayer(origin, room) {
   };
 }
 
-/** The `waiting` row's driver: the page joins the other player's room by its address. */
-function waitingShot(ctl, onOther) {
+/** The `waiting` rows' driver: the page joins the other player's room by its address. */
+function waitingShot(ctl, onOther, name = 'waiting') {
   return {
-    name: 'waiting',
+    name,
     signedIn: true,
     ready: '.table .mine',
     go: async ({ page, origin, room }) => {
       await ctl('config', { turnMs: WAIT_TURN_MS });
-      const code = 'W' + room.slice(1);
+      const code = (name === 'waiting' ? 'W' : 'V') + room.slice(1);
       const other = await otherPlayer(origin, code);
       onOther(other);
       await page.goto(`${origin}/?room=${code}`);
@@ -121,6 +121,12 @@ function waitingShot(ctl, onOther) {
         const g = globalThis.__tarn?.msg?.game;
         return g != null && g.turn !== g.me && g.phase !== 'start';
       }, null, { timeout: READY_MS });
+      if (name !== 'waiting-marks') return;
+      const msg = await page.evaluate(() => structuredClone(globalThis.__tarn.msg));
+      msg.game.players[0].void = true;
+      msg.game.taunt = 0;
+      await ctl('push', { room: code, msg });
+      await page.waitForSelector('.seat.is-void.is-taunt .void-cells', { timeout: READY_MS });
     },
   };
 }
@@ -145,8 +151,13 @@ try {
   }, MUSIC);
   const room = 'I' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
   let signed = false;
-  const extra = { blank: { name: 'blank', ready: 'body', go: () => page.goto(origin + '/__ctl/blank') }, waiting: waitingShot(ctl, (o) => (other = o)) };
+  const extra = {
+    blank: { name: 'blank', ready: 'body', go: () => page.goto(origin + '/__ctl/blank') },
+    waiting: waitingShot(ctl, (o) => (other = o)),
+    'waiting-marks': waitingShot(ctl, (o) => (other = o), 'waiting-marks'),
+  };
   for (const name of PAGES) {
+    other?.close();
     const shot = Object.hasOwn(extra, name) ? extra[name] : SHOTS.find((s) => s.name === name);
     if (shot.signedIn && !signed) {
       signed = await signIn(page, ctl, 'en');
