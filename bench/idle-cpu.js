@@ -1,7 +1,8 @@
 // What an idle page costs: the real client in headless chromium against the
 // stand-in, put into each idle state by the screenshot drivers (the guest
 // title, the signed-in title, the Play menu, a menu page, the lobby with bots
-// seated, the table waiting on this player's move) and then left alone. For
+// seated, the table waiting on this player's move, the table waiting on
+// another player's) and then left alone. For
 // each, over a window of idle time: the CPU seconds per second of all the
 // browser's processes (from /proc, so a loaded machine does not inflate it
 // the way wall time would) and the renderer main thread's task time per
@@ -21,10 +22,11 @@ import { launchChromium } from '../tools/chromium.js';
 import { SHOTS, READY_MS, signIn } from '../tools/screen-drivers.js';
 import { startStandIn } from '../test/browser/harness.js';
 import { treeCpuMs } from './proc-cpu.js';
+import WebSocket from 'ws';
 
 const SECONDS = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 10);
 const MUSIC = process.argv.includes('--music');
-const PAGES = (process.env.IDLE_PAGES ?? 'blank,title-guest,title,play,shop,lobby,table').split(',');
+const PAGES = (process.env.IDLE_PAGES ?? 'blank,title-guest,title,play,shop,lobby,table,waiting').split(',');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Counts the callbacks that fire, by kind and delay; the bench reads and resets it.
@@ -69,12 +71,73 @@ function runningLoops() {
     });
 }
 
+const WAIT_TURN_MS = 600_000;
+
+/**
+ * The other player of `waiting`: a room socket that sits first, makes the
+ * table two seats and, once the page has come, starts the game and then only
+ * pings (a silent socket would be dropped and its seat played by a bot).
+ */
+async function otherPlayer(origin, room) {
+  const ws = new WebSocket(origin.replace(/^http/, 'ws') + '/ws/' + room);
+  await new Promise((resolve, reject) => (ws.once('open', resolve), ws.once('error', reject)));
+  const send = (m) => ws.send(JSON.stringify(m));
+  let last = null;
+  ws.on('message', (d) => {
+    const m = JSON.parse(String(d));
+    if (m.t === 'state') last = m;
+  });
+  send({ t: 'hello', token: 'idle-bench-' + room, name: 'Wren', solo: false });
+  send({ t: 'size', n: 2 });
+  const pinger = setInterval(() => send({ t: 'ping', at: Date.now() }), 3000);
+  return {
+    seated: () => (last?.seats ?? []).filter((s) => s && !s.bot).length,
+    start: () => send({ t: 'start' }),
+    close() {
+      clearInterval(pinger);
+      ws.close();
+    },
+  };
+}
+
+/** The `waiting` rows' driver: the page joins the other player's room by its address. */
+function waitingShot(ctl, onOther, name = 'waiting') {
+  return {
+    name,
+    signedIn: true,
+    ready: '.table .mine',
+    go: async ({ page, origin, room }) => {
+      await ctl('config', { turnMs: WAIT_TURN_MS });
+      const code = (name === 'waiting' ? 'W' : 'V') + room.slice(1);
+      const other = await otherPlayer(origin, code);
+      onOther(other);
+      await page.goto(`${origin}/?room=${code}`);
+      await page.waitForSelector('.room-top', { timeout: READY_MS });
+      while (other.seated() < 2) await sleep(100);
+      other.start();
+      // seat 0's turn has begun: the table shows, and this player cannot draw
+      await page.waitForSelector('.table .mine', { timeout: READY_MS });
+      await page.waitForFunction(() => {
+        const g = globalThis.__tarn?.msg?.game;
+        return g != null && g.turn !== g.me && g.phase !== 'start';
+      }, null, { timeout: READY_MS });
+      if (name !== 'waiting-marks') return;
+      const msg = await page.evaluate(() => structuredClone(globalThis.__tarn.msg));
+      msg.game.players[0].void = true;
+      msg.game.taunt = 0;
+      await ctl('push', { room: code, msg });
+      await page.waitForSelector('.seat.is-void.is-taunt .void-cells', { timeout: READY_MS });
+    },
+  };
+}
+
 const standIn = await startStandIn();
 const origin = standIn.base;
 const ctl = standIn.ctl;
 const browser = await launchChromium();
 console.log(`idle pages, ${SECONDS} s each, 1280x800, effects at performance, ${MUSIC ? 'music on' : 'sound muted'}`);
 console.log('page           cpu-s/s (all processes)  main-thread task s/s');
+let other = null;
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   await context.addInitScript(countTimers);
@@ -88,8 +151,14 @@ try {
   }, MUSIC);
   const room = 'I' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
   let signed = false;
+  const extra = {
+    blank: { name: 'blank', ready: 'body', go: () => page.goto(origin + '/__ctl/blank') },
+    waiting: waitingShot(ctl, (o) => (other = o)),
+    'waiting-marks': waitingShot(ctl, (o) => (other = o), 'waiting-marks'),
+  };
   for (const name of PAGES) {
-    const shot = name === 'blank' ? { name, ready: 'body', go: () => page.goto(origin + '/__ctl/blank') } : SHOTS.find((s) => s.name === name);
+    other?.close();
+    const shot = Object.hasOwn(extra, name) ? extra[name] : SHOTS.find((s) => s.name === name);
     if (shot.signedIn && !signed) {
       signed = await signIn(page, ctl, 'en');
       if (!signed) throw new Error('sign-in did not complete');
@@ -134,6 +203,7 @@ try {
   }
   await context.close();
 } finally {
+  other?.close();
   await browser.close();
   await standIn.stop();
 }

@@ -1,10 +1,13 @@
 // A page left alone rests. The menus' endless decorations (the title's
-// stickers, the Play menu's tutorial star, the daily tile's ring) keep a
-// software compositor drawing every frame for as long as they run; after a
-// while without input, or while the page is out of view, `--rest: paused` on
-// <html> holds them still (the sheet reads it into their play state), and the
-// next input or a return to view wakes them. One timer per rest period,
-// re-armed only when it fires, so moving the pointer costs no timer work.
+// stickers, the Play menu's tutorial star, the daily tile's ring) and the
+// table's loops (a Shout's ring, the Void Shield cells, which repaint every
+// frame, the Revelation glow, the targetable ring: there for as long as
+// another player thinks) keep a software compositor drawing every frame for as
+// long as they run; after a while without input, or while the page is out of
+// view, `--rest: paused` on <html> holds them still (the sheet reads it into
+// their play state), and the next input or a return to view wakes them. One
+// timer per rest period, re-armed only when it fires, so moving the pointer
+// costs no timer work.
 
 /** How long without input before the page rests (the stickers bob a few times). */
 export const REST_MS = 20000;
