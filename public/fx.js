@@ -1092,16 +1092,16 @@ export function honeyRun(p, hold, look) {
     const len = Math.hypot(c.x, c.y) || 1;
     const [ux, uy] = [c.x / len, c.y / len];
     const spin = (rank % 2 ? 1 : -1) * rnd(40, 120);
-    const fall =
-      fade ??
-      effect(
-        [
-          { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
-          { offset: 0.35, transform: `${T(22 * ux, 22 * uy + 6)} rotate(${f1(0.3 * spin)}deg) scale(.92)` },
-          { transform: `${T(56 * ux, 56 * uy + 70)} rotate(${f1(spin)}deg) scale(.5)`, opacity: 0 },
-        ],
-        { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
-      );
+    const fall = hold
+      ? fade
+      : effect(
+          [
+            { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+            { offset: 0.35, transform: `${T(22 * ux, 22 * uy + 6)} rotate(${f1(0.3 * spin)}deg) scale(.92)` },
+            { transform: `${T(56 * ux, 56 * uy + 70)} rotate(${f1(spin)}deg) scale(.5)`, opacity: 0 },
+          ],
+          { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
+        );
     for (const el of [edges[i], faces[i]]) {
       playCopy(el, snap, (5 * rank) / k);
       playCopy(el, fall, (hold ? 530 : 530 + 14 * rank) / k);
