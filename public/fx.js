@@ -983,6 +983,33 @@ export function live(el, frames, opts) {
   }
 }
 
+/** Keyframes parsed once, with no target, for `playCopy`. */
+function effect(frames, timing) {
+  try {
+    return new KeyframeEffect(null, frames, timing);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Plays a copy of the parsed `source` on `el`, starting `delay` ms from now
+ * (real time); the same animation `live` would start, without parsing the
+ * keyframes again. Never throws.
+ */
+function playCopy(el, source, delay) {
+  try {
+    const e = new KeyframeEffect(source);
+    e.target = el;
+    e.updateTiming({ delay });
+    const a = new Animation(e, doc().timeline);
+    a.play();
+    return a;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * One pace for a whole defence, read when it starts: its element animations
  * and timers run at the pace of the paced wait that removes it, so a fast
@@ -1031,6 +1058,9 @@ function honeyMarkup(cells, edge, face) {
   return cells.map((c) => g(c, edge)).join('') + cells.map((c) => g(c, face)).join('');
 }
 
+// Each cell's paths turn and scale about the cell's centre, its group's origin.
+const CELL_BOX = 'transform-box:view-box;transform-origin:0 0';
+
 export function honeyRun(p, hold, look) {
   const clock = defenceClock();
   const R = Math.max(0.16 * p.w, 28);
@@ -1038,44 +1068,45 @@ export function honeyRun(p, hold, look) {
   const st = stage();
   const svg = st.firstElementChild;
   const edge = look === 'sticker'
-    ? (c) => `<path class="e" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
-    : (c) => `<path class="e" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
+    ? (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
+    : (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
   const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   const faceFill = look === 'sticker' ? '#fff' : '#eafcff';
   const face = (c) =>
-    `<path class="f" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
+    `<path class="f" style="${CELL_BOX}" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
   svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
   const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
   const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
+  // 65 animations start in this one task: each distinct keyframe list is
+  // parsed once and copied to its cells, which costs far less than parsing it
+  // for every path.
+  const k = clock.k;
+  const snap = effect([{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+    duration: 150 / k, easing: 'ease-out', fill: 'backwards',
+  });
+  const fade = hold ? effect([{ opacity: 1 }, { opacity: 0 }], { duration: 340 / k, fill: 'forwards' }) : null;
+  const rippleOn = effect([{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], { duration: 220 / k });
   order.forEach((i, rank) => {
     const c = cells[i];
     const len = Math.hypot(c.x, c.y) || 1;
     const [ux, uy] = [c.x / len, c.y / len];
     const spin = (rank % 2 ? 1 : -1) * rnd(40, 120);
-    for (const el of [edges[i], faces[i]]) {
-      el.style.transformBox = 'view-box';
-      el.style.transformOrigin = '0 0';
-      clock.live(el, [{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
-        duration: 150, delay: 5 * rank, easing: 'ease-out', fill: 'backwards',
-      });
-      if (hold) {
-        clock.live(el, [{ opacity: 1 }, { opacity: 0 }], { duration: 340, delay: 530, fill: 'forwards' });
-      } else {
-        clock.live(
-          el,
+    const fall = hold
+      ? fade
+      : effect(
           [
             { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
             { offset: 0.35, transform: `${T(22 * ux, 22 * uy + 6)} rotate(${f1(0.3 * spin)}deg) scale(.92)` },
             { transform: `${T(56 * ux, 56 * uy + 70)} rotate(${f1(spin)}deg) scale(.5)`, opacity: 0 },
           ],
-          { duration: 340, delay: 530 + 14 * rank, easing: 'ease-in', fill: 'forwards' },
+          { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
         );
-      }
+    for (const el of [edges[i], faces[i]]) {
+      playCopy(el, snap, (5 * rank) / k);
+      playCopy(el, fall, (hold ? 530 : 530 + 14 * rank) / k);
     }
-    clock.live(faces[i], [{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], {
-      duration: 220, delay: 230 + 16 * rank,
-    });
+    playCopy(faces[i], rippleOn, (230 + 16 * rank) / k);
   });
   const n = look === 'sticker' ? count(22) : 22;
   for (let i = 0; i < n; i++) {
