@@ -250,6 +250,28 @@ TEST(Window, QuitWhileARequestIsStillAnsweredEndsCleanly) {
   EXPECT_FALSE(p.signalled());
 }
 
+TEST(Window, LeavingTheGamePageWhileItsModulesComeOpensTheNextPage) {
+  NEED_DISPLAY();
+  UserFolders f;
+  const fs::path hold = f.root / "hold";
+  fs::create_directories(hold);
+  // The game's own module is held on its way, so the page is left while it comes.
+  Program p(f, {}, {{"TARNWICK_TEST_HOLD", hold.string()}, {"TARNWICK_TEST_HOLD_PATH", "/app.js"}});
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(wait_for_file(hold / "held", [](const fs::path& x) { return fs::exists(x); }, 40s));
+  p.eval("location.href = '/__test/first.html?next'; 1");
+  // The load it cut off is no failed load: the game page does not load itself
+  // again (which would replace the next page) but gives way.
+  json where = p.wait_for(
+      "sessionStorage.getItem('tw.loadRetry') !== null ? 'loaded again'"
+      " : location.pathname === '/__test/first.html' && document.readyState === 'complete' ? 'next page' : null",
+      40s);
+  std::ofstream(hold / "release") << "";
+  EXPECT_EQ(where, "next page");
+  EXPECT_TRUE(p.wait_loaded("tarn://app/__test/first.html?next"));
+  EXPECT_EQ(p.eval("sessionStorage.getItem('tw.loadRetry')"), nullptr);
+}
+
 TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
   Program& p = *program;
   ASSERT_TRUE(open_probe());
