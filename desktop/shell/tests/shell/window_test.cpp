@@ -267,7 +267,7 @@ TEST(Window, LeavingTheGamePageWhileItsModulesComeOpensTheNextPage) {
       " : location.pathname === '/__test/first.html' && document.readyState === 'complete' ? 'next page' : null",
       40s);
   std::ofstream(hold / "release") << "";
-  EXPECT_EQ(where, "next page");
+  ASSERT_EQ(where, "next page");
   EXPECT_TRUE(p.wait_loaded("tarn://app/__test/first.html?next"));
   EXPECT_EQ(p.eval("sessionStorage.getItem('tw.loadRetry')"), nullptr);
 }
