@@ -21,6 +21,9 @@ class WindowOnIndex : public ::testing::Test {
     program.emplace(f);
     ASSERT_TRUE(program->connect());
     ASSERT_TRUE(program->wait_loaded(INDEX));
+    // The game's own script comes after the page's load, and its start puts in
+    // the close hook a test may replace.
+    ASSERT_EQ(program->wait_for("typeof window.__tarnClose === 'function' ? 1 : null"), 1);
   }
   // Loads the probe page (its first script records the flag).
   bool open_probe() {
