@@ -41,6 +41,39 @@
     app.replaceChildren(box);
   }
 
+  // Once the page is being left, the loads it still has are stopped (WebKit
+  // stops them as the next page is asked for, and the module is reported as
+  // failed): that is no dropped line, and a reload would replace the page
+  // being opened. Should the page come back from the back-forward cache
+  // instead, what was cut off is mended then.
+  var leaving = false;
+  var cutOff = false;
+  window.addEventListener('beforeunload', function () {
+    leaving = true;
+  });
+  window.addEventListener('pageshow', function (e) {
+    leaving = false;
+    if (e.persisted && cutOff) {
+      cutOff = false;
+      failed();
+    }
+  });
+
+  // The game did not load: once more from the network, then Try again.
+  function failed() {
+    var last = Number(read(function () { return sessionStorage; }, KEY)) || 0;
+    if (Date.now() - last > AGAIN_MS) {
+      try {
+        sessionStorage.setItem(KEY, String(Date.now()));
+        location.reload();
+        return;
+      } catch (err) {
+        // no session storage: no automatic reload, so never a loop
+      }
+    }
+    offline();
+  }
+
   // a module that fails to load reports it on its script element, and such
   // errors reach the window only while capturing
   window.addEventListener(
@@ -48,17 +81,8 @@
     function (e) {
       var el = e.target;
       if (!(el instanceof HTMLScriptElement) || el.type !== 'module') return;
-      var last = Number(read(function () { return sessionStorage; }, KEY)) || 0;
-      if (Date.now() - last > AGAIN_MS) {
-        try {
-          sessionStorage.setItem(KEY, String(Date.now()));
-          location.reload();
-          return;
-        } catch (err) {
-          // no session storage: no automatic reload, so never a loop
-        }
-      }
-      offline();
+      if (leaving) cutOff = true;
+      else failed();
     },
     true,
   );

@@ -67,14 +67,39 @@
     if (stored('tw.login') != null && (' ' + paths + ' ').indexOf(' ' + path + ' ') >= 0) putIn('page-modules');
   }
 
+  // The links of `id` put in a slice at a time, one task each, then `then`:
+  // each link starts its fetch as it goes in, and all at once they made one
+  // long task that held the page's first input. A message to itself yields
+  // without a timer, which a page out of view or a stopped clock would hold.
+  var SLICE = 6;
+  /** @param {string} id @param {() => void} then */
+  function putInSlices(id, then) {
+    var links = document.getElementById(id);
+    var left = links instanceof HTMLTemplateElement ? Array.prototype.slice.call(links.content.children) : [];
+    var channel = window.MessageChannel ? new MessageChannel() : null;
+    function next() {
+      var slice = document.createDocumentFragment();
+      left.splice(0, channel ? SLICE : left.length).forEach(function (link) {
+        slice.appendChild(link.cloneNode(true));
+      });
+      document.head.appendChild(slice);
+      if (channel && left.length) return channel.port2.postMessage(0);
+      if (channel) channel.port1.close();
+      then();
+    }
+    if (channel) channel.port1.onmessage = next;
+    next();
+  }
+
   // The modules in the order the page lists them, then the game itself.
   function startGame() {
-    putIn('modules');
-    forThePage();
-    var s = document.createElement('script');
-    s.type = 'module';
-    s.src = '/app.js';
-    document.body.appendChild(s);
+    putInSlices('modules', function () {
+      forThePage();
+      var s = document.createElement('script');
+      s.type = 'module';
+      s.src = '/app.js';
+      document.body.appendChild(s);
+    });
   }
 
   // Once, as soon as the copy's largest piece (`first`: the title's logo, the

@@ -121,7 +121,7 @@ test('a link into a room shows a loading note until the table has arrived, then 
     // the table's module is held on its way
     const release = await holdOnItsWay(page, '**/client/screens/table.js');
     await page.reload();
-    await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && __tarn.room === 'DEEP12'));
+    await until(() => page.evaluate(() => window.__tarn?.ws?.readyState === 1 && window.__tarn.room === 'DEEP12'));
     await standIn.ctl('push', { room: 'DEEP12', msg: twoSeatState(1) });
     const note = await page.waitForSelector('#app [data-loading]');
     assert.equal(await note.textContent(), 'Loading…');

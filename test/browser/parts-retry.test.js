@@ -23,7 +23,7 @@ async function intoRoom(room, opts, before) {
   const asked = await before(page);
   const shown = await recordMessages(page);
   await page.reload();
-  await until(() => page.evaluate((room) => __tarn.ws?.readyState === 1 && __tarn.room === room, room));
+  await until(() => page.evaluate((room) => window.__tarn?.ws?.readyState === 1 && window.__tarn.room === room, room));
   await standIn.ctl('push', { room, msg: twoSeatState(1) });
   return { page, context, errors, asked, shown };
 }

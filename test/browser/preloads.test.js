@@ -58,7 +58,8 @@ test("a menu page by its address: the sheet comes with the title's modules, and 
   const part = pagePreloadList();
 
   // a guest sees the sign-in gate, drawn with the whole sheet, which the start script asked for
-  const guest = await load({}, '.page-gate [data-act="signIn"]');
+  // (the client's own gate: the page's copy, marked data-first, is in before any script)
+  const guest = await load({}, '#app:not(:has([data-first])) .page-gate [data-act="signIn"]');
   assert.equal(guest.get('/style.css'), '/start.js', 'the sheet, asked for by the start script');
   // (the client asks for the part itself, once it runs: not ahead of what the gate needs)
   assert.deepEqual(part.filter((m) => guest.get(m) === 'about:client'), [], "a guest's gate needs none of the pages' part");

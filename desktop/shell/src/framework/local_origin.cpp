@@ -68,12 +68,15 @@ bool serve_test_asset(const std::string& url, AssetResponse& out) {
   return true;
 }
 
-// Test builds hold a request whose address asks `?hold` until the folder
-// TARNWICK_TEST_HOLD holds a file `release`, writing `held` there first, so a
-// test can end the program while a request is still being answered.
+// Test builds hold a request whose address asks `?hold`, or whose path is
+// TARNWICK_TEST_HOLD_PATH, until the folder TARNWICK_TEST_HOLD holds a file
+// `release`, writing `held` there first, so a test can end the program or
+// leave the page while a request is still being answered.
 void hold_if_asked(const std::string& url) {
   const char* dir = std::getenv("TARNWICK_TEST_HOLD");
-  if (!dir || url.find("?hold") == std::string::npos) return;
+  const char* path = std::getenv("TARNWICK_TEST_HOLD_PATH");
+  auto parsed = path ? parse_url(url) : std::nullopt;
+  if (!dir || (url.find("?hold") == std::string::npos && !(parsed && parsed->path == path))) return;
   const std::string release = std::string(dir) + "/release";
   g_file_set_contents((std::string(dir) + "/held").c_str(), "", 0, nullptr);
   for (int i = 0; i < 60'000 && !g_file_test(release.c_str(), G_FILE_TEST_EXISTS); i++) g_usleep(1000);

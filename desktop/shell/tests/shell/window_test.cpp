@@ -21,6 +21,9 @@ class WindowOnIndex : public ::testing::Test {
     program.emplace(f);
     ASSERT_TRUE(program->connect());
     ASSERT_TRUE(program->wait_loaded(INDEX));
+    // The game's own script comes after the page's load, and its start puts in
+    // the close hook a test may replace.
+    ASSERT_EQ(program->wait_for("typeof window.__tarnClose === 'function' ? 1 : null"), 1);
   }
   // Loads the probe page (its first script records the flag).
   bool open_probe() {
@@ -248,6 +251,28 @@ TEST(Window, QuitWhileARequestIsStillAnsweredEndsCleanly) {
   std::ofstream(hold / "release") << "";
   EXPECT_EQ(p.wait_exit(), 0);
   EXPECT_FALSE(p.signalled());
+}
+
+TEST(Window, LeavingTheGamePageWhileItsModulesComeOpensTheNextPage) {
+  NEED_DISPLAY();
+  UserFolders f;
+  const fs::path hold = f.root / "hold";
+  fs::create_directories(hold);
+  // The game's own module is held on its way, so the page is left while it comes.
+  Program p(f, {}, {{"TARNWICK_TEST_HOLD", hold.string()}, {"TARNWICK_TEST_HOLD_PATH", "/app.js"}});
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(wait_for_file(hold / "held", [](const fs::path& x) { return fs::exists(x); }, 40s));
+  p.eval("location.href = '/__test/first.html?next'; 1");
+  // The load it cut off is no failed load: the game page does not load itself
+  // again (which would replace the next page) but gives way.
+  json where = p.wait_for(
+      "sessionStorage.getItem('tw.loadRetry') !== null ? 'loaded again'"
+      " : location.pathname === '/__test/first.html' && document.readyState === 'complete' ? 'next page' : null",
+      40s);
+  std::ofstream(hold / "release") << "";
+  ASSERT_EQ(where, "next page");
+  EXPECT_TRUE(p.wait_loaded("tarn://app/__test/first.html?next"));
+  EXPECT_EQ(p.eval("sessionStorage.getItem('tw.loadRetry')"), nullptr);
 }
 
 TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
