@@ -24,6 +24,7 @@ add_library(tarn_framework_logic STATIC
   src/framework/handover.cpp
   src/framework/window_state_file.cpp
   src/framework/update_logic.cpp
+  src/framework/painting.cpp
 )
 target_include_directories(tarn_framework_logic PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(tarn_framework_logic PUBLIC PkgConfig::TW_GLIB PkgConfig::TW_SODIUM_SHELL nlohmann_json::nlohmann_json)

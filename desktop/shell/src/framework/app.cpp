@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "framework/internal.hpp"
+#include "framework/painting.hpp"
 #ifdef TARNWICK_TEST_HOOKS
 #include "framework/test_control.hpp"
 #endif
@@ -46,6 +47,7 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 Result<int> AppBuilder::run(Bundle bundle) {
   if (!bundle.assets) return make_error("the bundle has no asset server");
   if (bundle.local_scheme.empty() || bundle.local_host.empty()) return make_error("the bundle names no local origin");
+  choose_painting();  // before the components' threads and the web view's processes
   // Components come first: a second start must end before any display work.
   auto app = std::make_unique<AppImpl>(std::move(bundle), std::move(window_event_));
   if (Status s = app->init_components(std::move(components_)); !s) return make_error(s.message());

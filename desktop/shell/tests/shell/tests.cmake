@@ -7,6 +7,7 @@ add_executable(tarn_shell_unit_tests
   ${CMAKE_CURRENT_LIST_DIR}/close_rule_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/permissions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_logic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/painting_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bundle_test.cpp
 )
 target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
