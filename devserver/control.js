@@ -31,9 +31,12 @@ const OPS = {
     const text = typeof b.frame === 'string' ? b.frame : JSON.stringify(b.msg);
     return { sent: ctx.rooms.pushRaw(b.room, text) };
   },
-  // the room sockets stop answering and sending (the line looks dead)
+  // the room sockets stop answering and sending (the line looks dead); with
+  // `pongs` they still answer pings, so only the game's own states stop and a
+  // test that pushes its own is not redialled by the page's watchdog
   silent: (ctx, b) => {
     ctx.silent = Boolean(b.on);
+    ctx.pongs = Boolean(b.on && b.pongs);
   },
   // new socket handshakes are held (the socket stays connecting) until released
   hold: (ctx, b) => {

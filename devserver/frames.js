@@ -37,14 +37,16 @@ export function clearFrames(ctx) {
 export function readFrame(ctx, room, conn, data, isBinary, at = Date.now()) {
   const text = isBinary ? null : data.toString('utf8');
   recordFrame(ctx, { room, conn, at, text });
-  if (ctx.silent || text == null) return null;
+  if ((ctx.silent && !ctx.pongs) || text == null) return null;
   let m;
   try {
     m = JSON.parse(text);
   } catch {
     return null;
   }
-  return m && typeof m === 'object' ? m : null;
+  if (!m || typeof m !== 'object') return null;
+  // a silent line that still answers pings reads nothing else
+  return ctx.silent && m.t !== 'ping' ? null : m;
 }
 
 // A client pings every few seconds and sends a move or a request only after

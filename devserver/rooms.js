@@ -317,7 +317,8 @@ export function createRooms(ctx) {
       broadcast(room);
     },
     ping(room, conn, m) {
-      sendMsg(conn, { t: 'pong', at: m.at });
+      if (ctx.silent && ctx.pongs && conn.ws.readyState === conn.ws.OPEN) conn.ws.send(JSON.stringify({ t: 'pong', at: m.at }));
+      else sendMsg(conn, { t: 'pong', at: m.at });
       const seat = seatOf(room, conn);
       const weak = typeof m.rtt === 'number' && m.rtt > WEAK_MS;
       if (seat && Boolean(seat.weak) !== weak) {

@@ -57,6 +57,7 @@ export async function startStandIn({
     codeTag: 0,
     log: [],
     silent: false,
+    pongs: false,
     hold: false,
     refuse: false,
     failNext: new Set(),
@@ -80,6 +81,7 @@ export async function startStandIn({
       clearFrames(ctx);
       ctx.notice.updateAt = null;
       ctx.silent = false;
+      ctx.pongs = false;
       ctx.refuse = false;
       ctx.failNext.clear();
       ctx.loseNext.clear();

@@ -116,7 +116,9 @@ for (const lang of ['en', 'th']) {
 
     // the table with an answer prompt open, then the results: states sent down the room socket
     const room = await page.evaluate(() => __tarn.room);
-    await standIn.ctl('silent', { on: true });
+    // no state of the room's own, but the pings answered: a slow check between two pushes
+    // must not leave the line silent long enough for the page to dial again
+    await standIn.ctl('silent', { on: true, pongs: true });
     const s = position({ n: 2, hands: { 0: ['iceblast'] }, fields: { 1: 'barrier' } });
     play(s, 0, 'iceblast', { to: 1 });
     await standIn.ctl('push', { room, msg: roomState(s, 1) });

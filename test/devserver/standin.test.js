@@ -174,6 +174,13 @@ test('room socket paths: a bad code is refused; the control API pushes, silences
   await ctl('silent', { on: false });
   c.send({ t: 'ping', at: 2, rtt: 0 });
   assert.equal((await c.next('pong')).at, 2);
+  // silent but for the pings: the pong comes, the room's own state does not
+  await ctl('silent', { on: true, pongs: true });
+  c.send({ t: 'ping', at: 3, rtt: 0 });
+  assert.equal((await c.next('pong')).at, 3);
+  c.send({ t: 'hello', token: 't', name: 'N2', solo: false });
+  await assert.rejects(c.next('state', 400));
+  await ctl('silent', { on: false });
 
   await ctl('close', { room: 'CTRL01', code: 4321 });
   assert.equal(await c.closed, 4321);
