@@ -26,6 +26,26 @@ export async function tapWhenThere(page, sel) {
   return tap(page, sel);
 }
 
+/**
+ * Closes the daily window a signed-in page opens by itself. Whether it opens is
+ * known only once the account's quests are in, which comes after the start-up
+ * has drawn: tapped before, the window came later and stayed.
+ */
+export async function closeDaily(page) {
+  await page
+    .waitForFunction(
+      () => {
+        const S = /** @type {any} */ (window).__tarn;
+        if (!localStorage.getItem('tw.login')) return true;
+        return Boolean(S && (S.quests || S.questsOff) && (!S.dailyAsk || document.querySelector('.daily-x')));
+      },
+      null,
+      { timeout: READY_MS },
+    )
+    .catch(() => {});
+  return tap(page, '.daily-x[data-act="dailyNo"]');
+}
+
 /** Loads the page at `path` and waits for its start-up to have drawn. */
 export async function load(page, origin, path = '/') {
   await page.goto(origin + path);
@@ -35,7 +55,7 @@ export async function load(page, origin, path = '/') {
 /** The signed-in title with the daily window (which opens by itself) closed. */
 async function home({ page, origin }) {
   await load(page, origin);
-  await tap(page, '.daily-x[data-act="dailyNo"]');
+  await closeDaily(page);
 }
 
 /** Opens a menu page by its address, as a visitor typing it would. */
@@ -77,7 +97,7 @@ export const SHOTS = [
     ready: '.title .title-main',
     go: async ({ page }) => {
       // the daily window closed, the signed-in title with its corner
-      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await closeDaily(page);
       await page.waitForSelector('.overlay.daily-wrap', { state: 'detached', timeout: READY_MS }).catch(() => {});
     },
   },
@@ -87,7 +107,7 @@ export const SHOTS = [
     ready: '.play-screen',
     go: async ({ page }) => {
       // the daily window opens by itself for a new account: close it first
-      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await closeDaily(page);
       await tap(page, '[data-act="panel"][data-p="play"]');
     },
   },

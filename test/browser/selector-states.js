@@ -9,7 +9,7 @@ import { table as position, FULL_DECK } from '../../public/game/position.js';
 import { playBots } from './choreography-batches.js';
 import { room, show } from './drawn-room.js';
 import { holdOnItsWay, pauseSoon, until, watchFor } from './harness.js';
-import { load, tap, READY_MS } from '../../tools/screen-drivers.js';
+import { closeDaily, load, tap, READY_MS } from '../../tools/screen-drivers.js';
 
 /** Seat 0's room states of one bots' game of `n` seats, one after each move. */
 export function gameRooms(n, seed, { teams = null, deck = null } = {}) {
@@ -76,7 +76,7 @@ async function stock(page, ctl, email) {
 async function home(page, origin) {
   await page.evaluate(() => (__tarn.room = null));
   await load(page, origin);
-  await tap(page, '.daily-x[data-act="dailyNo"]');
+  await closeDaily(page);
 }
 
 /**
@@ -612,7 +612,7 @@ export const STATES = [
       await page.click('.nf-card');
       await collect();
       await load(page, origin);
-      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await closeDaily(page);
     },
   },
   {

@@ -13,7 +13,7 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { REPO, pageSuite, until } from './harness.js';
-import { READY_MS, SHOTS, load, signIn, tap } from '../../tools/screen-drivers.js';
+import { READY_MS, SHOTS, closeDaily, load, signIn } from '../../tools/screen-drivers.js';
 import { bareSelector, splitSelectors } from '../../tools/selectors.js';
 import { STATES, SHARDS } from './selector-states.js';
 
@@ -102,7 +102,7 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     if (signedIn) await signInOnce();
     if (fx) {
       await load(page, origin);
-      await tap(page, '.daily-x[data-act="dailyNo"]');
+      await closeDaily(page);
       await page.waitForSelector('.overlay.daily-wrap', { state: 'detached', timeout: READY_MS });
       await page.evaluate(async (level) => {
         __tarn.fxLevel = level;
