@@ -656,12 +656,23 @@ test('account windows: a pressed shop tab, the name prompt and its field, the in
     await menuPage(page, origin, 'shop', { width: 1280, height: 800 }, '.shop-tabs button.on + button');
     assert.deepEqual(await buttonLook(page, '.shop-tabs button.on'), ['button_yellow.webp', 'rgb(24, 34, 63)', 'none']);
     // a Buy tapped once arms; effects off, its draining bar stands empty at once
+    // read as the armed bar is drawn: the arm lasts 2.5 s, which a loaded machine can spend
+    // before a wait started after the tap first looks
+    const fill = page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const look = () => {
+            const f = document.querySelector('.shop-grid .armed .buy-fill');
+            if (f) resolve(getComputedStyle(f).transform);
+            return f != null;
+          };
+          if (look()) return;
+          const seen = new MutationObserver(() => look() && seen.disconnect());
+          seen.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['class'] });
+        }),
+    );
     await page.click('.shop-grid [data-act="buy"]');
-    const fill = await page.waitForFunction(() => {
-      const f = document.querySelector('.shop-grid .armed .buy-fill');
-      return f && getComputedStyle(f).transform;
-    });
-    assert.equal(await fill.jsonValue(), 'matrix(0, 0, 0, 1, 0, 0)');
+    assert.equal(await fill, 'matrix(0, 0, 0, 1, 0, 0)');
     // the page redraws whole when the arm runs out: a press straddling that redraw loses its button
     await page.waitForSelector('.shop-grid .armed', { state: 'detached' });
     await quiet(page);
