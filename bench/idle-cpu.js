@@ -22,7 +22,7 @@ import { launchChromium } from '../tools/chromium.js';
 import { SHOTS, READY_MS, signIn } from '../tools/screen-drivers.js';
 import { startStandIn } from '../test/browser/harness.js';
 import { treeCpuMs } from './proc-cpu.js';
-import WebSocket from 'ws';
+import { openSocket } from '../test/devserver/client.js';
 
 const SECONDS = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 10);
 const MUSIC = process.argv.includes('--music');
@@ -79,23 +79,17 @@ const WAIT_TURN_MS = 600_000;
  * pings (a silent socket would be dropped and its seat played by a bot).
  */
 async function otherPlayer(origin, room) {
-  const ws = new WebSocket(origin.replace(/^http/, 'ws') + '/ws/' + room);
-  await new Promise((resolve, reject) => (ws.once('open', resolve), ws.once('error', reject)));
-  const send = (m) => ws.send(JSON.stringify(m));
-  let last = null;
-  ws.on('message', (d) => {
-    const m = JSON.parse(String(d));
-    if (m.t === 'state') last = m;
-  });
-  send({ t: 'hello', token: 'idle-bench-' + room, name: 'Wren', solo: false });
-  send({ t: 'size', n: 2 });
-  const pinger = setInterval(() => send({ t: 'ping', at: Date.now() }), 3000);
+  const c = openSocket(new URL(origin).port, '/ws/' + room);
+  await c.opened;
+  c.send({ t: 'hello', token: 'idle-bench-' + room, name: 'Wren', solo: false });
+  c.send({ t: 'size', n: 2 });
+  const pinger = setInterval(() => c.send({ t: 'ping', at: Date.now() }), 3000);
   return {
-    seated: () => (last?.seats ?? []).filter((s) => s && !s.bot).length,
-    start: () => send({ t: 'start' }),
+    seated: () => (c.last?.seats ?? []).filter((s) => s && !s.bot).length,
+    start: () => c.send({ t: 'start' }),
     close() {
       clearInterval(pinger);
-      ws.close();
+      c.ws.close();
     },
   };
 }

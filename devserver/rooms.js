@@ -164,7 +164,8 @@ export function createRooms(ctx) {
   // ── Sending ──────────────────────────────────────────────────────────────
 
   function sendMsg(conn, m) {
-    if (ctx.silent || conn.ws.readyState !== conn.ws.OPEN) return false;
+    // a silent line that still answers pings sends nothing else
+    if ((ctx.silent && !(ctx.pongs && m.t === 'pong')) || conn.ws.readyState !== conn.ws.OPEN) return false;
     conn.ws.send(JSON.stringify(m));
     return true;
   }
@@ -317,8 +318,7 @@ export function createRooms(ctx) {
       broadcast(room);
     },
     ping(room, conn, m) {
-      if (ctx.silent && ctx.pongs && conn.ws.readyState === conn.ws.OPEN) conn.ws.send(JSON.stringify({ t: 'pong', at: m.at }));
-      else sendMsg(conn, { t: 'pong', at: m.at });
+      sendMsg(conn, { t: 'pong', at: m.at });
       const seat = seatOf(room, conn);
       const weak = typeof m.rtt === 'number' && m.rtt > WEAK_MS;
       if (seat && Boolean(seat.weak) !== weak) {
