@@ -87,7 +87,15 @@ test('nothing is sent while the socket is not open, and nothing is queued', asyn
   await standIn.ctl('hold', { on: false });
   await until(() => isOpen(page));
   // once open, a send goes out
-  assert.equal(await page.evaluate(async () => (await import('/client/protocol.js')).send({ t: 'chat', m: 3 })), true);
+  // the open check and the send in one turn: on a loaded machine the page's
+  // watchdog may close a quiet socket between two of the test's looks
+  const sent = await until(() =>
+    page.evaluate(async () => {
+      const { send } = await import('/client/protocol.js');
+      return __tarn.ws?.readyState === 1 ? { sent: send({ t: 'chat', m: 3 }) } : null;
+    }),
+  );
+  assert.deepEqual(sent, { sent: true });
   const frames = await until(async () => {
     const f = await standIn.frames('QUIET1');
     return f.some((x) => x.msg?.t === 'chat') ? f : null;

@@ -16,6 +16,10 @@ const SIZES = {
   desktop: { viewport: { width: 1280, height: 800 } },
 };
 
+// The modules wait for the gate's paint, but never longer than this: on a
+// loaded machine the paint can come later, and the modules rightly go first.
+const LATEST_MS = Number(/var LATEST_MS = (\d+)/.exec(readFileSync(new URL('../../public/start.js', import.meta.url), 'utf8'))[1]);
+
 /** A page of `size` on a blank page of the stand-in, its storage preset, `app.js` held on its way. */
 const fresh = (size = 'phone', storage = {}) => heldStart(suite, SIZES[size], storage, keepPaints);
 
@@ -90,7 +94,10 @@ for (const c of SHOWN) {
       await page.waitForSelector('html.styled', { state: 'attached' });
       assert.deepEqual(await placed(page), before, 'the client draws the gate where it was, with the whole sheet in');
       const { painted, asked } = await page.evaluate(whenAsked);
-      assert.ok(painted != null && asked.length > 0 && asked.every((at) => at >= painted), `the modules are asked for after the gate is painted (${painted}): ${asked}`);
+      // the wait starts after the page's time origin, so an ask before the limit
+      // from the origin cannot have been the limit's
+      const from = Math.min(painted ?? Infinity, LATEST_MS);
+      assert.ok(painted != null && asked.length > 0 && asked.every((at) => at >= from), `the modules are asked for after the gate is painted (${painted}) or the ${LATEST_MS} ms limit: ${asked}`);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
