@@ -104,6 +104,9 @@ async function openCase(level, throttle) {
         const { sfx } = await import('/client/sound.js');
         sfx.unlock();
         sfx.play();
+        // what the sound set readies in idle moments after the first tap is
+        // ready by the time a player's batch plays, seconds later
+        for (let i = 0; i < 8; i++) await new Promise((res) => requestIdleCallback(res));
       }
       setTable(before, { pace: level === 'potato' ? 1.25 : 1 }); // the queue's pace when nothing waits
       await new Promise((res) => setTimeout(res, 300)); // art loaded, layout settled
