@@ -3,16 +3,20 @@
 // barrier. Real effects and sounds on a fixture table in headless chromium,
 // at each effects level, with and without 4x CPU throttling (CDP). Frames
 // are timed with requestAnimationFrame; a frame counts as dropped for every
-// 16.7 ms interval it overran. Beside them, from a trace of the batch, the
-// renderer main thread's CPU time and its longest task's: figures a busy
-// machine leaves nearly as they are, where it stretches every frame. Each
-// page is as a player's is by the time a batch plays: the first tap has
-// unlocked the sound and a press sound has built its output chain (`--cold`
-// leaves both to the batch's first sound, as a fresh page with no tap would).
-// `--only performance@4,potato@1` plays those cases alone; `--trace DIR`
-// writes each case's first trace there (DevTools opens them) and prints where
-// the main thread's time went: its own CPU time by trace event, per run, and
-// what the longest tasks were made of.
+// 16.7 ms interval it overran. The frames are timed in runs with no trace
+// running: tracing writes an event for every animation and style pass, and
+// made the batch's own heavy tasks several times longer, so frames timed
+// under it measured the trace as much as the batch. Separate traced runs on
+// fresh pages give the renderer main thread's CPU time and its longest
+// task's (figures a busy machine leaves nearly as they are, where it
+// stretches every frame), and their frames are printed apart, to show what
+// the trace costs. Each page is as a player's is by the time a batch plays:
+// the first tap has unlocked the sound and a press sound has built its
+// output chain (`--cold` leaves both to the batch's first sound, as a fresh
+// page with no tap would). `--only performance@4,potato@1` plays those cases
+// alone; `--trace DIR` writes each case's first trace there (DevTools opens
+// them) and prints where the main thread's time went: its own CPU time by
+// trace event, per run, and what the longest tasks were made of.
 //   node bench/choreography.js [runs per case, default 3] [--cold] [--only LEVEL@CPU,...] [--trace DIR]
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -86,88 +90,121 @@ function mainThreadCpu(events) {
   return { cpu, task };
 }
 
+/** Opens a fresh page at the level and throttle, the table drawn and settled. */
+async function openCase(level, throttle) {
+  const { page, context, errors } = await pages.open({ realFx: true });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+  await page.evaluate(
+    async ({ before, level, cold }) => {
+      const core = await import('/client/core.js');
+      S.fxLevel = level;
+      core.applyFx();
+      if (!cold) {
+        const { sfx } = await import('/client/sound.js');
+        sfx.unlock();
+        sfx.play();
+        // what the sound set readies in idle moments after the first tap is
+        // ready by the time a player's batch plays, seconds later
+        for (let i = 0; i < 8; i++) await new Promise((res) => requestIdleCallback(res));
+      }
+      setTable(before, { pace: level === 'potato' ? 1.25 : 1 }); // the queue's pace when nothing waits
+      await new Promise((res) => setTimeout(res, 300)); // art loaded, layout settled
+    },
+    { before, level, cold },
+  );
+  return { page, context, errors, cdp };
+}
+
+/** Plays the batch on a page once, its frames timed by requestAnimationFrame. */
+function playBatch(page) {
+  return page.evaluate(
+    async ({ batch, g }) => {
+      const stamps = [];
+      let on = true;
+      const tick = (t) => {
+        stamps.push(t);
+        if (on) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      const t0 = performance.now();
+      await C.animate(JSON.parse(JSON.stringify(batch)), g);
+      const ms = performance.now() - t0;
+      on = false;
+      let dropped = 0;
+      let longest = 0;
+      for (let i = 1; i < stamps.length; i++) {
+        const dt = stamps[i] - stamps[i - 1];
+        longest = Math.max(longest, dt);
+        dropped += Math.max(0, Math.round(dt / (1000 / 60)) - 1);
+      }
+      return { ms, frames: stamps.length, dropped, longest };
+    },
+    { batch, g },
+  );
+}
+
+/** One untraced run: the frames alone. */
+async function timedRun(level, throttle) {
+  const { page, context, errors } = await openCase(level, throttle);
+  const r = await playBatch(page);
+  if (errors.length) throw new Error(errors.join('\n'));
+  await context.close();
+  return r;
+}
+
+/** One traced run: its frames (the trace's cost in them) and the trace's events. */
+async function tracedRun(level, throttle) {
+  const { page, context, errors, cdp } = await openCase(level, throttle);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const traced = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline,toplevel', transferMode: 'ReportEvents' });
+  const r = await playBatch(page);
+  await cdp.send('Tracing.end');
+  await traced;
+  if (errors.length) throw new Error(errors.join('\n'));
+  await context.close();
+  return { ...r, ...mainThreadCpu(events), events };
+}
+
 const pages = await choreoPages();
-console.log(`heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} runs each, 1280x800${cold ? ', sound cold' : ''})`);
-console.log('level        cpu  ms/batch  frames  dropped  longest frame  main-thread CPU  longest task CPU');
+console.log(`heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} untraced and ${runs} traced runs each, 1280x800${cold ? ', sound cold' : ''})`);
+console.log('                   untraced runs                               | traced runs');
+console.log('level        cpu  ms/batch  frames  dropped  longest frame     | dropped  longest frame  main-thread CPU  longest task CPU');
 try {
   for (const throttle of [1, 4]) {
     for (const level of LEVELS) {
       if (only && !only.includes(`${level}@${throttle}`)) continue;
       const rows = [];
+      const traces = [];
       const own = new Map();
       let longest = [];
+      // untraced and traced runs take turns, so a change in the machine's load
+      // falls on both alike
       for (let k = 0; k < runs; k++) {
-        const { page, context, errors } = await pages.open({ realFx: true });
-        const cdp = await context.newCDPSession(page);
-        await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-        // the renderer's main thread traced over the batch: its CPU time, which a
-        // loaded machine does not inflate as it does the frames' wall time
-        const events = [];
-        cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
-        const traced = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
-        await page.evaluate(
-          async ({ before, level, cold }) => {
-            const core = await import('/client/core.js');
-            S.fxLevel = level;
-            core.applyFx();
-            if (!cold) {
-              const { sfx } = await import('/client/sound.js');
-              sfx.unlock();
-              sfx.play();
-            }
-            setTable(before, { pace: level === 'potato' ? 1.25 : 1 }); // the queue's pace when nothing waits
-            await new Promise((res) => setTimeout(res, 300)); // art loaded, layout settled
-          },
-          { before, level, cold },
-        );
-        await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline,toplevel', transferMode: 'ReportEvents' });
-        const r = await page.evaluate(
-          async ({ batch, g }) => {
-            const stamps = [];
-            let on = true;
-            const tick = (t) => {
-              stamps.push(t);
-              if (on) requestAnimationFrame(tick);
-            };
-            requestAnimationFrame(tick);
-            const t0 = performance.now();
-            await C.animate(JSON.parse(JSON.stringify(batch)), g);
-            const ms = performance.now() - t0;
-            on = false;
-            let dropped = 0;
-            let longest = 0;
-            for (let i = 1; i < stamps.length; i++) {
-              const dt = stamps[i] - stamps[i - 1];
-              longest = Math.max(longest, dt);
-              dropped += Math.max(0, Math.round(dt / (1000 / 60)) - 1);
-            }
-            return { ms, frames: stamps.length, dropped, longest };
-          },
-          { batch, g },
-        );
-        await cdp.send('Tracing.end');
-        await traced;
-        Object.assign(r, mainThreadCpu(events));
-        if (errors.length) throw new Error(errors.join('\n'));
+        rows.push(await timedRun(level, throttle));
+        const { events, ...t } = await tracedRun(level, throttle);
+        traces.push(t);
         if (traceDir) {
           if (k === 0) writeFileSync(join(traceDir, `choreography-${level}-${throttle}x.json`), JSON.stringify({ traceEvents: events }));
           const { byName, tasks } = breakdown(events);
           for (const [name, ms] of byName) own.set(name, (own.get(name) ?? 0) + ms / runs);
           longest = [...longest, ...tasks].sort((a, b) => b.ms - a.ms).slice(0, 3);
         }
-        rows.push(r);
-        await context.close();
       }
-      const mean = (f) => rows.reduce((n, r) => n + f(r), 0) / rows.length;
+      const mean = (list, f) => list.reduce((n, r) => n + f(r), 0) / list.length;
+      const most = (list, f) => Math.max(...list.map(f));
       console.log(
-        `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean((r) => r.ms).toFixed(0).padStart(8)}  ` +
-          `${mean((r) => r.frames).toFixed(0).padStart(6)}  ${mean((r) => r.dropped).toFixed(1).padStart(7)}  ` +
-          `${Math.max(...rows.map((r) => r.longest)).toFixed(1).padStart(10)} ms  ` +
-          `${mean((r) => r.cpu).toFixed(0).padStart(8)} ms  ${Math.max(...rows.map((r) => r.task)).toFixed(1).padStart(8)} ms`,
+        `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean(rows, (r) => r.ms).toFixed(0).padStart(8)}  ` +
+          `${mean(rows, (r) => r.frames).toFixed(0).padStart(6)}  ${mean(rows, (r) => r.dropped).toFixed(1).padStart(7)}  ` +
+          `${most(rows, (r) => r.longest).toFixed(1).padStart(10)} ms     | ` +
+          `${mean(traces, (r) => r.dropped).toFixed(1).padStart(7)}  ${most(traces, (r) => r.longest).toFixed(1).padStart(10)} ms  ` +
+          `${mean(traces, (r) => r.cpu).toFixed(0).padStart(12)} ms  ${most(traces, (r) => r.task).toFixed(1).padStart(13)} ms`,
       );
       if (traceDir) {
         const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 14);
-        console.log('    own CPU per run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
+        console.log('    own CPU per traced run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
         for (const t of longest) console.log(`    task ${t.ms.toFixed(1)} ms: ${t.parts.join(', ')}`);
       }
     }

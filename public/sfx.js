@@ -57,6 +57,9 @@ const LP = 'lowpass';
 const TRI = 'triangle';
 const SAW = 'sawtooth';
 const SQ = 'square';
+const WAVES = ['sine', TRI, SAW, SQ];
+// the longest a step of readying the sounds waits for an idle moment
+const READY_WAIT_MS = 2000;
 
 /**
  * Builds the sound set. `isMuted()` is asked as each sound is scheduled;
@@ -85,12 +88,38 @@ export function makeSfx(isMuted, volume = () => 1) {
       const Ctx = globalThis.AudioContext || globalThis.webkitAudioContext;
       if (typeof Ctx !== 'function') return null;
       ctx = new Ctx();
+      ready(ctx);
     }
     if (ctx.state === 'suspended') Promise.resolve(ctx.resume()).catch(() => {});
     clearTimeout(restTimer);
     restTimer = setTimeout(rest, SFX_REST_MS);
     restTimer?.unref?.(); // under node, a planned rest keeps nothing alive
     return ctx;
+  }
+
+  // The context builds a wave's table on its first oscillator of that wave
+  // (the longest tasks of a heavy batch on a slow phone: sine and sawtooth
+  // are the dearest), and the first filter costs a little too. Made ahead, one per idle moment, they
+  // are cached before the first hit of a batch would pay for them mid-frame;
+  // nothing is connected or started, so nothing is heard. Without
+  // requestIdleCallback (older WebKit) a short timer stands in; outside a page
+  // there is no frame to spare them from.
+  function ready(c) {
+    const rIC = globalThis.requestIdleCallback;
+    const idle = typeof rIC === 'function'
+      ? (f) => rIC(f, { timeout: READY_WAIT_MS })
+      : typeof globalThis.document === 'object' ? (f) => setTimeout(f, 50) : null;
+    if (!idle) return;
+    const steps = [...WAVES.map((w) => () => {
+      c.createOscillator().type = w;
+    }), () => c.createBiquadFilter()];
+    const next = () => {
+      try {
+        steps.shift()?.();
+      } catch {}
+      if (steps.length) idle(next);
+    };
+    idle(next);
   }
 
   function rest() {
