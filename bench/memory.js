@@ -7,17 +7,24 @@
 // of the live nodes are held by something), and the effect pieces still alive
 // (children of #fx and #spot, frames in the seats' effect layers). The idle
 // hour runs on chromium's virtual time: the page's clock, timers and
-// animations advance an hour without waiting an hour. After the first game
-// and at the end, a heap snapshot splits the JS heap into compiled code (the
-// engine's optimised functions and their feedback, which grows as more of the
-// client gets hot) and everything else (objects, strings, closures).
+// animations advance an hour without waiting an hour. After every game and at
+// the end, a heap snapshot splits the JS heap into compiled code (bytecode,
+// machine code, feedback: it grows as more of the client is first played and
+// gets hot, then levels off) and everything else (objects, strings, closures);
+// machine code (baseline and optimised functions) is shown on its own.
 //
-//   node bench/memory.js [games, default 10] [idle minutes, default 60]
+//   node bench/memory.js [games, default 10] [idle minutes, default 60] [snapshot dir]
+//
+// With a snapshot dir, each snapshot is also written there (game-N.heapsnapshot,
+// idle.heapsnapshot) for a closer look in the browser's memory tools.
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { startStandIn, launchBrowser, signIn, openPage } from '../test/browser/harness.js';
 import { playToResults, closeDaily } from '../test/browser/e2e-play.js';
 
 const GAMES = Math.max(1, Number(process.argv[2]) || 10);
 const IDLE_MIN = Math.max(0, Number(process.argv[3] ?? 60) || 0);
+const SNAP_DIR = process.argv[4] ?? null;
 
 const standIn = await startStandIn();
 const browser = await launchBrowser();
@@ -59,34 +66,44 @@ try {
     return { heap: usedSize, nodes: dom.nodes, shown, listeners: dom.jsEventListeners, documents: dom.documents, pieces };
   }
   // the JS heap in a snapshot: compiled code apart from the rest
-  async function split() {
+  async function split(file) {
     const chunks = [];
     const take = (e) => chunks.push(e.chunk);
     cdp.on('HeapProfiler.addHeapSnapshotChunk', take);
     await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
     cdp.off('HeapProfiler.addHeapSnapshotChunk', take);
-    const snap = JSON.parse(chunks.join(''));
+    const text = chunks.join('');
+    if (SNAP_DIR && file) writeFileSync(path.join(SNAP_DIR, file), text);
+    const snap = JSON.parse(text);
     const meta = snap.snapshot.meta;
     const width = meta.node_fields.length;
-    const [typeAt, sizeAt] = [meta.node_fields.indexOf('type'), meta.node_fields.indexOf('self_size')];
+    const [typeAt, nameAt, sizeAt] = ['type', 'name', 'self_size'].map((f) => meta.node_fields.indexOf(f));
     const types = meta.node_types[0];
-    const sum = { code: 0, rest: 0 };
+    // machine code: the baseline and optimised functions' instructions; the rest of the code space
+    // is bytecode, function and scope descriptions, feedback
+    const machine = snap.strings.flatMap((s, i) => (s === 'system / InstructionStream' ? [i] : []));
+    const sum = { code: 0, rest: 0, machine: 0 };
     for (let i = 0; i < snap.nodes.length; i += width) {
       const type = types[snap.nodes[i + typeAt]];
       if (type === 'native' || type === 'synthetic') continue; // the page's own objects, not the JS heap
       sum[type === 'code' ? 'code' : 'rest'] += snap.nodes[i + sizeAt];
+      if (type === 'code' && machine.includes(snap.nodes[i + nameAt])) sum.machine += snap.nodes[i + sizeAt];
     }
     return sum;
   }
   const splits = [];
-  const splitLine = async (label) => {
-    const s = await split();
+  const splitLine = async (label, file) => {
+    const s = await split(file);
     splits.push(s);
     const base = splits[0];
-    const pct = (a, b) => (b && splits.length > 1 ? ` (${a >= b ? '+' : ''}${(((a - b) / b) * 100).toFixed(1)}%)` : '');
+    const pct = (a, b) => (b && splits.length > 1 ? ` ${a >= b ? '+' : ''}${(((a - b) / b) * 100).toFixed(1)}%` : '');
+    const mb = (n) => `${(n / 1048576).toFixed(2)} MB`;
+    // what the code grew by since the snapshot before: a warm-up shrinks toward nothing
+    const prev = splits.at(-2);
+    const step = prev ? `, ${s.code >= prev.code ? '+' : ''}${((s.code - prev.code) / 1048576).toFixed(3)} MB since the last` : '';
     console.log(
-      `  JS heap ${label}: compiled code ${(s.code / 1048576).toFixed(2)} MB${pct(s.code, base.code)}, ` +
-        `the rest ${(s.rest / 1048576).toFixed(2)} MB${pct(s.rest, base.rest)}`,
+      `  JS heap ${label}: compiled code ${mb(s.code)}${pct(s.code, base.code)}${step}; ` +
+        `of it machine code ${mb(s.machine)}${pct(s.machine, base.machine)}; the rest ${mb(s.rest)}${pct(s.rest, base.rest)}`,
     );
   };
   await cdp.send('HeapProfiler.enable');
@@ -122,7 +139,7 @@ try {
     const s = await sample();
     first ??= s;
     line(`game ${n}`, s, first);
-    if (n === 1 || n === GAMES) await splitLine(`after game ${n}`);
+    await splitLine(`after game ${n}`, `game-${n}.heapsnapshot`);
   }
   if (IDLE_MIN > 0) {
     const step = 10;
@@ -133,7 +150,7 @@ try {
       await expired;
       line(`idle ${m + mins} min`, await sample(), first);
     }
-    await splitLine('after the idle time');
+    await splitLine('after the idle time', 'idle.heapsnapshot');
     await cdp.send('Emulation.setVirtualTimePolicy', { policy: 'advance' });
   }
   if (errors.length) console.log('page errors:', errors.join('\n'));
