@@ -436,9 +436,10 @@ const FIT_TABLES = [[2, FULL], [4, ONE], [6, ONE], [6, FULL]];
 test('the table fits its window: every card of the hand, Draw and End turn inside it, none over another, nothing to scroll', async () => {
   await onShared(async (page) => {
     for (const lang of LANGS) {
+      await at(page, { lang, size: { width: 390, height: 844 } });
       for (const size of FIT_SIZES) {
         const [width, height] = size.split('x').map(Number);
-        await at(page, { lang, size: { width, height } });
+        await page.setViewportSize({ width, height });
         for (const [n, hand] of FIT_TABLES) {
           const tag = `${lang} ${size}, ${n} seats, ${hand.length} in hand`;
           // this player's turn in a bots room, the turn's clock running
