@@ -426,6 +426,64 @@ test('between a phone and the wide table, Draw and End turn stand beside a full 
   });
 });
 
+// windows from a phone to a laptop: the bands' edges, a tablet on its side, short laptops
+const FIT_SIZES = ['390x844', '621x800', '900x700', '980x800', '1024x768', '1100x700', '1280x800'];
+const ONE = ['heal'];
+const FULL = ['fireball', 'heal', 'meteor', 'snipe', 'barrier', 'iceblast', 'coldsnap'];
+// seats and hands: a full hand is the widest, five opponents the tallest
+const FIT_TABLES = [[2, FULL], [4, ONE], [6, ONE], [6, FULL]];
+
+test('the table fits its window: every card of the hand, Draw and End turn inside it, none over another, nothing to scroll', async () => {
+  await onShared(async (page) => {
+    for (const lang of LANGS) {
+      await at(page, { lang, size: { width: 390, height: 844 } });
+      for (const size of FIT_SIZES) {
+        const [width, height] = size.split('x').map(Number);
+        await page.setViewportSize({ width, height });
+        for (const [n, hand] of FIT_TABLES) {
+          const tag = `${lang} ${size}, ${n} seats, ${hand.length} in hand`;
+          // this player's turn in a bots room, the turn's clock running
+          const s = position({ n, round: 3, hands: { 0: hand } });
+          s.players.forEach((P, i) => (P.name = NAMES[lang][i]));
+          const seats = s.players.map((P, i) => ({ name: P.name, bot: i === 0 ? null : 'tarn', online: true }));
+          await show(page, room(s, 0, { seats, deadline: Date.now() + 60_000 }));
+          // a seat kept from the case before eases to its new size
+          await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => null))));
+          const got = await page.evaluate(() => {
+            const box = (el) => el.getBoundingClientRect().toJSON();
+            const btn = (el) => ({ ...box(el), cut: el.scrollWidth > el.clientWidth + 1 });
+            return {
+              cards: [...document.querySelectorAll('.hand > .hand-card')].map(box),
+              draw: btn(document.querySelector('[data-act="draw"]')),
+              end: btn(document.querySelector('[data-act="end"]')),
+              clock: document.querySelectorAll('.actions .timer[data-deadline]').length,
+              over: document.scrollingElement.scrollHeight - innerHeight,
+            };
+          });
+          assert.equal(got.cards.length, hand.length, tag);
+          assert.equal(got.clock, 1, `${tag}: the turn's clock`);
+          const inside = (r) => r.left >= -0.5 && r.top >= -0.5 && r.right <= width + 0.5 && r.bottom <= height + 0.5;
+          const meet = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+          const where = (r) => `${Math.round(r.left)},${Math.round(r.top)}–${Math.round(r.right)},${Math.round(r.bottom)}`;
+          for (const [i, c] of got.cards.entries()) {
+            assert.ok(inside(c), `${tag}: card ${i + 1} at ${where(c)}`);
+            for (const [name, b] of [['Draw', got.draw], ['End turn', got.end]]) assert.ok(!meet(c, b), `${tag}: card ${i + 1} at ${where(c)} over ${name} at ${where(b)}`);
+          }
+          for (const [name, b] of [['Draw', got.draw], ['End turn', got.end]]) {
+            assert.ok(inside(b), `${tag}: ${name} at ${where(b)}`);
+            assert.ok(!b.cut, `${tag}: ${name}'s label cut`);
+            assert.ok(b.height >= 44, `${tag}: ${name} is ${b.height} px tall`);
+          }
+          assert.ok(!meet(got.draw, got.end), `${tag}: Draw at ${where(got.draw)}, End turn at ${where(got.end)}`);
+          assert.ok(got.over <= 0, `${tag}: the page scrolls by ${got.over} px`);
+          // and what the eye takes for a card or a button is what a tap finds
+          assert.deepEqual(await unreachable(page, 'section.mine', { scroll: false }), [], tag);
+        }
+      }
+    }
+  });
+});
+
 /**
  * For each drawn button matching `sel` that holds text: where its letters' ink
  * starts and ends (from the font's own metrics) against the highlight stripe
