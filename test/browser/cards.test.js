@@ -4,7 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
-import { pageSuite, sharedPage, until, signIn, recordMessages } from './harness.js';
+import { pageSuite, sharedPage, until, recordMessages } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 
 const standIn = pageSuite();
 // the faces and the handbook are drawn apart from the screen: one booted page for both

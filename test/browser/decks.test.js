@@ -4,7 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultDeck } from '../../public/game/engine.js';
-import { pageSuite, until, signIn, pauseSoon, recordMessages } from './harness.js';
+import { pageSuite, until, pauseSoon, recordMessages } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 
 const standIn = pageSuite();
 const EMAIL = 'decks@test';

@@ -5,7 +5,8 @@
 // trimmed before the field's length limit can cut it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signInWithFriends, recordMessages } from './harness.js';
+import { pageSuite, until, recordMessages } from './harness.js';
+import { signInOnceWithFriends as signInWithFriends } from './sign-in-once.js';
 
 const standIn = pageSuite();
 

@@ -3,7 +3,8 @@
 // are sized by their width alone).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 
 const standIn = pageSuite();
 

@@ -4,7 +4,8 @@
 // picture, is asked for by the page at high priority before any script runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 import { preloadList, pagePreloadList } from '../../tools/modulepreload.js';
 
 const standIn = pageSuite({ reset: false });

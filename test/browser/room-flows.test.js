@@ -4,7 +4,8 @@
 // enlarged outside a game.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn, sharedPage } from './harness.js';
+import { pageSuite, until, sharedPage } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 import { playToResults } from './e2e-play.js';
 import { twoSeatState as state } from './drawn-room.js';
 

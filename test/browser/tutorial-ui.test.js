@@ -3,7 +3,8 @@
 // behind it, and the sign-in window closes Settings on screen too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, signIn, pauseSoon } from './harness.js';
+import { pageSuite, until, pauseSoon } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 
 const standIn = pageSuite();
 
