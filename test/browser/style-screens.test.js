@@ -5,7 +5,8 @@
 // own code or reaches it as a player does.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, sharedPage, signIn } from './harness.js';
+import { pageSuite, sharedPage } from './harness.js';
+import { signInOnce as signIn } from './sign-in-once.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 
