@@ -2086,7 +2086,22 @@ export function vines(b, seat, onImpact) {
   let cb = null;
   let resolveHit;
   const hitDone = new Promise((r) => (resolveHit = r));
+  const hit = (t) => {
+    hitAt = t;
+    burst(b, 'vine', 16, 96);
+    pop(b, 'vine', 130);
+    cb = impact(onImpact, armed);
+    spray(b, 'leaf', 10, 110, 26, 560);
+    spray(b, 'dust', 9, 130, 8, 520);
+    spray(b, 'clod', 8, 96, 36, 460);
+    slamShake();
+    if (seat) live(seat, [{ transform: 'scale(1)' }, { offset: 0.25, transform: 'scale(1.06, .78)' }, { offset: 0.6, transform: 'scale(.98, 1.05)' }, { transform: 'scale(1)' }], { duration: 300 });
+    setTimeout(() => resolveHit(cb), 180);
+  };
   const draw = (t, stop) => {
+    // A late frame may leap past the whip (a busy phone, a page out of view):
+    // it still lands, or the seat never hears and the batch never ends.
+    if (t >= 750 && !hitAt) hit(t);
     if (t >= 1170) {
       stop();
       st.remove();
@@ -2145,18 +2160,6 @@ export function vines(b, seat, onImpact) {
       shadow.setAttribute('ry', f1((0.9 - 0.35 * v.fall) * b.h / 2));
       shadow.setAttribute('opacity', (0.15 + 0.4 * v.fall).toFixed(3));
     } else shadow.setAttribute('rx', '0');
-    if (t >= 750 && !hitAt) {
-      hitAt = t;
-      burst(b, 'vine', 16, 96);
-      pop(b, 'vine', 130);
-      cb = impact(onImpact, armed);
-      spray(b, 'leaf', 10, 110, 26, 560);
-      spray(b, 'dust', 9, 130, 8, 520);
-      spray(b, 'clod', 8, 96, 36, 460);
-      slamShake();
-      if (seat) live(seat, [{ transform: 'scale(1)' }, { offset: 0.25, transform: 'scale(1.06, .78)' }, { offset: 0.6, transform: 'scale(.98, 1.05)' }, { transform: 'scale(1)' }], { duration: 300 });
-      setTimeout(() => resolveHit(cb), 180);
-    }
     if (hitAt) {
       const k = clamp01((v.t - 750) / 110);
       seatc.setAttribute('d', crackD(b, 0.1, 0.6 * b.w, k * left));

@@ -241,6 +241,29 @@ test('with animation frames stopped (a hidden page) the vine and the charm mist 
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
 
+test('a frame that comes only after the vine is over still lands its whip, and the vine resolves', async () => {
+  const r = await fx.page.evaluate(async () => {
+    let hits = 0;
+    const onImpact = () => {
+      hits++;
+    };
+    const t = performance.now();
+    const run = FX.vines(seatBox(0), seat(0), onImpact);
+    const st = document.querySelector('#fx .vines');
+    const gone = new Promise((res) => new MutationObserver((_, mo) => !st.isConnected && (mo.disconnect(), res())).observe(document.getElementById('fx'), { childList: true }));
+    // the main thread held past the vine's end: its next frame or timer is its last
+    while (performance.now() - t < 1300);
+    await gone;
+    const hitWhenGone = hits;
+    if (!hitWhenGone) return { hitWhenGone, hits }; // without the whip the vine never resolves
+    await run;
+    return { hitWhenGone, hits, left: await settled() };
+  });
+  assert.equal(r.hitWhenGone, 1, 'the whip landed on the late frame, before the vine went');
+  assert.equal(r.hits, 1);
+  assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
+});
+
 test('potato level: fewer sparks, no scorch; shaking off leaves the table still', async () => {
   const r = await fx.page.evaluate(async () => {
     const out = {};
