@@ -434,7 +434,12 @@ const FULL = ['fireball', 'heal', 'meteor', 'snipe', 'barrier', 'iceblast', 'col
 // seats and hands: a full hand is the widest, five opponents the tallest
 const FIT_TABLES = [[2, FULL], [4, ONE], [6, ONE], [6, FULL]];
 
-test('the table fits its window: every card of the hand, Draw and End turn inside it, none over another, nothing to scroll', async () => {
+// Between a phone and the wide table the seats (at least 200 px) and the piles
+// keep their sizes and the page may scroll: five opponents there take rows
+// enough to push your area down, and it is reached by scrolling.
+const mayScroll = (width, n) => width > 620 && width <= 980 && n >= 6;
+
+test('the table fits its window: every card of the hand, Draw and End turn inside it, none over another; only five opponents between a phone and the wide table scroll', async () => {
   await onShared(async (page) => {
     for (const lang of LANGS) {
       await at(page, { lang, size: { width: 390, height: 844 } });
@@ -451,7 +456,11 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
           // a seat kept from the case before eases to its new size
           await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => null))));
           const got = await page.evaluate(() => {
-            const box = (el) => el.getBoundingClientRect().toJSON();
+            // where it lies on the page: scrolled to, it comes into the window
+            const box = (el) => {
+              const r = el.getBoundingClientRect();
+              return { left: r.left, right: r.right, top: r.top + scrollY, bottom: r.bottom + scrollY, height: r.height };
+            };
             const btn = (el) => ({ ...box(el), cut: el.scrollWidth > el.clientWidth + 1 });
             return {
               cards: [...document.querySelectorAll('.hand > .hand-card')].map(box),
@@ -459,11 +468,13 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
               end: btn(document.querySelector('[data-act="end"]')),
               clock: document.querySelectorAll('.actions .timer[data-deadline]').length,
               over: document.scrollingElement.scrollHeight - innerHeight,
+              tall: document.scrollingElement.scrollHeight,
             };
           });
           assert.equal(got.cards.length, hand.length, tag);
           assert.equal(got.clock, 1, `${tag}: the turn's clock`);
-          const inside = (r) => r.left >= -0.5 && r.top >= -0.5 && r.right <= width + 0.5 && r.bottom <= height + 0.5;
+          const bottom = mayScroll(width, n) ? got.tall : height;
+          const inside = (r) => r.left >= -0.5 && r.top >= -0.5 && r.right <= width + 0.5 && r.bottom <= bottom + 0.5 && r.height <= height;
           const meet = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
           const where = (r) => `${Math.round(r.left)},${Math.round(r.top)}–${Math.round(r.right)},${Math.round(r.bottom)}`;
           for (const [i, c] of got.cards.entries()) {
@@ -476,9 +487,9 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
             assert.ok(b.height >= 44, `${tag}: ${name} is ${b.height} px tall`);
           }
           assert.ok(!meet(got.draw, got.end), `${tag}: Draw at ${where(got.draw)}, End turn at ${where(got.end)}`);
-          assert.ok(got.over <= 0, `${tag}: the page scrolls by ${got.over} px`);
+          if (!mayScroll(width, n)) assert.ok(got.over <= 0, `${tag}: the page scrolls by ${got.over} px`);
           // and what the eye takes for a card or a button is what a tap finds
-          assert.deepEqual(await unreachable(page, 'section.mine', { scroll: false }), [], tag);
+          assert.deepEqual(await unreachable(page, 'section.mine', { scroll: mayScroll(width, n) }), [], tag);
         }
       }
     }
