@@ -44,9 +44,8 @@ export function readFrame(ctx, room, conn, data, isBinary, at = Date.now()) {
   } catch {
     return null;
   }
-  if (!m || typeof m !== 'object') return null;
   // a silent line that still answers pings reads nothing else
-  return ctx.silent && m.t !== 'ping' ? null : m;
+  return m && typeof m === 'object' && (!ctx.silent || m.t === 'ping') ? m : null;
 }
 
 // A client pings every few seconds and sends a move or a request only after

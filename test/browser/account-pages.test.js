@@ -4,14 +4,13 @@
 // from the top.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, sharedPage, signedIn } from './harness.js';
-import { signInOnce } from './sign-in-once.js';
+import { pageSuite, until, sharedPage, signedIn, signIn } from './harness.js';
 
 // no reset between tests: they share one signed-in page, each setting the account as it needs
 const standIn = pageSuite({ reset: false });
 const EMAIL = 'pages@test';
 const SIZE = { width: 1280, height: 720 }; // a new context's own
-const on = sharedPage(() => signInOnce(standIn, EMAIL, {}, { opts: { reducedMotion: true } }));
+const on = sharedPage(() => signIn(standIn, EMAIL, {}, { opts: { reducedMotion: true } }));
 
 /** Runs `fn(page, errors)` on the shared page at a new context's size, the account set to `fields` and loaded. */
 const signedInAs = (fields, fn) =>

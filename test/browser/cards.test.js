@@ -4,8 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
-import { pageSuite, sharedPage, until, recordMessages } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, sharedPage, until, recordMessages, signIn } from './harness.js';
 
 const standIn = pageSuite();
 // the faces and the handbook are drawn apart from the screen: one booted page for both

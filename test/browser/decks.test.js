@@ -4,8 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { defaultDeck } from '../../public/game/engine.js';
-import { pageSuite, until, pauseSoon, recordMessages } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, until, pauseSoon, recordMessages, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'decks@test';

@@ -3,8 +3,7 @@
 // a game against a bot to the results.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, watchNetwork } from './harness.js';
-import { signInOnce } from './sign-in-once.js';
+import { pageSuite, watchNetwork, signIn } from './harness.js';
 import { playToResults, effectsGone, signInByClicking, enterName, closeDaily } from './e2e-play.js';
 
 const standIn = pageSuite();
@@ -63,7 +62,7 @@ test('a new visitor names themselves and plays a bots game to the results by cli
 test('a bots game at the performance effects level plays to the results without a page error', async () => {
   await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   // no reduced motion and nothing stored: a new player's default, every effect played
-  const { page, errors } = await signInOnce(standIn, 'lively@test', { name: 'Wren' }, { opts: { storage: { 'tw.fxLevel': null } } });
+  const { page, errors } = await signIn(standIn, 'lively@test', { name: 'Wren' }, { opts: { storage: { 'tw.fxLevel': null } } });
   const level = await page.evaluate(() => ({ level: __tarn.fxLevel, potato: document.documentElement.classList.contains('potato') }));
   assert.deepEqual(level, { level: 'performance', potato: false });
   await closeDaily(page);

@@ -5,8 +5,7 @@
 // trimmed before the field's length limit can cut it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, recordMessages } from './harness.js';
-import { signInOnceWithFriends as signInWithFriends } from './sign-in-once.js';
+import { pageSuite, until, recordMessages, signInWithFriends } from './harness.js';
 
 const standIn = pageSuite();
 

@@ -3,8 +3,7 @@
 // the boot's own work (no socket, no sound) starts before its first frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, holdOnItsWay, recordMessages } from './harness.js';
-import { signInOnce } from './sign-in-once.js';
+import { pageSuite, until, holdOnItsWay, recordMessages, signIn } from './harness.js';
 import { twoSeatState } from './drawn-room.js';
 
 const standIn = pageSuite({ reset: false });
@@ -189,7 +188,7 @@ test('a menu page whose file is still on its way shows a loading note, then the 
     { how: 'tap', file: '**/client/account/shop.js', sheet: '.shop-sheet', tap: '.title [data-act="panel"][data-p="shop"]' },
   ];
   for (const c of cases) {
-    const { page, context, errors, origin } = await signInOnce(standIn, `pages-${c.how}@test`, { name: 'Pat' });
+    const { page, context, errors, origin } = await signIn(standIn, `pages-${c.how}@test`, { name: 'Pat' });
     const release = await holdOnItsWay(page, c.file);
     await page.goto(origin + (c.path ?? '/'));
     if (c.tap) {
@@ -208,7 +207,7 @@ test('a menu page whose file is still on its way shows a loading note, then the 
 });
 
 test("a menu page whose file does not arrive says so, and the page's next visit tries again", async () => {
-  const { page, context, errors, origin } = await signInOnce(standIn, 'pages-lost@test', { name: 'Pat' });
+  const { page, context, errors, origin } = await signIn(standIn, 'pages-lost@test', { name: 'Pat' });
   const file = '**/client/account/shop.js';
   await page.route(file, (route) => route.abort('internetdisconnected'));
   const shown = await recordMessages(page);

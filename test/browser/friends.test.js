@@ -3,8 +3,7 @@
 // the redial rules on a paused clock, and signing out while the socket closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, pauseSoon, recordMessages } from './harness.js';
-import { signInOnceWithFriends as signInWithFriends } from './sign-in-once.js';
+import { pageSuite, until, pauseSoon, recordMessages, signInWithFriends } from './harness.js';
 
 const standIn = pageSuite();
 

@@ -280,10 +280,15 @@ export function noHang(promise, what) {
   return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
 }
 
-// The calls without a time-out of their own: the page's scripts and the context's close.
-function guardHangs(page, context) {
+/** The page's scripts, which have no time-out of their own, guarded by `noHang`. */
+export function guardEvaluate(page) {
   const evaluate = page.evaluate.bind(page);
   page.evaluate = (fn, arg) => noHang(evaluate(fn, arg), `page.evaluate(${String(fn).replace(/\s+/g, ' ').slice(0, 120)})`);
+}
+
+// The calls without a time-out of their own: the page's scripts and the context's close.
+function guardHangs(page, context) {
+  guardEvaluate(page);
   const close = context.close.bind(context);
   context.close = (opts) => noHang(close(opts), 'context.close()');
 }
@@ -503,17 +508,39 @@ export function watchNetwork(page) {
 /**
  * A page of `standIn` signed in as `email` through the real sign-in flow; `fields`
  * (a name, crystals, …) are set on the account and loaded. The daily window is
- * shut, and the first-name prompt too unless `ask`.
+ * shut, and the first-name prompt too unless `ask`. `opts` are `open`'s
+ * (storage, clock, spies…); the page starts blank, so the sign-in's return is
+ * the app's only boot.
  */
 export async function signIn(standIn, email, fields = {}, { ask = false, opts = {} } = {}) {
+  const p = await standIn.open({ ...opts, blank: true });
+  try {
+    return await signInOn(standIn, p, email, fields, { ask });
+  } catch (e) {
+    await p.context.close().catch(() => {});
+    throw e;
+  }
+}
+
+/**
+ * Signs the blank page `p` (from `open({blank: true})` or a kept page) in as
+ * `email` through the real sign-in flow, then as `signIn`.
+ */
+export async function signInOn(standIn, p, email, fields = {}, { ask = false } = {}) {
+  await signInFlow(standIn, p, email);
+  return signedIn(standIn, p, email, fields, ask);
+}
+
+/** The flow alone: the blank page `p` leaves for the service and comes back booted and signed in as `email`. */
+export async function signInFlow(standIn, p, email) {
   await standIn.ctl('auth/user', { email, provider: 'google' });
-  const p = await standIn.open(opts);
   await p.page.evaluate(async () => {
     const m = await import('/client/auth.js');
     m.startSignIn((await m.config()).url, 'google');
   });
-  await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
-  return signedIn(standIn, p, email, fields, ask);
+  // waited on as events, not polled from here: a busy machine makes the trip long, and each poll costs
+  await p.page.waitForURL((u) => u.origin === p.origin && u.pathname === '/');
+  await p.page.waitForFunction(() => document.getElementById('tut') !== null && window.__tarn?.me != null);
 }
 
 /**

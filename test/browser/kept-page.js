@@ -1,10 +1,9 @@
 // One browser context and page kept for the tests of a file. A new context
-// costs a renderer start and a sign-in from a fresh one two boots of the app,
-// so a test instead starts from the kept page wiped: back on a blank page of
+// costs a renderer start before the app's boot, so a test instead starts from the kept page wiped: back on a blank page of
 // the stand-in's origin (which ends the last test's app and its animations),
 // storage emptied, the default size, no listeners left from the last test.
 
-import { signedIn, wipe } from './harness.js';
+import { signInOn, wipe } from './harness.js';
 
 const SIZE = { width: 1280, height: 720 }; // a new context's own
 
@@ -42,28 +41,4 @@ export function keptPage(standIn) {
       return p;
     },
   };
-}
-
-/**
- * Signs the blank page `p` (from `open({blank: true})` or `fresh`) in as
- * `email` through the real sign-in flow: the service sends it back to the
- * game's root, so the app boots once, signed in. Then as `signIn` in
- * harness.js: `fields` set on the account and loaded, the daily window shut,
- * the first-name prompt too unless `ask`.
- */
-export async function signInOn(standIn, p, email, fields = {}, { ask = false } = {}) {
-  await signInFlow(standIn, p, email);
-  return signedIn(standIn, p, email, fields, ask);
-}
-
-/** The flow alone: the blank page `p` leaves for the service and comes back booted and signed in as `email`. */
-export async function signInFlow(standIn, p, email) {
-  await standIn.ctl('auth/user', { email, provider: 'google' });
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
-  // waited on as events, not polled from here: a busy machine makes the trip long, and each poll costs
-  await p.page.waitForURL((u) => u.origin === p.origin && u.pathname === '/');
-  await p.page.waitForFunction(() => document.getElementById('tut') !== null && window.__tarn?.me != null);
 }

@@ -7,8 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position, field } from '../engine/helper.js';
-import { pageSuite, sharedPage } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, sharedPage, signIn } from './harness.js';
 import { strayMarks, unreachable } from './drawn-checks.js';
 
 const standIn = pageSuite();

@@ -4,8 +4,7 @@
 // account only with its exact confirm word.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, recordMessages } from './harness.js';
-import { signInFlow } from './kept-page.js';
+import { pageSuite, until, recordMessages, signInFlow } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'names@test';

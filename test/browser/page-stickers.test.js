@@ -3,8 +3,7 @@
 // are sized by their width alone).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, signIn } from './harness.js';
 
 const standIn = pageSuite();
 

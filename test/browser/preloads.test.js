@@ -4,8 +4,7 @@
 // picture, is asked for by the page at high priority before any script runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, signIn } from './harness.js';
 import { preloadList, pagePreloadList } from '../../tools/modulepreload.js';
 
 const standIn = pageSuite({ reset: false });

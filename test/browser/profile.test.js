@@ -3,8 +3,8 @@
 // window, against the stand-in over real sockets.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
-import { keptPage, signInOn } from './kept-page.js';
+import { pageSuite, until, signInOn } from './harness.js';
+import { keptPage } from './kept-page.js';
 
 const standIn = pageSuite();
 // one page for the file, wiped and signed in afresh for each test

@@ -4,8 +4,8 @@
 // claim of every finished step, and the achievements' order.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
-import { keptPage, signInFlow } from './kept-page.js';
+import { pageSuite, until, signInFlow } from './harness.js';
+import { keptPage } from './kept-page.js';
 
 const standIn = pageSuite();
 // one page for the file, signed in afresh for each test

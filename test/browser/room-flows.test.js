@@ -4,8 +4,7 @@
 // enlarged outside a game.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, sharedPage } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, until, sharedPage, signIn } from './harness.js';
 import { playToResults } from './e2e-play.js';
 import { twoSeatState as state } from './drawn-room.js';
 

@@ -6,8 +6,7 @@
 // worker registered only by the web build.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, pauseSoon, sharedPage } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, until, pauseSoon, sharedPage, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'settings@test';

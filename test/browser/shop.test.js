@@ -3,8 +3,7 @@
 // fake clock, a changed price reloading the account, and the owned states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, pauseSoon } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, until, pauseSoon, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'shop@test';

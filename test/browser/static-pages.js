@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { before, after, beforeEach } from 'node:test';
-import { REPO, launchBrowser, noHang } from './harness.js';
+import { REPO, launchBrowser, guardEvaluate } from './harness.js';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -79,8 +79,7 @@ export function fxSuite({ first = false, warm = null, beforeEach: each = null } 
     suite.page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     suite.page.on('pageerror', (e) => suite.errors.push(String(e)));
     // an effect that never resolves fails its test, naming it, instead of holding the file
-    const evaluate = suite.page.evaluate.bind(suite.page);
-    suite.page.evaluate = (fn, arg) => noHang(evaluate(fn, arg), `page.evaluate(${String(fn).replace(/\s+/g, ' ').slice(0, 120)})`);
+    guardEvaluate(suite.page);
     await suite.page.goto(pages.url(first ? '/__test/fx.html?first' : '/__test/fx.html'));
     await suite.page.waitForFunction(() => window.ready === true);
     if (warm) await suite.page.evaluate(warm);

@@ -3,8 +3,7 @@
 // the computed styles and boxes of the drawn markup are read in chromium.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, sharedPage, pauseSoon, wipe } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, sharedPage, pauseSoon, wipe, signIn } from './harness.js';
 import { table as position } from '../../public/game/position.js';
 import { room, show } from './drawn-room.js';
 

@@ -5,8 +5,7 @@
 // own code or reaches it as a player does.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, sharedPage } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, sharedPage, signIn } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 

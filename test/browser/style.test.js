@@ -5,7 +5,7 @@
 // into it through the page's renderer, as a game update would.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, sharedPage, signIn } from './harness.js';
+import { pageSuite, sharedPage } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 

@@ -3,8 +3,7 @@
 // behind it, and the sign-in window closes Settings on screen too.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, pauseSoon } from './harness.js';
-import { signInOnce as signIn } from './sign-in-once.js';
+import { pageSuite, until, pauseSoon, signIn } from './harness.js';
 
 const standIn = pageSuite();
 
