@@ -105,7 +105,9 @@ async function signedInPage(port, origin) {
   await page.goto(origin + '/', { waitUntil: 'load' });
   await page.evaluate(async () => {
     const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
+    const url = (await m.config()).url;
+    // leaves the page once this script has answered, or the answer goes with it
+    setTimeout(() => m.startSignIn(url, 'google'));
   });
   await page.waitForFunction(() => globalThis.__tarn?.me != null, { timeout: LIMIT_MS });
   // a named player, as one who came back: no first-name prompt over the page

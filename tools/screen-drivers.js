@@ -220,7 +220,9 @@ export async function signIn(page, ctl, lang, email = `shots-${lang}@test`) {
     await ctl('auth/user', { email, provider: 'google' });
     await page.evaluate(async () => {
       const m = await import('/client/auth.js');
-      m.startSignIn((await m.config()).url, 'google');
+      const url = (await m.config()).url;
+      // leaves the page once this script has answered, or the answer goes with it
+      setTimeout(() => m.startSignIn(url, 'google'));
     });
     await page.waitForFunction(() => globalThis.__tarn?.me != null, null, { timeout: SIGN_IN_MS });
     const ask = await page.waitForSelector('.sheet.name-ask', { timeout: READY_MS }).catch(() => null);

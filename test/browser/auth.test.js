@@ -3,20 +3,11 @@
 // and the desktop build, address clean-up, refresh and sign-out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, startSignIn } from './harness.js';
 
 const standIn = pageSuite();
 
 const stats = async () => (await standIn.ctl('auth/stats')).token;
-
-/** Starts a sign-in from the page the way the sign-in tile does. */
-function startFromPage(page, provider = 'google') {
-  return page.evaluate(async (p) => {
-    const m = await import('/client/auth.js');
-    const c = await m.config();
-    m.startSignIn(c.url, p);
-  }, provider);
-}
 
 const storage = (page) =>
   page.evaluate(() => ({
@@ -32,7 +23,7 @@ test('a full sign-in in the web build comes back to the menu page it started fro
   const authorize = page.waitForRequest((r) => r.url().includes('/auth/v1/authorize'));
   const tokenReq = page.waitForRequest((r) => r.url().includes('/auth/v1/token') && r.method() === 'POST');
   const t0 = Date.now();
-  await startFromPage(page);
+  await startSignIn(page);
 
   const u = new URL((await authorize).url());
   assert.deepEqual([...u.searchParams.keys()], ['provider', 'code_challenge', 'code_challenge_method', 'redirect_to']);
@@ -97,7 +88,7 @@ test('a return without a stored verifier, or with an error, only cleans the addr
 test('the desktop build signs in through tarnwick://auth and the shell handing the link back', async () => {
   const { page, origin, context } = await standIn.open({ desktop: true });
   const answered = page.waitForResponse((r) => r.url().includes('/auth/v1/authorize'));
-  await startFromPage(page, 'discord');
+  await startSignIn(page, 'discord');
   const res = await answered;
   const u = new URL(res.url());
   assert.equal(u.searchParams.get('redirect_to'), 'tarnwick://auth');
@@ -116,7 +107,7 @@ test('the desktop build signs in through tarnwick://auth and the shell handing t
 /** Signs in through the real flow and waits for the account. */
 async function signedIn(opts = {}) {
   const p = await standIn.open(opts);
-  await startFromPage(p.page);
+  await startSignIn(p.page);
   // the page navigates twice on the way: a check during a navigation counts as not yet
   await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   return p;
@@ -199,7 +190,7 @@ test('callApi without a login sends nothing; a server failure reads as unavailab
   assert.deepEqual(sent, []);
 
   // the same page signs in, as a player would
-  await startFromPage(page);
+  await startSignIn(page);
   await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   const s = { page, context };
   await standIn.ctl('fail', { path: '/api/me' });

@@ -531,13 +531,23 @@ export async function signInOn(standIn, p, email, fields = {}, { ask = false } =
   return signedIn(standIn, p, email, fields, ask);
 }
 
+/**
+ * Starts a sign-in from `page` as the sign-in tile does. The page leaves for the
+ * service, so the leaving waits for this script's answer: a navigation that
+ * came first would take the answer with the old page.
+ */
+export function startSignIn(page, provider = 'google') {
+  return page.evaluate(async (provider) => {
+    const m = await import('/client/auth.js');
+    const url = (await m.config()).url;
+    setTimeout(() => m.startSignIn(url, provider));
+  }, provider);
+}
+
 /** The flow alone: the blank page `p` leaves for the service and comes back booted and signed in as `email`. */
 export async function signInFlow(standIn, p, email) {
   await standIn.ctl('auth/user', { email, provider: 'google' });
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
+  await startSignIn(p.page);
   // waited on as events, not polled from here: a busy machine makes the trip long, and each poll costs
   await p.page.waitForURL((u) => u.origin === p.origin && u.pathname === '/');
   await p.page.waitForFunction(() => document.getElementById('tut') !== null && window.__tarn?.me != null);

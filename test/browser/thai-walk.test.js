@@ -4,7 +4,7 @@
 // which screen readers and tooltips say.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, startSignIn } from './harness.js';
 import { unpassed, labelledOverThai } from './thai-marks.js';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
 import { BOT_NAMES } from '../../public/game/bot.js';
@@ -99,10 +99,7 @@ const thaiLeft = (items) => items.filter(({ text }) => THAI.test(text));
 async function signedIn(lang, name) {
   await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
   const p = await standIn.open({ storage: { 'tw.lang': lang }, reducedMotion: true });
-  await p.page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
+  await startSignIn(p.page);
   await until(() => p.page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   await standIn.ctl('accounts/set', { email: EMAIL, name, coins: 450 });
   await p.page.evaluate(async () => {

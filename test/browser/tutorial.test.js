@@ -3,7 +3,7 @@
 // clicking is the end-to-end tutorial test.)
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, recordMessages } from './harness.js';
+import { pageSuite, until, startSignIn, recordMessages } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -66,10 +66,7 @@ const EMAIL = 'tutor@test';
 /** Signs the page in as EMAIL (named by the control, so no name prompt) and waits for the account. */
 async function signIn(page) {
   await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
-  await page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    m.startSignIn((await m.config()).url, 'google');
-  });
+  await startSignIn(page);
   await until(() => page.evaluate(() => window.__tarn?.me != null).catch(() => false));
   await standIn.ctl('accounts/set', { email: EMAIL, name: 'Tutor' });
   await page.evaluate(async () => {
@@ -174,10 +171,7 @@ test('a guest gets no crystals for finishing; signing in afterwards pays 30 once
     // the account load after signing in claims what this device finished
     await standIn.ctl('auth/user', { email: EMAIL, provider: 'google' });
     const shown = await recordMessages(page);
-    await page.evaluate(async () => {
-      const m = await import('/client/auth.js');
-      m.startSignIn((await m.config()).url, 'google');
-    });
+    await startSignIn(page);
     await until(() => page.evaluate(() => window.__tarn?.me?.tutorial === true).catch(() => false));
     const rec = await standIn.ctl('accounts/get', { email: EMAIL });
     const start = rec.account.coins - 30;
