@@ -86,18 +86,22 @@ test-js: check
 test-node:
 	$(NODE) tools/run-tests.js $(JS_TESTS)
 
-# The fast checks first (a failure there stops the run at once), then both
-# halves, one after the other: the C++ half first (its build and its window
-# tests) into build/test-cpp.log, then the node half. Side by side, eight
-# browsers starve the compiler and the windows on a busy machine. The C++ log
-# is shown once the node half is done: its summary, or all of it when it failed.
+# The fast checks first (a failure there stops the run at once); then the
+# desktop build runs beside the node half, filling the cores its files leave
+# idle, and the C++ tests run once the node half is done: eight browsers beside
+# them starve the windows on a busy machine. The C++ build and its tests go to
+# build/test-cpp.log, shown after the node half: its summary, or all of it
+# when it failed.
 test: deps
 	@echo "== checks"; $(MAKE) --no-print-directory check
 	@rc=0; cpp=0; mkdir -p build; \
-	echo "== C++ build and tests (build/test-cpp.log)"; \
-	$(MAKE) --no-print-directory test-cpp >build/test-cpp.log 2>&1 || cpp=1; \
+	echo "== C++ build (build/test-cpp.log), beside the node half"; \
+	rm -f build/test-cpp.rc; \
+	{ st=0; $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; } & build=$$!; \
 	$(MAKE) --no-print-directory test-node || rc=1; \
-	echo; echo "== C++ build and tests (build/test-cpp.log)"; \
+	wait $$build; \
+	echo; echo "== C++ tests (build/test-cpp.log)"; \
+	if [ "$$(cat build/test-cpp.rc 2>/dev/null)" = 0 ]; then $(MAKE) --no-print-directory test-cpp >>build/test-cpp.log 2>&1 || cpp=1; else cpp=1; fi; \
 	if [ $$cpp = 0 ]; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
 	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \
 	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | sed -n 1,5p; \
