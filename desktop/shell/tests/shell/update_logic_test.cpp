@@ -121,7 +121,9 @@ TEST(Minisign, ATrustedCommentNamingAVersionTiesTheSignatureToIt) {
   for (const auto& c : cases) {
     Status s = verify_minisign(data, key.sign(data, true, c.trusted), key.public_key_file(), c.manifest_version);
     EXPECT_EQ(bool(s), c.accepted) << c.trusted << " / " << c.manifest_version << ": " << s.message();
-    if (!c.accepted) EXPECT_EQ(s.message().rfind("the signature is for version ", 0), 0u) << s.message();
+    if (!c.accepted) {
+      EXPECT_EQ(s.message().rfind("the signature is for version ", 0), 0u) << s.message();
+    }
   }
   // without a version to hold it to, the check is the signature alone
   EXPECT_TRUE(verify_minisign(data, key.sign(data, true, "version:0.3.1"), key.public_key_file()));
