@@ -11,6 +11,7 @@ add_executable(tarn_bundle_tests
   ${CMAKE_CURRENT_LIST_DIR}/parts_test.cpp
 )
 target_link_libraries(tarn_bundle_tests PRIVATE tarn_bundle tarn_bundle_fixture tarn_embed_lib GTest::gtest_main)
+tarn_test_code(tarn_bundle_tests)
 target_compile_definitions(tarn_bundle_tests PRIVATE
   TW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}"
   TW_WEB_ROOT="${TW_EMBEDDED_ROOT}"
@@ -22,6 +23,7 @@ gtest_discover_tests(tarn_bundle_tests TEST_PREFIX "bundle." DISCOVERY_TIMEOUT $
 # (tarn_shell is defined by shell.cmake, included after this file).
 add_executable(tarn_bundle_window_tests ${CMAKE_CURRENT_LIST_DIR}/policy_window_test.cpp)
 target_link_libraries(tarn_bundle_window_tests PRIVATE tarn_shell tarn_bundle_fixture GTest::gtest_main)
+tarn_test_code(tarn_bundle_window_tests)
 target_compile_definitions(tarn_bundle_window_tests PRIVATE TW_FIXTURE_ROOT="${TW_FIXTURE_ROOT}")
 gtest_discover_tests(tarn_bundle_window_tests TEST_PREFIX "bundle." DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST
                      PROPERTIES TIMEOUT 300 LABELS window)

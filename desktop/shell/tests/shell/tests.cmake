@@ -11,11 +11,13 @@ add_executable(tarn_shell_unit_tests
   ${CMAKE_CURRENT_LIST_DIR}/bundle_test.cpp
 )
 target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
+tarn_test_code(tarn_shell_unit_tests)
 gtest_discover_tests(tarn_shell_unit_tests DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST)
 
 add_executable(tarn_shell_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/music_window_test.cpp)
 target_link_libraries(tarn_shell_window_tests PRIVATE tarn_framework_logic GTest::gtest_main nlohmann_json::nlohmann_json)
+tarn_test_code(tarn_shell_window_tests)
 target_compile_definitions(tarn_shell_window_tests PRIVATE
   TW_PROGRAM="$<TARGET_FILE:tarnwick_test>"
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures"
@@ -26,6 +28,7 @@ gtest_discover_tests(tarn_shell_window_tests DISCOVERY_TIMEOUT ${TW_DISCOVERY_TI
 add_executable(tarn_shell_update_tests ${CMAKE_CURRENT_LIST_DIR}/update_window_test.cpp)
 target_link_libraries(tarn_shell_update_tests PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json
                       PkgConfig::TW_SODIUM_SHELL Threads::Threads)
+tarn_test_code(tarn_shell_update_tests)
 target_compile_definitions(tarn_shell_update_tests PRIVATE
   TW_PROGRAM="$<TARGET_FILE:tarnwick_test>"
   TW_FIXTURES_DIR="${CMAKE_CURRENT_LIST_DIR}/fixtures")
@@ -66,6 +69,7 @@ if(NOT TARN_DEV_STANDIN)
   function(tarn_standin_tests name timeout cost)
     add_executable(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE GTest::gtest_main nlohmann_json::nlohmann_json Threads::Threads)
+    tarn_test_code(${name})
     target_compile_definitions(${name} PRIVATE
       TW_PROGRAM="${TW_DEV_TEST_PROGRAM}"
       TW_FIXTURES_DIR="${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fixtures"
