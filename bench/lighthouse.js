@@ -21,6 +21,7 @@ import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import puppeteer from 'puppeteer-core';
 import { CHROMIUM, CHROMIUM_ARGS } from '../tools/chromium.js';
+import { startSignIn } from '../tools/screen-drivers.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const RUNS = Math.max(1, Number(process.env.RUNS) || 1);
@@ -103,12 +104,7 @@ async function signedInPage(port, origin) {
   const email = `lh${Date.now()}@example.com`;
   await ctl(origin, 'auth/user', { email, provider: 'google' });
   await page.goto(origin + '/', { waitUntil: 'load' });
-  await page.evaluate(async () => {
-    const m = await import('/client/auth.js');
-    const url = (await m.config()).url;
-    // leaves the page once this script has answered, or the answer goes with it
-    setTimeout(() => m.startSignIn(url, 'google'));
-  });
+  await startSignIn(page);
   await page.waitForFunction(() => globalThis.__tarn?.me != null, { timeout: LIMIT_MS });
   // a named player, as one who came back: no first-name prompt over the page
   await ctl(origin, 'accounts/set', { email, name: 'Lighthouse' });

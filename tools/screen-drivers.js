@@ -46,6 +46,19 @@ export async function closeDaily(page) {
   return tap(page, '.daily-x[data-act="dailyNo"]');
 }
 
+/**
+ * Starts a sign-in from `page` as the sign-in tile does. The page leaves for the
+ * service, so the leaving waits for this script's answer: a navigation that
+ * came first would take the answer with the old page.
+ */
+export function startSignIn(page, provider = 'google') {
+  return page.evaluate(async (provider) => {
+    const m = await import('/client/auth.js');
+    const url = (await m.config()).url;
+    setTimeout(() => m.startSignIn(url, provider));
+  }, provider);
+}
+
 /** Loads the page at `path` and waits for its start-up to have drawn. */
 export async function load(page, origin, path = '/') {
   await page.goto(origin + path);
@@ -218,12 +231,7 @@ export const SHOTS = [
 export async function signIn(page, ctl, lang, email = `shots-${lang}@test`) {
   try {
     await ctl('auth/user', { email, provider: 'google' });
-    await page.evaluate(async () => {
-      const m = await import('/client/auth.js');
-      const url = (await m.config()).url;
-      // leaves the page once this script has answered, or the answer goes with it
-      setTimeout(() => m.startSignIn(url, 'google'));
-    });
+    await startSignIn(page);
     await page.waitForFunction(() => globalThis.__tarn?.me != null, null, { timeout: SIGN_IN_MS });
     const ask = await page.waitForSelector('.sheet.name-ask', { timeout: READY_MS }).catch(() => null);
     if (ask) {

@@ -7,7 +7,10 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach } from 'node:test';
 import { launchChromium } from '../../tools/chromium.js';
+import { startSignIn } from '../../tools/screen-drivers.js';
 import { watchDrawWrites } from './draw-purity.js';
+
+export { startSignIn };
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export { CHROMIUM, CHROMIUM_ARGS } from '../../tools/chromium.js';
@@ -531,19 +534,6 @@ export async function signInOn(standIn, p, email, fields = {}, { ask = false } =
   return signedIn(standIn, p, email, fields, ask);
 }
 
-/**
- * Starts a sign-in from `page` as the sign-in tile does. The page leaves for the
- * service, so the leaving waits for this script's answer: a navigation that
- * came first would take the answer with the old page.
- */
-export function startSignIn(page, provider = 'google') {
-  return page.evaluate(async (provider) => {
-    const m = await import('/client/auth.js');
-    const url = (await m.config()).url;
-    setTimeout(() => m.startSignIn(url, provider));
-  }, provider);
-}
-
 /** The flow alone: the blank page `p` leaves for the service and comes back booted and signed in as `email`. */
 export async function signInFlow(standIn, p, email) {
   await standIn.ctl('auth/user', { email, provider: 'google' });
@@ -572,11 +562,11 @@ export async function signedIn(standIn, p, email, fields, ask) {
 }
 
 /**
- * `signIn` (or `sign`, a function of its shape), named `name`, once the page's
+ * `signIn`, named `name`, once the page's
  * friends socket has sent its first snapshot; `me` is its friends record.
  */
-export async function signInWithFriends(standIn, email, name, opts = {}, sign = signIn) {
-  const p = await sign(standIn, email, { name }, { opts });
+export async function signInWithFriends(standIn, email, name, opts = {}) {
+  const p = await signIn(standIn, email, { name }, { opts });
   await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true));
   p.me = await standIn.ctl('social', { op: 'who', email });
   return p;

@@ -1,7 +1,8 @@
 // One browser context and page kept for the tests of a file. A new context
-// costs a renderer start before the app's boot, so a test instead starts from the kept page wiped: back on a blank page of
-// the stand-in's origin (which ends the last test's app and its animations),
-// storage emptied, the default size, no listeners left from the last test.
+// costs a renderer start before the app's boot, so a test instead starts from
+// the kept page wiped: back on a blank page of the stand-in's origin (which
+// ends the last test's app and its animations), storage emptied, the default
+// size, no listeners left from the last test.
 
 import { signInOn, wipe } from './harness.js';
 
