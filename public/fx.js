@@ -474,8 +474,11 @@ export function burst(p, cls, n = 10, dist = 60) {
 /** Scorch cracks, held and then faded; none at the potato level. */
 export function scar(p, reach, hold = 420) {
   if (!p || settings.lite) return Promise.resolve();
-  const el = stage();
-  el.firstElementChild.innerHTML = cracks(p, Math.random() * 3, reach, 1);
+  // A piece the size of its cracks: fading a window-sized one changed the
+  // whole window on every frame of the fade.
+  const r = Math.ceil(1.1 * reach) + 4;
+  const el = add('stage', at(p, { width: px(2 * r), height: px(r), translate: '-50% -50%' }));
+  el.innerHTML = `<svg viewBox="${-r} ${-r / 2} ${2 * r} ${r}" width="100%" height="100%" overflow="visible">${cracks({ x: 0, y: 0 }, Math.random() * 3, reach, 1)}</svg>`;
   return play(el, [{ opacity: 1 }, { offset: 0.6, opacity: 1 }, { opacity: 0 }], { duration: hold });
 }
 
