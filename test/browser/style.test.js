@@ -501,6 +501,17 @@ test('stacking order of the table layers', async () => {
     assert.deepEqual(layers['#spot'], ['15', 'fixed', 'none']);
     assert.deepEqual(layers['#turnbar'], ['14', 'fixed', 'none']);
     assert.deepEqual(layers['#alert'], ['30', 'fixed', 'none']);
+    // the window's picture: a fixed layer under the dots covering the window, the page's own
+    // background a plain colour (a pictured one is redrawn slowly by a compositor without a GPU)
+    const backdrop = await page.evaluate(() => {
+      const pick = (cs) => [cs.position, cs.zIndex, /main_bg\.webp/.test(cs.backgroundImage), cs.width, cs.height];
+      return {
+        picture: pick(getComputedStyle(document.body, '::after')),
+        dots: getComputedStyle(document.body, '::before').zIndex,
+        page: [getComputedStyle(document.body).backgroundImage, getComputedStyle(document.documentElement).backgroundImage],
+      };
+    });
+    assert.deepEqual(backdrop, { picture: ['fixed', '-2', true, '1280px', '800px'], dots: '-1', page: ['none', 'none'] });
     // the open log: a fixed panel at 15
     await show(page, m, { ui: { panel: 'log' } });
     await page.waitForSelector('.log.open');
