@@ -37,17 +37,71 @@ export function sheetSelectorLists() {
  * Of the `bare` selectors, those that match something on the page as drawn now
  * or did since the last call: a watcher in the page looks again on every change
  * of the markup, so layers that come and go between two calls (effects, notes)
- * are seen while they are drawn. A new document starts a new watcher.
+ * are seen while they are drawn (it looks only where the markup changed, for
+ * what could match there). A new document starts a new watcher.
  */
 export const matching = (page, bare) =>
   page.evaluate((bare) => {
     const w = (globalThis.__selWatch ??= (() => {
-      const st = { left: new Set(), hit: new Set(), look: () => {} };
-      st.look = () => {
-        for (const s of st.left) {
+      // the attributes the walk always watched, besides those the selectors name
+      const st = { left: new Map(), hit: new Set(), attrs: new Set(['class', 'id', 'lang', 'disabled', 'aria-selected', 'aria-disabled']), watching: false };
+      /**
+       * The classes, ids and tag names ('c:name', 'i:name', 't:name', lower case) that
+       * the element a selector picks out, or its ancestors, must carry: read from its
+       * last compound and those it reaches through descendant and child combinators.
+       * A compound not plainly written adds none.
+       */
+      st.need = (s) => {
+        if (s.includes('\\')) return [];
+        // the compounds outside brackets and quotes, and the combinator before each
+        const parts = [{ comb: '', text: '' }];
+        let quote = '';
+        let depth = 0;
+        let comb = null;
+        for (const c of s) {
+          if (quote) {
+            if (c === quote) quote = '';
+          } else if (c === '"' || c === "'") quote = c;
+          else if (c === '[') depth++;
+          else if (c === ']') depth--;
+          else if (!depth && ' >+~'.includes(c)) {
+            comb = c === ' ' ? (comb ?? ' ') : c;
+            continue;
+          } else if (!depth) {
+            if (comb !== null) parts.push({ comb, text: '' });
+            comb = null;
+            parts.at(-1).text += c;
+          }
+        }
+        const need = [];
+        for (let i = parts.length - 1; i >= 0; i--) {
+          const text = parts[i].text;
+          for (const [, mark, name] of text.matchAll(/([.#])([\w-]+)(?=$|[.#*])/g)) need.push((mark === '.' ? 'c:' : 'i:') + name.toLowerCase());
+          const tag = /^([a-z][\w-]*)(?=$|[.#*])/i.exec(text);
+          if (tag) need.push('t:' + tag[1].toLowerCase());
+          // a sibling's marks may lie outside the subtree looked at
+          if (parts[i].comb === '+' || parts[i].comb === '~') break;
+        }
+        return need;
+      };
+      /** Looks for the selectors still unmatched in and under `roots`. */
+      st.look = (roots) => {
+        // what is drawn there and above: a selector needing more cannot match there
+        const marks = new Set();
+        const mark = (e) => {
+          for (const c of e.classList) marks.add('c:' + c.toLowerCase());
+          if (e.id) marks.add('i:' + e.id.toLowerCase());
+          marks.add('t:' + e.localName.toLowerCase());
+        };
+        for (const r of roots) {
+          for (let a = r; a; a = a.parentElement) mark(a);
+          for (const e of r.getElementsByTagName('*')) mark(e);
+        }
+        for (const [s, need] of st.left) {
+          if (!need.every((k) => marks.has(k))) continue;
           let on = false;
           try {
-            on = document.querySelector(s) !== null;
+            on = roots.some((r) => r.matches(s) || r.querySelector(s) !== null);
           } catch {}
           if (on) {
             st.hit.add(s);
@@ -55,11 +109,36 @@ export const matching = (page, bare) =>
           }
         }
       };
-      new MutationObserver(st.look).observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'lang', 'disabled', 'aria-selected', 'aria-disabled'] });
+      // A change can make a selector match only on the changed element, below it, or
+      // below a later sibling (the selectors carry no pseudo-classes): so only under
+      // the parent of a changed element, or under an element whose children changed,
+      // is there anything new to find since the last look.
+      st.observer = new MutationObserver((records) => {
+        const at = new Set();
+        for (const r of records) at.add(r.type === 'attributes' ? (r.target.parentElement ?? r.target) : r.target);
+        const roots = [...at].filter((e) => {
+          if (!e.isConnected || e.nodeType !== 1) return false;
+          for (let a = e.parentNode; a; a = a.parentNode) if (at.has(a)) return false;
+          return true;
+        });
+        if (roots.length) st.look(roots);
+      });
       return st;
     })());
-    for (const s of bare) if (!w.hit.has(s)) w.left.add(s);
-    w.look();
+    let more = false;
+    for (const s of bare) {
+      if (w.hit.has(s) || w.left.has(s)) continue;
+      w.left.set(s, w.need(s));
+      // every attribute a selector names is watched too
+      for (const [, name] of s.matchAll(/\[\s*([\w-]+)/g)) {
+        for (const n of [name, name.toLowerCase()]) if (!w.attrs.has(n)) more = w.attrs.add(n);
+      }
+    }
+    if (more || !w.watching) {
+      w.observer.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: [...w.attrs] });
+      w.watching = true;
+    }
+    w.look([document.documentElement]);
     const out = [...w.hit];
     w.hit.clear();
     return out;
