@@ -100,7 +100,9 @@ test("before the title's first frame no socket is dialled, no sound starts and o
 
 test('after the first frame the page loads the room screens, their effects, the tutorial and the account pages while idle, without redrawing the title', async () => {
   const { page, context, errors } = await standIn.open({ cold: true });
-  const title = await page.waitForSelector('.title .title-play');
+  // the client's own title (its cards), not the static copy in the page that it draws over
+  await page.waitForSelector('#app .title .title-card');
+  const title = await page.waitForSelector('#app .title .title-play');
   await until(async () => (await laterAsked(page)).length === LATER.length);
   // loaded means wired: the table's hooks are in place and its controls have handlers
   await until(() => page.evaluate(async () => (await import('/client/hooks.js')).unwiredHooks().length === 0));
