@@ -397,7 +397,7 @@ function shakeRoot(frames, duration) {
   if (!settings.shake) return false;
   const app = doc()?.getElementById('app');
   if (!app) return false;
-  return app.animate(frames, { duration, easing: 'ease-out', composite: 'add' });
+  return app.animate(frames, { duration, easing: 'ease-out' });
 }
 
 export function shakeTable(n = 6, duration = 240) {
@@ -1055,35 +1055,40 @@ export function honeyCells(R) {
   });
 }
 
-/** Honeycomb drawing: cells as groups placed at their centres, outlines relative to them. */
-function honeyMarkup(cells, edge, face) {
-  const g = (c, path) => `<g transform="translate(${f1(c.x)} ${f1(c.y)})">${path(c)}</g>`;
-  return cells.map((c) => g(c, edge)).join('') + cells.map((c) => g(c, face)).join('');
+/**
+ * The honeycomb's cells, outlines first, then faces: each cell's path is a
+ * small drawing of its own centred on the cell, in a box of its own, so the
+ * cell's snap (the drawing) and its fall (the box) run on the compositor, one
+ * animation to an element. Paths in one shared drawing were animated on the
+ * main thread, a style and paint pass every frame.
+ */
+function honeyMarkup(p, cells, R, edge, face) {
+  const S = Math.ceil(2 * R + 12);
+  const piece = (c, path) =>
+    `<div class="cell" style="position:absolute;left:${f1(p.x + c.x - S / 2)}px;top:${f1(p.y + c.y - S / 2)}px;width:${S}px;height:${S}px">` +
+    `<svg viewBox="${-S / 2} ${-S / 2} ${S} ${S}" width="${S}" height="${S}" overflow="visible" style="display:block">${path(c)}</svg></div>`;
+  return cells.map((c) => piece(c, edge)).join('') + cells.map((c) => piece(c, face)).join('');
 }
-
-// Each cell's paths turn and scale about the cell's centre, its group's origin.
-const CELL_BOX = 'transform-box:view-box;transform-origin:0 0';
 
 export function honeyRun(p, hold, look) {
   const clock = defenceClock();
   const R = Math.max(0.16 * p.w, 28);
   const cells = honeyCells(R);
-  const st = stage();
-  const svg = st.firstElementChild;
+  const st = add('stage');
   const edge = look === 'sticker'
-    ? (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
-    : (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
+    ? (c) => `<path class="e" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
+    : (c) => `<path class="e" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
   const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   const faceFill = look === 'sticker' ? '#fff' : '#eafcff';
   const face = (c) =>
-    `<path class="f" style="${CELL_BOX}" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
-  svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
-  const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
-  const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
+    `<path class="f" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
+  st.innerHTML = honeyMarkup(p, cells, R, edge, face);
+  const edges = /** @type {NodeListOf<SVGPathElement>} */ (st.querySelectorAll('path.e'));
+  const faces = /** @type {NodeListOf<SVGPathElement>} */ (st.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
   // 65 animations start in this one task: each distinct keyframe list is
   // parsed once and copied to its cells, which costs far less than parsing it
-  // for every path.
+  // for every cell.
   const k = clock.k;
   const snap = effect([{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 150 / k, easing: 'ease-out', fill: 'backwards',
@@ -1105,9 +1110,9 @@ export function honeyRun(p, hold, look) {
           ],
           { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
         );
-    for (const el of [edges[i], faces[i]]) {
-      playCopy(el, snap, (5 * rank) / k);
-      playCopy(el, fall, (hold ? 530 : 530 + 14 * rank) / k);
+    for (const drawing of [edges[i].parentNode, faces[i].parentNode]) {
+      playCopy(drawing, snap, (5 * rank) / k);
+      playCopy(drawing.parentNode, fall, (hold ? 530 : 530 + 14 * rank) / k);
     }
     playCopy(faces[i], rippleOn, (230 + 16 * rank) / k);
   });

@@ -117,7 +117,7 @@ test('shield: Void Shield keeps the fading honeycomb, the Barrier is drawn as a 
       const run = FX.shield(seatBox(0), key);
       const e = document.querySelector('#fx path.e');
       const f = document.querySelector('#fx path.f');
-      const fall = e.getAnimations()[1].effect.getKeyframes().at(-1).transform || null;
+      const fall = e.parentNode.parentNode.getAnimations()[0].effect.getKeyframes().at(-1).transform || null;
       // the face at rest: its fill before and after the contact ripple
       const ripple = f.getAnimations().at(-1).effect.getKeyframes();
       out[key] = {
