@@ -24,9 +24,9 @@ async function honeycomb(call) {
       const k = a.effect.getKeyframes();
       return { delay: a.effect.getTiming().delay, duration: a.effect.getTiming().duration, last: k.at(-1).transform || null, lastOpacity: k.at(-1).opacity, fill: a.effect.getTiming().fill };
     });
-    // a cell's snap moves its drawing, its fall the drawing's box; the face's ripple fills its path
+    // a cell's snap moves its drawing, its fall the drawing's box; a face's ripple is the copy over it
     const moves = (path) => [...timing(path.parentNode), ...timing(path.parentNode.parentNode)];
-    const cells = edges.map((e, i) => ({ edge: moves(e), face: [...moves(faces[i]), ...timing(faces[i])] }));
+    const cells = edges.map((e, i) => ({ edge: moves(e), face: [...moves(faces[i]), ...timing(faces[i].parentNode.nextElementSibling)] }));
     await run;
     const ms = performance.now() - t;
     gone.disconnect();
