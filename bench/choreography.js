@@ -16,7 +16,10 @@
 // page with no tap would). `--only performance@4,potato@1` plays those cases
 // alone; `--trace DIR` writes each case's first trace there (DevTools opens
 // them) and prints where the main thread's time went: its own CPU time by
-// trace event, per run, and what the longest tasks were made of.
+// trace event, per run, and what the longest tasks were made of. A third
+// set of runs counts the frames as Chrome's frame reporter does, with no
+// frame meter in the page: what a player sees of animations the compositor
+// runs on its own while the main thread is busy.
 //   node bench/choreography.js [runs per case, default 3] [--cold] [--only LEVEL@CPU,...] [--trace DIR]
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -168,22 +171,59 @@ async function tracedRun(level, throttle) {
   return { ...r, ...mainThreadCpu(events), events };
 }
 
+/**
+ * Chrome's own account of the frames a batch showed, read from its frame
+ * reporter (the "Frames" track of DevTools): played with no frame meter in
+ * the page, since a requestAnimationFrame loop itself makes every frame wait
+ * on the main thread, and a trace of the compositor's events only, which adds
+ * no work to the page's main thread. `dropped`: frames the display missed;
+ * `partial`: frames shown with the compositor's animations moved on but the
+ * main thread's update missing; `gap`: the longest time between two frames
+ * shown while the batch played.
+ */
+async function presentedRun(level, throttle) {
+  const { page, context, errors, cdp } = await openCase(level, throttle);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const traced = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
+  await cdp.send('Tracing.start', { categories: 'cc,benchmark', transferMode: 'ReportEvents' });
+  await page.evaluate(({ batch, g }) => C.animate(JSON.parse(JSON.stringify(batch)), g), { batch, g });
+  await cdp.send('Tracing.end');
+  await traced;
+  if (errors.length) throw new Error(errors.join('\n'));
+  await context.close();
+  const frames = events.filter((e) => e.name === 'PipelineReporter' && e.ph === 'b' && e.args?.frame_reporter);
+  const count = (f) => frames.filter((e) => f(e.args.frame_reporter)).length;
+  const shown = frames.filter((e) => /PRESENTED/.test(e.args.frame_reporter.state)).map((e) => e.ts).sort((a, b) => a - b);
+  let gap = 0;
+  for (let i = 1; i < shown.length; i++) gap = Math.max(gap, (shown[i] - shown[i - 1]) / 1000);
+  return {
+    shown: shown.length,
+    dropped: count((f) => f.state === 'STATE_DROPPED' && f.affects_smoothness),
+    partial: count((f) => f.state === 'STATE_PRESENTED_PARTIAL' && f.affects_smoothness),
+    gap,
+  };
+}
+
 const pages = await choreoPages();
 console.log(`heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} untraced and ${runs} traced runs each, 1280x800${cold ? ', sound cold' : ''})`);
 console.log('                   untraced runs                               | traced runs');
 console.log('level        cpu  ms/batch  frames  dropped  longest frame     | dropped  longest frame  main-thread CPU  longest task CPU');
+const shownRows = [];
 try {
   for (const throttle of [1, 4]) {
     for (const level of LEVELS) {
       if (only && !only.includes(`${level}@${throttle}`)) continue;
       const rows = [];
       const traces = [];
+      const shown = [];
       const own = new Map();
       let longest = [];
       // untraced and traced runs take turns, so a change in the machine's load
       // falls on both alike
       for (let k = 0; k < runs; k++) {
         rows.push(await timedRun(level, throttle));
+        shown.push(await presentedRun(level, throttle));
         const { events, ...t } = await tracedRun(level, throttle);
         traces.push(t);
         if (traceDir) {
@@ -202,6 +242,11 @@ try {
           `${mean(traces, (r) => r.dropped).toFixed(1).padStart(7)}  ${most(traces, (r) => r.longest).toFixed(1).padStart(10)} ms  ` +
           `${mean(traces, (r) => r.cpu).toFixed(0).padStart(12)} ms  ${most(traces, (r) => r.task).toFixed(1).padStart(13)} ms`,
       );
+      shownRows.push(
+        `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean(shown, (r) => r.shown).toFixed(0).padStart(6)}  ` +
+          `${mean(shown, (r) => r.dropped).toFixed(1).padStart(7)}  ${mean(shown, (r) => r.partial).toFixed(1).padStart(7)}  ` +
+          `${most(shown, (r) => r.gap).toFixed(1).padStart(9)} ms`,
+      );
       if (traceDir) {
         const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 14);
         console.log('    own CPU per traced run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
@@ -209,6 +254,9 @@ try {
       }
     }
   }
+  console.log("\nthe frames Chrome's frame reporter counts, with no frame meter in the page (runs of their own)");
+  console.log('level        cpu   shown  dropped  partial  longest gap');
+  for (const row of shownRows) console.log(row);
 } finally {
   await pages.stop();
 }

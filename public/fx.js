@@ -397,7 +397,10 @@ function shakeRoot(frames, duration) {
   if (!settings.shake) return false;
   const app = doc()?.getElementById('app');
   if (!app) return false;
-  return app.animate(frames, { duration, easing: 'ease-out' });
+  // Added to #app's own transform, which keeps the shake on the main thread:
+  // on the compositor it moved the whole window every frame, and a software
+  // compositor dropped more frames than it does now.
+  return app.animate(frames, { duration, easing: 'ease-out', composite: 'add' });
 }
 
 export function shakeTable(n = 6, duration = 240) {
