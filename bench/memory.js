@@ -11,7 +11,11 @@
 // the end, a heap snapshot splits the JS heap into compiled code (bytecode,
 // machine code, feedback: it grows as more of the client is first played and
 // gets hot, then levels off) and everything else (objects, strings, closures);
-// machine code (baseline and optimised functions) is shown on its own.
+// machine code (baseline and optimised functions) is shown on its own. The
+// snapshot also counts the DOM nodes that only the DevTools session holds
+// alive (a driver's handles, not the page).
+// The bench taps at points it reads inside the page, never through a handle:
+// a playwright click cut short by its time-out keeps its element alive.
 //
 //   node bench/memory.js [games, default 10] [idle minutes, default 60] [snapshot dir]
 //
@@ -20,7 +24,8 @@
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { startStandIn, launchBrowser, signIn, openPage } from '../test/browser/harness.js';
-import { playToResults, closeDaily } from '../test/browser/e2e-play.js';
+import { playToResults } from '../test/browser/e2e-play.js';
+import { tapPoint } from '../test/browser/tap-point.js';
 
 const GAMES = Math.max(1, Number(process.argv[2]) || 10);
 const IDLE_MIN = Math.max(0, Number(process.argv[3] ?? 60) || 0);
@@ -33,7 +38,12 @@ try {
   // quick bots and short answer windows keep each game short; the games are real
   await standIn.ctl('config', { botMs: 60, answerMs: 1500, snipeMs: 800, startHp: 3 });
   const { page, context, errors } = await signIn(suite, 'evening@test', { name: 'Wren' }, { opts: { storage: { 'tw.fxLevel': null } } });
-  await closeDaily(page).catch(() => {});
+  const press = async (sel) => {
+    await page.locator(sel).waitFor();
+    if (!(await tapPoint(page, sel))) throw new Error(`could not tap ${sel}`);
+  };
+  // a new account's daily reward
+  if (await tapPoint(page, '.daily-x[data-act="dailyNo"]')) await page.locator('.daily-wrap').waitFor({ state: 'detached' });
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
 
@@ -77,17 +87,47 @@ try {
     const snap = JSON.parse(text);
     const meta = snap.snapshot.meta;
     const width = meta.node_fields.length;
-    const [typeAt, nameAt, sizeAt] = ['type', 'name', 'self_size'].map((f) => meta.node_fields.indexOf(f));
+    const [typeAt, nameAt, sizeAt, edgesAt] = ['type', 'name', 'self_size', 'edge_count'].map((f) => meta.node_fields.indexOf(f));
     const types = meta.node_types[0];
     // machine code: the baseline and optimised functions' instructions; the rest of the code space
     // is bytecode, function and scope descriptions, feedback
     const machine = snap.strings.flatMap((s, i) => (s === 'system / InstructionStream' ? [i] : []));
-    const sum = { code: 0, rest: 0, machine: 0 };
+    const sum = { code: 0, rest: 0, machine: 0, devtools: 0 };
     for (let i = 0; i < snap.nodes.length; i += width) {
       const type = types[snap.nodes[i + typeAt]];
       if (type === 'native' || type === 'synthetic') continue; // the page's own objects, not the JS heap
       sum[type === 'code' ? 'code' : 'rest'] += snap.nodes[i + sizeAt];
       if (type === 'code' && machine.includes(snap.nodes[i + nameAt])) sum.machine += snap.nodes[i + sizeAt];
+    }
+    // the DOM nodes alive only through the DevTools session's handles (its remote objects): reached from
+    // the roots, and out of reach once those handles are left out
+    const edgeWidth = meta.edge_fields.length;
+    const [edgeTypeAt, edgeNameAt, edgeToAt] = ['type', 'name_or_index', 'to_node'].map((f) => meta.edge_fields.indexOf(f));
+    const [weak, internal] = ['weak', 'internal'].map((t) => meta.edge_types[0].indexOf(t));
+    const count = snap.nodes.length / width;
+    const firstEdge = new Uint32Array(count + 1);
+    for (let n = 0; n < count; n++) firstEdge[n + 1] = firstEdge[n] + snap.nodes[n * width + edgesAt] * edgeWidth;
+    const reach = (skipDevTools) => {
+      const reached = new Uint8Array(count);
+      reached[0] = 1;
+      const queue = [0];
+      for (let h = 0; h < queue.length; h++) {
+        for (let e = firstEdge[queue[h]]; e < firstEdge[queue[h] + 1]; e += edgeWidth) {
+          const type = snap.edges[e + edgeTypeAt];
+          if (type === weak) continue;
+          if (skipDevTools && type === internal && snap.strings[snap.edges[e + edgeNameAt]].endsWith('/ DevTools console')) continue;
+          const to = snap.edges[e + edgeToAt] / width;
+          if (!reached[to]) (reached[to] = 1), queue.push(to);
+        }
+      }
+      return reached;
+    };
+    const [all, withoutDevTools] = [reach(false), reach(true)];
+    const domNames = new Set(snap.strings.flatMap((s, i) => (s.startsWith('<') || s === 'Text' || s === 'Comment' ? [i] : [])));
+    const native = types.indexOf('native');
+    for (let n = 0; n < count; n++) {
+      const at = n * width;
+      if (all[n] && !withoutDevTools[n] && snap.nodes[at + typeAt] === native && domNames.has(snap.nodes[at + nameAt])) sum.devtools++;
     }
     return sum;
   }
@@ -103,7 +143,8 @@ try {
     const step = prev ? `, ${s.code >= prev.code ? '+' : ''}${((s.code - prev.code) / 1048576).toFixed(3)} MB since the last` : '';
     console.log(
       `  JS heap ${label}: compiled code ${mb(s.code)}${pct(s.code, base.code)}${step}; ` +
-        `of it machine code ${mb(s.machine)}${pct(s.machine, base.machine)}; the rest ${mb(s.rest)}${pct(s.rest, base.rest)}`,
+        `of it machine code ${mb(s.machine)}${pct(s.machine, base.machine)}; the rest ${mb(s.rest)}${pct(s.rest, base.rest)}; ` +
+        `DOM nodes held by the DevTools session alone ${s.devtools}`,
     );
   };
   await cdp.send('HeapProfiler.enable');
@@ -122,19 +163,19 @@ try {
   line('start (title)', await sample());
   let first = null;
   for (let n = 1; n <= GAMES; n++) {
-    await page.click('.title-play');
-    await page.click('.play-screen [data-act="bots"]');
+    await press('.title-play');
+    await press('.play-screen [data-act="bots"]');
     await page.locator('[data-act="start"]:not([disabled])').waitFor();
-    await page.click('[data-act="level"][data-level="challenging"]');
+    await press('[data-act="level"][data-level="challenging"]');
     await page.locator('[data-act="level"][data-level="challenging"][aria-pressed="true"]').waitFor();
-    await page.click('[data-act="start"]');
+    await press('[data-act="start"]');
     await page.locator('.table .hand').waitFor();
-    await playToResults([page]);
+    await playToResults([page], { tap: tapPoint });
     // the results' entrance and every effect over before leaving, as a player reads the results
     await (
       await page.waitForFunction(() => document.getElementById('fx')?.childElementCount === 0 && document.getElementById('spot')?.childElementCount === 0)
     ).dispose();
-    await page.click('.results-actions [data-act="leave"]');
+    await press('.results-actions [data-act="leave"]');
     await page.locator('.title .title-main').waitFor();
     const s = await sample();
     first ??= s;

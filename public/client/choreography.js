@@ -66,8 +66,25 @@ const beat = (ms) => new Promise((r) => setTimeout(r, ms / pace()));
 const plain = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = () => globalThis.document;
 
+// The seats' labels and numbers and the HP bars' ghosts, each with the timer that takes it away. A pending
+// timer keeps its node alive, and through it the whole table, after the room is left: leaving clears them.
+/** @type {Map<ReturnType<typeof setTimeout>, Element>} */
+const fading = new Map();
+function removeAfter(el, ms) {
+  const id = setTimeout(() => {
+    fading.delete(id);
+    el.remove();
+  }, ms);
+  fading.set(id, el);
+}
+
 /** What the effects left on their layer goes: the room was left, nothing of it may stay on the next screen. */
 export function dropEffects() {
+  for (const [id, el] of fading) {
+    clearTimeout(id);
+    el.remove();
+  }
+  fading.clear();
   // each a few live nodes, kept for the whole evening on the title otherwise; the next room parses its own
   FX.forgetDrawings();
   const fx = doc()?.getElementById('fx');
@@ -191,7 +208,7 @@ export function seatTag(pid, cls, text) {
   el.className = `float tag ${cls}`;
   el.innerHTML = layered(text);
   body.append(el);
-  setTimeout(() => el.remove(), TAG_MS);
+  removeAfter(el, TAG_MS);
   return el;
 }
 
@@ -915,7 +932,7 @@ function bump(pid, cls, text) {
   n.style.setProperty('--t', Math.round(1050 / k) + 'ms');
   n.innerHTML = layered(text);
   body.append(n);
-  setTimeout(() => n.remove(), TAG_MS);
+  removeAfter(n, TAG_MS);
 }
 
 /**
@@ -1033,7 +1050,7 @@ function bars(g) {
         ghost.style.width = pct(oldHp, oldScale);
         bar.prepend(ghost);
         requestAnimationFrame(() => requestAnimationFrame(() => (ghost.style.width = pct(hp, scale))));
-        setTimeout(() => ghost.remove(), 1200);
+        removeAfter(ghost, 1200);
       } else if (hp > oldHp) restart(bar, 'gain');
       if (fxOn() && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
     }

@@ -70,16 +70,27 @@ function drawnSince(page, seen) {
 }
 
 /**
- * One player at one page: `step()` takes at most one move from what the page
- * shows and says which (or `results`, `wait`).
+ * Playwright's click on the `nth` match of `sel`, answering whether it clicked:
+ * a control may be redrawn away under the pointer as a state lands, and the
+ * next look tries again.
  */
-export function player(page, name = 'page') {
-  // a control may be redrawn away under the pointer as a state lands: the next look tries again
-  const tap = (sel, opts = {}) =>
-    page.click(sel, { timeout: 3000, ...opts }).then(
+export const clickTap = (page, sel, { nth = 0, position } = {}) =>
+  page
+    .locator(sel)
+    .nth(nth)
+    .click({ timeout: 3000, ...(position && { position }) })
+    .then(
       () => true,
       () => false,
     );
+
+/**
+ * One player at one page: `step()` takes at most one move from what the page
+ * shows and says which (or `results`, `wait`). `tapWith(page, sel, {nth, position})`
+ * makes each tap and answers whether it did.
+ */
+export function player(page, name = 'page', tapWith = clickTap) {
+  const tap = (sel, opts) => tapWith(page, sel, opts);
   const closeSheet = async () => {
     if (!(await tap('.overlay[data-act="close"]', { position: { x: 4, y: 4 } }))) await page.keyboard.press('Escape');
   };
@@ -128,7 +139,7 @@ export function player(page, name = 'page') {
       }
       if (v.mine && cardAt < v.hand) {
         // my turn: look at each card in turn, play it when its sheet allows
-        await tap(`.hand .hand-card >> nth=${cardAt}`);
+        await tap('.hand .hand-card', { nth: cardAt });
         return 'card';
       }
       if (v.end) {
@@ -155,10 +166,11 @@ export function player(page, name = 'page') {
  * Plays every page to its results, each page looking and moving on its own
  * as its player would. Fails with what each page did after `moves` moves or
  * `waits` looks that found nothing to do (all pages together) without results:
- * counts, not time, so a busy machine only makes the game slower.
+ * counts, not time, so a busy machine only makes the game slower. `tap` is
+ * the players' way to tap (see `player`).
  */
-export async function playToResults(pages, { moves = 1500, waits = 20_000 } = {}) {
-  const players = pages.map((p, i) => player(p, `page ${i}`));
+export async function playToResults(pages, { moves = 1500, waits = 20_000, tap = clickTap } = {}) {
+  const players = pages.map((p, i) => player(p, `page ${i}`, tap));
   let made = 0;
   let waited = 0;
   let failed = null;

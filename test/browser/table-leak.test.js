@@ -1,5 +1,6 @@
 // Tables drawn and left again and again in one page: what a left table drew
-// (its seats and the spears stuck in them) must not stay alive detached.
+// (its seats, the spears stuck in them, the labels still on their timers) must
+// not stay alive detached.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { room, show } from './drawn-room.js';
@@ -153,5 +154,36 @@ test('the drawings parsed for a room go when the room is left', async () => {
   const after = await settled(before + 50);
   // a parsed drawing kept is its template, its content and the drawing's own nodes
   assert.ok(after - before < 50, `live nodes before the drawings ${before}, after the room's effects were dropped ${after}`);
+  assert.deepEqual(errors, []);
+});
+
+test('a table left while its hit numbers, labels and HP ghosts still show is let go at once', async () => {
+  const { page, context, errors } = await standIn.open();
+  const cdp = await context.newCDPSession(page);
+  const m = room(position({ n: 2 }));
+  await show(page, m);
+  const shown = await page.evaluate(async (g) => {
+    // the page's timers of a second or more stay pending for the test, held as the browser holds a pending
+    // timer: a loaded machine could otherwise run them before the count, and their hold is what is tested
+    const pending = new Map();
+    const { setTimeout: set, clearTimeout: clear } = window;
+    let next = 1e9;
+    window.setTimeout = (fn, ms, ...args) => (ms >= 1000 ? (pending.set(next, fn), next++) : set(fn, ms, ...args));
+    window.clearTimeout = (id) => (pending.delete(id) ? undefined : clear(id));
+    const C = await import('/client/choreography.js');
+    // seat 1 just lost two HP: its number and its bar's ghost; seat 0 a label
+    __tarn.session.hpPrev[1] = g.players[1].hp + 2;
+    C.effects([{ k: 'dmg', p: 1, n: 2 }], g);
+    C.seatTag(0, 'heal', '+1');
+    (window.__left = []).push(new WeakRef(document.querySelector('.table')));
+    return { floats: document.querySelectorAll('.seat .float').length, ghosts: document.querySelectorAll('.hp .ghost').length };
+  }, m.game);
+  assert.deepEqual(shown, { floats: 2, ghosts: 1 });
+  await page.evaluate(async () => {
+    (await import('/client/session.js')).leaveRoom();
+    (await import('/client/render.js')).render();
+  });
+  await page.locator('.title').waitFor();
+  await liveNodes(page, cdp); // fails naming the table if it stays alive
   assert.deepEqual(errors, []);
 });
