@@ -1058,56 +1058,41 @@ export function honeyCells(R) {
   });
 }
 
-/**
- * The honeycomb's cells, outlines first, then faces: each cell's path is a
- * small drawing of its own centred on the cell, in a box of its own, so the
- * cell's snap (the drawing) and its fall (the box) run on the compositor, one
- * animation to an element. Paths in one shared drawing were animated on the
- * main thread, a style and paint pass every frame. A face's box also holds
- * its ripple, a copy of the face drawn over it whose opacity rises and falls.
- */
-function honeyMarkup(p, cells, R, edge, face, ripple) {
-  const S = Math.ceil(2 * R + 12);
-  const box = `viewBox="${-S / 2} ${-S / 2} ${S} ${S}" width="${S}" height="${S}" overflow="visible"`;
-  const piece = (c, inner) =>
-    `<div class="cell" style="position:absolute;left:${f1(p.x + c.x - S / 2)}px;top:${f1(p.y + c.y - S / 2)}px;width:${S}px;height:${S}px">${inner}</div>`;
-  const edges = cells.map((c) => piece(c, `<svg ${box} style="display:block">${edge(c)}</svg>`));
-  const faces = cells.map((c) =>
-    piece(c, `<svg ${box} style="display:block">${face(c)}</svg><svg class="ripple" ${box} style="position:absolute;left:0;top:0;opacity:0">${ripple(c)}</svg>`),
-  );
-  return edges.join('') + faces.join('');
+/** Honeycomb drawing: cells as groups placed at their centres, outlines relative to them. */
+function honeyMarkup(cells, edge, face) {
+  const g = (c, path) => `<g transform="translate(${f1(c.x)} ${f1(c.y)})">${path(c)}</g>`;
+  return cells.map((c) => g(c, edge)).join('') + cells.map((c) => g(c, face)).join('');
 }
+
+// Each cell's paths turn and scale about the cell's centre, its group's origin.
+const CELL_BOX = 'transform-box:view-box;transform-origin:0 0';
 
 export function honeyRun(p, hold, look) {
   const clock = defenceClock();
   const R = Math.max(0.16 * p.w, 28);
   const cells = honeyCells(R);
-  const st = add('stage');
+  const st = stage();
+  const svg = st.firstElementChild;
   const edge = look === 'sticker'
-    ? (c) => `<path class="e" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
-    : (c) => `<path class="e" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
-  // the face's fill at rest and at the ripple's height
-  const [rest, peak] = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
+    ? (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
+    : (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
+  const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   const faceFill = look === 'sticker' ? '#fff' : '#eafcff';
-  const facePath = (cls, fillOpacity) => (c) =>
-    `<path class="${cls}" d="${c.d}" fill="#6fb8ff" fill-opacity="${fillOpacity}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
-  // Over the face at rest, a copy of fill a at opacity o covers as a fill of
-  // rest + (1 − rest)·a·o would: the face's fill-opacity eased linearly, the
-  // same opaque line drawn over itself.
-  const a = ((peak - rest) / (1 - rest)).toFixed(4);
-  st.innerHTML = honeyMarkup(p, cells, R, edge, facePath('f', rest), facePath('r', a));
-  const edges = /** @type {NodeListOf<SVGPathElement>} */ (st.querySelectorAll('path.e'));
-  const faces = /** @type {NodeListOf<SVGPathElement>} */ (st.querySelectorAll('path.f'));
+  const face = (c) =>
+    `<path class="f" style="${CELL_BOX}" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
+  svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
+  const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
+  const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
   // 65 animations start in this one task: each distinct keyframe list is
   // parsed once and copied to its cells, which costs far less than parsing it
-  // for every cell.
+  // for every path.
   const k = clock.k;
   const snap = effect([{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 150 / k, easing: 'ease-out', fill: 'backwards',
   });
   const fade = hold ? effect([{ opacity: 1 }, { opacity: 0 }], { duration: 340 / k, fill: 'forwards' }) : null;
-  const rippleOn = effect([{ opacity: 0 }, { offset: 0.4, opacity: 1 }, { opacity: 0 }], { duration: 220 / k });
+  const rippleOn = effect([{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], { duration: 220 / k });
   order.forEach((i, rank) => {
     const c = cells[i];
     const len = Math.hypot(c.x, c.y) || 1;
@@ -1123,11 +1108,11 @@ export function honeyRun(p, hold, look) {
           ],
           { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
         );
-    for (const drawing of [edges[i].parentNode, faces[i].parentNode]) {
-      playCopy(drawing, snap, (5 * rank) / k);
-      playCopy(drawing.parentNode, fall, (hold ? 530 : 530 + 14 * rank) / k);
+    for (const el of [edges[i], faces[i]]) {
+      playCopy(el, snap, (5 * rank) / k);
+      playCopy(el, fall, (hold ? 530 : 530 + 14 * rank) / k);
     }
-    playCopy(faces[i].parentNode.nextElementSibling, rippleOn, (230 + 16 * rank) / k);
+    playCopy(faces[i], rippleOn, (230 + 16 * rank) / k);
   });
   const n = look === 'sticker' ? count(22) : 22;
   for (let i = 0; i < n; i++) {

@@ -24,9 +24,7 @@ async function honeycomb(call) {
       const k = a.effect.getKeyframes();
       return { delay: a.effect.getTiming().delay, duration: a.effect.getTiming().duration, last: k.at(-1).transform || null, lastOpacity: k.at(-1).opacity, fill: a.effect.getTiming().fill };
     });
-    // a cell's snap moves its drawing, its fall the drawing's box; a face's ripple is the copy over it
-    const moves = (path) => [...timing(path.parentNode), ...timing(path.parentNode.parentNode)];
-    const cells = edges.map((e, i) => ({ edge: moves(e), face: [...moves(faces[i]), ...timing(faces[i].parentNode.nextElementSibling)] }));
+    const cells = edges.map((e, i) => ({ edge: timing(e), face: timing(faces[i]) }));
     await run;
     const ms = performance.now() - t;
     gone.disconnect();
@@ -88,7 +86,7 @@ test('at a fast pace a defence keeps one clock: its cells break before the stage
       if (!st.isConnected && stageGone == null) stageGone = performance.now() - t;
     });
     mo.observe(document.getElementById('fx'), { childList: true });
-    const ends = [...st.querySelectorAll('div, svg, path')].flatMap((p) => p.getAnimations().map((a) => a.effect.getComputedTiming().endTime));
+    const ends = [...st.querySelectorAll('path')].flatMap((p) => p.getAnimations().map((a) => a.effect.getComputedTiming().endTime));
     await run;
     mo.disconnect();
     const mirror = FX.shield(seatBox(0), 'mirror');

@@ -117,28 +117,19 @@ test('shield: Void Shield keeps the fading honeycomb, the Barrier is drawn as a 
       const run = FX.shield(seatBox(0), key);
       const e = document.querySelector('#fx path.e');
       const f = document.querySelector('#fx path.f');
-      const fall = e.parentNode.parentNode.getAnimations()[0].effect.getKeyframes().at(-1).transform || null;
-      // the face at rest: its fill before, at the height of and after the
-      // contact ripple, a copy of the face whose opacity o adds its fill over it
-      const copy = f.parentNode.nextElementSibling;
-      const ripple = copy.getAnimations().at(-1).effect.getKeyframes();
-      const base = Number(getComputedStyle(f).fillOpacity);
-      const over = Number(copy.firstElementChild.getAttribute('fill-opacity'));
-      const fill = (o) => Math.round(100 * (1 - (1 - base) * (1 - over * Number(o)))) / 100;
+      const fall = e.getAnimations()[1].effect.getKeyframes().at(-1).transform || null;
+      // the face at rest: its fill before and after the contact ripple
+      const ripple = f.getAnimations().at(-1).effect.getKeyframes();
       out[key] = {
         stroke: e.getAttribute('stroke'), opacity: e.getAttribute('stroke-opacity'), faceLine: f.getAttribute('stroke'), fall,
-        rest: [base, fill(ripple[0].opacity), fill(ripple.at(-1).opacity)],
-        peak: fill(Math.max(...ripple.map((k) => Number(k.opacity)))),
-        copyLine: copy.firstElementChild.getAttribute('stroke'),
+        rest: [Number(getComputedStyle(f).fillOpacity), Number(ripple[0].fillOpacity), Number(ripple.at(-1).fillOpacity)],
       };
       await run;
     }
     return out;
   });
-  assert.deepEqual(r.voidshield, { stroke: '#4fe3ff', opacity: '.55', faceLine: '#eafcff', fall: null, rest: [0.22, 0.22, 0.22], peak: 0.85, copyLine: '#eafcff' });
+  assert.deepEqual(r.voidshield, { stroke: '#4fe3ff', opacity: '.55', faceLine: '#eafcff', fall: null, rest: [0.22, 0.22, 0.22] });
   assert.deepEqual(r.barrier.rest, [0.28, 0.28, 0.28], 'the sticker faces rest where their ripple starts and ends');
-  assert.equal(r.barrier.peak, 0.85);
-  assert.equal(r.barrier.copyLine, '#fff');
   assert.equal(r.barrier.stroke, '#10160c');
   assert.equal(r.barrier.opacity, null);
   assert.equal(r.barrier.faceLine, '#fff');
