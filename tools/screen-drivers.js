@@ -88,8 +88,8 @@ const menuPage = (name) => ({
  * The screens, in the order they are reached in one page: later rows may build
  * on the state earlier rows left (the lobby on its room, the table on the lobby).
  * `go` puts the page in the state, `ready` is the selector that shows the screen
- * is drawn.
- * @type {Array<{name: string, ready: string, signedIn?: boolean, go: (c: any) => Promise<void>}>}
+ * is drawn; `after` names the rows whose state it plays on.
+ * @type {Array<{name: string, ready: string, signedIn?: boolean, after?: string[], go: (c: any) => Promise<void>}>}
  */
 export const SHOTS = [
   {
@@ -149,6 +149,7 @@ export const SHOTS = [
   {
     name: 'table',
     signedIn: true,
+    after: ['lobby'],
     ready: '.table .mine',
     go: async ({ page }) => {
       await tap(page, '[data-act="start"]');
@@ -161,6 +162,7 @@ export const SHOTS = [
   {
     name: 'results',
     signedIn: true,
+    after: ['lobby', 'table'],
     ready: '.results',
     go: async ({ page, ctl, room }) => {
       // a hand-built end: the last state the client holds, won by this player

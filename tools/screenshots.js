@@ -55,6 +55,7 @@ async function main() {
   const { child, origin } = await startStandIn();
   const ctl = controller(origin);
   const browser = await launchChromium();
+  const needed = new Set(SHOTS.filter((s) => opts.only?.has(s.name)).flatMap((s) => s.after ?? []));
   const notes = [];
   let n = 0;
   try {
@@ -70,7 +71,9 @@ async function main() {
         const room = 'S' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
         let signed = false;
         for (const shot of SHOTS) {
-          if (opts.only && !opts.only.has(shot.name)) continue;
+          // a row another one plays on is reached, not pictured
+          const pictured = !opts.only || opts.only.has(shot.name);
+          if (!pictured && !needed.has(shot.name)) continue;
           const tag = `${shot.name}-${size.width}x${size.height}-${lang}`;
           if (shot.signedIn && !signed) {
             if (page.url() === 'about:blank' || page.url().includes('/__ctl/')) {
@@ -96,6 +99,7 @@ async function main() {
           // a click scrolls its button into view; pictures show the top of the screen
           await page.evaluate(() => globalThis.scrollTo(0, 0)).catch(() => {});
           await sleep(350); // entrances settle
+          if (!pictured) continue;
           await page.screenshot({ path: path.join(opts.out, tag + '.png') });
           n++;
         }
