@@ -2,9 +2,15 @@
 // through playwright-core: headless, no network of its own, and none of the
 // browser's own pages beside ours.
 import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { startStandIn } from './standin-process.js';
+
+// playwright-core is a CommonJS bundle: imported, node first scans all of it
+// for its export names, half a second more CPU in every test file than a require.
+/** @type {import('playwright-core')} */
+const playwright = createRequire(import.meta.url)('playwright-core');
+export const { chromium } = playwright;
 
 export const CHROMIUM = '/usr/bin/chromium';
 

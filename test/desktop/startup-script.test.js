@@ -6,7 +6,7 @@ import http from 'node:http';
 import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { chromium } from '../../tools/chromium.js';
 import { REPO, CHROMIUM, CHROMIUM_ARGS } from '../browser/harness.js';
 
 const header = readFileSync(path.join(REPO, 'desktop/shell/src/framework/page_scripts.hpp'), 'utf8');
