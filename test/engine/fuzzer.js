@@ -45,11 +45,13 @@ function clone(s) {
 }
 
 function check(s) {
-  const seen = new Set();
+  const seen = new Uint8Array(s.cards.length);
+  let count = 0;
   const put = (id) => {
     if (!Number.isInteger(id) || id < 0 || id >= s.cards.length) throw new Error(`bad card id ${id}`);
-    if (seen.has(id)) throw new Error(`card ${id} in two places`);
-    seen.add(id);
+    if (seen[id]) throw new Error(`card ${id} in two places`);
+    seen[id] = 1;
+    count++;
   };
   s.deck.forEach(put);
   s.discard.forEach(put);
@@ -62,7 +64,7 @@ function check(s) {
     if (P.hand.length > HAND_MAX && !shedding) throw new Error(`seat ${P.i} holds ${P.hand.length} cards`);
     if (P.out && (P.hand.length || P.field != null || P.hp !== 0)) throw new Error(`knocked-out seat ${P.i} still holds cards or HP`);
   }
-  if (seen.size !== s.cards.length) throw new Error(`${s.cards.length - seen.size} cards lost`);
+  if (count !== s.cards.length) throw new Error(`${s.cards.length - count} cards lost`);
   for (const o of s.queue) {
     if (o.card != null && !o.second && !s.chain.includes(o.card)) throw new Error(`queued ${o.op} of a card not in the chain`);
   }
@@ -160,9 +162,10 @@ export function fuzz({ games = 1000, seed = 1, maxMoves = 4000, viewEvery = 40 }
     stats.games++;
     let lastPrompt = null;
     let broken = false;
+    // the state before each move: the one the last move left (a refusal leaves it as it was)
+    let before = fingerprint(s);
     for (let k = 0; k < maxMoves && s.winner == null && !broken; k++) {
       const [pid, move] = rnd() < 0.6 ? legalish(s, rnd, pickOf) : hostile(s, rnd, pickOf);
-      const before = fingerprint(s);
       const cards = s.cards;
       const logLength = s.log.length;
       let err;
@@ -175,13 +178,15 @@ export function fuzz({ games = 1000, seed = 1, maxMoves = 4000, viewEvery = 40 }
       }
       stats.moves++;
       if (err === 'engine error') { find(g, move, 'engine error'); broken = true; break; }
+      const after = fingerprint(s);
       if (err != null) {
         stats.refused++;
         if (typeof err !== 'string') find(g, move, 'a refusal that is not a text');
-        if (fingerprint(s) !== before || s.log.length !== logLength || s.cards !== cards) { find(g, move, `refused (${err}) but changed the state`); broken = true; }
+        if (after !== before || s.log.length !== logLength || s.cards !== cards) { find(g, move, `refused (${err}) but changed the state`); broken = true; }
       } else {
         stats.accepted++;
       }
+      before = after;
       try {
         check(s);
         if (k % viewEvery === 0) for (let me = 0; me < n; me++) checkView(s, me);
