@@ -12,6 +12,14 @@ const standIn = pageSuite();
 
 const styled = (page) => page.waitForSelector('html.styled', { state: 'attached' });
 
+// Text measured while its font is still on its way is measured in the
+// fallback's widths: the fonts the page has laid out with are loaded first.
+const fontsIn = (page) =>
+  page.evaluate(async () => {
+    void document.body.offsetHeight;
+    await document.fonts.ready;
+  });
+
 // In the page: every computed value of the page's root, body and main and of
 // the elements of what `#app` shows (`root`), and of their pseudo-elements,
 // with the animations held at their start.
@@ -73,6 +81,7 @@ for (const state of TITLE_STATES) {
     if (state.signedIn) await page.waitForSelector('#app .daily-wrap', { state: 'attached' });
     assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
     assert.deepEqual(await page.evaluate(() => document.getAnimations().length), 0, 'nothing runs in the first frame');
+    await fontsIn(page);
     const before = await page.evaluate(lookOf, drawn.root);
     release();
     await styled(page);
@@ -80,6 +89,7 @@ for (const state of TITLE_STATES) {
       // the stickers' bob comes in with the whole sheet (the daily window covers them when signed in)
       await until(() => page.evaluate(() => document.getAnimations().some((a) => a.animationName === 'doodle-bob')));
     }
+    await fontsIn(page);
     const after = await page.evaluate(lookOf, drawn.root);
     const off = differences(before, after);
     assert.deepEqual(off.slice(0, 12), [], `title.css no longer draws the title as style.css does (${off.length} values): run node tools/title-css.js`);
