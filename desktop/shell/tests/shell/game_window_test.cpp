@@ -38,6 +38,14 @@ const char* const LOOK = R"JS((() => {
   };
 })())JS";
 
+// The page answers a click with its next drawing, a frame or more later: a
+// look taken before it still shows the control just clicked, and a second
+// click at the same spot lands on whatever the new drawing put there (the
+// card in the middle of the targeting view, the sheet's backdrop). Each look
+// is kept in the page, and after a click the loop waits for a different one.
+const std::string LOOK_KEPT = "(() => { const v = " + std::string(LOOK) + "; window.__look = JSON.stringify(v); return v; })()";
+const std::string LOOK_CHANGED = "JSON.stringify(" + std::string(LOOK) + ") !== window.__look ? true : null";
+
 // True once the action button `act` no longer takes a click: the move was
 // taken and the page shows it (the button is disabled or gone).
 std::string SETTLED(const std::string& act) {
@@ -114,10 +122,19 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
   // What the page showed lately, for the message of a failure.
   std::deque<json> seen;
   auto trace = [&] { return json(counts).dump() + "\nlately: " + json(seen).dump(); };
+  bool acted = false;  // a click went in since the last look
+  auto did = [&](bool clicked) {
+    acted = acted || clicked;
+    return clicked;
+  };
   for (;;) {
+    if (acted) {
+      p.wait_for(LOOK_CHANGED, 3s);  // a click that changed nothing is tried again after it
+      acted = false;
+    }
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "no result in time: " << trace();
     ASSERT_FALSE(p.exited());
-    json answer = p.request({{"op", "eval"}, {"js", LOOK}});
+    json answer = p.request({{"op", "eval"}, {"js", LOOK_KEPT}});
     json v = answer.value("value", json());
     if (!v.is_object()) {
       // A busy page can miss the control socket's answer time, or be between documents.
@@ -149,62 +166,65 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
       continue;
     }
     if (v["prompt"] == true) {
-      if (v["respond"] == true && click(p, ".sheet.prompt [data-act=\"respond\"][data-use=\"0\"]")) counts["respond"]++;
+      if (v["respond"] == true && did(click(p, ".sheet.prompt [data-act=\"respond\"][data-use=\"0\"]"))) counts["respond"]++;
       else std::this_thread::sleep_for(60ms);
       continue;
     }
     if (v["shed"] == true) {
-      if (click(p, ".shed [data-act=\"shed\"]")) counts["shed"]++;
+      if (did(click(p, ".shed [data-act=\"shed\"]"))) counts["shed"]++;
       continue;
     }
     if (v["pick"] == true) {
-      if (click(p, ".sheet.wide [data-act=\"pick\"]")) counts["pick"]++;
+      if (did(click(p, ".sheet.wide [data-act=\"pick\"]"))) counts["pick"]++;
       continue;
     }
     if (v["steal"] == true) {
-      if (click(p, ".steal-card")) counts["play"]++;
+      if (did(click(p, ".steal-card"))) counts["play"]++;
       continue;
     }
     if (v["target"] == true) {
-      if (click(p, ".seat.targetable")) counts["play"]++;
+      if (did(click(p, ".seat.targetable"))) counts["play"]++;
       continue;
     }
     if (v["sheet"] == true) {
       if (v["play"] == true) {
-        click(p, ".sheet-actions [data-act=\"play\"]");
+        did(click(p, ".sheet-actions [data-act=\"play\"]"));
       } else if (v["discard"] == true && v["draw"] != true && v["end"] != true) {
         // a full hand of cards that cannot be played now: throw one away
-        if (click(p, ".sheet-actions [data-act=\"discard\"]")) counts["discard"]++;
+        if (did(click(p, ".sheet-actions [data-act=\"discard\"]"))) counts["discard"]++;
       } else {
-        click_beside(p, ".overlay[data-act=\"close\"]");
+        did(click_beside(p, ".overlay[data-act=\"close\"]"));
         card_at++;
       }
       continue;
     }
     if (v["end"] == true) {
       // one click, then the page's answer: a player does not hammer the button
-      if (click(p, ".actions [data-act=\"end\"]")) counts["end"]++;
+      if (did(click(p, ".actions [data-act=\"end\"]"))) counts["end"]++;
       p.wait_for(SETTLED("end"), 5s);
       card_at = 0;
       continue;
     }
     if (v["mine"] == true && card_at < v["hand"].get<int>()) {
       // my turn: look at a card first, play it when the sheet allows
-      click_nth(p, ".hand .hand-card", card_at);
+      did(click_nth(p, ".hand .hand-card", card_at));
       continue;
     }
     if (v["draw"] == true) {
-      if (click(p, ".actions [data-act=\"draw\"]")) counts["draw"]++;
+      if (did(click(p, ".actions [data-act=\"draw\"]"))) counts["draw"]++;
       p.wait_for(SETTLED("draw"), 5s);
       card_at = 0;
       continue;
     }
     if (v["closeable"] == true) {
-      click_beside(p, ".overlay[data-act=\"close\"]");
+      did(click_beside(p, ".overlay[data-act=\"close\"]"));
       continue;
     }
     std::this_thread::sleep_for(60ms);
   }
+  // how the game went, in the test's log: a slow one shows where its time went
+  auto took = GAME_TIME - std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  std::cerr << "the game: " << took.count() / 1000.0 << " s, " << trace() << "\n";
   EXPECT_TRUE(asked) << "the game ended before a close request could be made";
   // the page's debug globals are not in this build: the results are read from the markup
   json res = p.eval("({ rows: document.querySelectorAll('.sheet.results .results-list li').length,"
