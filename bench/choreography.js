@@ -178,8 +178,10 @@ async function tracedRun(level, throttle) {
  * on the main thread, and a trace of the compositor's events only, which adds
  * no work to the page's main thread. `dropped`: frames the display missed;
  * `partial`: frames shown with the compositor's animations moved on but the
- * main thread's update missing; `gap`: the longest time between two frames
- * shown while the batch played.
+ * main thread's update missing; `hitch`: the longest stall a player saw, from
+ * the last frame shown before a run of dropped frames to the next one shown.
+ * Pauses in the batch where nothing moves produce no frames at all and are
+ * no stall, so the plain longest time between frames shown is not the figure.
  */
 async function presentedRun(level, throttle) {
   const { page, context, errors, cdp } = await openCase(level, throttle);
@@ -194,14 +196,25 @@ async function presentedRun(level, throttle) {
   await context.close();
   const frames = events.filter((e) => e.name === 'PipelineReporter' && e.ph === 'b' && e.args?.frame_reporter);
   const count = (f) => frames.filter((e) => f(e.args.frame_reporter)).length;
-  const shown = frames.filter((e) => /PRESENTED/.test(e.args.frame_reporter.state)).map((e) => e.ts).sort((a, b) => a - b);
-  let gap = 0;
-  for (let i = 1; i < shown.length; i++) gap = Math.max(gap, (shown[i] - shown[i - 1]) / 1000);
+  const dropped = (f) => f.state === 'STATE_DROPPED' && f.affects_smoothness;
+  const shown = (f) => /PRESENTED/.test(f.state);
+  let hitch = 0;
+  let lastShown = null;
+  let inRun = false;
+  for (const e of [...frames].sort((a, b) => a.ts - b.ts)) {
+    const f = e.args.frame_reporter;
+    if (dropped(f)) inRun = true;
+    else if (shown(f)) {
+      if (inRun && lastShown != null) hitch = Math.max(hitch, (e.ts - lastShown) / 1000);
+      inRun = false;
+      lastShown = e.ts;
+    }
+  }
   return {
-    shown: shown.length,
-    dropped: count((f) => f.state === 'STATE_DROPPED' && f.affects_smoothness),
+    shown: count(shown),
+    dropped: count(dropped),
     partial: count((f) => f.state === 'STATE_PRESENTED_PARTIAL' && f.affects_smoothness),
-    gap,
+    hitch,
   };
 }
 
@@ -245,7 +258,7 @@ try {
       shownRows.push(
         `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean(shown, (r) => r.shown).toFixed(0).padStart(6)}  ` +
           `${mean(shown, (r) => r.dropped).toFixed(1).padStart(7)}  ${mean(shown, (r) => r.partial).toFixed(1).padStart(7)}  ` +
-          `${most(shown, (r) => r.gap).toFixed(1).padStart(9)} ms`,
+          `${most(shown, (r) => r.hitch).toFixed(1).padStart(11)} ms`,
       );
       if (traceDir) {
         const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 14);
@@ -255,7 +268,7 @@ try {
     }
   }
   console.log("\nthe frames Chrome's frame reporter counts, with no frame meter in the page (runs of their own)");
-  console.log('level        cpu   shown  dropped  partial  longest gap');
+  console.log('level        cpu   shown  dropped  partial  longest hitch');
   for (const row of shownRows) console.log(row);
 } finally {
   await pages.stop();
