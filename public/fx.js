@@ -305,7 +305,9 @@ export function play(el, frames, opts = {}, keep = false) {
     if (settings.trail && !settings.lite && el.isConnected && (el.classList.contains('whole') || el.classList.contains('sprite'))) {
       trail(el, frames, opts);
     }
-    const { duration = 0, delay = 0, fill = 'forwards', ...rest } = opts;
+    // a step that starts late holds its first frame until then: a piece that
+    // fades in must not stand at full strength through its wait
+    const { duration = 0, delay = 0, fill = delay > 0 ? 'both' : 'forwards', ...rest } = opts;
     let settled = false;
     /** @type {any} */
     let timer = 0;

@@ -90,10 +90,38 @@ test('play divides duration and delay by the pace read at its start', async () =
     }, c);
     near(r.duration, c.want, 0.01, `duration at pace ${c.pace}`);
     near(r.delay, c.wantDelay, 0.01, `delay at pace ${c.pace}`);
-    assert.equal(r.fill, 'forwards');
+    assert.equal(r.fill, c.delay > 0 ? 'both' : 'forwards', 'a late step holds its first frame through its wait');
     assert.equal(r.easing, 'ease-in');
     assert.equal(r.gone, true);
   }
+});
+
+test('a piece that starts late waits unseen when its first frame is transparent, and as asked when a fill is given', async () => {
+  const r = await fx.page.evaluate(async () => {
+    reset();
+    const frames = [{ opacity: 0 }, { offset: 0.2, opacity: 1 }, { opacity: 0 }];
+    const late = FX.add('speck', FX.at({ x: 200, y: 200 }, { width: '6px', height: '6px' }));
+    const asked = FX.add('speck', FX.at({ x: 220, y: 200 }, { width: '6px', height: '6px' }));
+    const done = [FX.play(late, frames, { duration: 300, delay: 400 }), FX.play(asked, frames, { duration: 300, delay: 400, fill: 'forwards' })];
+    await new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
+    const waiting = [late, asked].map((el) => ({ opacity: getComputedStyle(el).opacity, waits: el.getAnimations()[0].currentTime < 400 }));
+    await Promise.all(done);
+    // the barrier's specks drift off 0 to 300 ms late: none shows before it starts
+    reset();
+    const run = FX.barrier(seatBox(0));
+    await new Promise((res) => requestAnimationFrame(res));
+    const specks = [...document.querySelectorAll('#fx .speck')].map((el) => {
+      const a = el.getAnimations()[0];
+      return { waits: a.currentTime < a.effect.getTiming().delay, opacity: getComputedStyle(el).opacity };
+    });
+    await run;
+    return { waiting, specks };
+  });
+  assert.deepEqual(r.waiting, [{ opacity: '0', waits: true }, { opacity: '1', waits: true }]);
+  assert.equal(r.specks.length, 22);
+  const waiting = r.specks.filter((s) => s.waits);
+  assert.ok(waiting.length > 0, 'some specks still wait a frame in');
+  assert.ok(waiting.every((s) => s.opacity === '0'), JSON.stringify(waiting));
 });
 
 test('a stalled animation resolves by the timer, (duration + delay + 40) / pace, and is removed', async () => {
