@@ -6,6 +6,7 @@
 // step: the floor under any batch of effects with that many pieces in flight.
 //   node bench/animation-floor.js
 import { launchChromium } from '../tools/chromium.js';
+import { frameFigures } from './frame-meter.js';
 
 const COUNTS = [0, 20, 40, 80];
 const FRAMES = 120;
@@ -41,17 +42,10 @@ async function measure(browser, n, rate) {
           };
           requestAnimationFrame(tick);
         });
-        let dropped = 0;
-        let longest = 0;
-        for (let i = 1; i < stamps.length; i++) {
-          const dt = stamps[i] - stamps[i - 1];
-          longest = Math.max(longest, dt);
-          dropped += Math.max(0, Math.round(dt / (1000 / 60)) - 1);
-        }
-        return { dropped, longest };
+        return stamps;
       },
       { n, frames: FRAMES },
-    );
+    ).then(frameFigures);
     await cdp.send('Tracing.end');
     await traced;
     // the steps' own thread time, over the frames asked for

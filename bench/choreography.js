@@ -25,6 +25,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { choreoPages } from '../test/browser/choreography-page.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
+import { frameFigures } from './frame-meter.js';
 
 const runs = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 3);
 const cold = process.argv.includes('--cold');
@@ -134,17 +135,10 @@ function playBatch(page) {
       await C.animate(JSON.parse(JSON.stringify(batch)), g);
       const ms = performance.now() - t0;
       on = false;
-      let dropped = 0;
-      let longest = 0;
-      for (let i = 1; i < stamps.length; i++) {
-        const dt = stamps[i] - stamps[i - 1];
-        longest = Math.max(longest, dt);
-        dropped += Math.max(0, Math.round(dt / (1000 / 60)) - 1);
-      }
-      return { ms, frames: stamps.length, dropped, longest };
+      return { ms, stamps };
     },
     { batch, g },
-  );
+  ).then(({ ms, stamps }) => ({ ms, ...frameFigures(stamps) }));
 }
 
 /** One untraced run: the frames alone. */
