@@ -11,6 +11,8 @@ APT_PKGS=(
   cmake ninja-build g++ make pkg-config libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gstreamer1.0-libav gstreamer1.0-plugins-good
+  # the Thai line-break tool (tools/thai-breaks.js)
+  libthai-dev
   # media tools (generators and inventory checks)
   webp imagemagick ffmpeg sox
 )

@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until } from './harness.js';
 import { unpassed } from './thai-marks.js';
-import { thaiTexts } from '../texts/thai-texts.js';
+import { thaiTexts } from '../../tools/thai-texts.js';
 import { THAI_WORDS } from '../../public/client/thai.js';
 
 const standIn = pageSuite();

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { thaiLines, thaiText, thaiPieces, plainText, THAI_WORDS } from '../../public/client/thai.js';
-import { thaiTexts } from '../texts/thai-texts.js';
+import { thaiTexts } from '../../tools/thai-texts.js';
 
 const WJ = '\u2060';
 const ZWSP = '\u200b';
