@@ -6,15 +6,17 @@
 // reaches the input listeners; every named control in the markup has a
 // handler; every menu page has its drawing row), one path to each function
 // (a hook or an import, never both), and each drawn mark's outline written in
-// one module. Prints one line per check and exits 1 when one fails.
+// one module, and a reviewed line-break entry for every Thai text the game
+// ships (tools/thai-breaks.js). Prints one line per check and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|imports|wiring|hooks|marks ...]
+//   node tools/check.js [types|owners|imports|wiring|hooks|marks|thai ...]
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ownerTable, jsFiles } from './state-owners.js';
 import { moduleGraph } from './import-graph.js';
+import { checkThai } from './thai-breaks.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.join(HERE, '..');
@@ -256,7 +258,7 @@ export function marks(sources) {
   return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
 }
 
-const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks };
+const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks, thai: checkThai };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);
