@@ -73,7 +73,8 @@ desktop-ninja: deps
 # The fast checks, in seconds and without a browser (they need the npm
 # install of `make deps`): the type check, one writer per state field, no
 # import circle among the client's modules or folders, the controls' wiring,
-# one path to each function (a hook or an import), one outline per mark.
+# one path to each function (a hook or an import), one outline per mark, and a
+# reviewed line-break entry for every Thai text (node tools/thai-breaks.js).
 check:
 	@$(NODE) tools/check.js
 

@@ -53,23 +53,14 @@ const RUN = /[\u0E01-\u0E3A\u0E40-\u0E4E]+/g;
 const MEMO_MAX = 4000;
 const memo = new Map();
 let segmenter = null;
-/** @type {Map<string, number[]>|null} */
+/** @type {Map<string, string>|null} */
 let reviewed = null;
 
-/** The reviewed cuts of every run of Thai letters the game's texts hold. */
-function reviewedCuts() {
+/** The reviewed runs of Thai letters the game's texts hold: each run → itself with | where a line may break. */
+function reviewedRuns() {
   if (!reviewed) {
     reviewed = new Map();
-    for (const line of RUNS.split('\n')) {
-      if (!line) continue;
-      const cuts = [];
-      let run = '';
-      for (const c of line) {
-        if (c === '|') cuts.push(run.length);
-        else run += c;
-      }
-      reviewed.set(run, cuts);
-    }
+    for (const line of RUNS.split('\n')) if (line) reviewed.set(line.replaceAll('|', ''), line);
   }
   return reviewed;
 }
@@ -93,11 +84,18 @@ function guessedStarts(run, at, starts) {
 
 function wordStarts(text) {
   const starts = new Set();
-  const known = reviewedCuts();
+  const known = reviewedRuns();
   for (const m of text.matchAll(RUN)) {
-    const cuts = known.get(m[0]);
-    if (cuts) for (const c of cuts) starts.add(m.index + c);
-    else guessedStarts(m[0], m.index, starts);
+    const marked = known.get(m[0]);
+    if (marked === undefined) {
+      guessedStarts(m[0], m.index, starts);
+      continue;
+    }
+    let at = m.index;
+    for (const c of marked) {
+      if (c === '|') starts.add(at);
+      else at++;
+    }
   }
   return starts;
 }
