@@ -9,10 +9,10 @@
 // beside Thai with no blank (but after a mark that ends a phrase).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { pageSuite, until } from './harness.js';
 import { unpassed } from './thai-marks.js';
 import { thaiTexts } from '../../tools/thai-texts.js';
+import { reviewedRuns } from '../texts/thai-reviewed.js';
 
 const standIn = pageSuite();
 
@@ -21,26 +21,6 @@ const LETTER = /[\u0E01-\u0E3A\u0E40-\u0E4E]/;
 const PHRASE_END = /[…!?:;,)”]/;
 const PHONES = Array.from({ length: 17 }, (_, i) => 320 + i * 10);
 const DESKTOPS = [980, 1280];
-
-/** The reviewed cuts of every run of Thai letters: run → offsets where a line may break. */
-function reviewedRuns() {
-  const runs = new Map();
-  const src = readFileSync(new URL('../../tools/thai/segments.txt', import.meta.url), 'utf8');
-  for (const line of src.split('\n')) {
-    if (!line.trim() || line.startsWith('#')) continue;
-    const text = JSON.parse(line.slice(line.indexOf('\t') + 1));
-    for (const m of text.matchAll(/[\u0E01-\u0E3A\u0E40-\u0E4E|]+/g)) {
-      const cuts = new Set();
-      let run = '';
-      for (const c of m[0]) {
-        if (c === '|') cuts.add(run.length);
-        else run += c;
-      }
-      runs.set(run, cuts);
-    }
-  }
-  return runs;
-}
 
 const RUNS = reviewedRuns();
 
