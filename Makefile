@@ -20,32 +20,17 @@ all: test
 deps:
 	@tools/deps.sh
 
-# The main job: the local stand-in and the game. With a display, the desktop
-# program (a development build pointed at the stand-in); without one, the web
-# build for a browser.
+# The main job: the local stand-in (PORT, default 8080) and the game. With a
+# display, the desktop program: a development build pointed at the stand-in,
+# in build/desktop-dev-PORT (the port is built in), made once the stand-in
+# answers; without one, the web build for a browser. A port in use ends it at
+# once (exit code 2); when either side stops, so does the other.
 run: deps
-	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  $(MAKE) --no-print-directory run-desktop; \
-	else \
-	  echo "make run: no display, so the desktop program cannot open its window; serving the web build instead."; \
-	  echo "Starting the local stand-in (game server, sign-in service and web host) on 127.0.0.1:$${PORT:-8080}; Ctrl+C stops it."; \
-	  exec $(NODE) devserver/main.js --port $${PORT:-8080}; \
-	fi
+	@JOBS=$(JOBS) $(NODE) tools/run.js
 
-# The desktop program against the local stand-in: a development build whose
-# game origin, fallback server and sign-in service are the stand-in.
-DESKTOP_DEV_BUILD := build/desktop-dev
+# The desktop program against the local stand-in, never the browser fallback.
 run-desktop: deps
-	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "make run-desktop: no display (DISPLAY is not set); the desktop program needs one (or run it under xvfb-run)." >&2; \
-	  exit 1; \
-	fi
-	@port=$${PORT:-8080}; \
-	$(call configure,$(DESKTOP_DEV_BUILD),-DTARN_DEV_STANDIN=127.0.0.1:$$port); \
-	cmake --build $(DESKTOP_DEV_BUILD) -j $(JOBS) --target tarnwick; \
-	$(NODE) devserver/main.js --port $$port & standin=$$!; \
-	trap 'kill $$standin 2>/dev/null || true' EXIT; \
-	$(DESKTOP_DEV_BUILD)/tarnwick
+	@JOBS=$(JOBS) $(NODE) tools/run.js --desktop
 
 # The desktop program and its C++ tests (window tests need a display: Xvfb).
 desktop: deps
