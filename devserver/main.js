@@ -97,7 +97,7 @@ async function main() {
   try {
     standIn = await startStandIn(/** @type {Parameters<typeof startStandIn>[0]} */ (opts));
   } catch (e) {
-    const line = portTrouble(e, opts);
+    const line = portTrouble(e, /** @type {{ port: number, signinPort: number }} */ (opts));
     if (!line) throw e;
     console.error(line);
     // the other port may already be open: nothing else of the stand-in should outlive this

@@ -29,16 +29,26 @@ const NO_HANDLER = new Set(['stay']);
 
 const read = (rel) => readFileSync(path.join(PUBLIC, rel), 'utf8');
 
-/** The type check of every client and stand-in file (the slowest: it runs beside the others). */
-function types() {
+// The type checks: the client and the stand-in; the tools and benches (with
+// the globals the test pages give them), each in a process of its own.
+const TSCONFIGS = ['tsconfig.json', 'tsconfig.tools.json'];
+const TSC = path.join(REPO, 'node_modules', 'typescript', 'bin', 'tsc');
+
+/** The type check of every file of one project. */
+function tsc(project) {
   return new Promise((resolve) => {
-    const child = spawn('npx', ['--no-install', 'tsc', '-p', '.'], { cwd: REPO });
+    const child = spawn(process.execPath, [TSC, '-p', project], { cwd: REPO });
     let text = '';
     child.stdout.on('data', (b) => (text += b));
     child.stderr.on('data', (b) => (text += b));
     child.on('error', (e) => resolve([`tsc did not start: ${e.message}`]));
-    child.on('close', (code) => resolve(code === 0 ? [] : [text.trim() || `tsc exited with ${code}`]));
+    child.on('close', (code) => resolve(code === 0 ? [] : [`${project}: ${text.trim() || `tsc exited with ${code}`}`]));
   });
+}
+
+/** The type checks (the slowest: they run beside the others). */
+async function types() {
+  return (await Promise.all(TSCONFIGS.map(tsc))).flat();
 }
 
 /** Every field of `S` and of the effects' settings has one writing module. */

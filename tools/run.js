@@ -137,10 +137,10 @@ export async function superviseDesktop({ standIn, build, program, log, fresh }) 
   const first = await Promise.race([
     ended(app).then((code) => ({ who: 'app', code })),
     ended(side).then((code) => ({ who: 'stand-in', code })),
-    failedStart.then((e) => ({ who: 'start', code: 127, e })),
+    failedStart.then((e) => ({ who: 'start', code: 127, why: /** @type {Error} */ (e).message })),
   ]);
   if (first.who === 'start') {
-    console.error(`make run: the desktop program did not start: ${first.e.message}; the stand-in is stopped`);
+    console.error(`make run: the desktop program did not start: ${'why' in first ? first.why : ''}; the stand-in is stopped`);
     await stop(side);
     return 127;
   }
@@ -158,7 +158,7 @@ export async function superviseDesktop({ standIn, build, program, log, fresh }) 
 async function serveWeb(standIn) {
   const child = spawn(standIn[0], standIn.slice(1), { cwd: REPO, stdio: 'inherit' });
   // Ctrl+C reaches the stand-in too (same process group): it closes and exits
-  for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => child.kill(sig));
+  for (const sig of /** @type {const} */ (['SIGINT', 'SIGTERM'])) process.on(sig, () => child.kill(sig));
   child.once('error', (e) => console.error(`make run: the stand-in did not start: ${e.message}`));
   const code = await ended(child);
   return child.signalCode ? 0 : code;

@@ -50,6 +50,7 @@ export const PLAYED_PEAK = -7;
 const FILE_PEAK = -2.5;
 
 // name -> [length in seconds in the container, channels, recipe]
+/** @type {Record<string, [number, number, (len: number) => any]>} */
 export const SAMPLES = {
   button_sfx: [0.36, 2, (len) => {
     const tr = track(SR, len, 2);
