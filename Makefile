@@ -13,7 +13,7 @@ configure = mkdir -p $(1) && cmake -S desktop/shell -B $(1) -DCMAKE_BUILD_TYPE=R
   || { cat $(1)/configure.log >&2; echo "cmake: configuring $(1) failed (above)" >&2; exit 1; }
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop check test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
+.PHONY: all deps run run-desktop check generated test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
 
 all: test
 
@@ -56,11 +56,21 @@ desktop-ninja: deps
 	cmake --build $(NINJA_BUILD) -j $(JOBS) --target tarn_bundle_tests fuzz_asset_server
 
 # The fast checks, in seconds and without a browser (they need the npm
-# install of `make deps`): the type check, one writer per state field, no
-# import circle among the client's modules or folders, the controls' wiring,
-# one path to each function (a hook or an import), one outline per mark.
+# install of `make deps`): the type checks (client and stand-in; tools and
+# benches), one writer per state field, no import circle among the client's
+# modules or folders, the controls' wiring, one path to each function (a hook
+# or an import), one outline per mark, and the generated files up to date.
 check:
 	@$(NODE) tools/check.js
+
+# Makes every generated file again (the page's module preloads, its static
+# title and gate, the title's sheet, the font faces); the title's two take a
+# browser and a minute or more. `make check` says when one is due.
+generated: deps
+	$(NODE) tools/modulepreload.js
+	$(NODE) tools/static-title.js
+	$(NODE) tools/title-css.js
+	$(NODE) tools/media/build.js fonts
 
 # Node tests and browser tests (playwright-core driving /usr/bin/chromium),
 # TEST_JOBS files at once (default: the machine's cores); ends with the ten

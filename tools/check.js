@@ -6,15 +6,17 @@
 // reaches the input listeners; every named control in the markup has a
 // handler; every menu page has its drawing row), one path to each function
 // (a hook or an import, never both), and each drawn mark's outline written in
-// one module. Prints one line per check and exits 1 when one fails.
+// one module, and the generated files up to date (tools/generated.js). Prints
+// one line per check and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|imports|wiring|hooks|marks ...]
+//   node tools/check.js [types|owners|imports|wiring|hooks|marks|generated ...]
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ownerTable, jsFiles } from './state-owners.js';
 import { moduleGraph } from './import-graph.js';
+import { stale } from './generated.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.join(HERE, '..');
@@ -266,7 +268,7 @@ export function marks(sources) {
   return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
 }
 
-const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks };
+const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks, generated: stale };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);
@@ -280,7 +282,7 @@ async function main(argv) {
   const runs = pick.map((name) => Promise.resolve(CHECKS[name]()).then((problems) => ({ name, problems, ms: performance.now() - t0 })));
   let failed = 0;
   for (const { name, problems, ms } of await Promise.all(runs)) {
-    console.log(`${problems.length ? 'FAIL' : 'ok  '} ${name.padEnd(8)} ${(ms / 1000).toFixed(1)} s`);
+    console.log(`${problems.length ? 'FAIL' : 'ok  '} ${name.padEnd(9)} ${(ms / 1000).toFixed(1)} s`);
     for (const p of problems) console.log(`     ${p}`);
     if (problems.length) failed++;
   }
