@@ -20,6 +20,8 @@ function fontCss() {
 export async function openRenderer(pages = 6) {
   const browser = await launchChromium(['--font-render-hinting=none']);
   const ctx = await browser.newContext({ deviceScaleFactor: 1 });
+  // a busy machine only makes a picture slower: playwright's 30 s limits failed whole runs
+  ctx.setDefaultTimeout(0);
   const css = fontCss();
   const idle = await Promise.all(Array.from({ length: pages }, () => ctx.newPage()));
   const waiting = [];
@@ -56,7 +58,12 @@ function out(file) {
 }
 
 /** PNG buffer -> WebP file. kind: 'opaque' | 'alpha' | 'lossless'. */
-/** @param {{ q?: number, resize?: [number, number] }} [opts] */
+/**
+ * @param {string} file
+ * @param {Buffer} pngBuf
+ * @param {'opaque' | 'alpha' | 'lossless'} kind
+ * @param {{ q?: number, resize?: [number, number] }} [how]
+ */
 export function writeWebp(file, pngBuf, kind, { q = 80, resize } = {}) {
   const src = tmpFile(pngBuf, 'png');
   const args = ['-quiet', '-mt', '-m', '6'];
