@@ -13,7 +13,7 @@ configure = mkdir -p $(1) && cmake -S desktop/shell -B $(1) -DCMAKE_BUILD_TYPE=R
   || { cat $(1)/configure.log >&2; echo "cmake: configuring $(1) failed (above)" >&2; exit 1; }
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop check generated test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
+.PHONY: all deps run run-desktop check generated docs-pictures test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
 
 all: test
 
@@ -106,6 +106,16 @@ test: deps
 bench: deps
 	@for b in bench/*.js; do [ -f "$$b" ] && { echo "== $$b"; $(NODE) "$$b"; }; done; true
 	@if [ -x $(DESKTOP_BUILD)/asset_server_bench ]; then echo "== asset_server_bench"; $(DESKTOP_BUILD)/asset_server_bench; fi
+
+# The README's pictures (docs/title.webp, docs/table.webp), taken from the live
+# game against the stand-in by the screenshot tool.
+docs-pictures: deps
+	@out=$$(mktemp -d); trap 'rm -rf "$$out"' EXIT; \
+	$(NODE) tools/screenshots.js --strict --only title-guest,table --sizes 1280x800 --lang en --out "$$out"; \
+	for shot in title-guest:title table:table; do \
+	  cwebp -quiet -q 80 -resize 960 600 "$$out/$${shot%%:*}-1280x800-en.png" -o "docs/$${shot##*:}.webp"; \
+	done; \
+	echo "docs/title.webp and docs/table.webp made from the live game"
 
 # Regenerates the committed fonts, pictures and sounds (not part of `make test`).
 media: deps
