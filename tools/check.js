@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The fast checks of the client's rules, in seconds and without a browser
 // (`make check`, which `make test` runs first): the type check, one writer
-// per state field, an import graph without circles (modules, and folders
+// per state field, the modules' own state written by its module only and
+// never while drawing (tools/module-state.js), an import graph without circles (modules, and folders
 // taken whole), the wiring of the controls (every table of named actions
 // reaches the input listeners; every named control in the markup has a
 // handler; every menu page has its drawing row), one path to each function
@@ -9,7 +10,7 @@
 // one module, and the generated files up to date (tools/generated.js). Prints
 // one line per check and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|imports|wiring|hooks|marks|generated ...]
+//   node tools/check.js [types|owners|state|imports|wiring|hooks|marks|generated ...]
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -17,6 +18,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ownerTable, jsFiles } from './state-owners.js';
 import { moduleGraph } from './import-graph.js';
 import { stale } from './generated.js';
+import { stateProblems } from './module-state.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.join(HERE, '..');
@@ -268,7 +270,7 @@ export function marks(sources) {
   return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
 }
 
-const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks, generated: stale };
+const CHECKS = { types, owners, state: () => stateProblems(), imports, wiring, hooks: hookPaths, marks, generated: stale };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);

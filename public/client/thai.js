@@ -46,7 +46,9 @@ const IS_BOUND = /^[\u2060\u200b]$/;
 const WORDS = new RegExp([...THAI_WORDS].sort((a, b) => b.length - a.length).join('|'), 'g');
 
 const MEMO_MAX = 4000;
+// @view caches of the text pass, filled while drawing: dropping them changes nothing drawn
 const memo = new Map();
+// @view made on first need
 let segmenter = null;
 
 // Where words start: the game's words are cut out first, and the segmenter
@@ -103,6 +105,7 @@ export function thaiLines(text) {
   return out;
 }
 
+// @view a cache of the text pass over a whole table of texts
 const deep = new WeakMap();
 
 /**
