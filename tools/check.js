@@ -1,16 +1,18 @@
 #!/usr/bin/env node
 // The fast checks of the client's rules, in seconds and without a browser
-// (`make check`, which `make test` runs first): the type check, one writer
+// (`make check`, which `make test` runs first): the type checks, one writer
 // per state field, the modules' own state written by its module only and
-// never while drawing (tools/module-state.js), an import graph without circles (modules, and folders
-// taken whole), the wiring of the controls (every table of named actions
-// reaches the input listeners; every named control in the markup has a
-// handler; every menu page has its drawing row), one path to each function
-// (a hook or an import, never both), and each drawn mark's outline written in
-// one module, and the generated files up to date (tools/generated.js). Prints
-// one line per check and exits 1 when one fails.
+// never while drawing (tools/module-state.js), an import graph without
+// circles (modules, and folders taken whole) whose imports run down the
+// layers of docs/client-modules.md, the wiring of the controls (every table
+// of named actions reaches the input listeners; every named control in the
+// markup, a computed name's every value included, has a handler; every menu
+// page has its drawing row), one path to each function (a hook or an import,
+// never both), each drawn mark's outline written in one module, and the
+// generated files up to date (tools/generated.js). Prints one line per check
+// and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|state|imports|wiring|hooks|marks|generated ...]
+//   node tools/check.js [types|owners|state|imports|layers|wiring|hooks|marks|generated ...]
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
@@ -133,6 +135,63 @@ export function imports() {
     problems.push(`folders import each other: ${c.join(', ')} (${arrows.join('; ')})`);
   }
   return problems;
+}
+
+const GUIDE = path.join(REPO, 'docs', 'client-modules.md');
+
+/**
+ * The layers of the client's guide, from the top down: each row's modules and
+ * folders (a folder ends in `/`), read from the table under "## The layers".
+ * @param {string} guide the guide's text
+ * @returns {string[][]}
+ */
+export function layerRows(guide) {
+  const section = /\n## The layers\n([^]*?)(?=\n## |$)/.exec(guide)?.[1] ?? '';
+  return section
+    .split('\n')
+    .filter((line) => line.startsWith('|') && !/^\|\s*-/.test(line))
+    .map((line) => [...(line.split('|')[1] ?? '').matchAll(/`([^`]+)`/g)].map((m) => m[1]).filter((x) => x === 'app.js' || x.startsWith('client/')))
+    .filter((row) => row.length);
+}
+
+/**
+ * Imports run down the layers: each module of the page in a row of the
+ * guide's table, and no import from a row above its own. Modules outside
+ * client/ (but app.js) are below every row.
+ * @param {string[][]} rows
+ * @param {Map<string, Set<string>>} edges module → the modules it imports
+ */
+export function layerOrder(rows, edges) {
+  const problems = [];
+  const rowOf = (file) => {
+    if (file !== 'app.js' && !file.startsWith('client/')) return rows.length;
+    const i = rows.findIndex((row) => row.some((e) => (e.endsWith('/') ? file.startsWith(e) : file === e)));
+    return i < 0 ? null : i;
+  };
+  const name = (i) => (i === rows.length ? 'the modules outside client/' : rows[i].join(', '));
+  for (const [file, deps] of [...edges].sort(([a], [b]) => a.localeCompare(b))) {
+    const from = rowOf(file);
+    if (from == null) {
+      problems.push(`${file} is in no layer: add it to its row of the table under "The layers" in docs/client-modules.md`);
+      continue;
+    }
+    for (const dep of [...deps].sort()) {
+      const to = rowOf(dep);
+      if (to != null && to < from) {
+        problems.push(
+          `${file} imports ${dep}, a layer above its own (${name(to)} over ${name(from)}): imports run downward; move what both need down a layer, or call up through a hook (client/hooks.js)`,
+        );
+      }
+    }
+  }
+  return problems;
+}
+
+/** The page's modules against the guide's layers. */
+export function layers() {
+  const { modules } = moduleGraph(PUBLIC, 'app.js');
+  const edges = new Map([...modules].map(([file, node]) => [file, new Set([...node.statics, ...node.dynamics])]));
+  return layerOrder(layerRows(readFileSync(GUIDE, 'utf8')), edges);
 }
 
 /**
@@ -270,7 +329,7 @@ export function marks(sources) {
   return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
 }
 
-const CHECKS = { types, owners, state: () => stateProblems(), imports, wiring, hooks: hookPaths, marks, generated: stale };
+const CHECKS = { types, owners, state: () => stateProblems(), imports, layers, wiring, hooks: hookPaths, marks, generated: stale };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);

@@ -61,3 +61,45 @@ test('a function has one path: none is wired as a hook that no caller needs and 
   const { hookPaths } = await import('../../tools/check.js');
   assert.deepEqual(hookPaths(), []);
 });
+
+test("layers: imports run down the guide's rows, and every client module is in one", async () => {
+  const { layerRows, layerOrder } = await import('../../tools/check.js');
+  const guide = [
+    '# x',
+    '## The layers',
+    'From the top down:',
+    '',
+    '| layer | what |',
+    '|---|---|',
+    '| `app.js`, `client/render.js` | top |',
+    '| `client/screens/` | screens, and `S` named in passing |',
+    '| `client/core.js`, `client/faces.js` | bottom |',
+    '',
+    '## Next',
+    '| `client/other.js` | not a layer row |',
+  ].join('\n');
+  const rows = layerRows(guide);
+  assert.deepEqual(rows, [['app.js', 'client/render.js'], ['client/screens/'], ['client/core.js', 'client/faces.js']]);
+  const cases = [
+    { name: 'downward and sideways', pairs: [['app.js', 'client/render.js'], ['client/render.js', 'client/screens/a.js'], ['client/screens/a.js', 'client/screens/b.js'], ['client/screens/b.js', 'client/core.js'], ['client/core.js', 'i18n.js']], want: [] },
+    { name: 'a screen importing the redraw', pairs: [['client/screens/a.js', 'client/render.js']], want: [/^client\/screens\/a\.js imports client\/render\.js, a layer above its own/] },
+    { name: 'the core importing a screen', pairs: [['client/core.js', 'client/screens/a.js']], want: [/^client\/core\.js imports client\/screens\/a\.js/] },
+    { name: 'a module outside client/ importing one in it', pairs: [['fx.js', 'client/core.js']], want: [/^fx\.js imports client\/core\.js, a layer above its own \(client\/core\.js, client\/faces\.js over the modules outside client\/\)/] },
+    { name: 'a module in no row', pairs: [['client/new.js', 'client/core.js']], want: [/^client\/new\.js is in no layer/] },
+  ];
+  for (const c of cases) {
+    const edges = new Map();
+    for (const [a, b] of c.pairs) {
+      if (!edges.has(a)) edges.set(a, new Set());
+      edges.get(a).add(b);
+    }
+    const got = layerOrder(rows, edges);
+    assert.equal(got.length, c.want.length, `${c.name}: ${got.join('; ')}`);
+    c.want.forEach((re, i) => assert.match(got[i], re, c.name));
+  }
+});
+
+test("the client's imports run down the layers of docs/client-modules.md", async () => {
+  const { layers } = await import('../../tools/check.js');
+  assert.deepEqual(layers(), []);
+});
