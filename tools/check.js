@@ -21,6 +21,7 @@ import { ownerTable, jsFiles } from './state-owners.js';
 import { moduleGraph } from './import-graph.js';
 import { stale } from './generated.js';
 import { stateProblems } from './module-state.js';
+import { actionNames } from './action-names.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.join(HERE, '..');
@@ -221,8 +222,17 @@ export async function wiring() {
     if (!CLICK_LISTENERS.has(file) && /addEventListener\(\s*['"]click['"]/.test(src)) {
       problems.push(`${file} listens for clicks itself: name its controls (data-act) in its ACTS instead`);
     }
-    for (const m of src.matchAll(/data-act=\\?["']([A-Za-z_$][\w$]*)\\?["']/g)) {
-      if (!names.has(m[1]) && !NO_HANDLER.has(m[1])) problems.push(`${file}: data-act="${m[1]}" has no handler`);
+  }
+  // every name a control is given or looked for by, a computed one's every value included
+  for (const use of actionNames(PUBLIC, jsFiles(PUBLIC, 'client'))) {
+    for (const lost of use.lost) {
+      problems.push(
+        `${use.file}:${use.line}: a data-act name comes from ${lost}, which the check cannot follow to its values: ` +
+          "write them as literals there (a name, a ternary of names, a local set from them, or a function's argument given as one)",
+      );
+    }
+    for (const name of use.names) {
+      if (!names.has(name) && !NO_HANDLER.has(name)) problems.push(`${use.file}${use.computed ? `:${use.line}` : ''}: data-act="${name}" has no handler`);
     }
   }
   // a menu page is one row of PAGE_LIST (its path, its part) and one of PAGE_VIEWS (its drawing)

@@ -241,7 +241,7 @@ function glowTarget(doc) {
   if (ask?.type === 'respond') return q('[data-act="respond"][data-use="1"]');
   if (ask && (ask.type === 'draw' || ask.type === 'end')) {
     if (S.ui.sel != null && q('.close-hint')) return q('.close-hint');
-    return q(`.actions [data-act="${ask.type}"]`);
+    return q(`.actions [data-act="${ask.type === 'draw' ? 'draw' : 'end'}"]`);
   }
   const id = ask?.id ?? st.tap;
   if (id == null) return null;
