@@ -43,9 +43,9 @@ test('--help prints every flag and exits 0 without starting a server', async () 
   }
 });
 
-test('the README names every flag the stand-in takes', async () => {
-  const readme = readFileSync(path.join(REPO, 'README.md'), 'utf8');
-  const missing = flagsOf((await run(['--help'])).out).filter((f) => !readme.includes('`' + f));
+test("the stand-in's guide names every flag it takes", async () => {
+  const guide = readFileSync(path.join(REPO, 'docs', 'standin.md'), 'utf8');
+  const missing = flagsOf((await run(['--help'])).out).filter((f) => !guide.includes('`' + f));
   assert.deepEqual(missing, []);
 });
 
