@@ -102,7 +102,12 @@ export async function superviseDesktop({ standIn, build, program, log, fresh }) 
   if (!('child' in up)) return up.code;
   const side = up.child;
   let app = null;
-  const quit = () => Promise.all([stop(side), app && stop(app)]).then(() => process.exit(130));
+  let quitting = false;
+  // Ctrl+C reaches every process of the run; this one stops the others and says nothing more
+  const quit = () => {
+    quitting = true;
+    return Promise.all([stop(side), app && stop(app)]).then(() => process.exit(130));
+  };
   process.once('SIGINT', quit);
   process.once('SIGTERM', quit);
 
@@ -116,6 +121,7 @@ export async function superviseDesktop({ standIn, build, program, log, fresh }) 
   const t0 = performance.now();
   for (const step of build) {
     const code = await runLogged(step, out);
+    if (quitting) return new Promise(() => {});
     if (code !== 0) {
       await new Promise((resolve) => out.end(resolve));
       const tail = readFileSync(log, 'utf8').trimEnd().split('\n').slice(-25).join('\n');
