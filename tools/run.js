@@ -156,7 +156,10 @@ export async function superviseDesktop({ standIn, build, program, log, fresh }) 
     return 1;
   }
   await stop(side);
-  if (first.code !== 0) console.error(`make run: the desktop program ended with exit code ${first.code}; the stand-in is stopped`);
+  if (first.code !== 0) {
+    const how = app.signalCode ? `by ${app.signalCode}` : `with exit code ${first.code}`;
+    console.error(`make run: the desktop program ended ${how}; the stand-in is stopped`);
+  }
   return first.code;
 }
 
