@@ -38,7 +38,7 @@ async function measure(browser, n, rate) {
           const tick = (t) => {
             stamps.push(t);
             if (stamps.length < frames) requestAnimationFrame(tick);
-            else res();
+            else res(undefined);
           };
           requestAnimationFrame(tick);
         });

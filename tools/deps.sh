@@ -17,9 +17,11 @@ APT_PKGS=(
   webp imagemagick ffmpeg sox
 )
 
+# one dpkg-query for all of them: a process per package took seconds
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${APT_PKGS[@]}" 2>/dev/null | sed -n 's/:install ok installed$//p' | tr '\n' ' ' || true) "
 missing=()
 for p in "${APT_PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   if [ "$(id -u)" = 0 ]; then

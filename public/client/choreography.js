@@ -24,7 +24,7 @@ import {
   shownReshuffles,
 } from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
-import { stuckSpears } from './screens/table.js';
+import { takeSpear } from './screens/table.js';
 import { backOf } from './pieces/seats.js';
 import { ownBack } from './api.js';
 
@@ -777,10 +777,8 @@ const STEPS = {
   async javelinStrike(i, e) {
     sfx.lightning();
     // the newest spear stuck in the seat is taken over; the strike drops it
-    const stuck = stuckSpears.get(e.p);
-    const spear = stuck?.pop() ?? null;
-    if (stuck && !stuck.length) stuckSpears.delete(e.p);
-    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), spear, stuck?.length ?? 0);
+    const { spear, left } = takeSpear(e.p);
+    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), spear, left);
   },
 
   async arrowrain(i, e) {

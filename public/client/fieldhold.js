@@ -64,7 +64,7 @@ export function giveField(root, held) {
 const ADDRESS = ['act', 'id', 'key', 'pid', 'use', 'p', 'z', 'slot'];
 const CONTROLS = 'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
-/** @type {string|null} the control that opened the sheet on screen */
+/** @view @type {string|null} the control that opened the sheet on screen */
 let opener = null;
 
 /**

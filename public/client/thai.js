@@ -51,8 +51,11 @@ const WORDS = new RegExp([...THAI_WORDS].sort((a, b) => b.length - a.length).joi
 const RUN = /[\u0E01-\u0E3A\u0E40-\u0E4E]+/g;
 
 const MEMO_MAX = 4000;
+// @view caches of the text pass, filled while drawing: dropping them changes nothing drawn
 const memo = new Map();
+// @view made on first need
 let segmenter = null;
+// @view the reviewed runs read into a map on first need
 /** @type {Map<string, string>|null} */
 let reviewed = null;
 
@@ -135,6 +138,7 @@ export function thaiLines(text) {
   return out;
 }
 
+// @view a cache of the text pass over a whole table of texts
 const deep = new WeakMap();
 
 /**

@@ -91,8 +91,8 @@ export async function startStandIn(args = []) {
     },
     stop() {
       return new Promise((resolve) => {
-        if (child.exitCode != null) return resolve();
-        child.once('exit', () => resolve());
+        if (child.exitCode != null) return resolve(undefined);
+        child.once('exit', () => resolve(undefined));
         child.kill('SIGTERM');
       });
     },
@@ -231,7 +231,7 @@ function spySockets() {
   }
   Spy.prototype = Real.prototype;
   Object.assign(Spy, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-  window.WebSocket = Spy;
+  window.WebSocket = /** @type {any} */ (Spy);
 }
 
 /**
@@ -356,6 +356,7 @@ export async function pauseSoon(page, ahead = 1000) {
 
 /** Holds every request of `page` for `url` (a glob) until the returned function is called. */
 export async function holdOnItsWay(page, url) {
+  /** @type {(value?: unknown) => void} */
   let release = () => {};
   const held = new Promise((r) => (release = r));
   await page.route(url, async (route) => {
@@ -592,6 +593,10 @@ export async function recordMessages(page) {
   return {
     all,
     count: () => page.evaluate(() => window.__shown.length),
+    /**
+     * @param {string} kind
+     * @param {{ bad?: boolean, after?: number }} [which]
+     */
     async texts(kind, { bad, after = 0 } = {}) {
       return (await all())
         .slice(after)

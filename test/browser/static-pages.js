@@ -55,12 +55,12 @@ export async function startPages() {
       res.end('not found');
     }
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const base = `http://127.0.0.1:${server.address().port}`;
+  await new Promise((r) => server.listen(0, '127.0.0.1', () => r(undefined)));
+  const base = `http://127.0.0.1:${/** @type {import('node:net').AddressInfo} */ (server.address()).port}`;
   return {
     base,
     url: (p) => base + p,
-    stop: () => new Promise((r) => server.close(() => r())),
+    stop: () => new Promise((r) => server.close(() => r(undefined))),
   };
 }
 

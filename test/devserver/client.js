@@ -27,7 +27,12 @@ export function openSocket(port, p) {
     closed,
     opened: new Promise((resolve, reject) => (ws.on('open', resolve), ws.on('error', reject))),
     send: (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m)),
-    /** The next message of type `t` matching `test`; older ones of that type are dropped. */
+    /**
+     * The next message of type `t` matching `test`; older ones of that type are dropped.
+     * @param {string} t
+     * @param {number} [ms]
+     * @param {(m: any) => boolean} [test]
+     */
     async next(t, ms = 3000, test = () => true) {
       const end = Date.now() + ms;
       for (;;) {

@@ -459,8 +459,23 @@ export function game(m) {
 // Spears live on the effect layer, outside the patched markup; only this
 // keeps them in step with the game's counts and the seats' places.
 
-/** @type {Map<number, Array<Element & {layout?: string}>>} */
-export const stuckSpears = new Map();
+/**
+ * @view the spears drawn on the effect layer, per seat: what is on screen, not what the game is
+ * @type {Map<number, Array<Element & {layout?: string}>>}
+ */
+const stuckSpears = new Map();
+
+/**
+ * Hands over the newest spear stuck in a seat (the strike that drops it takes
+ * it over), with how many stay; null when none is there.
+ * @param {number} pid
+ */
+export function takeSpear(pid) {
+  const list = stuckSpears.get(pid);
+  const spear = list?.pop() ?? null;
+  if (list && !list.length) stuckSpears.delete(pid);
+  return { spear, left: list?.length ?? 0 };
+}
 
 // its own drop ends its endless tremble, which would otherwise keep it (and its old seat) alive
 const unstick = (el) => (typeof el?.drop === 'function' ? el.drop() : el?.remove());
