@@ -10,7 +10,7 @@ import { CARDS, HAND_MAX, newGame, act, view, defaultDeck, deckProblem } from '.
 import { STYLES, botAction, botSnipe } from './bot.js';
 import { table, give, giveAs, endTurns } from './position.js';
 import { cleanEmotes, FREE_EMOTES } from './cosmetics.js';
-import { WEEKLY_DECKS, weeklyDeck } from '../../devserver/weekly.js';
+import { WEEKLY_DECKS, weeklyDeck } from './weekly.js';
 
 export const TOTAL = Object.values(CARDS).reduce((n, c) => n + c.n, 0);
 export const STALL_STEPS = 20000;
