@@ -12,6 +12,8 @@ const FRAME = 1000 / 60;
 // An end computed from fractions of a millisecond (a paced duration) can sit a
 // rounding error past the time that reaches it.
 const EPS = 1e-3;
+// Steps in a row at one time before the clock calls itself stuck.
+const STUCK = 100_000;
 
 const real = {
   setTimeout: window.setTimeout.bind(window),
@@ -45,12 +47,14 @@ function install() {
     /** @type {Map<Animation, number>} each driven animation and the clock time its current time counts from */
     anims: new Map(),
     wake: null,
+    still: 0,
     // the page's own wrappers (its record of animations) stay under the clock's
     animate: Element.prototype.animate,
     play: Animation.prototype.play,
     pause: Animation.prototype.pause,
   };
-  c.nextFrame = Math.ceil(c.now / FRAME) * FRAME;
+  // frames a whole frame apart from the start, the same in every run
+  c.nextFrame = c.now + FRAME;
   clock = c;
   const poke = () => c.wake?.();
   const addTimer = (fn, ms, args, every) => {
@@ -156,7 +160,8 @@ function step(c, at) {
     return;
   }
   if (c.frames.size && at >= c.nextFrame - EPS) {
-    c.nextFrame = (Math.floor(at / FRAME) + 1) * FRAME;
+    // by whole frames: a frame time divided back can fall a rounding error short
+    while (c.nextFrame <= at + EPS) c.nextFrame += FRAME;
     const due = [...c.frames];
     c.frames.clear();
     for (const [, fn] of due) {
@@ -184,6 +189,13 @@ async function drive(c) {
       c.wake = null;
       continue;
     }
+    // a clock that keeps stepping without moving on is a fault of its own: say so and stop it
+    c.still = at > c.now ? 0 : c.still + 1;
+    if (c.still > STUCK) {
+      window.reportError?.(new Error(`the page's clock is stuck at ${at} ms`));
+      uninstall();
+      return;
+    }
     try {
       step(c, at);
     } catch (e) {
@@ -196,6 +208,7 @@ async function drive(c) {
 /** Stops the clock; what is still pending goes on in real time from where the clock left it. */
 function uninstall() {
   const c = clock;
+  if (!c) return;
   clock = null;
   window.setTimeout = real.setTimeout;
   window.clearTimeout = real.clearTimeout;
