@@ -7,7 +7,7 @@ import { WebSocketServer } from 'ws';
 import { QUEUE_FORMATS, TEAM_FORMATS, PARTY_MAX, partyFits, deckProblem } from '../public/game/engine.js';
 import { olderVersion } from './http.js';
 import { readFrame, flooding } from './frames.js';
-import { weeklyDeck } from './weekly.js';
+import { weeklyDeck } from '../public/game/weekly.js';
 
 const CODE_CHARS = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 const NOTICE_AFTER_MS = 10 * 60 * 1000;

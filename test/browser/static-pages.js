@@ -92,11 +92,12 @@ export function fxSuite({ first = false, warm = null, beforeEach: each = null } 
   return suite;
 }
 
-// Upper bounds get wide extra room: a busy machine (dozens of browsers at
-// once) delays timers by seconds, but never hastens them; lower bounds are exact.
-export const LATE = 2500;
+// Effects are timed on the page's own clock (`clocked` of the effects page):
+// there a moment reads the same however busy the machine, so both bounds are
+// exact, but a step an animation frame drives lands on the frame after its time.
+export const FRAME = 1000 / 60;
 
-/** Asserts `lo <= got <= hi + LATE`. */
+/** Asserts `lo <= got <= hi + FRAME`, times on the page's clock. */
 export function within(got, lo, hi, what) {
-  assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
+  assert.ok(got >= lo - 0.01 && got <= hi + FRAME, `${what}: ${got} not in ${lo}..${hi} (+ a frame)`);
 }

@@ -94,18 +94,4 @@ export async function accessToken(s, email = 'pat@test') {
   return access;
 }
 
-/**
- * Runs `check` until it stops throwing (a broadcast may still be on its way);
- * the bound only ends a wait that never ends.
- */
-export async function eventually(check, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      return check();
-    } catch (e) {
-      if (Date.now() > end) throw e;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
-}
+export { eventually } from '../wait.js';
