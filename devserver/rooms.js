@@ -31,6 +31,9 @@ const REGULAR = defaultDeck();
 const own = (o, k) => typeof k === 'string' && Object.hasOwn(o, k);
 const isIndex = (n, size) => Number.isInteger(n) && n >= 0 && n < size;
 
+/** @typedef {ReturnType<typeof createRooms>} Rooms */
+
+/** @param {import('./context.js').StandInCtx} ctx */
 export function createRooms(ctx) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 64 * 1024 });
   /** @type {Map<string, any>} rooms by code: seats, sockets, the game and its timers */

@@ -53,6 +53,9 @@ export function streakView(st, today, keepUsed) {
   return null;
 }
 
+/** @typedef {ReturnType<typeof createSocial>} Social */
+
+/** @param {import('./context.js').StandInCtx} ctx */
 export function createSocial(ctx) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 8 * 1024 });
   /** @type {Map<string, any>} by user id */
