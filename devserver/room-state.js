@@ -290,6 +290,8 @@ function error(out, conn, text) {
 const ON = {
   hello(room, conn, m, env, out) {
     if (typeof m.token !== 'string' || !m.token || m.token.length > TOKEN_MAX) return error(out, conn, 'Bad hello.');
+    // a socket speaks for one player: another player code on it would hold a second seat
+    if (conn.token != null && m.token !== conn.token) return error(out, conn, 'Bad hello.');
     const name = [...cleanName(m.name)].slice(0, NAME_MAX).join('').trim();
     conn.token = m.token;
     conn.gameNo = null;

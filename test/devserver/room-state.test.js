@@ -49,6 +49,8 @@ test('hello seats a player by player code: a free seat, their own seat again, or
   // [message, socket (fresh when null), what is sent, the seat the socket holds after, the seats after]
   const cases = [
     [{ t: 'hello', token: 'tok-Gus', name: 'Gustav' }, null, ['back', 'broadcast'], 1, ['Hana', 'Gustav', null, null]],
+    [{ t: 'hello', token: 'tok-Second', name: 'Second' }, hana, ['# error: Bad hello.'], 0, null],
+    [{ t: 'hello', token: 'tok-Hana', name: 'Hana' }, hana, ['back', 'broadcast'], 0, null],
     [{ t: 'hello', token: 'tok-Ivy', name: '\u202eIvy\u0007' }, null, ['back', 'broadcast'], 2, ['Hana', 'Gustav', 'Ivy', null]],
     [{ t: 'hello', token: 'tok-Long', name: long }, null, ['back', 'broadcast'], 3, ['Hana', 'Gustav', 'Ivy', 'x'.repeat(16)]],
     [{ t: 'hello', token: 'tok-Late', name: 'Late' }, null, ['# error: This room is full.', 'state #'], null, null],
