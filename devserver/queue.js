@@ -54,6 +54,12 @@ export function placeEntries(format, entries) {
   });
 }
 
+/** @typedef {ReturnType<typeof createQueue>} Queue */
+
+/**
+ * @param {import('./context.js').StandInCtx} ctx
+ * @param {{matched: (code: string, spec: {size: number, team: string|null, seats: ({token: string}|null)[]}) => unknown}} hooks
+ */
 export function createQueue(ctx, { matched }) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 });
   /** @type {Map<string, {entries: any[], until: number|null, timer: any}>} */

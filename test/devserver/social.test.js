@@ -4,7 +4,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
-import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN, PARTY_INVITES_PER_MIN, SOCKETS_PER_ACCOUNT, ACCOUNT_FRAMES_PER_SECOND } from '../../devserver/social.js';
+import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN, PARTY_INVITES_PER_MIN, SOCKETS_PER_ACCOUNT, ACCOUNT_FRAMES_PER_SECOND } from '../../devserver/social-state.js';
 import { FRIENDS_MAX } from '../../public/game/engine.js';
 import { thaiDay } from '../../public/game/quests.js';
 import { openSocket, accessToken, join, eventually } from './client.js';
