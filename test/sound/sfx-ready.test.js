@@ -1,9 +1,10 @@
 // The sound set readies what the context builds on first use (each wave's
-// table, the first filter) in idle moments after the context is made, so the
-// first sounds of a batch do not pay for it; nothing of it is heard.
+// table, the first filter) in idle moments after the context is made, then
+// makes the nodes the sounds take (the pool) and makes again what they took,
+// so the sounds of a batch do not pay for making them; nothing of it is heard.
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeSfx } from '../../public/sfx.js';
+import { makeSfx, POOL } from '../../public/sfx.js';
 import { installAudio, removeAudio, installFetch, parts } from './fake-audio.js';
 
 let audio;
@@ -32,8 +33,15 @@ function runIdle() {
 }
 
 const made = (ctx) => ctx.nodes.filter((n) => n.kind === 'osc' || n.kind === 'filter');
+const KINDS = { osc: 'osc', src: 'src', filter: 'filter', gain: 'gain' };
+// Nodes of each pool kind that are made and not yet taken: neither connected nor started.
+function spare(ctx) {
+  const out = { osc: 0, src: 0, filter: 0, gain: 0 };
+  for (const n of ctx.nodes) if (Object.hasOwn(KINDS, n.kind) && !n.outs.length && !n.started) out[n.kind]++;
+  return out;
+}
 
-test('after the first tap each wave and a filter are made ahead, one per idle moment, never connected or started', () => {
+test('after the first tap each wave and a filter are made ahead, one per idle moment, then the pool; none connected or started', () => {
   const sfx = makeSfx(() => false);
   sfx.unlock();
   const [ctx] = audio.contexts;
@@ -42,21 +50,38 @@ test('after the first tap each wave and a filter are made ahead, one per idle mo
   assert.ok(idle[0].opts.timeout > 0, 'a busy page still gets it done');
   const steps = [];
   while (idle.length) {
+    assert.ok(idle[0].opts.timeout > 0);
     const before = ctx.nodes.length;
     idle.shift().fn();
-    steps.push(ctx.nodes.slice(before).map((n) => (n.kind === 'osc' ? n.type : n.kind)));
+    steps.push(ctx.nodes.slice(before).map((n) => (n.kind === 'osc' && steps.length < 5 ? n.type : n.kind)));
   }
-  assert.deepEqual(steps, [['sine'], ['triangle'], ['sawtooth'], ['square'], ['filter']]);
-  for (const n of made(ctx)) {
+  assert.deepEqual(steps.slice(0, 5), [['sine'], ['triangle'], ['sawtooth'], ['square'], ['filter']]);
+  // then the pool, a few nodes an idle moment, until each kind is full
+  const pooled = steps.slice(5);
+  assert.ok(pooled.length > 1 && pooled.every((s) => s.length > 0 && s.length <= 4), JSON.stringify(pooled.map((s) => s.length)));
+  const count = (kind) => pooled.flat().filter((k) => k === kind).length;
+  assert.deepEqual({ osc: count('osc'), src: count('src'), filter: count('filter'), gain: count('gain') }, POOL);
+  for (const n of ctx.nodes) {
     assert.deepEqual(n.outs, []);
     assert.equal(n.started, undefined);
   }
-  // the sounds themselves are as they were: every part connected and started
+  // the sounds themselves are as they were, from the pool: every part connected and started
+  sfx.slam(); // the output chain is made on the first sound
   const mark = ctx.nodes.length;
+  const heard = parts(ctx).length;
   sfx.card('meteor');
-  const p = parts(ctx, mark);
-  assert.equal(p.length, 4);
+  assert.equal(ctx.nodes.length, mark, 'the meteor made no node of its own');
+  const p = parts(ctx);
+  assert.equal(p.length - heard, 4);
   assert.ok(p.every((x) => x.start != null && x.stop != null));
+  // what the sounds took is made again in the next idle moments, never while they play
+  // (beside the pool wait the four oscillators and the filter that readied the context)
+  const full = { osc: POOL.osc + 4, src: POOL.src, filter: POOL.filter + 1, gain: POOL.gain };
+  const left = spare(ctx);
+  assert.ok(left.osc < full.osc && left.src < full.src && left.filter < full.filter && left.gain < full.gain, JSON.stringify(left));
+  assert.equal(idle.length, 1);
+  while (idle.length) idle.shift().fn();
+  assert.deepEqual(spare(ctx), full);
 });
 
 test('the context is readied once, however many taps and sounds follow', () => {
@@ -65,11 +90,13 @@ test('the context is readied once, however many taps and sounds follow', () => {
   sfx.unlock();
   sfx.hit(2);
   sfx.card('barrier');
-  assert.equal(runIdle(), 5);
+  assert.ok(runIdle() > 5);
   sfx.unlock();
   sfx.card('mirror');
-  assert.equal(idle.length, 0);
+  runIdle();
   assert.equal(audio.contexts.length, 1);
+  // four waves and a filter readied once; beside them only the full pool waits unused
+  assert.deepEqual(spare(audio.contexts[0]), { osc: POOL.osc + 4, src: POOL.src, filter: POOL.filter + 1, gain: POOL.gain });
 });
 
 test('a muted page makes no context and readies nothing until a sound is allowed', () => {
@@ -82,7 +109,8 @@ test('a muted page makes no context and readies nothing until a sound is allowed
   muted = false;
   sfx.card('meteor'); // the first sound makes the context
   assert.equal(audio.contexts.length, 1);
-  assert.equal(runIdle(), 5);
+  assert.ok(runIdle() > 5);
+  assert.deepEqual(spare(audio.contexts[0]), { osc: POOL.osc + 4, src: POOL.src, filter: POOL.filter + 1, gain: POOL.gain });
 });
 
 test('a step that fails leaves the others to run and nothing escapes', () => {
@@ -95,8 +123,27 @@ test('a step that fails leaves the others to run and nothing escapes', () => {
     if (++calls === 2) throw new Error('no such wave');
     return real();
   };
-  assert.equal(runIdle(), 5);
-  assert.deepEqual(made(ctx).map((n) => (n.kind === 'osc' ? n.type : n.kind)), ['sine', 'sawtooth', 'square', 'filter']);
+  assert.ok(runIdle() > 5);
+  assert.deepEqual(made(ctx).slice(0, 4).map((n) => (n.kind === 'osc' ? n.type : n.kind)), ['sine', 'sawtooth', 'square', 'filter']);
+});
+
+test('a pool the context cannot fill stops trying; the sounds make their own nodes', () => {
+  const sfx = makeSfx(() => false);
+  sfx.unlock();
+  const [ctx] = audio.contexts;
+  for (let i = 0; i < 5; i++) idle.shift().fn(); // readied
+  const real = ctx.createGain.bind(ctx);
+  ctx.createGain = () => {
+    throw new Error('no more nodes');
+  };
+  assert.ok(runIdle() >= 1, 'the pool tried');
+  ctx.createGain = real;
+  assert.equal(idle.length, 0, 'and asks no more idle moments');
+  const mark = ctx.nodes.length;
+  sfx.card('mirror');
+  const p = parts(ctx, mark);
+  assert.equal(p.length, 3, 'the mirror’s three tones, each with a gain of its own');
+  assert.ok(p.every((x) => x.start != null && x.into));
 });
 
 test('without idle callbacks a short timer stands in on a page, and outside one nothing is made ahead', async () => {
