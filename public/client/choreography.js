@@ -85,8 +85,7 @@ export function dropEffects() {
     el.remove();
   }
   fading.clear();
-  // each a few live nodes, kept for the whole evening on the title otherwise; the next room parses its own
-  FX.forgetDrawings();
+  // the effects' parsed drawings stay: the next room's first batch would pay for them again
   const fx = doc()?.getElementById('fx');
   if (!fx?.firstChild) return;
   // an endless one (a held rock) would keep its removed piece alive
