@@ -153,9 +153,28 @@ export function eventCaption(e) {
 
 // ── Spotlight ──────────────────────────────────────────────────────────────
 
-/** @type {{key: string, caption: string, done: () => void, hold?: number, grey?: boolean}[]} */
+/** @type {{key: string, caption: string, done: () => void, hold?: number, grey?: boolean, figure: HTMLElement}[]} */
 export const spotQueue = [];
 let spotClear = null;
+// Whether a frame has drawn the spotlight hidden since it was last shown:
+// the show transition then starts from the hidden look with nothing forced.
+let spotHidden = true;
+
+/** The spotlight's figure for a card: the big art and its caption, made when it is queued. */
+function spotFigure(key, caption) {
+  const d = doc();
+  const figure = d.createElement('figure');
+  const art = d.createElement('div');
+  art.className = 'spot-img';
+  const img = d.createElement('img');
+  img.setAttribute('src', `/cards/big/${key}.webp`);
+  img.setAttribute('alt', '');
+  art.append(img);
+  const cap = d.createElement('figcaption');
+  cap.textContent = caption;
+  figure.append(art, cap);
+  return figure;
+}
 
 /**
  * Queues card `key` for the spotlight; resolves when it starts to fade.
@@ -165,7 +184,8 @@ export function spotlight(key, text, opts = {}) {
   return new Promise((/** @type {(v?: any) => void} */ done) => {
     const k = anyKey(key);
     if (!k) return done();
-    spotQueue.push({ key: k, caption: String(text ?? ''), done, hold: opts.hold, grey: opts.grey });
+    const caption = String(text ?? '');
+    spotQueue.push({ key: k, caption, done, hold: opts.hold, grey: opts.grey, figure: spotFigure(k, caption) });
     if (spotQueue.length === 1) showSpot();
   });
 }
@@ -176,17 +196,19 @@ function showSpot() {
   clearTimeout(spotClear);
   const k = pace();
   const el = FX.spotLayer();
-  el.innerHTML =
-    `<figure><div class="spot-img"><img src="/cards/big/${s.key}.webp" alt=""></div>` +
-    `<figcaption>${esc(s.caption)}</figcaption></figure>`;
-  el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
+  // the show transition starts from the hidden look: a style pass is forced
+  // only when no frame has drawn that look yet (a card following at once)
   el.className = '';
-  void getComputedStyle(el).opacity; // the show transition starts from the hidden look (style only, no layout)
+  if (!spotHidden) void getComputedStyle(el).opacity;
+  el.replaceChildren(s.figure);
+  el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
   el.className = 'show';
+  spotHidden = false;
   const hold = (s.hold ?? (fxOn() ? SPOT_HOLD_MS : SPOT_HOLD_CALM_MS)) / k;
   if (s.grey) setTimeout(() => el.className === 'show' && (el.className = 'show grey'), hold * 0.4);
   setTimeout(() => {
     el.className = '';
+    requestAnimationFrame(() => (spotHidden = el.className === ''));
     s.done();
     setTimeout(() => {
       spotQueue.shift();
@@ -295,9 +317,10 @@ function answer(e) {
   const card = cardKey(e.card);
   const fn = () => {
     if (!card) return;
+    // the seat is measured before the spotlight writes to the page, so nothing forces a layout
+    const b = seatBox(e.p);
     sfx.card(card);
     spotlight(card, nameOf(e.p));
-    const b = seatBox(e.p);
     if (card === 'voidshield') return voidHit(e.p, () => FX.shield(b, card));
     return FX.shield(b, card, e.spent);
   };
@@ -344,15 +367,17 @@ export async function flyIn(e) {
   const card = cardKey(e.card);
   if (!card) return;
   let from = null;
+  let lifted = null;
   if (e.p === me()) {
-    const lifted = doc().querySelector('.hand .leaving');
-    if (lifted) {
-      lifted.classList.add('flown');
-      cardFlown();
-      from = FX.box(lifted);
-    } else from = FX.box(doc().querySelector('.hand'));
+    lifted = doc().querySelector('.hand .leaving');
+    from = FX.box(lifted ?? doc().querySelector('.hand'));
   } else from = seatBox(e.p);
   const mid = middle();
+  // measured first: the class written after them forces no layout
+  if (lifted) {
+    lifted.classList.add('flown');
+    cardFlown();
+  }
   await FX.fly(card, from, mid, 170, 1.3, backFor(e.p));
   await FX.slam(card, mid, sfx.slam);
 }
@@ -721,9 +746,10 @@ const STEPS = {
       cur.formed.delete(e.p);
       const release = holdPace({ cap: 1 }); // a formed card is never rushed
       try {
+        const mid = middle();
         sfx.form();
         extraTag(e.p, 'gain');
-        await FX.form(card, middle(), to, kind, backFor(e.p));
+        await FX.form(card, mid, to, kind, backFor(e.p));
         await beat(500);
       } finally {
         release();
@@ -736,24 +762,29 @@ const STEPS = {
 
   async reckless(i, e) {
     const card = cardKey(e.card) ?? 'back';
+    const to = e.p === me() ? FX.box(doc().querySelector('.hand')) : seatBox(e.p);
+    const mid = middle();
     sfx.form();
     extraTag(e.p, 'gain');
-    const to = e.p === me() ? FX.box(doc().querySelector('.hand')) : seatBox(e.p);
-    await FX.form(card, middle(), to, 'reckless');
+    await FX.form(card, mid, to, 'reckless');
   },
 
   async sniped(i, e) {
     sfx.card('snipe');
     await FX.bullet(seatBox(e.p), seatBox(e.from));
+    const victim = seatBox(e.from);
+    const pile = pileBox('discard');
     sfx.shatter();
     extraTag(e.from, 'lost');
-    await FX.shatter(cardKey(e.card) ?? 'back', seatBox(e.from), pileBox('discard'));
+    await FX.shatter(cardKey(e.card) ?? 'back', victim, pile);
   },
 
   async steal(i, e) {
+    const thief = seatBox(e.p);
+    const victim = seatBox(e.from);
     extraTag(e.p, 'gain');
     extraTag(e.from, 'lost');
-    await FX.steal(seatBox(e.p), seatBox(e.from));
+    await FX.steal(thief, victim);
   },
 
   async taunt(i, e) {
@@ -762,15 +793,17 @@ const STEPS = {
   },
 
   async shieldUp(i, e) {
+    const b = seatBox(e.p);
     sfx.card('protection');
     spotlight('protection', nameOf(e.p));
-    await FX.protection(seatBox(e.p));
+    await FX.protection(b);
   },
 
   async voidUp(i, e) {
+    const b = seatBox(e.p);
     sfx.card('voidshield');
     spotlight('voidshield', nameOf(e.p));
-    await voidHit(e.p, () => FX.barrier(seatBox(e.p), true));
+    await voidHit(e.p, () => FX.barrier(b, true));
   },
 
   async javelinStrike(i, e) {
@@ -783,12 +816,15 @@ const STEPS = {
   },
 
   async arrowrain(i, e) {
+    const b = seatBox(e.p);
+    const pile = pileBox('discard');
     sfx.card('arrowrain');
     extraTag(e.p, 'lost');
-    await FX.arrowRain(cardKey(e.card) ?? 'back', seatBox(e.p), pileBox('discard'));
+    await FX.arrowRain(cardKey(e.card) ?? 'back', b, pile);
   },
 
   async moonfall(i, e) {
+    const b = seatBox(e.p);
     spotlight('moonfall', `${cardName('moonfall')} → ${nameOf(e.p)}`);
     const card = cardKey(e.card);
     if (!card) {
@@ -796,7 +832,7 @@ const STEPS = {
       return;
     }
     extraTag(e.p, 'lost');
-    await FX.moonDrop(seatBox(e.p));
+    await FX.moonDrop(b);
     sfx.shatter();
     await FX.shatter(card, seatBox(e.p), pileBox('discard'));
   },
