@@ -7,6 +7,7 @@
 import { CARDS, EVENTS } from '../game/engine.js';
 import { cardName } from '../i18n.js';
 import * as FX from '../fx-look.js';
+import { warmSteps } from '../fx-new.js';
 import { S, t, esc, fxOn } from './core.js';
 import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
@@ -551,6 +552,7 @@ export async function animate(list, g) {
   list = Array.isArray(list) ? list.filter((e) => e && typeof e === 'object') : [];
   const deferred = takeDeferred();
   if (deferred) list.unshift(deferred);
+  decodeArt(list);
   S.session.lastHit = null;
   if (g?.winner != null) {
     let o = -1;
@@ -571,6 +573,29 @@ export async function animate(list, g) {
   } finally {
     await lastHitOut();
   }
+}
+
+// The pictures a batch may show, decoded off the main thread as it starts: a
+// card's first frame in flight or in the spotlight does not wait on its
+// decoding. Kept until the next batch, so the decoded copies stay.
+/** @type {HTMLImageElement[]} */
+let decoding = [];
+function decodeArt(list) {
+  const Img = globalThis.Image;
+  if (typeof Img !== 'function') return;
+  const urls = new Set();
+  for (const e of list) {
+    const card = cardKey(e.card);
+    if (card) urls.add(`/cards/${card}.webp`).add(`/cards/big/${card}.webp`);
+    const ev = eventKey(e.event) ?? (e.k === 'moonfall' ? 'moonfall' : null);
+    if (ev) urls.add(`/cards/big/${ev}.webp`);
+  }
+  decoding = [...urls].map((src) => {
+    const img = new Img();
+    img.src = src;
+    img.decode?.().catch(() => {});
+    return img;
+  });
 }
 
 /** Walks the batch in order; stops when the player leaves or the state moved on without it. */
@@ -947,6 +972,44 @@ async function resolve(i, e, card) {
   }
 }
 
+// ── Ready before the first batch ───────────────────────────────────────────
+
+// The longest a step of the warm-up waits for an idle moment, and the idle
+// time a step wants (one is a strike drawn off the page).
+const WARM_WAIT_MS = 3000;
+const WARM_IDLE_MS = 12;
+/** @type {object | null} the room visit the effects were last readied for */
+let warmed = null;
+
+/**
+ * Once a room's table is drawn, the effects are readied in idle moments, one
+ * small step each: their code run through, their pieces drawn off the page
+ * and thrown away, the drawings for these seats parsed (they stay for later
+ * rooms), the spotlight's figure made once. The first batch then costs what
+ * the next ones do. Nothing of it reaches the page.
+ */
+function warmUp() {
+  const rIC = globalThis.requestIdleCallback;
+  if (typeof rIC !== 'function' || warmed === S.session || !fxOn()) return;
+  warmed = S.session;
+  const epoch = S.epoch;
+  /** @type {(() => void)[] | null} */
+  let steps = null;
+  const next = (/** @type {IdleDeadline} */ idle) => {
+    if (S.epoch !== epoch) return; // the room was left
+    if (!idle.didTimeout && idle.timeRemaining() < WARM_IDLE_MS) return rIC(next, { timeout: WARM_WAIT_MS });
+    try {
+      // the seats are measured in the first idle moment, when the table has settled
+      steps ??= [() => spotFigure('meteor', ''), ...warmSteps([...doc().querySelectorAll('.seat[data-pid]')].map((el) => FX.box(el)), middle())];
+      steps.shift()?.();
+    } catch (err) {
+      console.error(err);
+    }
+    if (steps?.length) rIC(next, { timeout: WARM_WAIT_MS });
+  };
+  rIC(next, { timeout: WARM_WAIT_MS });
+}
+
 // ── After the redraw ───────────────────────────────────────────────────────
 
 /** The full length of a seat's HP bar: HP plus bonus while bonus HP is up, else the maximum. */
@@ -976,6 +1039,7 @@ function bump(pid, cls, text) {
  */
 export function effects(entries, g) {
   if (!g) return;
+  warmUp();
   const list = Array.isArray(entries) ? entries : [];
   const still = !S.animated;
   let lastTurn = -1;
