@@ -122,11 +122,12 @@ export function makeSfx(isMuted, volume = () => 1) {
     return ctx;
   }
 
-  // The context builds a wave's table on its first oscillator of that wave
-  // (the longest tasks of a heavy batch on a slow phone: sine and sawtooth
-  // are the dearest), and the first filter costs a little too. Made ahead, one per idle moment, they
-  // are cached before the first hit of a batch would pay for them mid-frame;
-  // nothing is connected or started, so nothing is heard. Without
+  // The output chain is built once, and the context builds a wave's table on
+  // its first oscillator of that wave (the longest tasks of a heavy batch on a
+  // slow phone: sine and sawtooth are the dearest), and the first filter costs
+  // a little too. Made ahead, one per idle moment, they are there before the
+  // first tap's sound or the first hit of a batch would pay for them; no
+  // source is connected or started, so nothing is heard. Without
   // requestIdleCallback (older WebKit) a short timer stands in; outside a page
   // there is no frame to spare them from.
   function ready(c) {
@@ -135,7 +136,8 @@ export function makeSfx(isMuted, volume = () => 1) {
       ? (f) => rIC(f, { timeout: READY_WAIT_MS })
       : typeof globalThis.document === 'object' ? (f) => setTimeout(f, 50) : null;
     if (!idle) return;
-    const steps = [...WAVES.map((w) => () => {
+    // the output chain first: the first sound to come (a button's, in a tap) would build it
+    const steps = [() => chain(), ...WAVES.map((w) => () => {
       c.createOscillator().type = w;
     }), () => c.createBiquadFilter()];
     filling = true; // the pool fills once these are done

@@ -33,6 +33,17 @@ function runIdle() {
 }
 
 const made = (ctx) => ctx.nodes.filter((n) => n.kind === 'osc' || n.kind === 'filter');
+// The output chain's five nodes from its head (the master gain) to the destination.
+function chainOf(ctx) {
+  const out = [ctx.destination];
+  for (let n = ctx.destination; out.length < 6; ) {
+    const up = ctx.nodes.find((m) => m.outs.includes(n));
+    if (!up) break;
+    out.unshift(up);
+    n = up;
+  }
+  return out;
+}
 const KINDS = { osc: 'osc', src: 'src', filter: 'filter', gain: 'gain' };
 // Nodes of each pool kind that are made and not yet taken: neither connected nor started.
 function spare(ctx) {
@@ -41,11 +52,11 @@ function spare(ctx) {
   return out;
 }
 
-test('after the first tap each wave and a filter are made ahead, one per idle moment, then the pool; none connected or started', () => {
+test('after the first tap the output chain, each wave and a filter are made ahead, one per idle moment, then the pool; no source connected or started', () => {
   const sfx = makeSfx(() => false);
   sfx.unlock();
   const [ctx] = audio.contexts;
-  assert.deepEqual(made(ctx), [], 'nothing is made inside the tap itself');
+  assert.deepEqual(ctx.nodes.slice(1), [], 'nothing is made inside the tap itself (beside the destination)');
   assert.equal(idle.length, 1);
   assert.ok(idle[0].opts.timeout > 0, 'a busy page still gets it done');
   const steps = [];
@@ -53,32 +64,36 @@ test('after the first tap each wave and a filter are made ahead, one per idle mo
     assert.ok(idle[0].opts.timeout > 0);
     const before = ctx.nodes.length;
     idle.shift().fn();
-    steps.push(ctx.nodes.slice(before).map((n) => (n.kind === 'osc' && steps.length < 5 ? n.type : n.kind)));
+    steps.push(ctx.nodes.slice(before).map((n) => (n.kind === 'osc' && steps.length < 6 ? n.type : n.kind)));
   }
-  assert.deepEqual(steps.slice(0, 5), [['sine'], ['triangle'], ['sawtooth'], ['square'], ['filter']]);
+  // the chain: master, limiter, boost, half, soft ceiling, into the destination
+  assert.deepEqual(steps[0], ['gain', 'compressor', 'gain', 'gain', 'shaper']);
+  assert.deepEqual(chainOf(ctx).map((n) => n.kind), ['gain', 'compressor', 'gain', 'gain', 'shaper', 'destination']);
+  assert.deepEqual(steps.slice(1, 6), [['sine'], ['triangle'], ['sawtooth'], ['square'], ['filter']]);
   // then the pool, a few nodes an idle moment, until each kind is full
-  const pooled = steps.slice(5);
+  const pooled = steps.slice(6);
   assert.ok(pooled.length > 1 && pooled.every((s) => s.length > 0 && s.length <= 4), JSON.stringify(pooled.map((s) => s.length)));
   const count = (kind) => pooled.flat().filter((k) => k === kind).length;
   assert.deepEqual({ osc: count('osc'), src: count('src'), filter: count('filter'), gain: count('gain') }, POOL);
+  const chainNodes = new Set(chainOf(ctx));
   for (const n of ctx.nodes) {
-    assert.deepEqual(n.outs, []);
+    if (!chainNodes.has(n)) assert.deepEqual(n.outs, []);
     assert.equal(n.started, undefined);
   }
   // the sounds themselves are as they were, from the pool: every part connected and started
-  sfx.slam(); // the output chain is made on the first sound
   const mark = ctx.nodes.length;
   const heard = parts(ctx).length;
+  sfx.slam();
   sfx.card('meteor');
-  assert.equal(ctx.nodes.length, mark, 'the meteor made no node of its own');
+  assert.equal(ctx.nodes.length, mark, 'the slam and the meteor made no node of their own');
   const p = parts(ctx);
-  assert.equal(p.length - heard, 4);
-  assert.ok(p.every((x) => x.start != null && x.stop != null));
-  // what the sounds took is made again in the next idle moments, never while they play
+  assert.equal(p.length - heard, 3 + 4);
+  assert.ok(p.every((x) => x.start != null && x.stop != null && x.into === chainOf(ctx)[0]));
   // (beside the pool wait the four oscillators and the filter that readied the context)
   const full = { osc: POOL.osc + 4, src: POOL.src, filter: POOL.filter + 1, gain: POOL.gain };
   const left = spare(ctx);
   assert.ok(left.osc < full.osc && left.src < full.src && left.filter < full.filter && left.gain < full.gain, JSON.stringify(left));
+  // what the sounds took is made again in the next idle moments, never while they play
   assert.equal(idle.length, 1);
   while (idle.length) idle.shift().fn();
   assert.deepEqual(spare(ctx), full);
