@@ -465,6 +465,12 @@ export function landNow(e, knockedOut, turn) {
 /** Lets go of the last hit's slow pace. */
 /** @type {(() => void) | null} */
 let slowMotion = null;
+// The zoom's animations on the table, in and back out: cancelled once it is
+// over, and by a later call when a batch was cut short with the zoom still on.
+// Asking the table for its animations instead forced a style pass at the end
+// of every batch.
+/** @type {Animation[]} */
+let zooms = [];
 
 // The last hit's look for the effects that start meanwhile: trails behind
 // moving cards and spears sized for the zoomed table. The one writer of both.
@@ -499,6 +505,7 @@ export async function lastHitIn() {
   L.zoom = table.animate([{ transform: 'none' }, { transform: L.end }], {
     duration: LAST_HIT.inMs, easing: LAST_HIT.ease, fill: 'forwards',
   });
+  zooms.push(L.zoom);
   slowMotion?.();
   slowMotion = holdPace({ fixed: LAST_HIT.pace });
   slowMotionLook(true);
@@ -521,7 +528,7 @@ export async function lastHitOut() {
   const root = doc().documentElement;
   const table = doc().querySelector('.table');
   const cancel = () => {
-    for (const a of table?.getAnimations?.() ?? []) a.cancel();
+    for (const a of zooms.splice(0)) a.cancel();
   };
   if (!L?.on) {
     root.classList.remove('last-hit');
@@ -537,6 +544,7 @@ export async function lastHitOut() {
     const back = table.animate([{ transform: L.end }, { transform: 'none' }], {
       duration: LAST_HIT.outMs, easing: LAST_HIT.ease, fill: 'forwards',
     });
+    zooms.push(back);
     await back.finished.catch(() => {});
   }
   cancel();
