@@ -205,3 +205,60 @@ test('once a table is drawn the effects are readied unseen, and a first defence,
   assert.equal(r.first, 0, `the first Barrier and mirror clone what was parsed: ${JSON.stringify(r)}`);
   assert.equal(r.afterLeaving, 0, JSON.stringify(r));
 });
+
+test('a batch ends, and a table with no stuck spear redraws, without asking the page for a style or a layout', async () => {
+  const [{ before, batch, g }] = gameBatches(2, 33).slice(66, 67);
+  const r = await onPage(
+    async ({ before, batch, g }) => {
+      const asked = [];
+      const anims = Element.prototype.getAnimations;
+      Element.prototype.getAnimations = function (...a) {
+        asked.push('animations ' + this.className);
+        return anims.apply(this, a);
+      };
+      const rect = Element.prototype.getBoundingClientRect;
+      const seatReads = (el) => el.closest?.('.seat') != null;
+      Element.prototype.getBoundingClientRect = function () {
+        if (seatReads(this) && new Error().stack.includes('syncSpears')) asked.push('box ' + this.className);
+        return rect.call(this);
+      };
+      setTable(before);
+      asked.length = 0;
+      await C.animate(batch, g);
+      const afterBatch = [...asked];
+      asked.length = 0;
+      applyState(g, batch); // the redraw, with its spears kept in step
+      return { afterBatch, redraw: [...asked], spears: g.players.map((P) => P.stuck || 0) };
+    },
+    { before, batch, g },
+    { realTable: true },
+  );
+  assert.deepEqual(r.spears.filter(Boolean), [], 'no spear in this game');
+  assert.deepEqual(r.afterBatch, []);
+  assert.deepEqual(r.redraw, []);
+});
+
+test('a redraw hands the focus on by style alone: no control is asked for its boxes', async () => {
+  const r = await onPage(async () => {
+    const { holdFocus, giveFocus } = await import('/client/fieldhold.js');
+    const root = document.createElement('div');
+    root.innerHTML = '<button data-act="a">A</button><button data-act="b">B</button><button data-act="c" style="display:none">C</button>';
+    document.body.append(root);
+    root.querySelector('[data-act="a"]').focus();
+    let boxes = 0;
+    const rects = Element.prototype.getClientRects;
+    Element.prototype.getClientRects = function () {
+      boxes++;
+      return rects.call(this);
+    };
+    const held = holdFocus(root);
+    // the redraw disables the focused control: the focus goes to its neighbour, never to the hidden one
+    root.innerHTML = '<button data-act="c" style="display:none">C</button><button data-act="a" disabled>A</button><button data-act="b">B</button>';
+    giveFocus(root, held);
+    Element.prototype.getClientRects = rects;
+    const now = document.activeElement?.dataset?.act ?? null;
+    root.remove();
+    return { boxes, now };
+  }, null);
+  assert.deepEqual(r, { boxes: 0, now: 'b' });
+});
