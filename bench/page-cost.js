@@ -264,3 +264,26 @@ export function profileSpan(profile, from, to, top = 6) {
   const list = (m) => [...m].sort((a, b) => b[1] - a[1]).slice(0, top).map(([k, ms]) => `${k} ${ms.toFixed(1)}`);
   return { self: list(self), total: list(total) };
 }
+
+/**
+ * What a main-thread task of a trace taken with `devtools.timeline` was made
+ * of: its events' own thread time summed by name (style, layout, paint,
+ * parsing, script...), the heaviest first, ms each.
+ */
+export function taskParts(events, task, top = 6) {
+  const inside = events
+    .filter((e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && e !== task && e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const own = new Map();
+  const open = [];
+  const cpu = (e) => (e.tdur ?? e.dur) / 1000;
+  for (const e of inside) {
+    while (open.length && open.at(-1).ts + open.at(-1).dur <= e.ts) open.pop();
+    own.set(e, cpu(e));
+    if (open.length) own.set(open.at(-1), own.get(open.at(-1)) - cpu(e));
+    open.push(e);
+  }
+  const byName = new Map();
+  for (const [e, ms] of own) byName.set(e.name, (byName.get(e.name) ?? 0) + ms);
+  return [...byName].filter(([, ms]) => ms >= 1).sort((a, b) => b[1] - a[1]).slice(0, top).map(([n, ms]) => `${n} ${ms.toFixed(0)}`);
+}
