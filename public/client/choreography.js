@@ -986,7 +986,7 @@ async function resolve(i, e, card) {
 // time a step wants (one is a strike drawn off the page).
 const WARM_WAIT_MS = 3000;
 const WARM_IDLE_MS = 12;
-/** @type {object | null} the room visit the effects were last readied for */
+/** @type {number | null} the room visit (its epoch) the effects were last readied for */
 let warmed = null;
 
 /**
@@ -998,13 +998,13 @@ let warmed = null;
  */
 function warmUp() {
   const rIC = globalThis.requestIdleCallback;
-  if (typeof rIC !== 'function' || warmed === S.session || !fxOn()) return;
-  warmed = S.session;
-  const epoch = S.epoch;
+  const epoch = S.epoch || 0;
+  if (typeof rIC !== 'function' || warmed === epoch || !fxOn()) return;
+  warmed = epoch;
   /** @type {(() => void)[] | null} */
   let steps = null;
   const next = (/** @type {IdleDeadline} */ idle) => {
-    if (S.epoch !== epoch) return; // the room was left
+    if ((S.epoch || 0) !== epoch) return; // the room was left
     if (!idle.didTimeout && idle.timeRemaining() < WARM_IDLE_MS) return rIC(next, { timeout: WARM_WAIT_MS });
     try {
       // the seats are measured in the first idle moment, when the table has settled
