@@ -51,35 +51,15 @@ export async function startTrace(cdp, categories = TRACE_CATEGORIES) {
  */
 export function startObserving(page) {
   return page.evaluate((mark) => {
+    // the callbacks only keep the entries: the page pays nothing more while it is measured
     const seen = { tasks: [], frames: [], t0: 0 };
-    const onTasks = (list) => {
-      for (const e of list.getEntries()) seen.tasks.push({ at: e.startTime, ms: e.duration });
-    };
-    const onFrames = (list) => {
-      for (const e of list.getEntries()) {
-        seen.frames.push({
-          at: e.startTime,
-          ms: e.duration,
-          blocking: e.blockingDuration,
-          scripts: e.scripts.map((s) => ({
-            at: s.startTime,
-            ms: s.duration,
-            invoker: s.invoker,
-            fn: s.sourceFunctionName,
-            url: s.sourceURL,
-            pos: s.sourceCharPosition,
-            forced: s.forcedStyleAndLayoutDuration,
-          })),
-        });
-      }
-    };
-    const lt = new PerformanceObserver(onTasks);
+    const lt = new PerformanceObserver((list) => seen.tasks.push(...list.getEntries()));
     lt.observe({ type: 'longtask' });
-    const lf = new PerformanceObserver(onFrames);
+    const lf = new PerformanceObserver((list) => seen.frames.push(...list.getEntries()));
     lf.observe({ type: 'long-animation-frame' });
     seen.stop = () => {
-      onTasks({ getEntries: () => lt.takeRecords() });
-      onFrames({ getEntries: () => lf.takeRecords() });
+      seen.tasks.push(...lt.takeRecords());
+      seen.frames.push(...lf.takeRecords());
       lt.disconnect();
       lf.disconnect();
     };
@@ -102,7 +82,24 @@ export function stopObserving(page, tailMs = 400) {
       const seen = globalThis.__pageCost;
       seen.stop();
       delete globalThis.__pageCost;
-      return { tasks: seen.tasks, frames: seen.frames, t0: seen.t0 };
+      return {
+        t0: seen.t0,
+        tasks: seen.tasks.map((e) => ({ at: e.startTime, ms: e.duration })),
+        frames: seen.frames.map((e) => ({
+          at: e.startTime,
+          ms: e.duration,
+          blocking: e.blockingDuration,
+          scripts: e.scripts.map((s) => ({
+            at: s.startTime,
+            ms: s.duration,
+            invoker: s.invoker,
+            fn: s.sourceFunctionName,
+            url: s.sourceURL,
+            pos: s.sourceCharPosition,
+            forced: s.forcedStyleAndLayoutDuration,
+          })),
+        })),
+      };
     },
     { tailMs, mark: MARK_END },
   );

@@ -27,22 +27,27 @@ const BOT_MS = Number(option('--bot-ms', 900));
 const profiling = args.includes('--profile');
 const BIG_MS = 200;
 
-// Every long task and long animation frame of each document, from its start.
+// Every long task and long animation frame of each document, from its start;
+// the callbacks only keep the entries.
 function watchTasks() {
-  const seen = { tasks: [], frames: [], t0: 0 };
+  const seen = { tasks: [], frames: [] };
   window.__pageCost = seen;
-  new PerformanceObserver((l) => {
-    for (const e of l.getEntries()) seen.tasks.push({ at: e.startTime, ms: e.duration });
-  }).observe({ type: 'longtask', buffered: true });
-  new PerformanceObserver((l) => {
-    for (const e of l.getEntries()) {
-      seen.frames.push({
-        at: e.startTime,
-        ms: e.duration,
-        scripts: e.scripts.map((s) => ({ at: s.startTime, ms: s.duration, invoker: s.invoker, fn: s.sourceFunctionName, url: s.sourceURL, pos: s.sourceCharPosition, forced: s.forcedStyleAndLayoutDuration })),
-      });
-    }
-  }).observe({ type: 'long-animation-frame', buffered: true });
+  new PerformanceObserver((l) => seen.tasks.push(...l.getEntries())).observe({ type: 'longtask', buffered: true });
+  new PerformanceObserver((l) => seen.frames.push(...l.getEntries())).observe({ type: 'long-animation-frame', buffered: true });
+}
+
+// What the observers kept, as plain figures.
+function readTasks() {
+  const seen = globalThis.__pageCost;
+  return {
+    t0: 0,
+    tasks: seen.tasks.map((e) => ({ at: e.startTime, ms: e.duration })),
+    frames: seen.frames.map((e) => ({
+      at: e.startTime,
+      ms: e.duration,
+      scripts: e.scripts.map((s) => ({ at: s.startTime, ms: s.duration, invoker: s.invoker, fn: s.sourceFunctionName, url: s.sourceURL, pos: s.sourceCharPosition, forced: s.forcedStyleAndLayoutDuration })),
+    })),
+  };
 }
 
 const load = machineLoad();
@@ -100,7 +105,7 @@ try {
   const ms = Date.now() - t0;
   // the results' own entrance
   await page.evaluate(() => new Promise((r) => setTimeout(r, 2000)));
-  const seen = await page.evaluate(() => globalThis.__pageCost);
+  const seen = await page.evaluate(readTasks);
   const profile = await prof?.stop();
   const events = (await trace?.stop()) ?? [];
   const named = nameLongTasks(seen, join(REPO, 'public'));
