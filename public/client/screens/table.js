@@ -496,6 +496,11 @@ export function syncSpears() {
     const want = onTable ? Number(g.players[pid]?.stuck) || 0 : 0;
     const list = stuckSpears.get(pid) ?? [];
     while (list.length > want) unstick(list.pop());
+    // a seat with no spear to keep or stick is not measured: a measure after the redraw's writes forced a layout
+    if (!list.length && !want) {
+      stuckSpears.delete(pid);
+      continue;
+    }
     const seatEl = doc.querySelector(`#app .seat[data-pid="${CSS.escape(String(pid))}"]`);
     const layer = seatEl && typeof FX.box === 'function' ? FX.box(seatEl) : null;
     const layout = layoutOf(seatEl);
