@@ -83,7 +83,7 @@ try {
   const prof = profiling ? await startProfile(cdp, 1000) : null;
   const t0 = Date.now();
   await page.goto(origin + '/');
-  const tap = (p, sel, { nth = 0, position } = {}) =>
+  const tap = (p, sel, { nth = 0, position = undefined } = {}) =>
     p.locator(sel).nth(nth).tap({ timeout: 5000, ...(position && { position }) }).then(() => true, () => false);
   const press = async (sel) => {
     await page.locator(sel).first().waitFor();

@@ -10,6 +10,7 @@ declare global {
   var S: typeof Core.S;
   var C: any;
   var setTable: (before: any, opts?: any) => void;
+  var applyState: (state: any, log: any[]) => void;
   // the effects test page (test/pages/fx-page.js)
   var FX: any;
   var rec: any;
@@ -31,6 +32,7 @@ declare global {
     __f: any;
     __rec: any;
     __fxStarted: any;
+    __pageCost: { tasks: PerformanceEntry[]; frames: PerformanceEntry[] };
     axe: any;
   }
 }
