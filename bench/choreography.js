@@ -35,7 +35,7 @@ import { choreoPages } from '../test/browser/choreography-page.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
 import { REPO } from '../test/browser/harness.js';
 import { frameFigures } from './frame-meter.js';
-import { machineLoad, startTrace, startObserving, stopObserving, traceFigures, nameLongTasks, quantile, startProfile, profileSpan, FRAME_MS, LONG_MS } from './page-cost.js';
+import { machineLoad, startTrace, startObserving, stopObserving, traceFigures, nameLongTasks, quantile, startProfile, profileSpan, ownTimes, FRAME_MS, LONG_MS } from './page-cost.js';
 
 const args = process.argv.slice(2);
 const option = (name) => {
@@ -180,16 +180,9 @@ function mainThread(events) {
 
 /** Each main-thread event's own CPU time summed by name, and the longest tasks with their heaviest parts (ms). */
 function breakdown(events) {
-  const own = new Map();
   const list = mainThread(events).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
-  const open = [];
   const cpu = (e) => (e.tdur ?? 0) / 1000;
-  for (const e of list) {
-    while (open.length && open.at(-1).ts + open.at(-1).dur <= e.ts) open.pop();
-    own.set(e, cpu(e));
-    if (open.length) own.set(open.at(-1), own.get(open.at(-1)) - cpu(e));
-    open.push(e);
-  }
+  const own = ownTimes(list, cpu);
   const byName = new Map();
   for (const [e, ms] of own) byName.set(e.name, (byName.get(e.name) ?? 0) + ms);
   const label = (e) => e.name + (e.args?.data?.functionName ? ` ${e.args.data.functionName}` : '') + (e.args?.elementCount ? ` [${e.args.elementCount}]` : '');

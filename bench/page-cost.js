@@ -267,19 +267,27 @@ export function profileSpan(profile, from, to, top = 6) {
  * of: its events' own thread time summed by name (style, layout, paint,
  * parsing, script...), the heaviest first, ms each.
  */
-export function taskParts(events, task, top = 6) {
-  const inside = events
-    .filter((e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && e !== task && e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur)
-    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+/**
+ * Each event's own time (ms): its time less that of the events nested in it.
+ * `list` is one thread's events sorted by start, the longer first on a tie.
+ */
+export function ownTimes(list, cpu) {
   const own = new Map();
   const open = [];
-  const cpu = (e) => (e.tdur ?? e.dur) / 1000;
-  for (const e of inside) {
+  for (const e of list) {
     while (open.length && open.at(-1).ts + open.at(-1).dur <= e.ts) open.pop();
     own.set(e, cpu(e));
     if (open.length) own.set(open.at(-1), own.get(open.at(-1)) - cpu(e));
     open.push(e);
   }
+  return own;
+}
+
+export function taskParts(events, task, top = 6) {
+  const inside = events
+    .filter((e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && e !== task && e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const own = ownTimes(inside, (e) => (e.tdur ?? e.dur) / 1000);
   const byName = new Map();
   for (const [e, ms] of own) byName.set(e.name, (byName.get(e.name) ?? 0) + ms);
   return [...byName].filter(([, ms]) => ms >= 1).sort((a, b) => b[1] - a[1]).slice(0, top).map(([n, ms]) => `${n} ${ms.toFixed(0)}`);

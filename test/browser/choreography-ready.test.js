@@ -14,17 +14,6 @@ before(async () => {
 });
 after(() => pages?.stop());
 
-async function onPage(fn, arg, opts = {}) {
-  const { page, errors, context } = await pages.open(opts);
-  try {
-    const r = await page.evaluate(fn, arg);
-    assert.deepEqual(errors, []);
-    return r;
-  } finally {
-    await context.close();
-  }
-}
-
 // In the page: DOM reads (seat measures) and writes logged into __rec, in order.
 const WATCH_DOM = () => {
   const log = (op, what) => __rec.push({ dom: op, what });
@@ -72,7 +61,7 @@ test('an answer, a defence card and an own played card measure their places befo
     { k: 'play', p: me, card: own.key, to: 1 - me, r: table.round },
   ];
   const g = { ...table, logTotal: table.logTotal + mine.length, pending: null };
-  const r = await onPage(
+  const r = await pages.onPage(
     async ({ b1, b2, mine, g, own, watch }) => {
       eval(`(${watch})`)();
       setTable(b1.before);
@@ -104,7 +93,7 @@ test('an answer, a defence card and an own played card measure their places befo
 });
 
 test('a spotlight card is shown with no style pass forced once a frame has drawn the spotlight hidden', async () => {
-  const r = await onPage(async () => {
+  const r = await pages.onPage(async () => {
     const spot = document.getElementById('spot');
     let forced = 0;
     const real = window.getComputedStyle;
@@ -140,7 +129,7 @@ test('a batch starts decoding the cards it shows before its first effect', async
     { k: 'respond', p: 0, card: 'barrier', r: before.round },
   ];
   const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
-  const r = await onPage(
+  const r = await pages.onPage(
     async ({ before, batch, g }) => {
       const decoded = [];
       const real = HTMLImageElement.prototype.decode;
@@ -161,7 +150,7 @@ test('a batch starts decoding the cards it shows before its first effect', async
 
 test('once a table is drawn the effects are readied unseen, and a first defence, also after leaving a room, parses no drawing', async () => {
   const [{ before: table }] = gameBatches(2, 33).slice(66, 67);
-  const r = await onPage(
+  const r = await pages.onPage(
     async (table) => {
       const FX = await import('/fx-look.js');
       const added = [];
@@ -208,7 +197,7 @@ test('once a table is drawn the effects are readied unseen, and a first defence,
 
 test('a batch ends, and a table with no stuck spear redraws, without asking the page for a style or a layout', async () => {
   const [{ before, batch, g }] = gameBatches(2, 33).slice(66, 67);
-  const r = await onPage(
+  const r = await pages.onPage(
     async ({ before, batch, g }) => {
       const asked = [];
       const anims = Element.prototype.getAnimations;
@@ -239,7 +228,7 @@ test('a batch ends, and a table with no stuck spear redraws, without asking the 
 });
 
 test('a redraw hands the focus on by style alone: no control is asked for its boxes', async () => {
-  const r = await onPage(async () => {
+  const r = await pages.onPage(async () => {
     const { holdFocus, giveFocus } = await import('/client/fieldhold.js');
     const root = document.createElement('div');
     root.innerHTML = '<button data-act="a">A</button><button data-act="b">B</button><button data-act="c" style="display:none">C</button>';
