@@ -4,7 +4,8 @@
 import { WebSocketServer } from 'ws';
 import { act, TEAM_FORMATS } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
-import { publicCard, cleanName } from './accounts.js';
+import { publicCard } from './accounts.js';
+import { fitName } from '../public/game/names.js';
 import { gameStats, thaiDay } from '../public/game/quests.js';
 import { ROOM_RE, olderVersion } from './http.js';
 import { readFrame, flooding } from './frames.js';
@@ -13,7 +14,6 @@ import { matchView, offerDeck, castVote, voteResult, newVote, QUEUE_DEFAULTS } f
 import { defaultDeck } from '../public/game/engine.js';
 import { chatItem } from '../public/game/cosmetics.js';
 
-const NAME_MAX = 16;
 const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
 const NOTICE_AFTER_MS = 10 * 60 * 1000;
@@ -304,7 +304,7 @@ export function createRooms(ctx) {
   const ON = {
     hello(room, conn, m) {
       if (typeof m.token !== 'string' || !m.token || m.token.length > 200) return error(conn, 'Bad hello.');
-      const name = [...cleanName(m.name)].slice(0, NAME_MAX).join('').trim();
+      const name = fitName(m.name);
       conn.token = m.token;
       conn.gameNo = null;
       const err = seatPlayer(room, conn, m.token, name);

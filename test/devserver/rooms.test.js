@@ -514,3 +514,22 @@ test('hostile hellos and chats: names lose control and direction marks, a hello 
   a.close();
   b.close();
 });
+
+test('a hello’s name: what draws as nothing is removed, a blank one plays as Player, a long one is cut after a whole character', async () => {
+  const family = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}';
+  const cases = [
+    ['\u3164\u3164', 'Player'],
+    ['\u200B\u2800\uFEFF', 'Player'],
+    ['Ze\u200Bro\u{E0041}', 'Zero'],
+    [`Abcdefghijklm${family}`, 'Abcdefghijklm'],
+    [`Joe ${family}${family}`, `Joe ${family}`],
+  ];
+  // a table seats four: the rest go to a second room
+  const socks = [];
+  for (const [i, [name]] of cases.entries()) socks.push(await join(s.port, i < 4 ? 'NAMES1' : 'NAMES2', `n${i}`, name));
+  await socks[0].settle();
+  await socks[4].settle();
+  const seated = [...room('NAMES1').seats, ...room('NAMES2').seats].filter(Boolean).map((x) => x.name);
+  assert.deepEqual(seated, cases.map(([, want]) => want));
+  for (const x of socks) x.close();
+});
