@@ -304,6 +304,8 @@ export function createRooms(ctx) {
   const ON = {
     hello(room, conn, m) {
       if (typeof m.token !== 'string' || !m.token || m.token.length > 200) return error(conn, 'Bad hello.');
+      // a socket speaks for one player: another player code on it would hold a second seat
+      if (conn.token != null && m.token !== conn.token) return error(conn, 'Bad hello.');
       const name = fitName(m.name);
       conn.token = m.token;
       conn.gameNo = null;
