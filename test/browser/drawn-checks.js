@@ -144,7 +144,8 @@ export function namesAsRead(page, also = null) {
       // and the boxes that scroll, along the way they scroll: a name partly scrolled away is read once scrolled to
       let away = false;
       let cut = false;
-      for (let a = b.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+      // from the name's own box (a name box that clips itself) up
+      for (let a = b; a && a !== document.documentElement; a = a.parentElement) {
         const cs = getComputedStyle(a);
         const x = clips(cs.overflowX);
         const y = clips(cs.overflowY);
@@ -172,6 +173,16 @@ export function namesAsRead(page, also = null) {
       }
       // scrolled away, or wholly outside its window (slid away), it is not drawn there now
       if (away || box.right <= left + 1 || box.left >= right - 1 || box.bottom <= top + 1 || box.top >= bottom - 1) continue;
+      const where = b.closest('[class]')?.className ?? b.parentElement?.localName;
+      // every line of it whole in its window (a glyph's box may stand taller than a tight line: its middle
+      // says which line it is on): nothing of it is cut
+      const inWindow = (r) => r.left >= left - 0.5 && r.right <= right + 0.5 && (r.top + r.bottom) / 2 >= top && (r.top + r.bottom) / 2 <= bottom;
+      const text = document.createRange();
+      text.selectNodeContents(b);
+      if (!cut && [...text.getClientRects()].every(inWindow)) {
+        read.push({ full, shows: full, where });
+        continue;
+      }
       // the characters whose boxes lie in the window
       let seen = '';
       let lost = false;
@@ -184,15 +195,13 @@ export function namesAsRead(page, also = null) {
           range.setStart(n, i);
           range.setEnd(n, i + len);
           const rs = [...range.getClientRects()].filter((r) => r.width > 0 || r.height > 0);
-          // a glyph's box may stand taller than a tight line: its middle says which line it is on
-          const inside = rs.length > 0 && rs.every((r) => r.left >= left - 0.5 && r.right <= right + 0.5 && (r.top + r.bottom) / 2 >= top && (r.top + r.bottom) / 2 <= bottom);
+          const inside = rs.length > 0 && rs.every(inWindow);
           if (inside && !lost) seen += n.data.slice(i, i + len);
           else if (rs.length || /\S/.test(n.data.slice(i, i + len))) lost = true;
           i += len - 1;
         }
       }
       const shows = lost || cut ? seen.trimEnd() + '…' : seen;
-      const where = b.closest('[class]')?.className ?? b.parentElement?.localName;
       read.push({ full, shows, where });
     }
     return read;

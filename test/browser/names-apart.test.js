@@ -60,10 +60,11 @@ async function ended(page, code) {
   await fonts(page);
 }
 
-test('six guests on a phone: seats and results never show two players alike, in English and Thai', async () => {
+test('six players on a phone: seats and results never show two players alike, in English and Thai', async () => {
   const { page, context, errors } = await standIn.open({ phone: true });
-  const names = ['Guest 6123', 'Guest 6187', 'Guest 6201', 'Guest 6222', 'Guest 6278'];
-  const socks = await seated(page, 'APART6', 'Guest 6190', names);
+  // guests' names that start alike or start one another, a long Latin name, and Thai names that differ only at their ends
+  const names = ['Guest 6123', 'Guest 6187', 'Varorot Sukhumvi', 'วรโรจน์ สุขุมวิท', 'วรโรจน์ สุขุมพร'];
+  const socks = await seated(page, 'APART6', 'Guest 6', names);
   try {
     for (const lang of ['en', 'th']) {
       if (lang !== 'en') await speak(page, lang);
@@ -82,26 +83,37 @@ test('six guests on a phone: seats and results never show two players alike, in 
   }
 });
 
-test('two players on a phone, its fonts lost on the way: a long name uses the room its seat has, whole', async () => {
+test('two players on a phone, its fonts lost on the way: a long name uses the room its seat and its results row have, whole', async () => {
   const { page, context, errors, origin } = await standIn.open({ phone: true, blank: true });
   // a poor line drops every font: the names must still fit, in the fallback font
   await page.route('**/fonts/**', (route) => route.abort());
   await page.goto(origin + '/');
   await page.waitForFunction(() => document.getElementById('tut') !== null);
   await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll()));
-  const long = 'Varorad Bhumibol';
-  const socks = await seated(page, 'APART2', 'Rowan', [long]);
+  const [long, mine] = ['Varorad Bhumibol', 'วรโรจน์ สุขุมวิท'];
+  const socks = await seated(page, 'APART2', mine, [long]);
+  /** Every name on the page read whole, the long one among them. */
+  const whole = async (what) => {
+    const read = await namesAsRead(page, NAME_BOXES);
+    assert.deepEqual(read.filter((r) => r.shows !== r.full), [], `${what}: every name read whole`);
+    assert.ok(read.some((r) => r.full === long), `${what}: the long name is drawn`);
+    assert.ok(await page.evaluate(() => document.scrollingElement.scrollWidth <= innerWidth), `${what}: no sideways scroll`);
+  };
   try {
     for (const lang of ['en', 'th']) {
       if (lang !== 'en') await speak(page, lang);
-      const read = await namesAsRead(page, NAME_BOXES);
-      const cut = read.filter((r) => r.shows !== r.full);
-      assert.deepEqual(cut, [], `${lang}: every name read whole`);
-      assert.ok(read.some((r) => r.full === long), `${lang}: the long name is drawn`);
+      await whole(`${lang}: the seats`);
     }
-    assert.ok(await page.evaluate(() => document.scrollingElement.scrollWidth <= innerWidth), 'no sideways scroll');
+    await ended(page, 'APART2');
+    for (const lang of ['th', 'en']) {
+      if (lang !== 'th') await speak(page, lang);
+      await whole(`${lang}: the results`);
+      const rows = await page.$$eval('.results-list > li > span:not(.tag):not(.award)', (s) => s.map((x) => x.textContent.trim()));
+      assert.deepEqual(rows.toSorted(), [long, mine].toSorted(), `${lang}: a results row each`);
+    }
     assert.deepEqual(errors, []);
   } finally {
+    await standIn.ctl('silent', { on: false });
     for (const s of socks) s.close();
     await context.close();
   }
