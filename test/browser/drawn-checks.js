@@ -214,7 +214,11 @@ export function namesAsRead(page, also = null) {
  * per name that shows nothing of itself.
  */
 export async function namesApart(page, also = null) {
-  const read = await namesAsRead(page, also);
+  return apart(await namesAsRead(page, also));
+}
+
+/** `namesApart` over names read (`namesAsRead`), perhaps at several scroll positions. */
+export function apart(read) {
   const out = [];
   for (const [i, a] of read.entries()) {
     if (a.shows === '…') out.push(`"${a.full}" (${a.where}) shows nothing of itself`);

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, dial } from './harness.js';
 import { join } from '../devserver/client.js';
-import { namesApart, namesAsRead } from './drawn-checks.js';
+import { apart, namesAsRead } from './drawn-checks.js';
 
 const standIn = pageSuite();
 
@@ -20,6 +20,26 @@ async function speak(page, lang) {
   await page.click(`#settings [data-act="lang"][data-l="${lang}"]`);
   await page.evaluate(async () => (await import('/client/account/settings.js')).ACTS.settingsClose());
   assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
+}
+
+/**
+ * `namesApart` over the seats and the results rows, each scrolled into sight
+ * in turn: a row the list has scrolled away is read too. Says so too of a name
+ * of `everyone` never read, and of one cut: a name of the longest the game
+ * allows has the room of its box's lines.
+ */
+async function namesWhole(page, everyone) {
+  const read = [];
+  for (const row of await page.$$('.opps > .seat, .results-list > li')) {
+    await row.evaluate((el) => new Promise((done) => {
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
+      requestAnimationFrame(() => done());
+    }));
+    read.push(...(await namesAsRead(page, NAME_BOXES)));
+  }
+  const seen = new Set(read.map((r) => r.full));
+  const cut = read.filter((r) => r.shows !== r.full).map((r) => `"${r.full}" (${r.where}) reads "${r.shows}"`);
+  return [...apart(read), ...new Set(cut), ...everyone.filter((n) => !seen.has(n)).map((n) => `"${n}" is never read`)];
 }
 
 const fonts = (page) => page.evaluate(() => document.fonts.ready.then(() => null));
@@ -60,20 +80,21 @@ async function ended(page, code) {
   await fonts(page);
 }
 
-test('six players on a phone: seats and results never show two players alike, in English and Thai', async () => {
+test('six players on a phone: seats and results show every name whole, never two players alike, in English and Thai', async () => {
   const { page, context, errors } = await standIn.open({ phone: true });
   // guests' names that start alike or start one another, a long Latin name, and Thai names that differ only at their ends
   const names = ['Guest 6123', 'Guest 6187', 'Varorot Sukhumvi', 'วรโรจน์ สุขุมวิท', 'วรโรจน์ สุขุมพร'];
-  const socks = await seated(page, 'APART6', 'Guest 6', names);
+  const me = 'Guest 6';
+  const socks = await seated(page, 'APART6', me, names);
   try {
     for (const lang of ['en', 'th']) {
       if (lang !== 'en') await speak(page, lang);
-      assert.deepEqual(await namesApart(page, NAME_BOXES), [], `${lang}: the seats`);
+      assert.deepEqual(await namesWhole(page, [me, ...names]), [], `${lang}: the seats`);
     }
     await ended(page, 'APART6');
     for (const lang of ['th', 'en']) {
       if (lang !== 'th') await speak(page, lang);
-      assert.deepEqual(await namesApart(page, NAME_BOXES), [], `${lang}: the results`);
+      assert.deepEqual(await namesWhole(page, [me, ...names]), [], `${lang}: the results`);
     }
     assert.deepEqual(errors, []);
   } finally {
