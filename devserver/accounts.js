@@ -9,6 +9,7 @@ import {
 } from '../public/game/cosmetics.js';
 import { DAILY, thaiDay, thisWeek } from '../public/game/quests.js';
 import { achievedIds } from '../public/game/achievements.js';
+import { NAME_MAX, cleanName } from '../public/game/names.js';
 
 /** The desktop build's page origins (the shell's custom scheme and its plain http form). */
 export const DESKTOP_ORIGINS = ['tarn://app', 'http://app'];
@@ -21,7 +22,6 @@ export const slotPrice = (slots) => SLOT_STEP * (slots - 1);
 export const SLOTS_MAX = 10;
 export const TUTORIAL_REWARD = 30; // the client's finish screen promises this amount
 const DECK_NAME_MAX = 24;
-const NAME_MAX = 16;
 const REDEEM_BURST = 5; // tries within REDEEM_WINDOW_MS before `too fast`
 const REDEEM_WINDOW_MS = 10000;
 const RID_MAX = 64; // a purchase's request id
@@ -46,19 +46,6 @@ function shopOffers(prices, now = Date.now()) {
   offers['back.ocean'] = { price: 480, was: 600, kind: 'weekly', off: 20, ends: thisWeek(now).ends };
   for (const [k, p] of prices) if (Object.hasOwn(offers, k)) offers[k] = { ...offers[k], price: p };
   return offers;
-}
-
-/**
- * A name as players see it: without control characters, and without the
- * marks that turn the direction of the text around it (a name must not run
- * backwards into the words after it), trimmed.
- */
-export function cleanName(v) {
-  // a lone surrogate is no text at all: the whole name is refused
-  if (typeof v !== 'string' || /\p{Cs}/u.test(v)) return '';
-  // controls, and the marks that turn or break the text around a name (direction marks and overrides, line separators)
-  // eslint-disable-next-line no-control-regex
-  return v.replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028\u2029\u202a-\u202e\u2066-\u2069]/g, '').trim();
 }
 
 /** What other players may see of an account: its look, its record and which achievements it has (never the numbers behind them). */

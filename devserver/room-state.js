@@ -7,11 +7,11 @@ import { act, TEAM_FORMATS, defaultDeck } from '../public/game/engine.js';
 import { BOT_NAMES } from '../public/game/bot.js';
 import { gameStats, thaiDay } from '../public/game/quests.js';
 import { chatItem } from '../public/game/cosmetics.js';
-import { publicCard, cleanName } from './accounts.js';
+import { publicCard } from './accounts.js';
+import { fitName } from '../public/game/names.js';
 import { STYLES, startGame, running, pidOf, gameFor } from './games.js';
 import { matchView, offerDeck, castVote, voteResult, newVote } from './queue.js';
 
-const NAME_MAX = 16;
 const TOKEN_MAX = 200;
 export const CHAT_MS = 3000;
 const LEVELS = { gentle: ['turtle', 'brute'], balanced: ['tarn', 'brute', 'turtle'], challenging: ['nomercy', 'tarn'] };
@@ -292,7 +292,7 @@ const ON = {
     if (typeof m.token !== 'string' || !m.token || m.token.length > TOKEN_MAX) return error(out, conn, 'Bad hello.');
     // a socket speaks for one player: another player code on it would hold a second seat
     if (conn.token != null && m.token !== conn.token) return error(out, conn, 'Bad hello.');
-    const name = [...cleanName(m.name)].slice(0, NAME_MAX).join('').trim();
+    const name = fitName(m.name);
     conn.token = m.token;
     conn.gameNo = null;
     const err = seatPlayer(room, conn, m.token, name, out);

@@ -33,14 +33,14 @@ const loads = new Map();
 const LOADS_KEPT = 32; // pages open at once, well past what one person has
 
 /**
- * The key a request is saved under: a page is one file whatever its query
- * string says (a room link is the same page), so it is saved once, whether
- * the browser navigates to it or a script fetches it.
+ * The key a request is saved under: its path alone. The host answers a file
+ * the same whatever the query string says (a room link is the same page, a
+ * script asked for with `?v=2` the same script), so each file is saved once,
+ * whether the browser navigates to it or a script fetches it.
  */
 function keyOf(request) {
   const url = new URL(request.url);
-  const page = request.mode === 'navigate' || /(^|\/)([^./]*|[^/]*\.html)$/.test(url.pathname);
-  return page ? url.origin + url.pathname : request;
+  return url.origin + url.pathname;
 }
 
 /** True for an answer that may be saved: a plain 200 the host lets be kept, not a redirect's end. */

@@ -8,11 +8,11 @@ import { CARDS, EVENTS } from '../game/engine.js';
 import { cardName } from '../i18n.js';
 import * as FX from '../fx-look.js';
 import { warmSteps } from '../fx-new.js';
-import { S, t, esc, fxOn } from './core.js';
+import { S, t, esc, escNames, fxOn } from './core.js';
 import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
 import {
-  nameOf,
+  shownName,
   holdPace,
   cardFlown,
   setPhaseShown,
@@ -144,12 +144,12 @@ function decider(g) {
 
 /** The caster's name, and " → " and the target's when the entry aims at someone else. */
 export function caption(e) {
-  return e.to != null && e.to !== e.p ? `${nameOf(e.p)} → ${nameOf(e.to)}` : nameOf(e.p);
+  return e.to != null && e.to !== e.p ? `${shownName(e.p)} → ${shownName(e.to)}` : shownName(e.p);
 }
 
 /** The event's name, " → " and the player's name. */
 export function eventCaption(e) {
-  return `${cardName(e.event)} → ${nameOf(e.p)}`;
+  return `${cardName(e.event)} → ${shownName(e.p)}`;
 }
 
 // ── Spotlight ──────────────────────────────────────────────────────────────
@@ -172,7 +172,7 @@ function spotFigure(key, caption) {
   img.setAttribute('alt', '');
   art.append(img);
   const cap = d.createElement('figcaption');
-  cap.textContent = caption;
+  cap.innerHTML = escNames(caption);
   figure.append(art, cap);
   return figure;
 }
@@ -279,7 +279,7 @@ export function markTurn(pid, g = tableGame()) {
     s.classList.toggle('turn', Number(s.getAttribute('data-pid')) === pid);
   }
   const status = doc().querySelector('.status');
-  if (status) status.textContent = pid === g?.me ? t('yourTurn') : t('turnOf', nameOf(pid));
+  if (status) status.innerHTML = escNames(pid === g?.me ? t('yourTurn') : t('turnOf', shownName(pid)));
 }
 
 let handed = null;
@@ -321,7 +321,7 @@ function answer(e) {
     // the seat is measured before the spotlight writes to the page, so nothing forces a layout
     const b = seatBox(e.p);
     sfx.card(card);
-    spotlight(card, nameOf(e.p));
+    spotlight(card, shownName(e.p));
     if (card === 'voidshield') return voidHit(e.p, () => FX.shield(b, card));
     return FX.shield(b, card, e.spent);
   };
@@ -667,7 +667,7 @@ const STEPS = {
     turnHandoff(e.p, e.round);
     const mine = e.p === g?.me;
     if (mine) sfx.turn();
-    const who = mine ? t('yourTurn') : t('turnOf', nameOf(e.p));
+    const who = mine ? t('yourTurn') : t('turnOf', shownName(e.p));
     turnBanner((e.round !== cur.round ? t('round', e.round) + ' · ' : '') + who, mine);
     cur.round = e.round;
     await beat(650);
@@ -683,7 +683,7 @@ const STEPS = {
     if (e.live) return;
     if (e.sudden) {
       sfx.alert();
-      turnBanner(t('suddenBanner', nameOf(e.p)), false);
+      turnBanner(t('suddenBanner', shownName(e.p)), false);
       await beat(800);
     }
     // a later turn in the batch: the table will not update for a while
@@ -739,7 +739,7 @@ const STEPS = {
 
   async skip(i, e) {
     frost(e.p, true);
-    turnBanner(t('skipTurn', nameOf(e.p)), false);
+    turnBanner(t('skipTurn', shownName(e.p)), false);
     await beat(1100);
     seatEl(e.p)?.classList.remove('is-frozen');
   },
@@ -828,14 +828,14 @@ const STEPS = {
   async shieldUp(i, e) {
     const b = seatBox(e.p);
     sfx.card('protection');
-    spotlight('protection', nameOf(e.p));
+    spotlight('protection', shownName(e.p));
     await FX.protection(b);
   },
 
   async voidUp(i, e) {
     const b = seatBox(e.p);
     sfx.card('voidshield');
-    spotlight('voidshield', nameOf(e.p));
+    spotlight('voidshield', shownName(e.p));
     await voidHit(e.p, () => FX.barrier(b, true));
   },
 
@@ -856,7 +856,7 @@ const STEPS = {
 
   async moonfall(i, e) {
     const b = seatBox(e.p);
-    spotlight('moonfall', `${cardName('moonfall')} → ${nameOf(e.p)}`);
+    spotlight('moonfall', `${cardName('moonfall')} → ${shownName(e.p)}`);
     const card = cardKey(e.card);
     if (!card) {
       extraTag(e.p, 'empty');
@@ -915,7 +915,7 @@ async function cancelled(i, e, card) {
     if (r >= 0) list[r].used = true;
     const sniper = r >= 0 ? list[r].p : e.to ?? e.p;
     sfx.card('snipe');
-    await spotlight('snipe', nameOf(sniper), { hold: CHAIN_HOLD });
+    await spotlight('snipe', shownName(sniper), { hold: CHAIN_HOLD });
     await FX.bullet(seatBox(sniper), middle());
     await spotlight(card, cardName(card), { hold: CHAIN_HOLD, grey: true });
     sfx.shatter();
@@ -927,11 +927,11 @@ async function cancelled(i, e, card) {
     list[rc].used = true;
     const first = later(i, (f) => !f.used && f.k === 'respond' && f.card === 'snipe');
     if (first >= 0) list[first].used = true;
-    const firstName = nameOf(first >= 0 ? list[first].p : e.to);
+    const firstName = shownName(first >= 0 ? list[first].p : e.to);
     sfx.card('snipe');
     await spotlight('snipe', firstName, { hold: CHAIN_HOLD });
     sfx.card('snipe');
-    await spotlight('snipe', nameOf(list[rc].p ?? e.p), { hold: CHAIN_HOLD });
+    await spotlight('snipe', shownName(list[rc].p ?? e.p), { hold: CHAIN_HOLD });
     await FX.bullet(seatBox(e.p), middle());
     await spotlight('snipe', firstName, { hold: CHAIN_HOLD, grey: true });
     sfx.shatter();
@@ -1103,7 +1103,7 @@ function effectOf(e, lastTurn, still, g) {
       phaseWalk();
       if (lastTurn && g.winner == null) {
         turnHandoff(e.p, e.round);
-        turnBanner(e.p === g.me ? t('yourTurn') : t('turnOf', nameOf(e.p)), e.p === g.me);
+        turnBanner(e.p === g.me ? t('yourTurn') : t('turnOf', shownName(e.p)), e.p === g.me);
       }
       break;
     case 'win':
@@ -1135,7 +1135,8 @@ function riffle(g) {
   shownReshuffles(n ?? null);
 }
 
-const pct = (a, b) => (b > 0 ? (Math.max(0, a) / b) * 100 : 0) + '%';
+// a share of a bar, never past its box (a server may say HP above the maximum)
+const pct = (a, b) => (b > 0 ? Math.min(1, Math.max(0, a) / b) * 100 : 0) + '%';
 
 function bars(g) {
   for (const P of g.players ?? []) {

@@ -420,6 +420,31 @@ export function esc(s) {
   return s == null ? '' : String(s).replace(/[&<>"']/g, (c) => ESC[c]);
 }
 
+// ── Players' names in drawn text ───────────────────────────────────────────
+// A name is set apart from the text around it, so a name in a right-to-left
+// script, or one a server sends with a stray override, can never turn that
+// text around. In a text a name is marked as an isolate (U+2068 … U+2069);
+// `escNames` draws each marked name as a <bdi>, which isolates it the same way.
+
+const FSI = '\u2068';
+const PDI = '\u2069';
+// embeddings, overrides and isolates inside a name would end or outlive its isolate
+const DIRECTION = /[\u202a-\u202e\u2066-\u2069]/g;
+const MARKED = /\u2068([^\u2068\u2069]*)\u2069/g;
+
+/** A player's name for a text that `escNames` (or a writer using it) draws. */
+export function nameText(name) {
+  return FSI + String(name ?? '').replace(DIRECTION, '') + PDI;
+}
+
+/** Text as markup: escaped, each name marked by `nameText` drawn isolated. */
+export function escNames(text) {
+  return esc(text).replace(MARKED, '<bdi>$1</bdi>').replace(DIRECTION, '');
+}
+
+/** A player's name alone, as markup. */
+export const nameHtml = (name) => escNames(nameText(name));
+
 // ── Effects level ──────────────────────────────────────────────────────────
 
 // The level lives once, in S.fxLevel (with S.shakeOn); all else is read from it.

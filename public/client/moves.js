@@ -2,7 +2,7 @@
 // result is known; incoming states wait their turn, their new log entries
 // play as effects on the old table, and only then is the state applied.
 import { thaiLines } from './thai.js';
-import { S, t, esc, own, store, fxOn } from './core.js';
+import { S, t, esc, own, store, fxOn, nameText, escNames } from './core.js';
 import { setView, keepLog } from './view.js';
 import { send, dispatch } from './protocol.js';
 import { hooks } from './hooks.js';
@@ -142,8 +142,11 @@ export function nameOf(pid) {
   return S.msg?.table?.[pid]?.name ?? S.session.latest?.players?.[pid]?.name ?? '?';
 }
 
+/** Player `pid`'s name for a drawn text: marked to be set apart from the words around it. */
+export const shownName = (pid) => nameText(nameOf(pid));
+
 export function logItems(g) {
-  return g.log.map((e) => `<li class="k-${esc(e.k)}">${esc(thaiLines(logLine(S.lang, e, nameOf)))}</li>`).join('');
+  return g.log.map((e) => `<li class="k-${esc(e.k)}">${escNames(thaiLines(logLine(S.lang, e, shownName)))}</li>`).join('');
 }
 
 /** The number of entries of a game's log: its total, as the server sends only a tail. */
@@ -547,7 +550,7 @@ export function apply(m, fresh = []) {
   hooks.effects(fresh, g);
   if (opening) {
     const mine = g.turn === g.me;
-    turnBanner(mine ? t('yourTurn') : t('turnOf', nameOf(g.turn)), mine);
+    turnBanner(mine ? t('yourTurn') : t('turnOf', shownName(g.turn)), mine);
   }
 }
 

@@ -2,7 +2,7 @@
 // clocks and the matchmaking line tick on their own; the turn banner, the
 // single toast, the stacked notes and the red alert live under <body>, outside
 // #app, so redraws of the table never drop or replay them.
-import { S, t, esc, own, fxOn, drawnText } from './core.js';
+import { S, t, esc, own, fxOn, drawnText, nameText, escNames } from './core.js';
 import { rootOnUse } from './roots.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-settings.js';
@@ -147,7 +147,7 @@ export function turnBanner(text, mine) {
     bar.style.left = r.left + r.width / 2 + 'px';
     bar.style.top = r.top + r.height / 2 + 'px';
   }
-  bar.textContent = text;
+  bar.innerHTML = escNames(text);
   bar.className = mine ? 'is-you' : '';
   void bar.offsetWidth; // the show transition starts from the hidden look
   bar.classList.add('show');
@@ -183,7 +183,7 @@ export function toast(text) {
   const el = rootOnUse('toast');
   el.setAttribute('role', 'status');
   // a server's or the lesson's words come as they are, without the Thai pass
-  el.textContent = drawnText(text);
+  el.innerHTML = escNames(drawnText(text));
   el.className = 'show';
   clearTimeout(toastTimer);
   toastTimer = setTimeout(() => (el.className = ''), TOAST_MS);
@@ -195,7 +195,7 @@ export function note(text, tone = 'good') {
   const el = document.createElement('div');
   el.className = 'note ' + (tone === 'bad' ? 'bad' : 'good');
   el.setAttribute('role', 'status');
-  el.textContent = drawnText(text);
+  el.innerHTML = escNames(drawnText(text));
   box.appendChild(el);
   setTimeout(() => {
     el.classList.add('out');
@@ -226,7 +226,7 @@ export function updateBlocked() {
 const offensive = (k) => own(CARDS, k)?.type === 'off';
 
 /** The alert text for batch `fresh` on view `g`, or null when there is none. */
-export function alertText(g, fresh, nameOf = (p) => S.msg?.table?.[p]?.name ?? '?') {
+export function alertText(g, fresh, nameOf = (p) => nameText(S.msg?.table?.[p]?.name ?? '?')) {
   const me = g?.me;
   const A = t('hitBy') ?? {};
   const e = (fresh || []).find(
@@ -274,7 +274,7 @@ export function interrupted(g, fresh) {
   document.getElementById('alert')?.remove();
   const el = rootOnUse('alert');
   el.setAttribute('role', 'alert');
-  el.innerHTML = `<div class="alert-pill">${SIGHT}<span>${esc(text)}</span></div>`;
+  el.innerHTML = `<div class="alert-pill">${SIGHT}<span>${escNames(text)}</span></div>`;
   const root = document.documentElement;
   root.classList.add('alerted');
   try {

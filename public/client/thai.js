@@ -180,7 +180,13 @@ export function thaiPieces(parts) {
   return out;
 }
 
-/** `text` without the pass's invisible marks: for titles, labels and the document title, which never wrap. */
+// The marks that set a player's name apart in drawn text (core.js): a label is read, not laid out.
+const NAME_MARKS = /[\u2068\u2069]/g;
+
+/**
+ * `text` without the pass's invisible marks, nor those around players' names:
+ * for titles, labels and the document title, which never wrap.
+ */
 export function plainText(text) {
-  return typeof text === 'string' ? text.replace(BOUND, '') : text;
+  return typeof text === 'string' ? text.replace(BOUND, '').replace(NAME_MARKS, '') : text;
 }

@@ -102,3 +102,129 @@ export function misplacedFocus(page) {
     return null;
   });
 }
+
+/**
+ * How each player's name drawn on the page reads. A name is what the page
+ * draws in a <bdi>, the element that sets a name apart from the text around
+ * it, or in an element matching `also`. A name cut by its box (its line ends
+ * in an ellipsis, or a box that hides what overflows clips it) reads as the
+ * characters that show, then "…"; a box that scrolls cuts nothing. Names
+ * out of sight (not drawn, faded out, scrolled away, wholly outside the box
+ * that shows them, or a box of a pixel, as a name read only to screen
+ * readers) are left out.
+ * Answers {full, shows, where} per name.
+ */
+export function namesAsRead(page, also = null) {
+  return page.evaluate((also) => {
+    const clips = (v) => v === 'hidden' || v === 'clip';
+    const scrolls = (v) => v === 'auto' || v === 'scroll';
+    const ellipsis = new Map();
+    /** The width of "…" in `el`'s font. */
+    const dots = (el) => {
+      const font = getComputedStyle(el).font;
+      if (!ellipsis.has(font)) {
+        const c = document.createElement('canvas').getContext('2d');
+        c.font = font;
+        ellipsis.set(font, c.measureText('…').width);
+      }
+      return ellipsis.get(font);
+    };
+    const read = [];
+    for (const b of document.querySelectorAll(also ? `bdi, ${also}` : 'bdi')) {
+      const full = b.textContent.trim();
+      if (!full) continue;
+      const box = b.getBoundingClientRect();
+      if (box.width <= 1 || box.height <= 1 || getComputedStyle(b).visibility !== 'visible') continue;
+      // faded out (or not yet in: a row waiting to slide in), it is not drawn now
+      let shade = 1;
+      for (let a = b; a; a = a.parentElement) shade *= Number(getComputedStyle(a).opacity);
+      if (shade < 0.05) continue;
+      // the window onto the name: every box above it that hides what overflows
+      let [left, top, right, bottom] = [-Infinity, -Infinity, Infinity, Infinity];
+      // and the boxes that scroll, along the way they scroll: a name partly scrolled away is read once scrolled to
+      let away = false;
+      let cut = false;
+      // from the name's own box (a name box that clips itself) up
+      for (let a = b; a && a !== document.documentElement; a = a.parentElement) {
+        const cs = getComputedStyle(a);
+        const x = clips(cs.overflowX);
+        const y = clips(cs.overflowY);
+        if (scrolls(cs.overflowX) || scrolls(cs.overflowY)) {
+          const r = a.getBoundingClientRect();
+          if (scrolls(cs.overflowX) && (box.left < r.left - 1 || box.right > r.right + 1)) away = true;
+          if (scrolls(cs.overflowY) && (box.top < r.top - 1 || box.bottom > r.bottom + 1)) away = true;
+        }
+        if (!x && !y) continue;
+        const r = a.getBoundingClientRect();
+        // the box's own border and padding are not the window
+        const inner = {
+          left: r.left + parseFloat(cs.borderLeftWidth),
+          right: r.right - parseFloat(cs.borderRightWidth),
+          top: r.top + parseFloat(cs.borderTopWidth),
+          bottom: r.bottom - parseFloat(cs.borderBottomWidth),
+        };
+        let end = inner.right;
+        if (x && cs.textOverflow === 'ellipsis' && a.scrollWidth > a.clientWidth + 1) {
+          end -= dots(a);
+          cut = true;
+        }
+        if (x) [left, right] = [Math.max(left, inner.left), Math.min(right, end)];
+        if (y) [top, bottom] = [Math.max(top, inner.top), Math.min(bottom, inner.bottom)];
+      }
+      // scrolled away, or wholly outside its window (slid away), it is not drawn there now
+      if (away || box.right <= left + 1 || box.left >= right - 1 || box.bottom <= top + 1 || box.top >= bottom - 1) continue;
+      const where = b.closest('[class]')?.className ?? b.parentElement?.localName;
+      // every line of it whole in its window (a glyph's box may stand taller than a tight line: its middle
+      // says which line it is on): nothing of it is cut
+      const inWindow = (r) => r.left >= left - 0.5 && r.right <= right + 0.5 && (r.top + r.bottom) / 2 >= top && (r.top + r.bottom) / 2 <= bottom;
+      const text = document.createRange();
+      text.selectNodeContents(b);
+      if (!cut && [...text.getClientRects()].every(inWindow)) {
+        read.push({ full, shows: full, where });
+        continue;
+      }
+      // the characters whose boxes lie in the window
+      let seen = '';
+      let lost = false;
+      const walker = document.createTreeWalker(b, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        for (let i = 0; i < n.data.length; i++) {
+          const c = n.data.codePointAt(i);
+          const len = c > 0xffff ? 2 : 1;
+          const range = document.createRange();
+          range.setStart(n, i);
+          range.setEnd(n, i + len);
+          const rs = [...range.getClientRects()].filter((r) => r.width > 0 || r.height > 0);
+          const inside = rs.length > 0 && rs.every(inWindow);
+          if (inside && !lost) seen += n.data.slice(i, i + len);
+          else if (rs.length || /\S/.test(n.data.slice(i, i + len))) lost = true;
+          i += len - 1;
+        }
+      }
+      const shows = lost || cut ? seen.trimEnd() + '…' : seen;
+      read.push({ full, shows, where });
+    }
+    return read;
+  }, also);
+}
+
+/**
+ * Players' names as drawn (`namesAsRead`): two names of different players
+ * never read the same. Answers a line per pair of names that read alike, and
+ * per name that shows nothing of itself.
+ */
+export async function namesApart(page, also = null) {
+  return apart(await namesAsRead(page, also));
+}
+
+/** `namesApart` over names read (`namesAsRead`), perhaps at several scroll positions. */
+export function apart(read) {
+  const out = [];
+  for (const [i, a] of read.entries()) {
+    if (a.shows === '…') out.push(`"${a.full}" (${a.where}) shows nothing of itself`);
+    for (const z of read.slice(i + 1)) {
+      if (z.full !== a.full && z.shows === a.shows) out.push(`"${a.full}" (${a.where}) and "${z.full}" (${z.where}) both read "${a.shows}"`);
+    }
+  }
+  return [...new Set(out)];
+}

@@ -126,18 +126,21 @@ export const launchBrowser = launchChromium;
  * - `blank`: stay on an empty page of the stand-in's origin instead of loading
  *   the game: a test of a few modules imports them there (`import('/client/…')`)
  *   without paying for the whole app's start
+ * - `phone`: a phone's window (`PHONE`) on a phone's CPU and line (`slowAsPhone`)
  * - `cold`: leave the parts the title does not need (the table, its effects) to
  *   the page's own first need or idle warm-up; by default the test waits until
  *   they are loaded
  */
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({
+    ...(opts.phone ? PHONE : {}),
     reducedMotion: opts.reducedMotion ? 'reduce' : 'no-preference',
     serviceWorkers: opts.serviceWorker ? 'allow' : 'block',
   });
   // waits end on their event; the time-out only stops one that never comes, and a loaded machine is slow
   context.setDefaultTimeout(180_000);
   const page = await context.newPage();
+  if (opts.phone) await slowAsPhone(context, page);
   guardHangs(page, context);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -195,6 +198,18 @@ export async function openPage(browser, standIn, opts = {}) {
   // them to the page (first need, or the idle warm-up)
   if (!opts.cold) await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll()));
   return { page, context, errors, origin, drawWrites };
+}
+
+/** A phone's window: 390×844, touch, a phone's viewport rules. */
+export const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+
+/** Makes `page` as slow as a phone on a poor line: 4× CPU, 150 ms each way, 1.6 Mbps. */
+export async function slowAsPhone(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200_000, uploadThroughput: 200_000 });
+  return cdp;
 }
 
 /**

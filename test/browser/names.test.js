@@ -24,12 +24,12 @@ async function signedIn(fields = {}) {
   return p;
 }
 
-test('names: control characters, direction marks and line separators removed, a lone surrogate refused, length in code points', async () => {
+test('names in the page: control characters, direction marks and what draws as nothing removed, a lone surrogate refused, length in code points', async () => {
   const { page, context } = await standIn.open();
   try {
     const THAI16 = 'ที่นี่น้ำใสมากกก'; // base letters with marks above
     const out = await page.evaluate(async (thai) => {
-      const m = await import('/client/account/profile.js');
+      const m = await import('/game/names.js');
       return {
         tab: m.cleanName('A\tB '),
         ctl: m.cleanName('\u0000x\u007fy\n'),
@@ -41,13 +41,18 @@ test('names: control characters, direction marks and line separators removed, a 
         emojiUnits: '😀'.length,
         max: m.NAME_MAX,
         marks: m.cleanName('\u200eA\u200fB\u061cC\u2028D\u2029\u202eE\u2066\u0085'),
+        unseen: m.cleanName('\u200bF\ufeffG\u{E0041}H\ufff9I\u2800J\u3164'),
+        blank: m.cleanName('\u3164\u3164'),
         pair: m.cleanName('😀 Joy'),
         lone: [m.cleanName('Bad\ud800'), m.cleanName('\udc00Bad')],
+        // the page's own segmenter cuts where node's does
+        cut: m.clip('Joe \u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}'),
       };
     }, THAI16);
     assert.deepEqual(out, {
       tab: 'AB', ctl: 'xy', spaces: '', thai: 16, thai17: 17, utf16: 16, emoji: 1, emojiUnits: 2, max: 16,
-      marks: 'ABCDE', pair: '😀 Joy', lone: ['', ''],
+      marks: 'ABCDE', unseen: 'FGHIJ', blank: '', pair: '😀 Joy', lone: ['', ''],
+      cut: 'Joe \u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}',
     });
   } finally {
     await context.close();

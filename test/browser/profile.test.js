@@ -312,6 +312,12 @@ test('name prompt: a first sign-in asks; control characters go, empty is refused
     await page.press('#askname', 'Enter');
     await page.waitForFunction(() => document.getElementById('toast')?.textContent === 'Enter your name first');
     assert.equal(posts, 0);
+    // a name of characters that draw as nothing is just as empty
+    await page.evaluate(() => document.getElementById('toast').replaceChildren());
+    await page.fill('#askname', '\u3164\u200B\u2800\u3164');
+    await page.press('#askname', 'Enter');
+    await page.waitForFunction(() => document.getElementById('toast')?.textContent === 'Enter your name first');
+    assert.equal(posts, 0);
     // typing redraws the counter and the face, not the field
     await page.evaluate(() => (document.getElementById('askname').__kept = true));
     await page.fill('#askname', 'A\tB ');
@@ -359,11 +365,15 @@ test('names: 16 code points in both name fields, Thai with its marks and emoji c
     await page.waitForSelector('#askname');
     const THAI16 = 'ที่นี่น้ำใสมากกก';
     const EMOJI17 = '😀'.repeat(17);
+    const FAMILY = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}';
     const rows = [
       [THAI16, THAI16, '16 / 16'],
       [THAI16 + 'ก', THAI16, '16 / 16'],
       [EMOJI17, '😀'.repeat(16), '16 / 16'],
       ['😀😀', '😀😀', '2 / 16'],
+      // a family is one picture of 7 code points: cut before it, never through it
+      [`Abcdefghijklm${FAMILY}`, 'Abcdefghijklm', '13 / 16'],
+      [`Joe ${FAMILY}${FAMILY}`, `Joe ${FAMILY}`, '11 / 16'],
     ];
     for (const [typed, kept, count] of rows) {
       await page.fill('#askname', typed);

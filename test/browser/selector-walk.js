@@ -16,6 +16,7 @@ import { REPO, pageSuite, until } from './harness.js';
 import { READY_MS, SHOTS, closeDaily, load, signIn } from '../../tools/screen-drivers.js';
 import { bareSelector, splitSelectors } from '../../tools/selectors.js';
 import { STATES, SHARDS } from './selector-states.js';
+import { namesApart } from './drawn-checks.js';
 
 const HITS = path.join(REPO, 'build', 'selector-hits');
 
@@ -160,8 +161,12 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     const bare = [...new Set((rules ?? []).map((r) => r.bare))];
     const matched = new Set();
     const missed = [];
+    // players' names that read alike, with the screen or state they were drawn in
+    const names = new Set();
+    let at = '';
     const collect = async () => {
       for (const s of await matching(page, bare.filter((s) => !matched.has(s)))) matched.add(s);
+      for (const line of await namesApart(page)) names.add(`${at}: ${line}`);
     };
     const origin = new URL(standIn.url).origin;
     const room = 'C' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
@@ -171,6 +176,7 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
       if (!signed) throw new Error('the page does not sign in');
     };
     for (const shot of shots) {
+      at = shot.name;
       if (shot.signedIn) await signInOnce();
       await shot.go({ page, origin, ctl: standIn.ctl, room, lang: 'en' });
       const drawn = await page.waitForSelector(shot.ready, { state: 'attached', timeout: READY_MS }).then(() => true, () => false);
@@ -190,6 +196,7 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     }
     const walked = [];
     for (const state of states) {
+      at = state.name;
       const t0 = performance.now();
       await collect();
       try {
@@ -202,7 +209,7 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
       // where a slow walk spends its time
       console.log(`state ${state.name}: ${((performance.now() - t0) / 1000).toFixed(1)} s`);
     }
-    return { rules: rules ?? [], bare, matched, missed, walked, errors: [...errors], wrote: drawWrites() };
+    return { rules: rules ?? [], bare, matched, missed, walked, errors: [...errors], wrote: drawWrites(), names: [...names] };
   } finally {
     await context.close();
   }
@@ -237,6 +244,9 @@ export function shardTest(id, what) {
     await t.test('every state is walked to its end', () => {
       assert.deepEqual(run.walked, SHARDS[id].states);
     });
+    await t.test('players\' names tell them apart in every state', () => {
+      assert.deepEqual(run.names, []);
+    });
   });
 }
 
@@ -262,9 +272,9 @@ export function walking(name) {
  * Leaves how walk `name` went (a `walk` result) for the judging walk to read,
  * stamped with the code walked.
  */
-export function keepHits(name, { matched, walked, missed, errors, wrote }) {
+export function keepHits(name, { matched, walked, missed, errors, wrote, names }) {
   mkdirSync(HITS, { recursive: true });
-  const kept = { code: codeStamp(), hits: [...matched], walked, missed, errors, wrote };
+  const kept = { code: codeStamp(), hits: [...matched], walked, missed, errors, wrote, names };
   writeFileSync(path.join(HITS, `${name}.json`), JSON.stringify(kept));
   rmSync(path.join(HITS, `${name}.running`), { force: true });
 }

@@ -33,14 +33,14 @@ const MENDED = ['.q-note', '.friend-title', '.emote-hint', '.ep-label', '.void-c
 test('the style sheet against every drawn screen and the game\'s states', async (t) => {
   const sharded = Object.values(SHARDS).flatMap((s) => s.states);
   assert.deepEqual([...sharded].sort(), STATES.map((s) => s.name).sort(), 'every state is walked in one shard');
-  const { rules, bare, matched, missed, walked, errors, wrote } = await walkShard(standIn, 'screens');
+  const { rules, bare, matched, missed, walked, errors, wrote, names } = await walkShard(standIn, 'screens');
   assert.ok(rules.length > 500, `the page loads the style sheet's rules (${rules.length})`);
   assert.deepEqual(missed, [], 'every screen is drawn');
   assert.deepEqual(errors, []);
 
   // what the other shards matched counts too: each one running beside this one, else
   // its last run on this code, else a walk of it here
-  const runs = { screens: { matched, walked, missed, errors, wrote } };
+  const runs = { screens: { matched, walked, missed, errors, wrote, names } };
   for (const id of Object.keys(SHARDS).filter((id) => id !== 'screens')) {
     runs[id] = await hitsOf(id);
     if (!runs[id]) {
@@ -62,6 +62,9 @@ test('the style sheet against every drawn screen and the game\'s states', async 
   });
   await t.test('every state is walked to its end', () => {
     for (const [id, r] of Object.entries(runs)) assert.deepEqual(r.walked, SHARDS[id].states, `the ${id} shard`);
+  });
+  await t.test('players\' names tell them apart on every screen and in every state', () => {
+    for (const [id, r] of Object.entries(runs)) assert.deepEqual(r.names, [], `the ${id} shard`);
   });
   await t.test('the markup draws the class names the sheet styles', () => {
     assert.deepEqual(MENDED.filter((s) => !ownHits.has(s)), []);

@@ -165,14 +165,16 @@ test('offline after a deploy the page still takes its first files: the fonts, th
   await context.close();
 });
 
-test('a script\'s fetch of the game page with a room in its query string is saved once, as a navigation is', async () => {
+test('a file fetched with a query string is saved once under its path: the page with a room, a script with ?v=N', async () => {
   const { context, page } = await controlled();
   await page.evaluate(async () => {
     for (const q of ['?room=ABCD', '?room=EFGH', '?x=1']) await (await fetch('/' + q)).text();
+    for (let n = 1; n <= 20; n++) await (await fetch('/app.js?v=' + n)).text();
   });
   const keys = await cached(page);
   assert.ok(keys.includes('/'), 'the page is saved');
-  assert.deepEqual(keys.filter((k) => k.startsWith('/?')), [], 'one copy whatever the query');
+  assert.ok(keys.includes('/app.js'), 'the script is saved');
+  assert.deepEqual(keys.filter((k) => k.includes('?')), [], 'one copy whatever the query');
   await context.close();
 });
 

@@ -38,6 +38,8 @@ const TITLE_SET = [
   'client/faces.js',
   'client/routes.js',
   'game/cosmetics.js',
+  // what a name may hold: the name prompt of a first sign-in, over the title, cleans what is typed
+  'game/names.js',
   'client/parts.js',
   // the whole style sheet's loader: the title starts with its own sheet and brings the whole one after its frame
   'client/sheet.js',

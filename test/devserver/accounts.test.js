@@ -4,7 +4,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { startStandIn } from '../../devserver/server.js';
-import { CARD_PRICE, START_COINS, TUTORIAL_REWARD, cleanName } from '../../devserver/accounts.js';
+import { CARD_PRICE, START_COINS, TUTORIAL_REWARD } from '../../devserver/accounts.js';
 import { defaultDeck } from '../../public/game/engine.js';
 import { accessToken } from './client.js';
 
@@ -74,24 +74,14 @@ test('names: the first and the first change are free, then 20 crystals', async (
   assert.equal((await call('name', { name: 'Anya' })).body.error, 'coins');
 });
 
-test('names lose the marks that turn or break the text around them; a lone surrogate is refused', async () => {
-  const cases = [
-    ['A\u200eB\u200fC', 'ABC'], // direction marks
-    ['\u061cNoor\u202e', 'Noor'], // the Arabic letter mark, an override
-    ['Li\u2028ne\u2029s', 'Lines'], // line and paragraph separators
-    ['\u0085Pat\u009f', 'Pat'], // C1 controls
-    ['\u2066Iso\u2069', 'Iso'],
-    ['Tab\there ', 'Tabhere'],
-    ['😀 Joy', '😀 Joy'], // a pair is a character
-    ['ที่นี่', 'ที่นี่'],
-    ['Bad\ud800', ''],
-    ['\udc00Bad', ''],
-    [42, ''],
-  ];
-  for (const [raw, clean] of cases) assert.equal(cleanName(raw), clean, JSON.stringify(raw));
+test('a rename loses the marks that turn or break the text and what draws as nothing; a name with nothing to see is refused', async () => {
+  // the cleaning itself is the shared one's (test/game/names.test.js): here, that the route uses it
   const call = await signIn();
-  assert.equal((await call('name', { name: 'Ann\ud800' })).body.error, 'name');
-  assert.equal((await call('name', { name: '\u200fAnn\u2028' })).body.name, 'Ann');
+  for (const bad of ['Ann\ud800', '\u3164\u3164', '\u200B\u2800', '   ', 42]) {
+    assert.equal((await call('name', { name: bad })).body.error, 'name', JSON.stringify(bad));
+  }
+  assert.equal((await call('name', { name: '\u200fAnn\u2028\u200B' })).body.name, 'Ann');
+  assert.equal((await call('name', { name: 'Abcdefghijklmnopq' })).body.error, 'name', 'longer than a name');
 });
 
 test('buy: price, coins, owned; buy-slot', async () => {

@@ -514,3 +514,43 @@ test('hostile hellos and chats: names lose control and direction marks, a hello 
   a.close();
   b.close();
 });
+
+test('one socket holds at most one seat: a hello with another player code is refused', async () => {
+  const a = await join(s.port, 'SQUAT1', 'a', 'Ann');
+  // the same line says hello as other players, before and after someone else sits down
+  for (const token of ['b', 'c']) {
+    a.send({ t: 'hello', token, name: `Squat ${token}` });
+    assert.equal((await a.next('error')).m, 'Bad hello.');
+  }
+  const d = await join(s.port, 'SQUAT1', 'd', 'Dee');
+  a.send({ t: 'hello', token: 'e', name: 'Squat e' });
+  assert.equal((await a.next('error')).m, 'Bad hello.');
+  // its own code again is its own seat: a rename in the lobby, no second seat
+  a.send({ t: 'hello', token: 'a', name: 'Anna' });
+  await d.next('state', 3000, (m) => m.seats[0]?.name === 'Anna');
+  assert.deepEqual(room('SQUAT1').seats.map((x) => x?.name ?? null), ['Anna', 'Dee', null, null]);
+  // what it was refused leaves it its seat: it still speaks there
+  a.send({ t: 'size', n: 3 });
+  await eventually(() => assert.equal(room('SQUAT1').size, 3));
+  a.close();
+  d.close();
+});
+
+test('a hello’s name: what draws as nothing is removed, a blank one plays as Player, a long one is cut after a whole character', async () => {
+  const family = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}';
+  const cases = [
+    ['\u3164\u3164', 'Player'],
+    ['\u200B\u2800\uFEFF', 'Player'],
+    ['Ze\u200Bro\u{E0041}', 'Zero'],
+    [`Abcdefghijklm${family}`, 'Abcdefghijklm'],
+    [`Joe ${family}${family}`, `Joe ${family}`],
+  ];
+  // a table seats four: the rest go to a second room
+  const socks = [];
+  for (const [i, [name]] of cases.entries()) socks.push(await join(s.port, i < 4 ? 'NAMES1' : 'NAMES2', `n${i}`, name));
+  await socks[0].settle();
+  await socks[4].settle();
+  const seated = [...room('NAMES1').seats, ...room('NAMES2').seats].filter(Boolean).map((x) => x.name);
+  assert.deepEqual(seated, cases.map(([, want]) => want));
+  for (const x of socks) x.close();
+});

@@ -116,3 +116,18 @@ test('code of another release is never handed out beside a new app.js; code of t
   assert.match(String((await w.ask('/client/core.js')).failed), /Failed to fetch/);
   assert.equal(await w.ask('/style.css'), '/style.css "B"');
 });
+
+test('a file asked for with a query string is saved once, under its path, and answers any query offline', async () => {
+  let down = false;
+  const w = workerWith((p) => {
+    if (down) throw new TypeError('Failed to fetch');
+    return ok('file ' + p.replace(/\?.*/, ''), { etag: '"A"' });
+  });
+  for (let n = 1; n <= 20; n++) await w.ask(`/app.js?v=${n}`);
+  for (const q of ['?v=1', '?v=2', '']) await w.ask('/cards/heal.webp' + q);
+  await w.ask('/client/core.js?x=1');
+  assert.deepEqual(w.keys().sort(), ['/__tw-tag', '/app.js', '/cards/heal.webp', '/client/core.js']);
+  down = true;
+  assert.equal(await w.ask('/app.js?v=99'), 'file /app.js');
+  assert.equal(await w.ask('/cards/heal.webp?v=7'), 'file /cards/heal.webp');
+});

@@ -394,7 +394,7 @@ export function startEmotes() {
   ROOTS.emotes?.addEventListener('input', (e) => {
     const el = e.target;
     if (S.avatarPick && el instanceof HTMLInputElement && el.id === 'epname') {
-      // at most NAME_MAX (profile.js) code points, counted here: maxlength counts UTF-16 units
+      // at most NAME_MAX (game/names.js) code points, counted here: maxlength counts UTF-16 units
       if (!(/** @type {InputEvent} */ (e).isComposing)) clampName(el);
       S.avatarPick.name = el.value;
       nameState();

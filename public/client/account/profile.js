@@ -12,6 +12,7 @@ import { setName, deleteAccount as postDelete } from '../api.js';
 import { signOut } from '../auth.js';
 import { avatar } from '../faces.js';
 import { NAME_PRICE } from '../../game/cosmetics.js';
+import { NAME_MAX, cleanName, clip, nameLength } from '../../game/names.js';
 import { focusWhenShown } from '../sheet.js';
 
 /** The account page's delete box, asked for. */
@@ -29,32 +30,14 @@ export function dropProfileEdit() {
   S.profileEdit = null;
 }
 
-/** The longest name, in characters (code points, not UTF-16 units). */
-export const NAME_MAX = 16;
-
 /**
- * A typed name with control characters removed (U+0000..U+001F, U+007F..U+009F),
- * and the marks that would turn or break the text around it (direction marks,
- * embeddings and isolates, line and paragraph separators), trimmed. A name
- * holding a lone surrogate is no text: it comes back empty.
- */
-export function cleanName(v) {
-  const s = String(v ?? '');
-  if (/\p{Cs}/u.test(s)) return '';
-  // eslint-disable-next-line no-control-regex
-  return s.replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u2028\u2029\u202a-\u202e\u2066-\u2069]/g, '').trim();
-}
-
-/** A name's length as the player sees it: code points, so an emoji or a Thai mark counts once each. */
-export const nameLength = (v) => [...String(v ?? '')].length;
-
-/**
- * Keeps a name field at NAME_MAX code points. The field has no `maxlength`:
- * that counts UTF-16 units, which would cut an emoji name at 8.
+ * Keeps a name field at NAME_MAX code points, cut after a whole character as
+ * drawn. The field has no `maxlength`: that counts UTF-16 units, which would
+ * cut an emoji name at 8 and an emoji sequence in two.
  */
 export function clampName(el) {
   if (!el || nameLength(el.value) <= NAME_MAX) return;
-  el.value = [...el.value].slice(0, NAME_MAX).join('');
+  el.value = clip(el.value);
 }
 
 /** The name to show for this player. */

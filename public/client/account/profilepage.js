@@ -3,7 +3,7 @@
 // delete box; and the showcase picker drawn over it. The picker changes in
 // place while picking (no redraw, no scroll jump); the showcase itself
 // changes only once the server has it.
-import { S, t, tl, esc, own } from '../core.js';
+import { S, t, tl, esc, nameHtml, own } from '../core.js';
 import { plainText } from '../thai.js';
 import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
@@ -60,7 +60,7 @@ function youPanel(me) {
     '<section class="profile-panel profile-me">' +
     `<div class="profile-pic">${avatar(name, 112, eq)}` +
     `<button class="pic-edit" data-act="avatarOpen" title="${edit}" aria-label="${edit}"><img src="/ui/icons/pencil.webp" alt=""></button></div>` +
-    `<div class="me-text"><h3 class="me-name">${esc(name)}</h3><ul class="me-info">${rows.join('')}</ul></div>` +
+    `<div class="me-text"><h3 class="me-name">${nameHtml(name)}</h3><ul class="me-info">${rows.join('')}</ul></div>` +
     '<div class="profile-actions">' +
     `<button class="btn ghost" data-act="signOut">${esc(t('signOut'))}</button>` +
     `<button class="btn ghost danger-text" data-act="deleteAsk">${esc(t('deleteAccount'))}</button></div>` +

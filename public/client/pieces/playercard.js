@@ -2,7 +2,7 @@
 // a friend (the friends page draws it with its own closing action). Only
 // what the server sends travels: stats, owned card keys, the showcase and
 // the ids of earned achievements (an older server sends none).
-import { S, t, tl, esc, own } from '../core.js';
+import { S, t, tl, esc, nameHtml, own } from '../core.js';
 import { plainText } from '../thai.js';
 import { hooks } from '../hooks.js';
 import { nameOf } from '../moves.js';
@@ -113,7 +113,7 @@ export function profileCard(name, c, close) {
     `<div class="overlay player-card" data-act="${esc(close)}">` +
     `<div class="sheet profile-sheet small-sheet" role="dialog" aria-label="${esc(tl('playerCard'))}" data-act="stay">` +
     `<div class="profile-top">${avatar(name, 56, typeof c.avatar === 'string' ? c.avatar : undefined)}` +
-    `<div class="profile-id"><h2 class="profile-name">${esc(name)}</h2></div></div>` +
+    `<div class="profile-id"><h2 class="profile-name">${nameHtml(name)}</h2></div></div>` +
     statTiles(c) +
     body +
     achBadges(c.ach) +

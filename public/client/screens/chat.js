@@ -1,7 +1,7 @@
 // In-game chat: the chat menu in its own root (game updates never rebuild
 // it), the bubbles placed straight onto seats and results rows, and the chips
 // at the screen edge for a sender scrolled out of view.
-import { S, t, esc, own, drawnText } from '../core.js';
+import { S, t, esc, nameHtml, own, drawnText } from '../core.js';
 import { send } from '../protocol.js';
 import { hooks } from '../hooks.js';
 import { rootOnUse } from '../roots.js';
@@ -250,7 +250,7 @@ export function edgeChip(seat, pid, b) {
   const chip = doc.createElement('div');
   chip.className = `edge-chip ${left ? 'left' : 'right'}`;
   chip.dataset.pid = String(pid);
-  chip.innerHTML = `<i>${left ? '‹' : '›'}</i><b>${esc(nameOf(pid))}</b>${bubbleHtml(b)}`;
+  chip.innerHTML = `<i>${left ? '‹' : '›'}</i><b>${nameHtml(nameOf(pid))}</b>${bubbleHtml(b)}`;
   chip.style.top = `${Math.round(Math.min(H - 90, Math.max(76, r.top + 6)))}px`;
   doc.body.appendChild(chip);
   later(BUBBLE_MS, () => chip.remove());

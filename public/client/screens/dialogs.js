@@ -2,9 +2,9 @@
 // the hand card's sheet, the steal picker, the answer
 // prompt, the shed picker and the results. Each is part of the table's
 // markup, so the keyed patch keeps it untouched while its markup holds.
-import { S, t, tl, esc, own, fxOn } from '../core.js';
+import { S, t, tl, esc, escNames, nameHtml, own, fxOn } from '../core.js';
 import { plainText } from '../thai.js';
-import { nameOf, awardsKey } from '../moves.js';
+import { nameOf, shownName, awardsKey } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
@@ -138,7 +138,7 @@ export function stealSheet(g) {
   return (
     '<div class="overlay" data-act="close">' +
     `<div class="sheet small" role="dialog" aria-label="${esc(tl('stealPick', nameOf(to)))}">` +
-    `<h3>${esc(t('stealPick', nameOf(to)))}</h3>` +
+    `<h3>${escNames(t('stealPick', shownName(to)))}</h3>` +
     '<div class="steal-row">' +
     (n ? `<div class="steal-group"><span class="cap">${esc(t('hand'))}</span><div>${hand}</div></div>` : '') +
     field +
@@ -161,7 +161,7 @@ export function outcome(g, pd, f) {
   if (pd.hand && pd.field === false) return charm;
   const fk = f?.key;
   if (fk === 'snipe') return o.snipe;
-  if (fk === 'mirror') return o.mirror(nameOf(pd.from));
+  if (fk === 'mirror') return o.mirror(shownName(pd.from));
   if (fk === 'barrier') return row.freeze ? o.barrierFreeze : o.barrier;
   if (fk === 'freezecharm') return charm;
   return '';
@@ -169,9 +169,9 @@ export function outcome(g, pd, f) {
 
 /** The title of the prompt. */
 export function promptTitle(g, pd) {
-  if (pd.counter) return t('countering', nameOf(pd.from), cardName(pd.card));
-  if (pd.nope && pd.to !== g.me) return t('nopeChance', nameOf(pd.from), cardName(pd.card));
-  if (pd.card != null && pd.from != null) return t('attacked', nameOf(pd.from), cardName(pd.card));
+  if (pd.counter) return t('countering', shownName(pd.from), cardName(pd.card));
+  if (pd.nope && pd.to !== g.me) return t('nopeChance', shownName(pd.from), cardName(pd.card));
+  if (pd.card != null && pd.from != null) return t('attacked', shownName(pd.from), cardName(pd.card));
   return t('incoming');
 }
 
@@ -206,7 +206,7 @@ export function prompt(g, _m) {
           : `<button class="btn" data-act="respond" data-use="hand">${esc(t('useHandCharm'))}</button>`;
     }
     btns += `<button class="btn ghost" data-act="respond" data-use="0">${esc(t('pass'))}</button>`;
-    body = (line ? `<p class="outcome">${esc(line)}</p>` : '') + `<div class="sheet-actions">${btns}${timer()}</div>`;
+    body = (line ? `<p class="outcome">${escNames(line)}</p>` : '') + `<div class="sheet-actions">${btns}${timer()}</div>`;
   } else {
     // nobody can answer, but the prompt stays until the answer time runs out: it shows that time
     body = `<p class="muted small">${esc(t(pd.strike != null ? 'strikeNote' : 'cantAnswer'))}</p>${timer()}`;
@@ -214,7 +214,7 @@ export function prompt(g, _m) {
   return (
     '<div class="overlay danger-bg">' +
     `<div class="sheet prompt" role="alertdialog" aria-label="${esc(plainText(title))}">` +
-    `<h2>${esc(title)}</h2>` +
+    `<h2>${escNames(title)}</h2>` +
     `<div class="duel">${duel}</div>` +
     body +
     '</div></div>'
@@ -278,7 +278,7 @@ export function iWon(g) {
 
 function winTitle(g) {
   if (g.teams && g.winTeam != null) return iWon(g) ? t('yourTeamWins') : t('teamWins', teamName(g.winTeam));
-  return g.winner === g.me ? t('youWin') : t('wins', nameOf(g.winner));
+  return g.winner === g.me ? t('youWin') : t('wins', shownName(g.winner));
 }
 
 function payLine() {
@@ -324,7 +324,7 @@ export function winner(g, m) {
       const place = teamWin ? (P.team === g.winTeam ? '★' : '') : String(pos + 1);
       return (
         `<li data-pid="${p}" style="--i:${Math.min(pos, 8)}"${cls.length ? ` class="${cls.join(' ')}"` : ''}>` +
-        `<b class="place">${place}</b>${avatar(nameOf(p), 34, I?.card?.avatar)}<span>${esc(nameOf(p))}</span>` +
+        `<b class="place">${place}</b>${avatar(nameOf(p), 34, I?.card?.avatar)}<span>${nameHtml(nameOf(p))}</span>` +
         awardBadge(g, p) +
         (p === g.me ? `<span class="tag">${esc(t('you'))}</span>` : presence(p)) +
         '</li>'
@@ -358,7 +358,7 @@ export function winner(g, m) {
     '<div class="results-hero">' +
     doodles(HERO) +
     `<div class="results-av">${avatar(nameOf(W), 104, m?.table?.[W]?.card?.avatar)}</div>` +
-    `<h2>${esc(title)}</h2>` +
+    `<h2>${escNames(title)}</h2>` +
     payLine() +
     '</div>' +
     `<ol class="${listCls.join(' ')}" style="--pace:${pace}">${rows}</ol>` +

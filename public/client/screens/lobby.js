@@ -1,7 +1,7 @@
 // The room lobby (seats, the host's settings, invites, the deck) and the
 // matched room's deck vote. Every setting is a request over the room socket;
 // the lobby only draws the state that comes back.
-import { S, t, esc, own, IS_APP } from '../core.js';
+import { S, t, esc, escNames, nameHtml, nameText, own, IS_APP } from '../core.js';
 import { plainText } from '../thai.js';
 import { clearView } from '../view.js';
 import { hooks } from '../hooks.js';
@@ -34,7 +34,7 @@ export function seatRow(m, i, x) {
   if (x && x.bot != null && !editable) tags.push(t(x.bot) ?? x.bot);
   const face = x ? avatar(x.name, 44, x.card?.avatar ?? undefined) : '<span class="av-empty"></span>';
   const who = x
-    ? `<b>${esc(x.name)}</b>${tags.map((g) => ` <span class="tag">${esc(g)}</span>`).join('')}`
+    ? `<b>${nameHtml(x.name)}</b>${tags.map((g) => ` <span class="tag">${esc(g)}</span>`).join('')}`
     : `<b>${esc(t('openSeat'))}</b><small>${esc(t('waitingPlayer'))}</small>`;
   const canJoin = m.team != null && !mine && (x == null || (m.solo && x.bot != null));
   const join = canJoin
@@ -87,7 +87,7 @@ export function roomInvites(m) {
           const btn = sent
             ? `<button class="btn small" disabled>${esc(t('invited'))}</button>`
             : `<button class="btn primary small" data-act="roomInvite" data-uid="${esc(f.uid)}">${esc(t('invite'))}</button>`;
-          return `<li>${avatar(f.name, 28, f.avatar ?? undefined)}<b>${esc(f.name)}</b>${btn}</li>`;
+          return `<li>${avatar(f.name, 28, f.avatar ?? undefined)}<b>${nameHtml(f.name)}</b>${btn}</li>`;
         })
         .join('') +
       '</ul>';
@@ -233,7 +233,7 @@ export function matchRoom(m) {
       const tag = o.weekly
         ? ` <span class="tag">${esc(t('weeklyTag'))}</span>`
         : o.by
-          ? ` <span class="tag">${esc(t('byName', o.by))}</span>`
+          ? ` <span class="tag">${escNames(t('byName', nameText(o.by)))}</span>`
           : '';
       return (
         `<li${cls ? ` class="${cls}"` : ''}>` +

@@ -3,11 +3,11 @@
 // table's dialogs over it. Drawn as a string from the applied room state and
 // patched into #app; effects, timers and the guide find their elements by the
 // classes and data attributes written here.
-import { S, t, tl, tt, esc, own } from '../core.js';
+import { S, t, tl, tt, esc, escNames, nameHtml, own } from '../core.js';
 import { setView, clearView } from '../view.js';
 import { hooks } from '../hooks.js';
 import { ownBack } from '../api.js';
-import { nameOf, logItems, act, logCount, viewedAway } from '../moves.js';
+import { nameOf, shownName, logItems, act, logCount, viewedAway } from '../moves.js';
 import { avatar, icon } from '../faces.js';
 import { topButtons } from '../routes.js';
 import { cardName } from '../../i18n.js';
@@ -35,7 +35,11 @@ const FX = /** @type {any} */ (FXL);
 export const PHASES = ['start', 'standby', 'main', 'damage', 'end'];
 
 const card = (k) => `/cards/${k}.webp`;
+// the most card backs an opponent's hand draws
+const BACKS_DRAWN = HAND_MAX + 4;
 const pct = (n) => Math.round(n * 10000) / 100;
+/** A server's number as drawn: finite, else `or`. */
+const num = (v, or = 0) => (Number.isFinite(Number(v)) ? Number(v) : or);
 
 /** The time left until `until` (epoch ms) as m:ss, never below 0:00. */
 export function clock(until, now = Date.now()) {
@@ -71,11 +75,11 @@ export function status(g, myTurn) {
   if (g.teams && g.winTeam != null) {
     return esc(own(mine(g), 'team') === g.winTeam ? t('yourTeamWins') : t('teamWins', teamName(g.winTeam)));
   }
-  if (g.winner != null) return esc(g.winner === g.me ? t('youWin') : t('wins', nameOf(g.winner)));
+  if (g.winner != null) return escNames(g.winner === g.me ? t('youWin') : t('wins', shownName(g.winner)));
   const pd = g.pending;
-  if (pd && !pd.me && pd.waiting != null) return esc(t('waitingFor', nameOf(pd.waiting)));
+  if (pd && !pd.me && pd.waiting != null) return escNames(t('waitingFor', shownName(pd.waiting)));
   if (pd?.me) return esc(t(pd.shed ? 'shedTitle' : pd.pick ? 'pickDiscard' : 'incoming'));
-  if (!myTurn) return esc(t('turnOf', nameOf(g.turn)));
+  if (!myTurn) return escNames(t('turnOf', shownName(g.turn)));
   const hand = handOf(g);
   const hint =
     g.acted === 'draw'
@@ -138,11 +142,13 @@ function zones(g, P, valid) {
   const shown = g.shown != null ? own(g.shown, P.i) : undefined;
   if (shown) return openZones(shown);
   const back = esc(backOf(P.i));
-  const n = typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
+  const held = typeof P.hand === 'number' ? P.hand : Array.isArray(P.hand) ? P.hand.length : 0;
+  const n = Number.isInteger(held) && held > 0 ? held : 0;
   const handLabel = `${tl('hand')}: ${tl('cards', n)}`;
   const backs =
     `<span class="backs" style="--card-back:url(${back})" title="${esc(tl('hand'))}" role="img" aria-label="${esc(handLabel)}">` +
-    (n > 0 ? '<i></i>'.repeat(n) : '<em>0</em>') +
+    // a hand holds HAND_MAX cards and one more while shedding: a count far past that draws no more backs
+    (n > 0 ? '<i></i>'.repeat(Math.min(n, BACKS_DRAWN)) : '<em>0</em>') +
     '</span>';
   let field;
   const f = P.field;
@@ -166,7 +172,7 @@ function chips(g, P, isMe) {
   const out = [];
   const chip = (cls, text) => out.push(`<span class="chip-s ${cls}">${text}</span>`);
   if (P.out) chip('out', esc(t('out')));
-  if (P.skip > 0 && !P.out) chip('ice', esc(t('frozen')) + (P.skip > 1 ? ` ×${P.skip}` : ''));
+  if (P.skip > 0 && !P.out) chip('ice', esc(t('frozen')) + (P.skip > 1 ? ` ×${num(P.skip)}` : ''));
   if (P.camo) chip('camo', esc(t('camo')));
   if (g.pending && !g.pending.me && g.pending.waiting === P.i) chip('wait', esc(t('deciding')));
   else if (g.pending?.me && isMe) chip('wait', esc(t('deciding')));
@@ -191,12 +197,13 @@ function chips(g, P, isMe) {
 
 /** The HP meter: the real part, the bonus beside it, and the numbers. */
 function hpMeter(P) {
-  const hp = Number(P.hp) || 0;
-  const max = Number(P.maxHp) || 1;
-  const bonus = Number(P.shield) > 0 ? Number(P.shield) : 0;
+  const hp = num(P.hp);
+  const max = num(P.maxHp) > 0 ? num(P.maxHp) : 1;
+  const bonus = num(P.shield) > 0 ? num(P.shield) : 0;
   const scale = bonus > 0 ? Math.max(0, hp) + bonus : max;
-  const w = pct(Math.max(0, hp) / scale);
-  const bonusEl = bonus > 0 ? `<b class="hp-bonus" style="left:${w}%;width:${pct(bonus / scale)}%"></b>` : '';
+  // the bar never runs past its box, whatever the numbers say (HP above the maximum)
+  const w = pct(Math.min(1, Math.max(0, hp) / scale));
+  const bonusEl = bonus > 0 ? `<b class="hp-bonus" style="left:${w}%;width:${pct(Math.min(1, bonus / scale))}%"></b>` : '';
   return (
     `<div class="hp ${hpTone(hp, max)}" role="meter" aria-valuemin="0" aria-valuemax="${max}" aria-valuenow="${hp}" aria-label="HP">` +
     `<i style="width:${w}%"></i>${bonusEl}<span>${hp}/${max}${bonus > 0 ? ` +${bonus}` : ''}</span></div>`
@@ -228,7 +235,7 @@ export function seat(g, p, valid, isMe) {
   else if (I?.card != null && !mode) attrs += ' data-act="seatCard" data-seat-card="1"';
   const tag = isValid ? 'button' : 'div';
 
-  const name = esc(nameOf(p));
+  const name = nameHtml(nameOf(p));
   const badge = taunted
     ? `<span class="taunt-badge" role="img" aria-label="${esc(tl('taunting'))}" title="${esc(tl('taunting'))}">!</span>`
     : '';

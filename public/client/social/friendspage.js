@@ -1,7 +1,7 @@
 // The Friends page (the menu path `/friends`): its tabs, the rows and another
 // player's card over it, and what its controls do. Loaded with the menu pages
 // on first need; the friends socket and the title's button stay in friends.js.
-import { S, t, tl, esc } from '../core.js';
+import { S, t, tl, esc, escNames, nameHtml, nameText } from '../core.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
@@ -76,20 +76,20 @@ function streakMark(f) {
 function friendRow(f) {
   const key = friendKey(f);
   const asking = f.streak?.lost && S.ui.keepArm === f.uid;
-  const line = asking ? t('keepStreakAsk', Math.floor(Number(f.streak.days)), String(f.name ?? '')) : statusLine(f);
+  const line = asking ? t('keepStreakAsk', Math.floor(Number(f.streak.days)), nameText(f.name)) : statusLine(f);
   const armed = S.ui.dropArm === f.uid;
   return (
     `<li class="friend ${key}">` +
     `<span class="face-ring ${key}">${face(f, 40)}</span>` +
     '<div class="friend-who">' +
-    `<span class="friend-name">${esc(String(f.name ?? ''))} ${streakMark(f)}</span>` +
-    `<span class="status ${key}${asking ? ' ask' : ''}"><span class="dot" aria-hidden="true"></span><span>${esc(line)}</span></span>` +
+    `<span class="friend-name">${nameHtml(f.name)} ${streakMark(f)}</span>` +
+    `<span class="status ${key}${asking ? ' ask' : ''}"><span class="dot" aria-hidden="true"></span><span>${escNames(line)}</span></span>` +
     '</div><div class="friend-acts">' +
     (canInvite(f) ? `<button class="btn small primary" data-act="friendInvite" ${uidAttr(f)}>${esc(t('invite'))}</button>` : '') +
     profileBtn(f) +
     // named by its content (the friend's name hidden after the drawn words), so the name holds them as drawn
     `<button class="btn small ${armed ? 'danger' : 'ghost'}" data-act="friendDrop" ${uidAttr(f)}>` +
-    (armed ? esc(t('removeSure')) : `${esc(t('removeFriend'))}<span class="sr-only"> ${esc(String(f.name ?? ''))}</span>`) +
+    (armed ? esc(t('removeSure')) : `${esc(t('removeFriend'))}<span class="sr-only"> ${nameHtml(f.name)}</span>`) +
     '</button>' +
     '</div></li>'
   );
@@ -112,7 +112,7 @@ function friendsTab(soc) {
 function personRow(p, line, acts) {
   return (
     `<li class="friend"><span class="face-ring">${face(p, 40)}</span>` +
-    `<div class="friend-who"><span class="friend-name">${esc(String(p?.name ?? ''))}</span>` +
+    `<div class="friend-who"><span class="friend-name">${nameHtml(p?.name)}</span>` +
     `<span class="status">${line}</span></div>` +
     `<div class="friend-acts">${acts}</div></li>`
   );

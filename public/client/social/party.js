@@ -1,7 +1,7 @@
 // Parties and invitations: the party panel beside the Play screen's tiles,
 // the party's search, and the invite cards at the top right of any screen.
 // The friends service owns the party; this module draws the last snapshot.
-import { S, t, tl, esc, routePage, roomCode, queueFormat } from '../core.js';
+import { S, t, tl, esc, nameHtml, nameText, routePage, roomCode, queueFormat } from '../core.js';
 import { hooks } from '../hooks.js';
 import { socialSend } from '../protocol.js';
 import { avatar } from '../faces.js';
@@ -88,7 +88,7 @@ export function partyColumn() {
         ? `<button class="slot-kick" data-act="partyKick" data-uid="${esc(String(m.uid))}" aria-label="${esc(`${tl('kick')} ${name}`)}">✕</button>`
         : '';
     rows.push(
-      `<div class="party-row">${face(m, 36)}<div class="party-who"><b>${esc(name)}</b>` +
+      `<div class="party-row">${face(m, 36)}<div class="party-who"><b>${nameHtml(name)}</b>` +
         (tags.length ? ` <span class="small muted">${esc(tags.join(' · '))}</span>` : '') +
         `</div>${kick}</div>`,
     );
@@ -107,7 +107,7 @@ export function partyColumn() {
     const items = offer
       .map(
         (f) =>
-          `<div class="party-row">${face(f, 28)}<span class="party-who">${esc(String(f.name ?? ''))}</span>` +
+          `<div class="party-row">${face(f, 28)}<span class="party-who">${nameHtml(f.name)}</span>` +
           `<button class="btn small primary" data-act="friendInvite" data-uid="${esc(String(f.uid))}">${esc(t('invite'))}</button></div>`,
       )
       .join('');
@@ -155,7 +155,7 @@ export const PARTY_ON = {
   },
   partyBusy(m) {
     const name = String(m.name ?? '');
-    note(t(m.mode === 'tutorial' ? 'busyTutorial' : 'busyGame', name), 'bad');
+    note(t(m.mode === 'tutorial' ? 'busyTutorial' : 'busyGame', nameText(name)), 'bad');
   },
 };
 
@@ -181,7 +181,7 @@ function inviteCard({ kind, key, i }, now) {
   return (
     `<div class="invite ${kind}" role="alertdialog" aria-label="${esc(tl(textKey, name))}" data-key="${esc(key)}">` +
     face(i.from, 40) +
-    `<div class="invite-text"><b>${esc(name)}</b><span>${esc(String(t(textKey, '')).trim())}</span></div>` +
+    `<div class="invite-text"><b>${nameHtml(name)}</b><span>${esc(String(t(textKey, '')).trim())}</span></div>` +
     `<button class="btn small primary" data-act="${act}" data-key="${esc(key)}">${esc(t('joinParty'))}</button>` +
     `<button class="icon invite-x" data-act="${no}" data-key="${esc(key)}" aria-label="${esc(tl('decline'))}">✕</button>` +
     `<span class="invite-time" style="animation-duration:${left}ms" aria-hidden="true"></span>` +

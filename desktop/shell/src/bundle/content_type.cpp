@@ -96,12 +96,14 @@ std::string_view type_by_extension(std::string_view path) {
   }};
   std::size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  // A file of no kind the table knows is text, never a page: served as HTML,
+  // the host's rules or any such file would become a document of the local origin.
   std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return "text/html";
+  if (dot == std::string_view::npos) return "text/plain";
   std::string_view ext = name.substr(dot + 1);
   for (const auto& [e, type] : TABLE)
     if (e == ext) return type;
-  return "text/html";
+  return "text/plain";
 }
 
 std::string_view content_type(std::string_view request_path, std::span<const std::uint8_t> content) {

@@ -11,8 +11,8 @@ namespace tw::bundle {
 // fonts, audio and video containers, archives and HTML documents.
 std::optional<std::string_view> detect_type(std::span<const std::uint8_t> content);
 
-// By the text after the last "." of the path's last segment; "text/html"
-// for any extension not in the table.
+// By the text after the last "." of the path's last segment; "text/plain"
+// for no extension or one not in the table (pages are found by the detector).
 std::string_view type_by_extension(std::string_view path);
 
 // ".svg" paths are SVG whatever they hold; then the detector (whose

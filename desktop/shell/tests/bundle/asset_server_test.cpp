@@ -104,9 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tarn://app/fonts.css", "fonts.css", "text/css"},
         Case{"tarn://app/game/engine.js", "game/engine.js", "text/javascript"},
         Case{"tarn://app/changes.json", "changes.json", "application/json"},
-        Case{"tarn://app/manifest.webmanifest", "manifest.webmanifest", "text/html"},
-        Case{"tarn://app/_headers", "_headers", "text/html"},
-        Case{"tarn://app/.assetsignore", ".assetsignore", "text/html"},
+        // files of no kind the table knows are text, never pages
+        Case{"tarn://app/manifest.webmanifest", "manifest.webmanifest", "text/plain"},
+        Case{"tarn://app/_headers", "_headers", "text/plain"},
+        Case{"tarn://app/.assetsignore", ".assetsignore", "text/plain"},
         Case{"tarn://app/notes.txt", "notes.txt", "text/plain"},
         Case{"tarn://app/empty.txt", "empty.txt", "text/plain"},
         // Keys are UTF-8 and may hold any character a file name can.
@@ -137,7 +138,7 @@ TEST(AssetServer, EveryFileOfTheWebRootGetsTheTypeOfItsKind) {
   ASSERT_TRUE(server.ok());
   ASSERT_FALSE(embedded_assets().entries.empty());
   for (const AssetEntry& e : embedded_assets().entries) {
-    std::string_view expected = "text/html";  // no extension or one outside the table
+    std::string_view expected = "text/plain";  // no extension or one outside the table
     for (const auto& [ext, type] : KINDS)
       if (e.key.ends_with(ext)) expected = type;
     std::string url(config::LOCAL_ORIGIN);

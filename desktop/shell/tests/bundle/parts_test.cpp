@@ -85,8 +85,8 @@ TEST(ContentType, ExtensionTable) {
       {"a.ico", "image/vnd.microsoft.icon"}, {"a.js", "text/javascript"}, {"a.mjs", "text/javascript"},
       {"a.json", "application/json"}, {"a.jsonld", "application/ld+json"}, {"a.mp4", "video/mp4"},
       {"a.rtf", "application/rtf"}, {"a.svg", "image/svg+xml"}, {"a.txt", "text/plain"},
-      {"manifest.webmanifest", "text/html"}, {"_headers", "text/html"}, {".assetsignore", "text/html"},
-      {"a.", "text/html"}, {"v1.2/readme", "text/html"}, {"a.JS", "text/html"},
+      {"manifest.webmanifest", "text/plain"}, {"_headers", "text/plain"}, {".assetsignore", "text/plain"},
+      {"a.", "text/plain"}, {"v1.2/readme", "text/plain"}, {"a.JS", "text/plain"},
   };
   for (const Row& r : rows) EXPECT_EQ(type_by_extension(r.path), r.type) << r.path;
 }

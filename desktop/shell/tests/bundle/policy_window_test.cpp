@@ -222,5 +222,16 @@ TEST_F(RealPages, TheDownloadAndTesterPagesStyleThemselvesAndRunTheirScripts) {
   }
 }
 
+// The host's rules and the other files of no kind a page has: text in the web
+// view, never a document of the local origin.
+TEST_F(RealPages, TheHostsRulesAndOtherUntypedFilesAreTextNotPages) {
+  for (const char* path : {"/_headers", "/.assetsignore", "/manifest.webmanifest"}) {
+    open(path);
+    EXPECT_EQ(run("return document.contentType;"), "text/plain") << path;
+  }
+  open("/welcome.html");
+  EXPECT_EQ(run("return (await fetch('/_headers')).headers.get('content-type');"), "text/plain");
+}
+
 }  // namespace
 }  // namespace tw::bundle
