@@ -428,7 +428,8 @@ async function batchesCase(browser, server, prof) {
   return [
     `  batches of ${msgs.slice(1).map((m, i) => m.game.logTotal - msgs[i].game.logTotal).join(', ')} entries${errors.length ? `, page errors: ${errors.join('; ')}` : ''}`,
     `  arrival → drawn, each: ${states.map((s) => s1(s.drawn - s.at)).join(', ')}`,
-    `  behind the newest state at most ${s1(Math.max(behind, ...states.map((s) => s.drawn - s.at)))}; the last drawn ${s1(end.drawn - end.at)} after it arrived`,
+    `  reached (its batch begun) after arrival, each: ${states.map((s) => s1(s.reached - s.at)).join(', ')}; the longest wait ${s1(behind)}`,
+    `  behind the newest state at most ${s1(Math.max(behind, ...states.map((s) => s.drawn - s.at)))}; the last drawn ${s1(end.drawn - end.at)} after it arrived (its own batch played out)`,
     `  ${taskLine(taskFigures(raw))}`,
   ];
 }
