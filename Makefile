@@ -13,39 +13,24 @@ configure = mkdir -p $(1) && cmake -S desktop/shell -B $(1) -DCMAKE_BUILD_TYPE=R
   || { cat $(1)/configure.log >&2; echo "cmake: configuring $(1) failed (above)" >&2; exit 1; }
 JS_TESTS = $(shell find test -name '*.test.js' | sort)
 
-.PHONY: all deps run run-desktop check test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
+.PHONY: all deps run run-desktop check generated docs-pictures test test-js test-node test-cpp desktop-tests desktop desktop-ninja bench media clean fuzz sim
 
 all: test
 
 deps:
 	@tools/deps.sh
 
-# The main job: the local stand-in and the game. With a display, the desktop
-# program (a development build pointed at the stand-in); without one, the web
-# build for a browser.
+# The main job: the local stand-in (PORT, default 8080) and the game. With a
+# display, the desktop program: a development build pointed at the stand-in,
+# in build/desktop-dev-PORT (the port is built in), made once the stand-in
+# answers; without one, the web build for a browser. A port in use ends it at
+# once (exit code 2); when either side stops, so does the other.
 run: deps
-	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  $(MAKE) --no-print-directory run-desktop; \
-	else \
-	  echo "make run: no display, so the desktop program cannot open its window; serving the web build instead."; \
-	  echo "Starting the local stand-in (game server, sign-in service and web host) on 127.0.0.1:$${PORT:-8080}; Ctrl+C stops it."; \
-	  exec $(NODE) devserver/main.js --port $${PORT:-8080}; \
-	fi
+	@JOBS=$(JOBS) $(NODE) tools/run.js
 
-# The desktop program against the local stand-in: a development build whose
-# game origin, fallback server and sign-in service are the stand-in.
-DESKTOP_DEV_BUILD := build/desktop-dev
+# The desktop program against the local stand-in, never the browser fallback.
 run-desktop: deps
-	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "make run-desktop: no display (DISPLAY is not set); the desktop program needs one (or run it under xvfb-run)." >&2; \
-	  exit 1; \
-	fi
-	@port=$${PORT:-8080}; \
-	$(call configure,$(DESKTOP_DEV_BUILD),-DTARN_DEV_STANDIN=127.0.0.1:$$port); \
-	cmake --build $(DESKTOP_DEV_BUILD) -j $(JOBS) --target tarnwick; \
-	$(NODE) devserver/main.js --port $$port & standin=$$!; \
-	trap 'kill $$standin 2>/dev/null || true' EXIT; \
-	$(DESKTOP_DEV_BUILD)/tarnwick
+	@JOBS=$(JOBS) $(NODE) tools/run.js --desktop
 
 # The desktop program and its C++ tests (window tests need a display: Xvfb).
 desktop: deps
@@ -71,11 +56,22 @@ desktop-ninja: deps
 	cmake --build $(NINJA_BUILD) -j $(JOBS) --target tarn_bundle_tests fuzz_asset_server
 
 # The fast checks, in seconds and without a browser (they need the npm
-# install of `make deps`): the type check, one writer per state field, no
-# import circle among the client's modules or folders, the controls' wiring,
-# one path to each function (a hook or an import), one outline per mark.
+# install of `make deps`): the type checks (client and stand-in; tools and
+# benches), one writer per state field, no import circle among the client's
+# modules or folders, the controls' wiring, one path to each function (a hook
+# or an import), one outline per mark, a reviewed line-break entry for every
+# Thai text (node tools/thai-breaks.js), and the generated files up to date.
 check:
 	@$(NODE) tools/check.js
+
+# Makes every generated file again (the page's module preloads, its static
+# title and gate, the title's sheet, the font faces); the title's two take a
+# browser and a minute or more. `make check` says when one is due.
+generated: deps
+	$(NODE) tools/modulepreload.js
+	$(NODE) tools/static-title.js
+	$(NODE) tools/title-css.js
+	$(NODE) tools/media/build.js fonts
 
 # Node tests and browser tests (playwright-core driving /usr/bin/chromium),
 # TEST_JOBS files at once (default: the machine's cores); ends with the ten
@@ -111,6 +107,16 @@ test: deps
 bench: deps
 	@for b in bench/*.js; do [ -f "$$b" ] && { echo "== $$b"; $(NODE) "$$b"; }; done; true
 	@if [ -x $(DESKTOP_BUILD)/asset_server_bench ]; then echo "== asset_server_bench"; $(DESKTOP_BUILD)/asset_server_bench; fi
+
+# The README's pictures (docs/title.webp, docs/table.webp), taken from the live
+# game against the stand-in by the screenshot tool.
+docs-pictures: deps
+	@out=$$(mktemp -d); trap 'rm -rf "$$out"' EXIT; \
+	$(NODE) tools/screenshots.js --strict --only title-guest,table --sizes 1280x800 --lang en --out "$$out"; \
+	for shot in title-guest:title table:table; do \
+	  cwebp -quiet -q 80 -resize 960 600 "$$out/$${shot%%:*}-1280x800-en.png" -o "docs/$${shot##*:}.webp"; \
+	done; \
+	echo "docs/title.webp and docs/table.webp made from the live game"
 
 # Regenerates the committed fonts, pictures and sounds (not part of `make test`).
 media: deps

@@ -1,42 +1,58 @@
-// Frames dropped while the heaviest batch plays: a Meteor sent back by a
-// Magic mirror, sent back again by the caster's own mirror, onto a Defensive
-// barrier. Real effects and sounds on a fixture table in headless chromium,
-// at each effects level, with and without 4x CPU throttling (CDP). Frames
-// are timed with requestAnimationFrame; a frame counts as dropped for every
-// 16.7 ms interval it overran. The frames are timed in runs with no trace
-// running: tracing writes an event for every animation and style pass, and
-// made the batch's own heavy tasks several times longer, so frames timed
-// under it measured the trace as much as the batch. Separate traced runs on
-// fresh pages give the renderer main thread's CPU time and its longest
-// task's (figures a busy machine leaves nearly as they are, where it
-// stretches every frame), and their frames are printed apart, to show what
-// the trace costs. Each page is as a player's is by the time a batch plays:
-// the first tap has unlocked the sound and a press sound has built its
-// output chain (`--cold` leaves both to the batch's first sound, as a fresh
-// page with no tap would). `--only performance@4,potato@1` plays those cases
-// alone; `--trace DIR` writes each case's first trace there (DevTools opens
-// them) and prints where the main thread's time went: its own CPU time by
-// trace event, per run, and what the longest tasks were made of. A third
-// set of runs counts the frames as Chrome's frame reporter does, with no
-// frame meter in the page: what a player sees of animations the compositor
-// runs on its own while the main thread is busy.
-//   node bench/choreography.js [runs per case, default 3] [--cold] [--only LEVEL@CPU,...] [--trace DIR]
+// The heaviest batch (a Meteor sent back by a Magic mirror, sent back again
+// by the caster's own mirror, onto a Defensive barrier), with real effects and
+// sounds on a fixture table in headless chromium, measured without adding work
+// to the page (no requestAnimationFrame meter: a loop that asks for every
+// frame restyles every running animation at each vsync and changes what it
+// measures; see bench/page-cost.js). What it gates on, per case:
+// - the page's own main-thread tasks over 50 ms during the batch (Long Tasks
+//   and Long Animation Frames observers; the second names the script);
+// - main-thread time per frame: each main frame from the compositor's request
+//   to the commit, from a light trace (p50, p95, frames over 16.7 ms);
+// - chromium's frame reporter: frames dropped and partly presented.
+// Each run opens a fresh page, draws the table, lets it stand 2 s and come to
+// rest and plays the batch (the cold page), then draws the table again on the
+// same page, lets it rest and plays it again (the warm page): the two are
+// reported apart.
+// Each page is as a player's is by the time a batch plays: the first tap has
+// unlocked the sound (`--cold-sound` leaves that to the batch). The load
+// average is printed; above 2 the figures are not a gate (frame counts follow
+// the machine's load far more than the page's work), and the long tasks by
+// thread time are printed beside them (the throttle's pauses count in a task's
+// thread time, another process's turns on the core do not): a figure other
+// processes stretch far less.
+//   node bench/choreography.js [runs, default 10] [--only performance@4,potato@4] [--cpu 1,4]
+//     [--cold-sound] [--meter] [--trace DIR] [--names] [--profile]
+// `--cpu 1,4` adds the 1x cases (the software compositor's figures here, not a
+// gate); `--meter` adds a run a case with the old requestAnimationFrame meter,
+// printed apart; `--trace DIR` adds a run a case under a full timeline trace,
+// kept in DIR for DevTools, and prints where the main thread's time went;
+// `--names` prints every long task with the scripts that ran in it;
+// `--profile` samples the page's script and prints, for each task long by
+// thread time, the functions it ran (the sampling itself slows the page).
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { choreoPages } from '../test/browser/choreography-page.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
+import { REPO } from '../test/browser/harness.js';
 import { frameFigures } from './frame-meter.js';
+import { machineLoad, startTrace, startObserving, stopObserving, traceFigures, nameLongTasks, quantile, startProfile, profileSpan, ownTimes, FRAME_MS, LONG_MS } from './page-cost.js';
 
-const runs = Math.max(1, Number(process.argv.slice(2).find((a) => /^\d+$/.test(a))) || 3);
-const cold = process.argv.includes('--cold');
-const LEVELS = ['performance', 'potato'];
+const args = process.argv.slice(2);
 const option = (name) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : null;
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : null;
 };
+const runs = Math.max(1, Number(args.find((a, i) => /^\d+$/.test(a) && !['--cpu', '--only', '--trace'].includes(args[i - 1]))) || 10);
+const coldSound = args.includes('--cold-sound');
+const withMeter = args.includes('--meter');
+const printNames = args.includes('--names');
+const profiling = args.includes('--profile');
 const only = option('--only')?.split(',');
+const rates = (option('--cpu') ?? '4').split(',').map(Number);
 const traceDir = option('--trace');
 if (traceDir) mkdirSync(traceDir, { recursive: true });
+const LEVELS = ['performance', 'potato'];
+const PUBLIC = join(REPO, 'public');
 
 // A real table from a bots' game (2 seats), then the batch on it.
 const [{ before }] = gameBatches(2, 33).slice(66, 67);
@@ -48,6 +64,112 @@ const batch = [
 ];
 const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
 
+// A player looks at a table at least this long before a batch like this one comes.
+const SETTLE_MS = 2000;
+
+/**
+ * Draws the table as the state queue leaves it after applying a state, and
+ * waits SETTLE_MS and then until the page rests.
+ */
+function drawTable(page, level) {
+  return page.evaluate(
+    async ({ before, level, settle }) => {
+      setTable(before, { pace: level === 'potato' ? 1.25 : 1 }); // the queue's pace when nothing waits
+      applyState(before, []);
+      const t0 = performance.now();
+      await new Promise((res) => setTimeout(res, settle));
+      // at rest: three idle periods in a row with nothing else to run (an idle
+      // period is at most 50 ms); a page that never rests is measured after 20 s
+      let calm = 0;
+      while (calm < 3 && performance.now() - t0 < 20000) {
+        const left = await new Promise((res) => requestIdleCallback((d) => res(d.timeRemaining())));
+        calm = left >= 45 ? calm + 1 : 0;
+      }
+      return performance.now() - t0;
+    },
+    { before, level, settle: SETTLE_MS },
+  );
+}
+
+/** Opens a fresh page at the level and throttle, the table drawn and the page at rest. */
+async function openCase(level, rate) {
+  const { page, context, errors } = await pages.open({ realFx: true });
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.evaluate(
+    async ({ level, coldSound }) => {
+      const core = await import('/client/core.js');
+      S.fxLevel = level;
+      core.applyFx();
+      if (!coldSound) {
+        const { sfx } = await import('/client/sound.js');
+        sfx.unlock();
+        sfx.play();
+      }
+    },
+    { level, coldSound },
+  );
+  const restMs = await drawTable(page, level);
+  return { page, context, errors, cdp, restMs };
+}
+
+const playIt = ({ batch, g }) => C.animate(JSON.parse(JSON.stringify(batch)), g);
+
+/** One measured play of the batch on a page at rest. */
+async function measured(page, cdp, rate) {
+  const trace = await startTrace(cdp);
+  const prof = profiling ? await startProfile(cdp) : null;
+  await startObserving(page);
+  await page.evaluate(playIt, { batch, g });
+  const seen = await stopObserving(page);
+  const profile = await prof?.stop();
+  const t = traceFigures(await trace.stop());
+  if (profile) {
+    for (const x of t.tasks.filter((x) => x.cpu > LONG_MS)) {
+      const p = profileSpan(profile, x.ts, x.ts + x.ms * 1000);
+      console.log(`    task ${x.cpu.toFixed(0)} ms (thread time) at +${((x.ts - t.tasks[0].ts) / 1000).toFixed(0)}: own ${p.self.join(', ')}\n        under ${p.total.join(', ')}`);
+    }
+  }
+  const long = seen.tasks.filter((x) => x.ms > LONG_MS);
+  // a long task by thread time: the trace's top-level tasks (the throttle's
+  // pauses count in it, another process's turns on the core do not)
+  const cpuLong = t.tasks.filter((x) => x.cpu > LONG_MS);
+  return {
+    long: long.length,
+    longest: Math.max(0, ...seen.tasks.map((x) => x.ms)),
+    cpuLong: cpuLong.length,
+    cpuLongest: Math.max(0, ...t.tasks.map((x) => x.cpu)),
+    mainCpu: t.tasks.reduce((n, x) => n + x.cpu, 0),
+    frames: t.mainFrames,
+    dropped: t.dropped,
+    partial: t.partial,
+    shown: t.shown,
+    named: nameLongTasks(seen, PUBLIC),
+  };
+}
+
+/** One play with the old frame meter in the page: its own figures, for comparison. */
+async function metered(page) {
+  const r = await page.evaluate(
+    async ({ batch, g }) => {
+      const stamps = [];
+      let on = true;
+      const tick = (ts) => {
+        stamps.push(ts);
+        if (on) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      await C.animate(JSON.parse(JSON.stringify(batch)), g);
+      on = false;
+      return stamps;
+    },
+    { batch, g },
+  );
+  return frameFigures(r);
+}
+
+// ── the full timeline trace, for finding where the time went ────────────────
+
 /** The renderer main thread's complete events in a trace. */
 function mainThread(events) {
   const names = new Map(events.filter((e) => e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
@@ -56,214 +178,163 @@ function mainThread(events) {
   return events.filter((e) => e.ph === 'X' && `${e.pid}:${e.tid}` === main);
 }
 
-/**
- * Each main-thread event's own CPU time (its children's taken out) summed by
- * name, and the longest tasks with the heaviest events inside them (ms).
- */
+/** Each main-thread event's own CPU time summed by name, and the longest tasks with their heaviest parts (ms). */
 function breakdown(events) {
-  const own = new Map();
   const list = mainThread(events).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
-  const open = [];
   const cpu = (e) => (e.tdur ?? 0) / 1000;
-  for (const e of list) {
-    while (open.length && open.at(-1).ts + open.at(-1).dur <= e.ts) open.pop();
-    own.set(e, cpu(e));
-    if (open.length) own.set(open.at(-1), own.get(open.at(-1)) - cpu(e));
-    open.push(e);
-  }
+  const own = ownTimes(list, cpu);
   const byName = new Map();
   for (const [e, ms] of own) byName.set(e.name, (byName.get(e.name) ?? 0) + ms);
   const label = (e) => e.name + (e.args?.data?.functionName ? ` ${e.args.data.functionName}` : '') + (e.args?.elementCount ? ` [${e.args.elementCount}]` : '');
-  const tasks = list.filter((e) => e.name === 'RunTask').sort((a, b) => cpu(b) - cpu(a)).slice(0, 3).map((t) => {
+  const tasks = list.filter((e) => e.name === 'RunTask').sort((a, b) => cpu(b) - cpu(a)).slice(0, 5).map((t) => {
     const inside = list.filter((e) => e !== t && e.ts >= t.ts && e.ts < t.ts + t.dur && own.get(e) >= 0.5);
     inside.sort((a, b) => own.get(b) - own.get(a));
-    return { ms: cpu(t), at: t.ts, parts: inside.slice(0, 6).map((e) => `${label(e)} ${own.get(e).toFixed(1)}`) };
+    return { ms: cpu(t), parts: inside.slice(0, 6).map((e) => `${label(e)} ${own.get(e).toFixed(1)}`) };
   });
   return { byName, tasks };
 }
 
-/** The renderer main thread's CPU time over a trace, and its longest task's (ms). */
-function mainThreadCpu(events) {
-  let cpu = 0;
-  let task = 0;
-  for (const e of mainThread(events)) {
-    if (e.name !== 'RunTask') continue;
-    cpu += (e.tdur ?? 0) / 1000;
-    task = Math.max(task, (e.tdur ?? 0) / 1000);
-  }
-  return { cpu, task };
-}
-
-/** Opens a fresh page at the level and throttle, the table drawn and settled. */
-async function openCase(level, throttle) {
-  const { page, context, errors } = await pages.open({ realFx: true });
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-  await page.evaluate(
-    async ({ before, level, cold }) => {
-      const core = await import('/client/core.js');
-      S.fxLevel = level;
-      core.applyFx();
-      if (!cold) {
-        const { sfx } = await import('/client/sound.js');
-        sfx.unlock();
-        sfx.play();
-        // what the sound set readies in idle moments after the first tap is
-        // ready by the time a player's batch plays, seconds later
-        for (let i = 0; i < 8; i++) await new Promise((res) => requestIdleCallback(res));
-      }
-      setTable(before, { pace: level === 'potato' ? 1.25 : 1 }); // the queue's pace when nothing waits
-      await new Promise((res) => setTimeout(res, 300)); // art loaded, layout settled
-    },
-    { before, level, cold },
-  );
-  return { page, context, errors, cdp };
-}
-
-/** Plays the batch on a page once, its frames timed by requestAnimationFrame. */
-function playBatch(page) {
-  return page.evaluate(
-    async ({ batch, g }) => {
-      const stamps = [];
-      let on = true;
-      const tick = (t) => {
-        stamps.push(t);
-        if (on) requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
-      const t0 = performance.now();
-      await C.animate(JSON.parse(JSON.stringify(batch)), g);
-      const ms = performance.now() - t0;
-      on = false;
-      return { ms, stamps };
-    },
-    { batch, g },
-  ).then(({ ms, stamps }) => ({ ms, ...frameFigures(stamps) }));
-}
-
-/** One untraced run: the frames alone. */
-async function timedRun(level, throttle) {
-  const { page, context, errors } = await openCase(level, throttle);
-  const r = await playBatch(page);
+async function tracedRun(level, rate) {
+  const { page, context, errors, cdp } = await openCase(level, rate);
+  const trace = await startTrace(cdp, 'devtools.timeline,disabled-by-default-devtools.timeline,toplevel,v8.execute');
+  await page.evaluate(playIt, { batch, g });
+  const events = await trace.stop();
   if (errors.length) throw new Error(errors.join('\n'));
   await context.close();
-  return r;
+  writeFileSync(join(traceDir, `choreography-${level}-${rate}x.json`), JSON.stringify({ traceEvents: events }));
+  return breakdown(events);
 }
 
-/** One traced run: its frames (the trace's cost in them) and the trace's events. */
-async function tracedRun(level, throttle) {
-  const { page, context, errors, cdp } = await openCase(level, throttle);
-  const events = [];
-  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
-  const traced = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
-  await cdp.send('Tracing.start', { categories: 'devtools.timeline,disabled-by-default-devtools.timeline,toplevel', transferMode: 'ReportEvents' });
-  const r = await playBatch(page);
-  await cdp.send('Tracing.end');
-  await traced;
-  if (errors.length) throw new Error(errors.join('\n'));
-  await context.close();
-  return { ...r, ...mainThreadCpu(events), events };
-}
+// ── the cases ───────────────────────────────────────────────────────────────
 
-/**
- * Chrome's own account of the frames a batch showed, read from its frame
- * reporter (the "Frames" track of DevTools): played with no frame meter in
- * the page, since a requestAnimationFrame loop itself makes every frame wait
- * on the main thread, and a trace of the compositor's events only, which adds
- * no work to the page's main thread. `dropped`: frames the display missed;
- * `partial`: frames shown with the compositor's animations moved on but the
- * main thread's update missing; `hitch`: the longest stall a player saw, from
- * the last frame shown before a run of dropped frames to the next one shown.
- * Pauses in the batch where nothing moves produce no frames at all and are
- * no stall, so the plain longest time between frames shown is not the figure.
- */
-async function presentedRun(level, throttle) {
-  const { page, context, errors, cdp } = await openCase(level, throttle);
-  const events = [];
-  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
-  const traced = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
-  await cdp.send('Tracing.start', { categories: 'cc,benchmark', transferMode: 'ReportEvents' });
-  await page.evaluate(({ batch, g }) => C.animate(JSON.parse(JSON.stringify(batch)), g), { batch, g });
-  await cdp.send('Tracing.end');
-  await traced;
-  if (errors.length) throw new Error(errors.join('\n'));
-  await context.close();
-  const frames = events.filter((e) => e.name === 'PipelineReporter' && e.ph === 'b' && e.args?.frame_reporter);
-  const count = (f) => frames.filter((e) => f(e.args.frame_reporter)).length;
-  const dropped = (f) => f.state === 'STATE_DROPPED' && f.affects_smoothness;
-  const shown = (f) => /PRESENTED/.test(f.state);
-  let hitch = 0;
-  let lastShown = null;
-  let inRun = false;
-  for (const e of [...frames].sort((a, b) => a.ts - b.ts)) {
-    const f = e.args.frame_reporter;
-    if (dropped(f)) inRun = true;
-    else if (shown(f)) {
-      if (inRun && lastShown != null) hitch = Math.max(hitch, (e.ts - lastShown) / 1000);
-      inRun = false;
-      lastShown = e.ts;
-    }
-  }
+const mean = (list, f) => list.reduce((n, r) => n + f(r), 0) / Math.max(1, list.length);
+const most = (list, f) => Math.max(0, ...list.map(f));
+const fmt = (n, d = 1, w = 6) => n.toFixed(d).padStart(w);
+
+function row(label, list) {
+  const frames = list.flatMap((r) => r.frames);
   return {
-    shown: count(shown),
-    dropped: count(dropped),
-    partial: count((f) => f.state === 'STATE_PRESENTED_PARTIAL' && f.affects_smoothness),
-    hitch,
+    label,
+    long: mean(list, (r) => r.long),
+    longRuns: list.filter((r) => r.long > 0).length,
+    longest: most(list, (r) => r.longest),
+    cpuLong: mean(list, (r) => r.cpuLong),
+    cpuLongest: most(list, (r) => r.cpuLongest),
+    p50: quantile(frames, 0.5),
+    p95: quantile(frames, 0.95),
+    over: mean(list, (r) => r.frames.filter((ms) => ms > FRAME_MS).length),
+    dropped: mean(list, (r) => r.dropped),
+    partial: mean(list, (r) => r.partial),
+    mainCpu: mean(list, (r) => r.mainCpu),
+    n: list.length,
   };
 }
 
+function printRow(r) {
+  console.log(
+    `${r.label.padEnd(20)} ${fmt(r.long, 1, 5)} ${String(r.longRuns + '/' + r.n).padStart(5)} ${fmt(r.longest, 0, 6)} |` +
+      ` ${fmt(r.cpuLong, 1, 5)} ${fmt(r.cpuLongest, 0, 6)} |` +
+      ` ${fmt(r.p50)} ${fmt(r.p95)} ${fmt(r.over, 1, 5)} | ${fmt(r.dropped, 1, 5)} ${fmt(r.partial, 1, 5)} | ${fmt(r.mainCpu, 0, 6)}`,
+  );
+}
+
+/** The issue's bar for a case: warm no long task; cold at most one, up to 70 ms; p95 within a frame; few dropped and partial. */
+function verdict(level, cold, warm, coldRuns, warmRuns) {
+  const [maxDropped, maxPartial] = level === 'potato' ? [3, 5] : [5, 10];
+  const fails = [];
+  if (warmRuns.some((r) => r.long > 0)) fails.push(`warm page: a task over ${LONG_MS} ms in ${warm.longRuns} of ${warm.n} runs`);
+  if (coldRuns.some((r) => r.long > 1 || (r.long === 1 && r.longest > 70))) fails.push('cold page: more than one long task, or one over 70 ms');
+  for (const r of [cold, warm]) {
+    if (r.p95 > FRAME_MS) fails.push(`${r.label}: main frame p95 ${r.p95.toFixed(1)} ms`);
+    if (r.dropped > maxDropped) fails.push(`${r.label}: ${r.dropped.toFixed(1)} dropped (bar ${maxDropped})`);
+    if (r.partial > maxPartial) fails.push(`${r.label}: ${r.partial.toFixed(1)} partial (bar ${maxPartial})`);
+  }
+  return fails;
+}
+
 const pages = await choreoPages();
-console.log(`heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} untraced and ${runs} traced runs each, 1280x800${cold ? ', sound cold' : ''})`);
-console.log('                   untraced runs                               | traced runs');
-console.log('level        cpu  ms/batch  frames  dropped  longest frame     | dropped  longest frame  main-thread CPU  longest task CPU');
-const shownRows = [];
+const loadBefore = machineLoad();
+console.log(
+  `heaviest batch: ${batch.map((e) => `${e.k}:${e.card}`).join(' ')}  (${runs} runs a case, each a cold page then the same page warm, 1280x800${coldSound ? ', sound cold' : ''})`,
+);
+console.log(`load average ${loadBefore.one.toFixed(2)} ${loadBefore.five.toFixed(2)} (1 and 5 min) at the start`);
+console.log("                       page's tasks > 50 ms  | by thread time   | main frame, ms     | frame reporter | main");
+console.log('case / page          a run  runs   max ms |  a run max ms |    p50    p95  >16.7 | dropped partial| CPU ms');
+const verdicts = [];
+const meterRows = [];
+const named = [];
 try {
-  for (const throttle of [1, 4]) {
+  for (const rate of rates) {
     for (const level of LEVELS) {
-      if (only && !only.includes(`${level}@${throttle}`)) continue;
-      const rows = [];
-      const traces = [];
-      const shown = [];
-      const own = new Map();
-      let longest = [];
-      // untraced and traced runs take turns, so a change in the machine's load
-      // falls on both alike
+      const name = `${level}@${rate}`;
+      if (only && !only.includes(name)) continue;
+      const colds = [];
+      const warms = [];
+      const meters = [];
+      const rests = [];
       for (let k = 0; k < runs; k++) {
-        rows.push(await timedRun(level, throttle));
-        shown.push(await presentedRun(level, throttle));
-        const { events, ...t } = await tracedRun(level, throttle);
-        traces.push(t);
-        if (traceDir) {
-          if (k === 0) writeFileSync(join(traceDir, `choreography-${level}-${throttle}x.json`), JSON.stringify({ traceEvents: events }));
-          const { byName, tasks } = breakdown(events);
-          for (const [name, ms] of byName) own.set(name, (own.get(name) ?? 0) + ms / runs);
-          longest = [...longest, ...tasks].sort((a, b) => b.ms - a.ms).slice(0, 3);
+        const { page, context, errors, cdp, restMs } = await openCase(level, rate);
+        rests.push(restMs);
+        colds.push(await measured(page, cdp, rate));
+        rests.push(await drawTable(page, level));
+        warms.push(await measured(page, cdp, rate));
+        if (withMeter) {
+          await drawTable(page, level);
+          meters.push(await metered(page));
         }
+        if (errors.length) throw new Error(errors.join('\n'));
+        await context.close();
       }
-      const mean = (list, f) => list.reduce((n, r) => n + f(r), 0) / list.length;
-      const most = (list, f) => Math.max(...list.map(f));
-      console.log(
-        `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean(rows, (r) => r.ms).toFixed(0).padStart(8)}  ` +
-          `${mean(rows, (r) => r.frames).toFixed(0).padStart(6)}  ${mean(rows, (r) => r.dropped).toFixed(1).padStart(7)}  ` +
-          `${most(rows, (r) => r.longest).toFixed(1).padStart(10)} ms     | ` +
-          `${mean(traces, (r) => r.dropped).toFixed(1).padStart(7)}  ${most(traces, (r) => r.longest).toFixed(1).padStart(10)} ms  ` +
-          `${mean(traces, (r) => r.cpu).toFixed(0).padStart(12)} ms  ${most(traces, (r) => r.task).toFixed(1).padStart(13)} ms`,
-      );
-      shownRows.push(
-        `${level.padEnd(12)} ${String(throttle + 'x').padStart(3)}  ${mean(shown, (r) => r.shown).toFixed(0).padStart(6)}  ` +
-          `${mean(shown, (r) => r.dropped).toFixed(1).padStart(7)}  ${mean(shown, (r) => r.partial).toFixed(1).padStart(7)}  ` +
-          `${most(shown, (r) => r.hitch).toFixed(1).padStart(11)} ms`,
-      );
+      const cold = row(`${name} cold`, colds);
+      const warm = row(`${name} warm`, warms);
+      printRow(cold);
+      printRow(warm);
+      if (Math.max(...rests) >= 20000) console.log(`    (the page did not come to rest within 20 s before some runs)`);
+      if (rate === 4) verdicts.push([name, verdict(level, cold, warm, colds, warms)]);
+      for (const [which, list] of [['cold', colds], ['warm', warms]]) {
+        for (const r of list) for (const t of r.named) named.push({ name: `${name} ${which}`, ...t });
+      }
+      if (withMeter) {
+        meterRows.push(`${name.padEnd(16)} ${fmt(mean(meters, (m) => m.frames), 0)} ${fmt(mean(meters, (m) => m.dropped))} ${fmt(most(meters, (m) => m.longest))} ms`);
+      }
       if (traceDir) {
-        const top = [...own].sort((a, b) => b[1] - a[1]).slice(0, 14);
-        console.log('    own CPU per traced run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
-        for (const t of longest) console.log(`    task ${t.ms.toFixed(1)} ms: ${t.parts.join(', ')}`);
+        const { byName, tasks } = await tracedRun(level, rate);
+        const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 14);
+        console.log('    own CPU, traced run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
+        for (const t of tasks) console.log(`    task ${t.ms.toFixed(1)} ms CPU: ${t.parts.join(', ')}`);
       }
     }
   }
-  console.log("\nthe frames Chrome's frame reporter counts, with no frame meter in the page (runs of their own)");
-  console.log('level        cpu   shown  dropped  partial  longest hitch');
-  for (const row of shownRows) console.log(row);
 } finally {
   await pages.stop();
+}
+
+// The long tasks by what ran in them: each script named once, with how often and its longest.
+const byScript = new Map();
+for (const t of named) {
+  const key = t.scripts[0]?.replace(/ \d+ ms.*$/, '') ?? '(no script: style, layout, paint or the engine)';
+  const e = byScript.get(key) ?? { n: 0, ms: 0, cases: new Set() };
+  e.n++;
+  e.ms = Math.max(e.ms, t.ms);
+  e.cases.add(t.name);
+  byScript.set(key, e);
+}
+if (byScript.size) {
+  console.log('\nlong tasks by the script that ran longest in them (count, longest task):');
+  for (const [k, e] of [...byScript].sort((a, b) => b[1].n - a[1].n)) console.log(`  ${String(e.n).padStart(3)} ${e.ms.toFixed(0).padStart(5)} ms  ${k}  [${[...e.cases].join(', ')}]`);
+}
+if (printNames) {
+  for (const t of named) console.log(`  ${t.name} +${t.at.toFixed(0)} ms: ${t.ms.toFixed(0)} ms  ${t.scripts.join(' ; ')}`);
+}
+if (withMeter) {
+  console.log('\nthe old requestAnimationFrame meter (runs of its own, warm page; it forces a main frame at every vsync)');
+  console.log('case             frames dropped longest');
+  for (const r of meterRows) console.log(r);
+}
+const loadAfter = machineLoad();
+console.log(`\nload average ${loadAfter.one.toFixed(2)} ${loadAfter.five.toFixed(2)} at the end`);
+if (!loadBefore.quiet || !loadAfter.quiet) {
+  console.log("not a gate: the load average was 2 or more; the figures above are this hour's, not the page's alone");
+} else {
+  for (const [name, fails] of verdicts) console.log(`${name}: ${fails.length ? 'FAILS ' + fails.join('; ') : 'passes'}`);
 }

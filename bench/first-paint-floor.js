@@ -68,7 +68,7 @@ try {
         await tab
           .waitForFunction(() => {
             const at = (n) => performance.getEntriesByName(n)[0]?.startTime;
-            const nav = performance.getEntriesByType('navigation')[0];
+            const nav = /** @type {PerformanceNavigationTiming} */ (performance.getEntriesByType('navigation')[0]);
             return at('first-contentful-paint') != null && nav.loadEventStart > 0 &&
               { fp: at('first-paint'), fcp: at('first-contentful-paint'), dcl: nav.domContentLoadedEventStart, load: nav.loadEventStart };
           })

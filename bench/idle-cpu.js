@@ -67,7 +67,8 @@ function runningLoops() {
       const el = fx?.target;
       const what = el ? `${el.tagName.toLowerCase()}.${[...el.classList].join('.')}${fx.pseudoElement ?? ''}` : '?';
       const n = fx?.getTiming().iterations;
-      return `${what} ${a.animationName ?? a.transitionProperty ?? (a.id || 'script')}${n === Infinity ? '' : ` (×${n})`}`;
+      const css = /** @type {CSSAnimation & CSSTransition} */ (a);
+      return `${what} ${css.animationName ?? css.transitionProperty ?? (a.id || 'script')}${n === Infinity ? '' : ` (×${n})`}`;
     });
 }
 
@@ -169,7 +170,7 @@ try {
     // the parts the page warms in its idle slots are in (asked for now, as the warm-up would),
     // and entrances and first fetches settle, before the window opens
     if (name !== 'blank') await page.evaluate(() => import('/client/parts.js').then((m) => m.needAll()));
-    await page.evaluate(() => new Promise((r) => (globalThis.requestIdleCallback ?? setTimeout)(r, { timeout: 5000 })));
+    await page.evaluate(() => new Promise((r) => (globalThis.requestIdleCallback ? requestIdleCallback(r, { timeout: 5000 }) : setTimeout(r))));
     await sleep(3000);
     // and the page has come to rest: nothing has touched it for its rest period
     if (name !== 'blank') {

@@ -83,7 +83,7 @@ async function browser() {
   const port = Number(readFileSync(portFile, 'utf8').split('\n')[0]);
   const close = async () => {
     // the whole group: the wrapper's chromium and its helper processes
-    const exited = new Promise((r) => (child.exitCode != null ? r() : child.once('exit', r)));
+    const exited = new Promise((r) => (child.exitCode != null ? r(undefined) : child.once('exit', r)));
     try {
       process.kill(-child.pid, 'SIGTERM');
     } catch {}
@@ -117,6 +117,7 @@ async function signedInPage(port, origin) {
 
 /** One Lighthouse load: the figures that matter here. */
 async function audit(port, origin, pagePath, preset) {
+  /** @type {import('lighthouse').Flags} */
   const flags = { port, output: 'json', logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'] };
   const config = preset === 'desktop' ? desktopConfig : undefined;
   let result;

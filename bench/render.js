@@ -45,7 +45,7 @@ try {
     SCREENS.game = { draw: () => window.__html, patch: true };
     for (const list of Object.values(AFTER)) list.length = 0;
     S.room = 'BENCH';
-    S.msg = { game: { winner: null, log: [], logTotal: 0, players: [] }, table: [] };
+    S.msg = /** @type {any} */ ({ game: { winner: null, log: [], logTotal: 0, players: [] }, table: [] });
     S.ui = { panel: 'discard' };
 
     const scratch = document.createElement('div');

@@ -27,6 +27,7 @@ const files = walk(PUBLIC).map((p) => ({ url: '/' + path.relative(PUBLIC, p).spl
 const bySize = [...files].sort((a, b) => a.size - b.size);
 const pick = (re) => bySize.filter((f) => re.test(f.url));
 const scripts = pick(/\.js$/);
+/** @type {Array<[string, Array<{ url: string, size: number }>]>} */
 const cases = [
   ['small script', [scripts[Math.floor(scripts.length / 2)]]],
   ['largest script', [scripts.at(-1)]],

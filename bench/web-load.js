@@ -82,7 +82,7 @@ async function visit(page, server, url, ready) {
   const drawn = ready ? await page.waitForFunction(() => window.__titleAt ?? null).then((h) => h.jsonValue()) : null;
   const t = await page.waitForFunction(() => {
     const fcp = performance.getEntriesByName('first-contentful-paint')[0];
-    const nav = performance.getEntriesByType('navigation')[0];
+    const nav = /** @type {PerformanceNavigationTiming} */ (performance.getEntriesByType('navigation')[0]);
     return fcp && nav && nav.loadEventStart > 0 && { fcp: fcp.startTime, load: nav.loadEventStart };
   }).then((h) => h.jsonValue());
   // late requests of the page's start (the service worker's, the boot's calls) land in this visit

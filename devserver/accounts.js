@@ -69,6 +69,9 @@ export function publicCard(a) {
   };
 }
 
+/** @typedef {ReturnType<typeof createAccounts>} Accounts */
+
+/** @param {import('./context.js').StandInCtx} ctx */
 export function createAccounts(ctx) {
   /** @type {Map<string, Record<string, any>>} by user id */
   const accounts = new Map();

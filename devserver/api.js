@@ -2,7 +2,10 @@
 // address and key, the deploy notice, and whether a kept seat still plays.
 import { sendJson, readBody, parseObject, ROOM_RE } from './http.js';
 
-/** Answers `/api/config`, `/api/notice` and `POST /seated/<room>`; false when the path is not ours. */
+/**
+ * Answers `/api/config`, `/api/notice` and `POST /seated/<room>`; false when the path is not ours.
+ * @param {import('./context.js').StandInCtx} ctx
+ */
 export async function serveApi(ctx, req, res, pathname) {
   if (pathname.startsWith('/api/') && ctx.takeFailure(pathname)) {
     sendJson(res, 503, { error: 'unavailable' });

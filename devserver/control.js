@@ -5,6 +5,7 @@ import { isLoopback, isLoopbackHost, serveOps } from './http.js';
 
 const BLANK = '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body></body></html>';
 
+/** @param {import('./context.js').StandInCtx} ctx */
 export function serveControl(ctx, req, res, url) {
   const name = url.pathname.slice('/__ctl/'.length);
   // a navigation cannot send the header; the page holds nothing
@@ -16,6 +17,7 @@ export function serveControl(ctx, req, res, url) {
   return serveOps(req, res, OPS, name, (op, body) => op(ctx, body, Object.fromEntries(url.searchParams)));
 }
 
+/** @type {Record<string, (ctx: import('./context.js').StandInCtx, b: any, q: Record<string, string>) => unknown>} */
 const OPS = {
   // the frames the room sockets received, oldest first: {room, conn, at, text};
   // `since` and `next` count every frame since the last reset, also those the

@@ -7,7 +7,13 @@
 export const LOG_FRAMES = 20000;
 export const LOG_CHARS = 16 * 1024 * 1024;
 
-/** Adds a received frame to `ctx.log`, dropping the oldest tenth when a bound is passed. */
+/** @typedef {Pick<import('./context.js').StandInCtx, 'log' | 'logBase' | 'logChars'>} FrameLog */
+
+/**
+ * Adds a received frame to `ctx.log`, dropping the oldest tenth when a bound is passed.
+ * @param {FrameLog} ctx
+ * @param {import('./context.js').FrameEntry} entry
+ */
 export function recordFrame(ctx, entry) {
   ctx.log.push(entry);
   ctx.logChars = (ctx.logChars ?? 0) + (entry.text?.length ?? 0);
@@ -22,7 +28,10 @@ export function recordFrame(ctx, entry) {
   ctx.logBase = (ctx.logBase ?? 0) + n;
 }
 
-/** Empties the log (the stand-in's reset). */
+/**
+ * Empties the log (the stand-in's reset).
+ * @param {FrameLog} ctx
+ */
 export function clearFrames(ctx) {
   ctx.log.length = 0;
   ctx.logBase = 0;
@@ -33,6 +42,7 @@ export function clearFrames(ctx) {
  * Logs a frame received on socket `conn` of `room` and reads it: the message
  * object, or null for a binary frame, a silent line, text that is not JSON or
  * JSON that is not an object.
+ * @param {FrameLog & Pick<import('./context.js').StandInCtx, 'silent' | 'pongs'>} ctx
  */
 export function readFrame(ctx, room, conn, data, isBinary, at = Date.now()) {
   const text = isBinary ? null : data.toString('utf8');

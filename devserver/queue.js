@@ -7,7 +7,7 @@ import { WebSocketServer } from 'ws';
 import { QUEUE_FORMATS, TEAM_FORMATS, PARTY_MAX, partyFits, deckProblem } from '../public/game/engine.js';
 import { olderVersion } from './http.js';
 import { readFrame, flooding } from './frames.js';
-import { weeklyDeck } from './weekly.js';
+import { weeklyDeck } from '../public/game/weekly.js';
 
 const CODE_CHARS = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
 const NOTICE_AFTER_MS = 10 * 60 * 1000;
@@ -54,6 +54,12 @@ export function placeEntries(format, entries) {
   });
 }
 
+/** @typedef {ReturnType<typeof createQueue>} Queue */
+
+/**
+ * @param {import('./context.js').StandInCtx} ctx
+ * @param {{matched: (code: string, spec: {size: number, team: string|null, seats: ({token: string}|null)[]}) => unknown}} hooks
+ */
 export function createQueue(ctx, { matched }) {
   const wss = new WebSocketServer({ noServer: true, maxPayload: 4 * 1024 });
   /** @type {Map<string, {entries: any[], until: number|null, timer: any}>} */

@@ -17,6 +17,7 @@ import { createUpdates } from './update.js';
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const PUBLIC_DIR = path.resolve(HERE, '..', 'public');
 
+/** @type {import('./context.js').StandInConfig} */
 const DEFAULTS = {
   anonKey: 'stand-in-public-key', // the sign-in service's public key: not a secret
   minApp: null, // sockets with an older `app` version are closed with 4000
@@ -38,7 +39,7 @@ const DEFAULTS = {
 
 /**
  * Starts the stand-in on 127.0.0.1. `port` 0 picks a free one.
- * @returns {Promise<{port:number, url:string, ctx:any, signinUrl:string, close:() => Promise<void>}>}
+ * @returns {Promise<{port:number, url:string, ctx:import('./context.js').StandInCtx, signinUrl:string, close:() => Promise<void>}>}
  */
 export async function startStandIn({
   port = 0,
@@ -50,23 +51,36 @@ export async function startStandIn({
   updateKeyFile = null, // where the update key's public key file is written
 } = {}) {
   const held = [];
+  // every field is here from the start (the services are set just below, before
+  // anything runs), and sealed then: no file adds one of its own later
+  /** @type {import('./context.js').StandInCtx} */
   const ctx = {
     root: path.resolve(root),
     config: { ...DEFAULTS, ...config },
     notice: { updateAt: null },
     codeTag: 0,
+    base: '',
+    authUrl: () => ctx.base,
     log: [],
+    logBase: 0,
+    logChars: 0,
     silent: false,
     pongs: false,
     hold: false,
     refuse: false,
     failNext: new Set(),
     loseNext: new Set(), // calls done whose answer is then lost
+    headerRules: null,
+    noTagCache: false,
+    rooms: null,
+    queue: null,
+    signin: null,
+    accounts: null,
+    social: null,
+    update: null,
     takeLoss(p) {
       return ctx.loseNext.delete(p);
     },
-    base: '',
-    authUrl: () => ctx.base,
     takeFailure(p) {
       return ctx.failNext.delete(p);
     },
@@ -101,6 +115,7 @@ export async function startStandIn({
   // the desktop program's update manifest and build, signed with a key made now
   ctx.update = createUpdates(ctx, { payload: updatePayload ?? (updatePayloadFile ? await readFile(updatePayloadFile) : null) });
   if (updateKeyFile) await writeFile(updateKeyFile, ctx.update.publicKeyFile);
+  Object.seal(ctx);
 
   function upgrade(req, socket, head) {
     if (socket.destroyed) return;

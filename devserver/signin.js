@@ -29,6 +29,8 @@ function sameText(a, b) {
  * The service's state and its HTTP handler.
  * `isPageOrigin(origin)` says which page origins may call it and be sent back to.
  */
+/** @typedef {ReturnType<typeof createSignIn>} SignIn */
+
 export function createSignIn({ key, isPageOrigin, expiresIn = 3600 }) {
   const st = {
     codes: new Map(), // code → {challenge, user, at}

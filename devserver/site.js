@@ -9,10 +9,12 @@ import { sendJson } from './http.js';
 export const TESTER_COOKIE = 'tw_tester';
 const CODE_RE = /^[A-Za-z0-9_-]{1,64}$/;
 
+/** @typedef {{pattern: string, headers: [string, string][]}} HeaderRule */
+
 /**
  * The rules of a `_headers` file: a path pattern on a line of its own, its
  * headers indented below it as `Name: value`.
- * @returns {{pattern: string, headers: [string, string][]}[]}
+ * @returns {HeaderRule[]}
  */
 export function parseHeaderRules(text) {
   const rules = [];
@@ -59,6 +61,7 @@ export function loadHeaderRules(root) {
 /**
  * The host's headers as the stand-in sends them: the sign-in service is the
  * stand-in's own on another port, so the policy lets the page reach it there.
+ * @param {Pick<import('./context.js').StandInCtx, 'headerRules' | 'root' | 'authUrl'>} ctx
  */
 export function hostHeaders(ctx, pathname) {
   ctx.headerRules ??= loadHeaderRules(ctx.root);
@@ -92,6 +95,7 @@ function redirect(res, to, cookie) {
 /**
  * Answers the website's own routes; false for the rest. `page(res, file, edit)`
  * sends a file of the web root, `edit` changing its text first.
+ * @param {import('./context.js').StandInCtx} ctx
  */
 export async function serveSite(ctx, req, res, pathname, page) {
   if (pathname === '/downloads.json') {

@@ -65,6 +65,7 @@ const hashTag = (body, codeTag) =>
  * file's mtime and size, so a revalidation costs a stat, not a read and a hash.
  * Returns the body too when it had to be read. `ctx.noTagCache` turns the
  * cache off (for measuring).
+ * @param {import('./context.js').StandInCtx} ctx
  * @returns {Promise<{body: Buffer | null, etag: string}>}
  */
 async function fileTag(ctx, file) {
@@ -104,6 +105,7 @@ async function scriptsOf(root) {
   return out.sort();
 }
 
+/** @param {import('./context.js').StandInCtx} ctx */
 async function clientTag(ctx, root) {
   const files = await scriptsOf(root);
   const stats = await Promise.all(files.map((f) => stat(f, { bigint: true })));
@@ -118,6 +120,7 @@ async function clientTag(ctx, root) {
   return etag;
 }
 
+/** @param {import('./context.js').StandInCtx} ctx */
 export async function serveStatic(ctx, req, res) {
   if (req.method !== 'GET' && req.method !== 'HEAD') {
     res.writeHead(405, { allow: 'GET, HEAD' });

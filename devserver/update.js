@@ -52,9 +52,12 @@ function defaultPayload(version) {
   return Buffer.from(`#!/bin/sh\n# Tarn Wick ${version}, a stand-in build\necho "tarnwick ${version} $*"\n`);
 }
 
+/** @typedef {ReturnType<typeof createUpdates>} Updates */
+
 /**
  * The update service of one stand-in. `payload` (a Buffer) replaces the
  * default build for every version.
+ * @param {import('./context.js').StandInCtx} ctx
  */
 export function createUpdates(ctx, { payload = null } = {}) {
   const key = makeKey();

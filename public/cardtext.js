@@ -78,7 +78,7 @@ export const CARD_TEXT = Object.freeze(Object.assign(Object.create(null), {
     'Prevents up to 2 Freeze effects / 1 if used from hand',
     'กันการแช่แข็งได้สูงสุด 2 ครั้ง / 1 ครั้งถ้าใช้จากมือ',
     '“Let the frost come. I don’t mind the cold.”',
-    '“ปล่อยให้น้ำแข็งมาเถอะ ข้าไม่กลัวความหนาวหรอก”',
+    '“ให้น้ำค้างแข็งมาเถอะ ข้าไม่กลัวหนาวหรอก”',
   ],
   ensnare: [
     'พันธนาการ',
@@ -153,7 +153,7 @@ export const CARD_TEXT = Object.freeze(Object.assign(Object.create(null), {
   shout: [
     'ตะโกน',
     'Taunt the target for 1 turn',
-    'ยั่วยุเป้าหมายเป็นเวลา 1 เทิร์น',
+    'ยั่วยุเป้าหมายไว้ 1 เทิร์น',
     'Hey! I’m right here! Don’t look away!',
     'เฮ้! ข้าอยู่ตรงนี้! อย่ามองไปทางอื่นสิ!',
   ],
@@ -186,7 +186,7 @@ export const CARD_TEXT = Object.freeze(Object.assign(Object.create(null), {
     'ภายใต้แสงแห่งการเปิดเผย ไม่มีสิ่งใดซ่อนเร้นได้',
   ],
   null: [
-    'เหตุการณ์ว่างเปล่า',
+    'อีเวนต์ว่างเปล่า',
     'Nothing happens',
     'ไม่มีอะไรเกิดขึ้น',
     'Even the universe pauses… if only for a breath',

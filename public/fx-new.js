@@ -143,28 +143,42 @@ export function fallAt(t) {
 // Fire
 // ═══════════════════════════════════════════════════════════════════════════
 
-function strike(p, rock) {
-  F.pop(p, 'fire');
-  inkRing(p, BITS.fire);
-  for (let i = 0, c = count(8); i < c; i++) {
-    const a = (i / c) * 2 * Math.PI + rnd(0, 0.4);
-    const d = rnd(50, 90);
-    play(
-      add('spark', at(p, { background: BITS.fire })),
-      [
-        { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
-        { transform: `${T(Math.cos(a) * d, Math.sin(a) * d)} rotate(200deg) scale(.4)`, opacity: 0 },
-      ],
-      { duration: 440, easing: 'cubic-bezier(.2,.8,.2,1)' },
-    );
-  }
-  petals(p);
-  if (rock) F.spray(p, 'clod', 6, 90, 46, 440);
-  F.scar(p, 70);
-  const look = settings.look || 'B';
-  if (look !== 'A') smoke(p);
-  if (look === 'C') embers(p);
-  F.shakeTable(rock ? 9 : 7);
+// The strike in the order it is drawn, in two parts: it is drawn during the
+// fall, one part a task, and the impact only starts it.
+function strikeParts(p, rock) {
+  return [
+    () => {
+      F.pop(p, 'fire');
+      inkRing(p, BITS.fire);
+      for (let i = 0, c = count(8); i < c; i++) {
+        const a = (i / c) * 2 * Math.PI + rnd(0, 0.4);
+        const d = rnd(50, 90);
+        play(
+          add('spark', at(p, { background: BITS.fire })),
+          [
+            { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+            { transform: `${T(Math.cos(a) * d, Math.sin(a) * d)} rotate(200deg) scale(.4)`, opacity: 0 },
+          ],
+          { duration: 440, easing: 'cubic-bezier(.2,.8,.2,1)' },
+        );
+      }
+    },
+    () => {
+      petals(p);
+      if (rock) F.spray(p, 'clod', 6, 90, 46, 440);
+      F.scar(p, 70);
+      const look = settings.look || 'B';
+      if (look !== 'A') smoke(p);
+      if (look === 'C') embers(p);
+      F.shakeTable(rock ? 9 : 7);
+    },
+  ];
+}
+
+/** The strike at `p`, drawn over the `ms` (paced) before its impact; `start()` at the impact. */
+function strikeAhead(p, rock, ms) {
+  const k = settings.pace > 0 ? settings.pace : 1;
+  return F.drawAhead(strikeParts(p, rock), ms / k);
 }
 
 /** A falling rock or Fireball with a shadow, falling petals and the new strike. */
@@ -198,8 +212,9 @@ export async function meteor(p, onImpact, kind = 'meteor') {
       );
     }, (400 * t) / k);
   });
+  const hit = strikeAhead(p, kind !== 'fireball', 400);
   await flight;
-  strike(p, kind !== 'fireball');
+  hit.start();
   await F.settle(onImpact?.quick ? 60 : 470, F.impact(onImpact, armed));
 }
 
@@ -207,8 +222,10 @@ export async function meteor(p, onImpact, kind = 'meteor') {
 export async function ricochet(a, b, kind = 'meteor', onImpact) {
   if (!a || !b) return;
   const armed = F.armGuard(onImpact, 340);
-  await F.ricochetArc(a, b, kind);
-  strike(b, kind !== 'fireball');
+  const arc = F.ricochetArc(a, b, kind);
+  const hit = strikeAhead(b, kind !== 'fireball', 340);
+  await arc;
+  hit.start();
   await F.settle(400, F.impact(onImpact, armed));
 }
 
@@ -751,13 +768,49 @@ export function landSmoke(p, size = 1) {
 
 /** The first look's slam; its thud also raises landing smoke. */
 export function slam(key, p, onLand, size = 1) {
-  return F.slam(
-    key,
-    p,
+  return F.slam(key, p, onLand, size, () => landSmoke(p, size));
+}
+
+/**
+ * Small steps that ready the batch's effects before they are needed, for a
+ * page to run one an idle moment once the table is drawn: the effects' code
+ * run through once (each given no box returns at once), the strikes and the
+ * landing drawn off the page and thrown away, and the defences' drawings
+ * parsed for each seat. Nothing of it reaches the page, plays or is heard.
+ * `seats`: the seats' boxes; `mid`: the middle of the table.
+ * @param {({x: number, y: number, w: number, h: number} | null)[]} seats
+ * @param {{x: number, y: number, w: number, h: number} | null} mid
+ */
+export function warmSteps(seats, mid) {
+  const none = null;
+  const steps = [
     () => {
-      landSmoke(p, size);
-      return typeof onLand === 'function' ? onLand() : undefined;
+      meteor(none);
+      ricochet(none, none);
+      ice(none);
+      beam(none, none);
+      bullet(none, none);
+      barrier(none);
+      shield(none, 'barrier');
+      heal(none, true);
+      form('back', none, none, 'reckless');
+      slam('back', none, none);
+      F.fly('back', none, none);
+      F.spinFly('back', none, none);
+      F.shield(none, 'mirror');
+      F.mirror(none);
+      F.ricochetHold(none, none);
     },
-    size,
-  );
+  ];
+  if (mid) steps.push(() => F.ahead(() => {
+    F.card('back', mid, 1);
+    landSmoke(mid);
+    F.burst(mid, 'gold', 10, 90);
+  }).drop());
+  for (const p of seats) {
+    if (!p) continue;
+    for (const part of strikeParts(p, true)) steps.push(() => F.ahead(part).drop());
+    steps.push(() => F.warmDefences(p));
+  }
+  return steps;
 }

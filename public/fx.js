@@ -147,6 +147,12 @@ export const at = (p, extra) => ({ left: px(p.x), top: px(p.y), ...extra });
 export const f1 = (n) => (Math.round(n * 10) / 10).toFixed(1);
 export const clamp01 = (n) => (n < 0 ? 0 : n > 1 ? 1 : n);
 
+// Pieces drawn ahead of their start (`ahead`): while a build runs, pieces are
+// made off the page and what would start them (their animations, the shakes)
+// waits for the build's start.
+/** @type {null | {places: [Element, Element|null][], starts: (() => void)[]}} */
+let building = null;
+
 /** A piece: a div of class `fx cls` on `parent` (a seat frame) or on `#fx`. */
 export function add(cls, style = {}, parent) {
   const el = doc().createElement('div');
@@ -154,8 +160,86 @@ export function add(cls, style = {}, parent) {
   Object.assign(el.style, style);
   // Inside a seat frame the frame is the reference, not the viewport.
   if (parent && parent.classList?.contains('fx-frame')) el.style.position = 'absolute';
-  (parent || fxLayer()).append(el);
+  if (building) building.places.push([el, parent || null]);
+  else (parent || fxLayer()).append(el);
   return el;
+}
+
+/**
+ * Draws now, off the page, the pieces `draw` makes, for a moment that comes
+ * later: `start()` puts them on their layers and starts their animations and
+ * shakes then, as `draw` run at that moment would have; `drop()` throws them
+ * away unseen (a promise of their playing then never settles). Making a piece
+ * (elements, style, drawing) then costs the frames before its start, and its
+ * start only the start. `draw` must do all its drawing at once: a timer or a
+ * promise it leaves runs as usual.
+ * @param {() => void} draw
+ */
+export function ahead(draw) {
+  const batch = { places: /** @type {[Element, Element|null][]} */ ([]), starts: /** @type {(() => void)[]} */ ([]) };
+  const outer = building;
+  building = batch;
+  try {
+    draw();
+  } catch (e) {
+    console.error(e);
+  } finally {
+    building = outer;
+  }
+  let open = true;
+  return {
+    start() {
+      if (!open) return;
+      open = false;
+      // one insertion per layer, in the order they were drawn
+      const d = doc();
+      const into = new Map();
+      for (const [el, parent] of batch.places) {
+        const host = parent || fxLayer();
+        if (!into.has(host)) into.set(host, d.createDocumentFragment());
+        into.get(host).append(el);
+      }
+      for (const [host, frag] of into) host.append(frag);
+      for (const go of batch.starts) go();
+    },
+    drop() {
+      open = false;
+    },
+  };
+}
+
+/**
+ * Draws `parts` ahead of a start `ms` (real time) from now, one part a task
+ * spread over that time, so no task makes them all; `start()` starts them in
+ * order (a part whose turn has not come yet is drawn then), `drop()` throws
+ * away what was drawn.
+ * @param {(() => void)[]} parts
+ * @param {number} ms
+ */
+export function drawAhead(parts, ms) {
+  /** @type {(ReturnType<typeof ahead> | undefined)[]} */
+  const drawn = [];
+  const timers = parts.map((draw, i) => setTimeout(() => (drawn[i] = ahead(draw)), (ms * (i + 1)) / (parts.length + 1)));
+  let open = true;
+  return {
+    start() {
+      if (!open) return;
+      open = false;
+      for (const t of timers) clearTimeout(t);
+      parts.forEach((draw, i) => (drawn[i] ?? ahead(draw)).start());
+    },
+    drop() {
+      if (!open) return;
+      open = false;
+      for (const t of timers) clearTimeout(t);
+      for (const d of drawn) d?.drop();
+    },
+  };
+}
+
+// Under a build: `fn` runs when the build starts.
+function whenStarted(fn) {
+  building?.starts.push(fn);
 }
 
 // Drawings parsed once: a hit throws out dozens of pieces with the same
@@ -163,11 +247,6 @@ export function add(cls, style = {}, parent) {
 // again in the middle of a frame. Bounded, for drawings sized to a seat.
 const PARSED = new Map();
 const PARSED_MAX = 128;
-
-/** The parsed drawings go: the room was left, and the title has no use for them. */
-export function forgetDrawings() {
-  PARSED.clear();
-}
 
 /** Appends the nodes of `markup` to the empty piece `el`, from the parsed copy when there is one. */
 export function inlay(el, markup) {
@@ -299,6 +378,12 @@ function drop(el) {
  * on that). Never rejects. Removes the element unless `keep`.
  */
 export function play(el, frames, opts = {}, keep = false) {
+  if (building && el) {
+    // drawn ahead: it plays when the build starts, at the pace of that moment
+    return /** @type {Promise<void>} */ (new Promise((resolve) => {
+      whenStarted(() => play(el, frames, opts, keep).then(resolve));
+    }));
+  }
   return /** @type {Promise<void>} */ (new Promise((resolve) => {
     if (!el) return resolve();
     const k = pace();
@@ -396,6 +481,10 @@ export function impact(guard, armed) {
 // ═══════════════════════════════════════════════════════════════════════════
 
 function shakeRoot(frames, duration) {
+  if (building) {
+    whenStarted(() => shakeRoot(frames, duration));
+    return false;
+  }
   if (!settings.shake) return false;
   const app = doc()?.getElementById('app');
   if (!app) return false;
@@ -662,8 +751,12 @@ export async function drawFly(key, deck, to, rot = 0, mine = true, back = settin
   );
 }
 
-/** A card charging up and slamming onto the table; `onLand` is the thud. */
-export async function slam(key, p, onLand, size = 1) {
+/**
+ * A card charging up and slamming onto the table; `onLand` is the thud.
+ * `landing` draws more pieces at the thud, before the burst.
+ * @param {(() => void) | undefined} [landing]
+ */
+export async function slam(key, p, onLand, size = 1, landing = undefined) {
   if (!p) return;
   const el = card(key, p, size);
   const k = (x, y, r, s, extra) => ({ transform: `${T(x, y)} rotate(${r}deg) scale(${s})`, ...extra });
@@ -681,11 +774,17 @@ export async function slam(key, p, onLand, size = 1) {
     ],
     { duration: 440 },
   );
-  // The 70% frame is the impact.
+  // The 70% frame is the impact; what it throws out is drawn while the card charges.
+  const thud = drawAhead([
+    () => {
+      landing?.();
+      burst(p, 'gold', 10, 70 * size + 20);
+      shakeTable(10, 280);
+    },
+  ], 308 / pace());
   pacedWait(308).then(() => {
     callGuard(onLand);
-    burst(p, 'gold', 10, 70 * size + 20);
-    shakeTable(10, 280);
+    thud.start();
   });
   await settled;
 }
@@ -984,6 +1083,10 @@ export function riffle(p) {
 
 /** Real-time animation (not paced) that never throws; the element stays. */
 export function live(el, frames, opts) {
+  if (building) {
+    whenStarted(() => live(el, frames, opts));
+    return null;
+  }
   try {
     return el.animate(frames, opts);
   } catch {
@@ -1069,20 +1172,35 @@ function honeyMarkup(cells, edge, face) {
 // Each cell's paths turn and scale about the cell's centre, its group's origin.
 const CELL_BOX = 'transform-box:view-box;transform-origin:0 0';
 
-export function honeyRun(p, hold, look) {
-  const clock = defenceClock();
-  const R = Math.max(0.16 * p.w, 28);
-  const cells = honeyCells(R);
-  const st = stage();
-  const svg = st.firstElementChild;
+const HONEY_RIPPLE = { sticker: [0.28, 0.85], glow: [0.22, 0.85] };
+
+/**
+ * The honeycomb's drawing in a look ('sticker' or 'glow') around (0, 0): it
+ * depends on the cell size and the look alone, so it is parsed once a seat size.
+ */
+export function honeyDrawing(cells, look) {
   const edge = look === 'sticker'
     ? (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="${INK}" stroke-width="7" stroke-linejoin="round"/>`
     : (c) => `<path class="e" style="${CELL_BOX}" d="${c.d}" fill="none" stroke="#4fe3ff" stroke-opacity=".55" stroke-width="7" stroke-linejoin="round"/>`;
-  const ripple = look === 'sticker' ? [0.28, 0.85] : [0.22, 0.85];
   const faceFill = look === 'sticker' ? '#fff' : '#eafcff';
   const face = (c) =>
-    `<path class="f" style="${CELL_BOX}" d="${c.d}" fill="#6fb8ff" fill-opacity="${ripple[0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
-  svg.innerHTML = `<g transform="translate(${f1(p.x)} ${f1(p.y)})">${honeyMarkup(cells, edge, face)}</g>`;
+    `<path class="f" style="${CELL_BOX}" d="${c.d}" fill="#6fb8ff" fill-opacity="${HONEY_RIPPLE[look][0]}" stroke="${faceFill}" stroke-width="2.8" stroke-linejoin="round"/>`;
+  return `<svg width="100%" height="100%" overflow="visible"><g>${honeyMarkup(cells, edge, face)}</g></svg>`;
+}
+
+/** The honeycomb's cell radius on seat box `p`. */
+const honeyR = (p) => Math.max(0.16 * p.w, 28);
+
+export function honeyRun(p, hold, look) {
+  const clock = defenceClock();
+  const cells = honeyCells(honeyR(p));
+  const drawn = look === 'sticker' ? 'sticker' : 'glow';
+  const ripple = HONEY_RIPPLE[drawn];
+  // a stage holding the drawing, placed by its group
+  const st = add('stage', { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
+  inlay(st, honeyDrawing(cells, drawn));
+  const svg = /** @type {SVGSVGElement} */ (st.firstElementChild);
+  svg.firstElementChild?.setAttribute('transform', `translate(${f1(p.x)} ${f1(p.y)})`);
   const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
   const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
@@ -1170,6 +1288,10 @@ const AMULET =
   '<path class="crack" d="M-4 -40 L4 -26 L-6 -12 L6 4 L0 20" fill="none" stroke="#fff" stroke-width="2.4" ' +
   'stroke-linecap="round" stroke-dasharray="40 40" stroke-dashoffset="40"/>';
 
+const AMULET_W = 118;
+const AMULET_H = (118 * 170) / 140;
+const AMULET_DRAWING = `<svg viewBox="-70 -96 140 170" width="${AMULET_W}" height="${f1(AMULET_H)}" overflow="visible">${AMULET}</svg>`;
+
 // The mist's outline at time φ: 64 points breathing round the ellipse.
 export function mistD(rx, ry, phi) {
   let d = '';
@@ -1237,10 +1359,8 @@ export async function charm(p, spent) {
     duration: 220, delay: 150, easing: 'ease-out', fill: 'backwards',
   });
   const ay = Math.max(p.y - p.h / 2 - 58, 80);
-  const aw = 118;
-  const ah = (118 * 170) / 140;
-  const amulet = add('sprite', at({ x: p.x, y: ay }, { width: px(aw), height: px(ah), transformOrigin: '50% 10%', zIndex: '2' }));
-  inlay(amulet, `<svg viewBox="-70 -96 140 170" width="${aw}" height="${f1(ah)}" overflow="visible">${AMULET}</svg>`);
+  const amulet = add('sprite', at({ x: p.x, y: ay }, { width: px(AMULET_W), height: px(AMULET_H), transformOrigin: '50% 10%', zIndex: '2' }));
+  inlay(amulet, AMULET_DRAWING);
   clock.live(
     amulet,
     [
@@ -1314,15 +1434,38 @@ const MIRROR =
   MIRROR_TWINKLES.map(([x, y, s]) => `<path d="${'M0 -6 Q1 -1 6 0 Q1 1 0 6 Q-1 1 -6 0 Q-1 -1 0 -6 Z'}" transform="translate(${x} ${y}) scale(${s})" fill="#fff"/>`).join('') +
   '<path d="M14 -40 L-2 -28" stroke="#fff" stroke-width="1.6" stroke-linecap="round"/></g>';
 
+/** The mirror's size on seat box `p`. */
+function mirrorSize(p) {
+  const H = Math.max(1.7 * p.h, 130);
+  return { W: (H * 92) / 124, H };
+}
+
+const mirrorDrawing = (W, H) => `<svg viewBox="-46 -60 92 124" width="${f1(W)}" height="${f1(H)}" overflow="visible">${MIRROR}</svg>`;
+
+/**
+ * Parses ahead the drawings the defences on seat box `p` show, and draws (and
+ * throws away) the mirror's flash, so that a defence's first frames do not
+ * pay for them; nothing of it reaches the page.
+ */
+export function warmDefences(p) {
+  if (!p) return;
+  const host = doc().createElement('div');
+  const cells = honeyCells(honeyR(p));
+  for (const look of ['sticker', 'glow']) inlay(host, honeyDrawing(cells, look));
+  const { W, H } = mirrorSize(p);
+  inlay(host, mirrorDrawing(W, H));
+  inlay(host, AMULET_DRAWING);
+  ahead(() => pop(p, 'magic', 90)).drop();
+}
+
 /** Magic mirror: stands up before the hit and flashes; resolves while it stands, shatters later on its own. */
 export function mirror(p) {
   if (!p) return done();
   const clock = defenceClock();
-  const H = Math.max(1.7 * p.h, 130);
-  const W = (H * 92) / 124;
+  const { W, H } = mirrorSize(p);
   const c = { x: p.x, y: p.y - 0.2 * p.h };
   const el = add('sprite', at(c, { width: px(W), height: px(H), transformOrigin: '50% 100%' }));
-  inlay(el, `<svg viewBox="-46 -60 92 124" width="${f1(W)}" height="${f1(H)}" overflow="visible">${MIRROR}</svg>`);
+  inlay(el, mirrorDrawing(W, H));
   clock.live(el, [{ transform: 'scale(.5, 0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.06, 1.08)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 210, easing: 'cubic-bezier(.2,.9,.3,1)',
   });
@@ -1334,21 +1477,25 @@ export function mirror(p) {
     clock.live(el, [{ transform: 'rotate(0deg)' }, { offset: 0.3, transform: 'rotate(-5deg)' }, { offset: 0.65, transform: 'rotate(3deg)' }, { transform: 'rotate(0deg)' }], { duration: 280 });
     pop(c, 'magic', 90);
   }, 230);
-  clock.later(() => {
-    for (let i = 0; i < 18; i++) {
-      const a = (i / 18) * 2 * Math.PI;
-      const d = rnd(30, 80);
-      play(
-        add('ice-chip', at(c, { background: '#6a4fe0' })),
-        [
-          { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
-          { transform: `${T(Math.cos(a) * d, Math.sin(a) * d + 40)} rotate(240deg) scale(.5)`, opacity: 0 },
-        ],
-        { duration: 440 },
-      );
-    }
-    play(el, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(.9)', opacity: 0 }], { duration: 180 });
-  }, 750);
+  // it shatters at 750 ms: the chips are made in the time before
+  const shards = drawAhead([
+    () => {
+      for (let i = 0; i < 18; i++) {
+        const a = (i / 18) * 2 * Math.PI;
+        const d = rnd(30, 80);
+        play(
+          add('ice-chip', at(c, { background: '#6a4fe0' })),
+          [
+            { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+            { transform: `${T(Math.cos(a) * d, Math.sin(a) * d + 40)} rotate(240deg) scale(.5)`, opacity: 0 },
+          ],
+          { duration: 440 },
+        );
+      }
+      play(el, [{ transform: 'scale(1)', opacity: 1 }, { transform: 'scale(.9)', opacity: 0 }], { duration: 180 });
+    },
+  ], 750 / clock.k);
+  clock.later(() => shards.start(), 750);
   return clock.wait(290);
 }
 

@@ -62,6 +62,16 @@ const WAVES = ['sine', TRI, SAW, SQ];
 const READY_WAIT_MS = 2000;
 
 /**
+ * The nodes kept made ahead, by kind: enough for the sounds of a heavy batch
+ * (a Meteor sent back and forth by two mirrors onto a barrier takes about 50)
+ * between two idle moments. Making a node costs the main thread more than all
+ * the rest of a sound's scheduling.
+ */
+export const POOL = { osc: 12, src: 12, filter: 12, gain: 28 };
+// nodes made in one idle moment at least, and more while it has time to spare
+const POOL_STEP = 4;
+
+/**
  * Builds the sound set. `isMuted()` is asked as each sound is scheduled;
  * `volume()` (0..1) is read into the master gain when the chain is made and
  * on each `volume()` call.
@@ -76,6 +86,21 @@ export function makeSfx(isMuted, volume = () => 1) {
   const decoded = new Map();
   let plink = 0;
   let lastPlink = -Infinity;
+  // Nodes made ahead in idle moments, taken by the sounds; none is connected
+  // or started until a sound takes it, so none is heard or processed.
+  /** @type {Record<string, any[]>} */
+  const pool = { osc: [], src: [], filter: [], gain: [] };
+  /** @type {Record<string, (c: any) => any>} */
+  const MAKE = {
+    osc: (c) => c.createOscillator(),
+    src: (c) => c.createBufferSource(),
+    filter: (c) => c.createBiquadFilter(),
+    gain: (c) => c.createGain(),
+  };
+  const take = (c, kind) => pool[kind].pop() ?? MAKE[kind](c);
+  /** @type {((f: (deadline?: IdleDeadline) => void) => void) | null} */
+  let idle = null;
+  let filling = false;
 
   const quiet = () => Boolean(isMuted());
 
@@ -97,29 +122,68 @@ export function makeSfx(isMuted, volume = () => 1) {
     return ctx;
   }
 
-  // The context builds a wave's table on its first oscillator of that wave
-  // (the longest tasks of a heavy batch on a slow phone: sine and sawtooth
-  // are the dearest), and the first filter costs a little too. Made ahead, one per idle moment, they
-  // are cached before the first hit of a batch would pay for them mid-frame;
-  // nothing is connected or started, so nothing is heard. Without
+  // The output chain is built once, and the context builds a wave's table on
+  // its first oscillator of that wave (the longest tasks of a heavy batch on a
+  // slow phone: sine and sawtooth are the dearest), and the first filter costs
+  // a little too. Made ahead, one per idle moment, they are there before the
+  // first tap's sound or the first hit of a batch would pay for them; no
+  // source is connected or started, so nothing is heard. Without
   // requestIdleCallback (older WebKit) a short timer stands in; outside a page
   // there is no frame to spare them from.
   function ready(c) {
     const rIC = globalThis.requestIdleCallback;
-    const idle = typeof rIC === 'function'
+    idle = typeof rIC === 'function'
       ? (f) => rIC(f, { timeout: READY_WAIT_MS })
       : typeof globalThis.document === 'object' ? (f) => setTimeout(f, 50) : null;
     if (!idle) return;
-    const steps = [...WAVES.map((w) => () => {
+    // the output chain first: the first sound to come (a button's, in a tap) would build it
+    const steps = [() => chain(), ...WAVES.map((w) => () => {
       c.createOscillator().type = w;
     }), () => c.createBiquadFilter()];
+    filling = true; // the pool fills once these are done
     const next = () => {
       try {
         steps.shift()?.();
       } catch {}
-      if (steps.length) idle(next);
+      if (steps.length) idle?.(next);
+      else {
+        filling = false;
+        refill(c);
+      }
     };
     idle(next);
+  }
+
+  // The kind of node the pool is shortest of, or null when it is full.
+  function short() {
+    let kind = null;
+    let most = 0;
+    for (const k of Object.keys(POOL)) {
+      const want = POOL[k] - pool[k].length;
+      if (want > most) [kind, most] = [k, want];
+    }
+    return kind;
+  }
+
+  // Makes the pool full again in idle moments, a few nodes each.
+  function refill(c) {
+    if (!idle || filling || !short()) return;
+    filling = true;
+    const step = (/** @type {IdleDeadline | undefined} */ deadline) => {
+      let made = 0;
+      for (let kind = short(); kind; kind = short()) {
+        if (made >= POOL_STEP && !(deadline?.timeRemaining?.() > 8)) break;
+        try {
+          pool[kind].push(MAKE[kind](c));
+        } catch {
+          return; // a context that cannot make it: the sounds make their own
+        }
+        made++;
+      }
+      filling = false;
+      refill(c);
+    };
+    idle(step);
   }
 
   function rest() {
@@ -158,7 +222,7 @@ export function makeSfx(isMuted, volume = () => 1) {
 
   // A gain from 0.0001 up to peak × level at t + rise, back down by `end`.
   function envelope(c, t, end, peak, rise) {
-    const g = c.createGain();
+    const g = take(c, 'gain');
     g.gain.setValueAtTime(0.0001, t);
     g.gain.exponentialRampToValueAtTime(peak * level, t + rise);
     g.gain.exponentialRampToValueAtTime(0.0001, end);
@@ -176,7 +240,7 @@ export function makeSfx(isMuted, volume = () => 1) {
     const c = chain();
     if (!c) return;
     const t = c.currentTime + at;
-    const o = c.createOscillator();
+    const o = take(c, 'osc');
     o.type = wave;
     o.frequency.setValueAtTime(f, t);
     if (to) o.frequency.exponentialRampToValueAtTime(to, t + len);
@@ -191,10 +255,10 @@ export function makeSfx(isMuted, volume = () => 1) {
     const c = chain();
     if (!c) return;
     const t = c.currentTime + at;
-    const src = c.createBufferSource();
+    const src = take(c, 'src');
     src.buffer = noiseBuf;
     src.loop = true;
-    const filter = c.createBiquadFilter();
+    const filter = take(c, 'filter');
     filter.type = type;
     filter.Q.value = q;
     filter.frequency.setValueAtTime(f, t);
@@ -237,6 +301,7 @@ export function makeSfx(isMuted, volume = () => 1) {
     } finally {
       level = 1;
     }
+    if (ctx) refill(ctx);
   }
 
   // ── Samples ──────────────────────────────────────────────────────────────
@@ -275,9 +340,9 @@ export function makeSfx(isMuted, volume = () => 1) {
     sound(1, () => {
       const c = chain();
       if (!c) return;
-      const src = c.createBufferSource();
+      const src = take(c, 'src');
       src.buffer = buf;
-      const g = c.createGain();
+      const g = take(c, 'gain');
       g.gain.value = level * dB(SAMPLE_DB.get(file));
       src.connect(g);
       g.connect(out);

@@ -1,20 +1,29 @@
 #!/usr/bin/env node
 // The fast checks of the client's rules, in seconds and without a browser
-// (`make check`, which `make test` runs first): the type check, one writer
-// per state field, an import graph without circles (modules, and folders
-// taken whole), the wiring of the controls (every table of named actions
-// reaches the input listeners; every named control in the markup has a
-// handler; every menu page has its drawing row), one path to each function
-// (a hook or an import, never both), and each drawn mark's outline written in
-// one module. Prints one line per check and exits 1 when one fails.
+// (`make check`, which `make test` runs first): the type checks, one writer
+// per state field, the modules' own state written by its module only and
+// never while drawing (tools/module-state.js), an import graph without
+// circles (modules, and folders taken whole) whose imports run down the
+// layers of docs/client-modules.md, the wiring of the controls (every table
+// of named actions reaches the input listeners; every named control in the
+// markup, a computed name's every value included, has a handler; every menu
+// page has its drawing row), one path to each function (a hook or an import,
+// never both), each drawn mark's outline written in one module, a reviewed
+// line-break entry for every Thai text the game ships (tools/thai-breaks.js),
+// and the generated files up to date (tools/generated.js). Prints one line
+// per check and exits 1 when one fails.
 //
-//   node tools/check.js [types|owners|imports|wiring|hooks|marks ...]
+//   node tools/check.js [types|owners|state|imports|layers|wiring|hooks|marks|thai|generated ...]
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ownerTable, jsFiles } from './state-owners.js';
 import { moduleGraph } from './import-graph.js';
+import { checkThai } from './thai-breaks.js';
+import { stale } from './generated.js';
+import { stateProblems } from './module-state.js';
+import { actionNames } from './action-names.js';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const REPO = path.join(HERE, '..');
@@ -29,16 +38,26 @@ const NO_HANDLER = new Set(['stay']);
 
 const read = (rel) => readFileSync(path.join(PUBLIC, rel), 'utf8');
 
-/** The type check of every client and stand-in file (the slowest: it runs beside the others). */
-function types() {
+// The type checks: the client and the stand-in; the tools and benches (with
+// the globals the test pages give them), each in a process of its own.
+const TSCONFIGS = ['tsconfig.json', 'tsconfig.tools.json'];
+const TSC = path.join(REPO, 'node_modules', 'typescript', 'bin', 'tsc');
+
+/** The type check of every file of one project. */
+function tsc(project) {
   return new Promise((resolve) => {
-    const child = spawn('npx', ['--no-install', 'tsc', '-p', '.'], { cwd: REPO });
+    const child = spawn(process.execPath, [TSC, '-p', project], { cwd: REPO });
     let text = '';
     child.stdout.on('data', (b) => (text += b));
     child.stderr.on('data', (b) => (text += b));
     child.on('error', (e) => resolve([`tsc did not start: ${e.message}`]));
-    child.on('close', (code) => resolve(code === 0 ? [] : [text.trim() || `tsc exited with ${code}`]));
+    child.on('close', (code) => resolve(code === 0 ? [] : [`${project}: ${text.trim() || `tsc exited with ${code}`}`]));
   });
+}
+
+/** The type checks (the slowest: they run beside the others). */
+async function types() {
+  return (await Promise.all(TSCONFIGS.map(tsc))).flat();
 }
 
 /** Every field of `S` and of the effects' settings has one writing module. */
@@ -121,6 +140,63 @@ export function imports() {
   return problems;
 }
 
+const GUIDE = path.join(REPO, 'docs', 'client-modules.md');
+
+/**
+ * The layers of the client's guide, from the top down: each row's modules and
+ * folders (a folder ends in `/`), read from the table under "## The layers".
+ * @param {string} guide the guide's text
+ * @returns {string[][]}
+ */
+export function layerRows(guide) {
+  const section = /\n## The layers\n([^]*?)(?=\n## |$)/.exec(guide)?.[1] ?? '';
+  return section
+    .split('\n')
+    .filter((line) => line.startsWith('|') && !/^\|\s*-/.test(line))
+    .map((line) => [...(line.split('|')[1] ?? '').matchAll(/`([^`]+)`/g)].map((m) => m[1]).filter((x) => x === 'app.js' || x.startsWith('client/')))
+    .filter((row) => row.length);
+}
+
+/**
+ * Imports run down the layers: each module of the page in a row of the
+ * guide's table, and no import from a row above its own. Modules outside
+ * client/ (but app.js) are below every row.
+ * @param {string[][]} rows
+ * @param {Map<string, Set<string>>} edges module → the modules it imports
+ */
+export function layerOrder(rows, edges) {
+  const problems = [];
+  const rowOf = (file) => {
+    if (file !== 'app.js' && !file.startsWith('client/')) return rows.length;
+    const i = rows.findIndex((row) => row.some((e) => (e.endsWith('/') ? file.startsWith(e) : file === e)));
+    return i < 0 ? null : i;
+  };
+  const name = (i) => (i === rows.length ? 'the modules outside client/' : rows[i].join(', '));
+  for (const [file, deps] of [...edges].sort(([a], [b]) => a.localeCompare(b))) {
+    const from = rowOf(file);
+    if (from == null) {
+      problems.push(`${file} is in no layer: add it to its row of the table under "The layers" in docs/client-modules.md`);
+      continue;
+    }
+    for (const dep of [...deps].sort()) {
+      const to = rowOf(dep);
+      if (to != null && to < from) {
+        problems.push(
+          `${file} imports ${dep}, a layer above its own (${name(to)} over ${name(from)}): imports run downward; move what both need down a layer, or call up through a hook (client/hooks.js)`,
+        );
+      }
+    }
+  }
+  return problems;
+}
+
+/** The page's modules against the guide's layers. */
+export function layers() {
+  const { modules } = moduleGraph(PUBLIC, 'app.js');
+  const edges = new Map([...modules].map(([file, node]) => [file, new Set([...node.statics, ...node.dynamics])]));
+  return layerOrder(layerRows(readFileSync(GUIDE, 'utf8')), edges);
+}
+
 /**
  * The controls' wiring: each module's tables reach the input listeners (listed
  * in actions.js, or brought by a part that app.js loads), every named control
@@ -148,8 +224,17 @@ export async function wiring() {
     if (!CLICK_LISTENERS.has(file) && /addEventListener\(\s*['"]click['"]/.test(src)) {
       problems.push(`${file} listens for clicks itself: name its controls (data-act) in its ACTS instead`);
     }
-    for (const m of src.matchAll(/data-act=\\?["']([A-Za-z_$][\w$]*)\\?["']/g)) {
-      if (!names.has(m[1]) && !NO_HANDLER.has(m[1])) problems.push(`${file}: data-act="${m[1]}" has no handler`);
+  }
+  // every name a control is given or looked for by, a computed one's every value included
+  for (const use of actionNames(PUBLIC, jsFiles(PUBLIC, 'client'))) {
+    for (const lost of use.lost) {
+      problems.push(
+        `${use.file}:${use.line}: a data-act name comes from ${lost}, which the check cannot follow to its values: ` +
+          "write them as literals there (a name, a ternary of names, a local set from them, or a function's argument given as one)",
+      );
+    }
+    for (const name of use.names) {
+      if (!names.has(name) && !NO_HANDLER.has(name)) problems.push(`${use.file}${use.computed ? `:${use.line}` : ''}: data-act="${name}" has no handler`);
     }
   }
   // a menu page is one row of PAGE_LIST (its path, its part) and one of PAGE_VIEWS (its drawing)
@@ -256,7 +341,7 @@ export function marks(sources) {
   return [...pairs].map(([key, d]) => `${key} both write the outline ${d.slice(0, 24)}…: draw it from one`);
 }
 
-const CHECKS = { types, owners, imports, wiring, hooks: hookPaths, marks };
+const CHECKS = { types, owners, state: () => stateProblems(), imports, layers, wiring, hooks: hookPaths, marks, thai: checkThai, generated: stale };
 
 async function main(argv) {
   const pick = argv.length ? argv : Object.keys(CHECKS);
@@ -270,7 +355,7 @@ async function main(argv) {
   const runs = pick.map((name) => Promise.resolve(CHECKS[name]()).then((problems) => ({ name, problems, ms: performance.now() - t0 })));
   let failed = 0;
   for (const { name, problems, ms } of await Promise.all(runs)) {
-    console.log(`${problems.length ? 'FAIL' : 'ok  '} ${name.padEnd(8)} ${(ms / 1000).toFixed(1)} s`);
+    console.log(`${problems.length ? 'FAIL' : 'ok  '} ${name.padEnd(9)} ${(ms / 1000).toFixed(1)} s`);
     for (const p of problems) console.log(`     ${p}`);
     if (problems.length) failed++;
   }

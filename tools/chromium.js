@@ -8,7 +8,7 @@ import { startStandIn } from './standin-process.js';
 
 // playwright-core is a CommonJS bundle: imported, node first scans all of it
 // for its export names, half a second more CPU in every test file than a require.
-/** @type {import('playwright-core')} */
+/** @type {typeof import('playwright-core')} */
 const playwright = createRequire(import.meta.url)('playwright-core');
 export const { chromium } = playwright;
 

@@ -11,13 +11,17 @@ APT_PKGS=(
   cmake ninja-build g++ make pkg-config libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev gstreamer1.0-libav gstreamer1.0-plugins-good
+  # the Thai line-break tool (tools/thai-breaks.js)
+  libthai-dev
   # media tools (generators and inventory checks)
   webp imagemagick ffmpeg sox
 )
 
+# one dpkg-query for all of them: a process per package took seconds
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${APT_PKGS[@]}" 2>/dev/null | sed -n 's/:install ok installed$//p' | tr '\n' ' ' || true) "
 missing=()
 for p in "${APT_PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   if [ "$(id -u)" = 0 ]; then

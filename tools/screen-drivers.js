@@ -169,7 +169,7 @@ export const SHOTS = [
       const msg = await page.evaluate(() => {
         const m = globalThis.__tarn?.msg;
         if (!m?.game) return null;
-        const out = structuredClone(m);
+        const out = /** @type {any} */ (structuredClone(m));
         out.game.winner = out.me ?? out.game.me ?? 0;
         return out;
       });

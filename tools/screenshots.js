@@ -2,9 +2,10 @@
 // Pictures of every screen for a person to look at: the real client served by
 // the local stand-in, in Debian's chromium, at three window sizes and in both
 // languages. Not a test: a screen that is not built yet still gets a picture
-// of whatever is drawn, and a line saying so.
+// of whatever is drawn, and a line saying so (with --strict, exit code 1).
+// An unknown screen, language or size is refused with exit code 2.
 //
-//   node tools/screenshots.js [--out DIR] [--only name,name] [--sizes 1280x800,390x844] [--lang en,th]
+//   node tools/screenshots.js [--out DIR] [--only name,name] [--sizes 1280x800,390x844] [--lang en,th] [--strict]
 //
 // To add a screen, add a row to SHOTS in tools/screen-drivers.js.
 import { mkdirSync } from 'node:fs';
@@ -26,31 +27,69 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ── Main ──────────────────────────────────────────────────────────────────
 
-function parseArgs(argv) {
-  const opts = { out: '/tmp/tarn-shots', only: null, sizes: SIZES, langs: LANGS };
+const USAGE = 'usage: node tools/screenshots.js [--out DIR] [--only name,name] [--sizes WxH,WxH] [--lang en,th] [--strict]';
+const SCREENS = SHOTS.map((s) => s.name);
+// a window of 100 to 9999 pixels each way
+const SIZE = /^([1-9]\d{2,3})x([1-9]\d{2,3})$/;
+
+/**
+ * Reads the command line: the options, `{ help }` or `{ error }`.
+ * @param {string[]} argv
+ */
+export function parseArgs(argv) {
+  const opts = { out: '/tmp/tarn-shots', only: null, sizes: SIZES, langs: LANGS, strict: false };
+  const list = (name, value, known) => {
+    const words = value.split(',').filter(Boolean);
+    const bad = words.filter((w) => !known.includes(w));
+    if (!words.length) return { error: `${name} needs a list (one of ${known.join(', ')})` };
+    if (bad.length) return { error: `${name}: no ${name === '--lang' ? 'language' : 'screen'} named ${bad.join(', ')} (known: ${known.join(', ')})` };
+    return { words };
+  };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
-    const next = () => argv[++i] ?? '';
-    if (a === '--out') opts.out = path.resolve(next());
-    else if (a === '--only') opts.only = new Set(next().split(','));
-    else if (a === '--lang') opts.langs = next().split(',').filter((l) => LANGS.includes(l));
-    else if (a === '--sizes') {
-      opts.sizes = next().split(',').map((s) => {
-        const [width, height] = s.split('x').map(Number);
-        return { width, height };
-      });
-    } else if (a === '--help' || a === '-h') {
-      console.log('node tools/screenshots.js [--out DIR] [--only name,name] [--sizes WxH,WxH] [--lang en,th]');
-      console.log('screens: ' + SHOTS.map((s) => s.name).join(', '));
-      process.exit(0);
-    } else throw new Error('unknown argument ' + a);
+    if (a === '--help' || a === '-h') return { help: true };
+    if (a === '--strict') {
+      opts.strict = true;
+      continue;
+    }
+    if (!['--out', '--only', '--lang', '--sizes'].includes(a)) return { error: `unknown argument ${a}` };
+    const value = argv[++i];
+    if (value === undefined || value.startsWith('--')) return { error: `${a} needs a value` };
+    if (a === '--out') opts.out = path.resolve(value);
+    else if (a === '--only') {
+      const r = list(a, value, SCREENS);
+      if (r.error) return r;
+      opts.only = new Set(r.words);
+    } else if (a === '--lang') {
+      const r = list(a, value, LANGS);
+      if (r.error) return r;
+      opts.langs = r.words;
+    } else {
+      const sizes = [];
+      for (const s of value.split(',')) {
+        const m = SIZE.exec(s);
+        if (!m) return { error: `--sizes: ${JSON.stringify(s)} is not WIDTHxHEIGHT in pixels, each 100 to 9999 (e.g. 1280x800)` };
+        sizes.push({ width: Number(m[1]), height: Number(m[2]) });
+      }
+      opts.sizes = sizes;
+    }
   }
-  if (opts.out.startsWith(REPO + path.sep) || opts.out === REPO) throw new Error('write the pictures outside the repository');
+  if (opts.out.startsWith(REPO + path.sep) || opts.out === REPO) return { error: 'write the pictures outside the repository (--out DIR)' };
   return opts;
 }
 
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
+  if ('help' in opts) {
+    console.log(USAGE);
+    console.log('screens: ' + SCREENS.join(', '));
+    return;
+  }
+  if ('error' in opts) {
+    console.error(`screenshots: ${opts.error}\n${USAGE}`);
+    process.exitCode = 2;
+    return;
+  }
   mkdirSync(opts.out, { recursive: true });
   const { child, origin } = await startStandIn();
   const ctl = controller(origin);
@@ -114,9 +153,12 @@ async function main() {
   }
   for (const line of notes) console.log(line);
   console.log(`${n} pictures in ${opts.out}`);
+  if (opts.strict && notes.length) process.exitCode = 1;
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}

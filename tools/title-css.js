@@ -12,8 +12,9 @@
 // page draws in each title state below (guest and signed in, English and
 // Thai, and a guest's gate), with every @media and @container block that
 // holds one, and every rule that is not a style rule (font faces, keyframes).
-// Run it after a change to the title or to its rules: `node tools/title-css.js`;
-// the title-sheet test says when it is due.
+// Run it after a change to the title or to its rules: `node tools/title-css.js`
+// (or `make generated`); the title-sheet test says when it is due, and
+// `make check` when a rule it carries is no longer the whole sheet's.
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -24,7 +25,7 @@ import { bareSelector, splitSelectors } from './selectors.js';
 
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const TITLE_SHEET = path.join(REPO, 'public', 'title.css');
-const WHOLE_SHEET = path.join(REPO, 'public', 'style.css');
+export const WHOLE_SHEET = path.join(REPO, 'public', 'style.css');
 
 /** The title states whose rules the small sheet carries. */
 export const TITLE_STATES = [
@@ -51,11 +52,11 @@ export const drawnIn = (state) =>
 // Until the whole sheet is in, nothing but the title, the account gate, the
 // notes of a screen whose part is on its way or failed, or the load guard's
 // note is shown.
-const WAIT_RULE =
+export const WAIT_RULE =
   'html:not(.styled) body > :not(#app), ' +
   'html:not(.styled) #app > :not(.title):not(.center-note):not(.load-failed):not(:has(> .page-gate)) { display: none !important; }';
 
-const HEAD =
+export const HEAD =
   '/* Made by tools/title-css.js from style.css: the rules that draw the title screen. ' +
   'Do not edit; run `node tools/title-css.js`. */\n';
 
@@ -111,7 +112,7 @@ export function splitRules(css) {
 }
 
 /** Every style rule of `rules`, blocks opened, in order. */
-const styleRules = (rules) => rules.flatMap((r) => ('group' in r ? styleRules(r.rules) : 'selector' in r ? [r] : []));
+export const styleRules = (rules) => rules.flatMap((r) => ('group' in r ? styleRules(r.rules) : 'selector' in r ? [r] : []));
 
 /**
  * In the page: for each rule's selectors, bare of their states and
@@ -137,7 +138,7 @@ function matchedNow(rules) {
 const ALWAYS = (sel) => sel.includes('.load-failed') || sel.includes('.center-note');
 
 /** The text of `rules` with only the style rules in `kept`, blocks left out when none of theirs is. */
-function textOf(rules, kept) {
+export function textOf(rules, kept) {
   let out = '';
   for (const r of rules) {
     if ('group' in r) {

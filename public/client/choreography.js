@@ -7,6 +7,7 @@
 import { CARDS, EVENTS } from '../game/engine.js';
 import { cardName } from '../i18n.js';
 import * as FX from '../fx-look.js';
+import { warmSteps } from '../fx-new.js';
 import { S, t, esc, fxOn } from './core.js';
 import { sfx } from './sound.js';
 import { hooks } from './hooks.js';
@@ -24,7 +25,7 @@ import {
   shownReshuffles,
 } from './moves.js';
 import { turnBanner, hideBanner } from './notices.js';
-import { stuckSpears } from './screens/table.js';
+import { takeSpear } from './screens/table.js';
 import { backOf } from './pieces/seats.js';
 import { ownBack } from './api.js';
 
@@ -85,8 +86,7 @@ export function dropEffects() {
     el.remove();
   }
   fading.clear();
-  // each a few live nodes, kept for the whole evening on the title otherwise; the next room parses its own
-  FX.forgetDrawings();
+  // the effects' parsed drawings stay: the next room's first batch would pay for them again
   const fx = doc()?.getElementById('fx');
   if (!fx?.firstChild) return;
   // an endless one (a held rock) would keep its removed piece alive
@@ -154,9 +154,28 @@ export function eventCaption(e) {
 
 // ── Spotlight ──────────────────────────────────────────────────────────────
 
-/** @type {{key: string, caption: string, done: () => void, hold?: number, grey?: boolean}[]} */
+/** @type {{key: string, caption: string, done: () => void, hold?: number, grey?: boolean, figure: HTMLElement}[]} */
 export const spotQueue = [];
 let spotClear = null;
+// Whether a frame has drawn the spotlight hidden since it was last shown:
+// the show transition then starts from the hidden look with nothing forced.
+let spotHidden = true;
+
+/** The spotlight's figure for a card: the big art and its caption, made when it is queued. */
+function spotFigure(key, caption) {
+  const d = doc();
+  const figure = d.createElement('figure');
+  const art = d.createElement('div');
+  art.className = 'spot-img';
+  const img = d.createElement('img');
+  img.setAttribute('src', `/cards/big/${key}.webp`);
+  img.setAttribute('alt', '');
+  art.append(img);
+  const cap = d.createElement('figcaption');
+  cap.textContent = caption;
+  figure.append(art, cap);
+  return figure;
+}
 
 /**
  * Queues card `key` for the spotlight; resolves when it starts to fade.
@@ -166,7 +185,8 @@ export function spotlight(key, text, opts = {}) {
   return new Promise((/** @type {(v?: any) => void} */ done) => {
     const k = anyKey(key);
     if (!k) return done();
-    spotQueue.push({ key: k, caption: String(text ?? ''), done, hold: opts.hold, grey: opts.grey });
+    const caption = String(text ?? '');
+    spotQueue.push({ key: k, caption, done, hold: opts.hold, grey: opts.grey, figure: spotFigure(k, caption) });
     if (spotQueue.length === 1) showSpot();
   });
 }
@@ -177,17 +197,19 @@ function showSpot() {
   clearTimeout(spotClear);
   const k = pace();
   const el = FX.spotLayer();
-  el.innerHTML =
-    `<figure><div class="spot-img"><img src="/cards/big/${s.key}.webp" alt=""></div>` +
-    `<figcaption>${esc(s.caption)}</figcaption></figure>`;
-  el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
+  // the show transition starts from the hidden look: a style pass is forced
+  // only when no frame has drawn that look yet (a card following at once)
   el.className = '';
-  void getComputedStyle(el).opacity; // the show transition starts from the hidden look (style only, no layout)
+  if (!spotHidden) void getComputedStyle(el).opacity;
+  el.replaceChildren(s.figure);
+  el.style.setProperty('--pop', Math.round(SPOT_POP_MS / k) + 'ms');
   el.className = 'show';
+  spotHidden = false;
   const hold = (s.hold ?? (fxOn() ? SPOT_HOLD_MS : SPOT_HOLD_CALM_MS)) / k;
   if (s.grey) setTimeout(() => el.className === 'show' && (el.className = 'show grey'), hold * 0.4);
   setTimeout(() => {
     el.className = '';
+    requestAnimationFrame(() => (spotHidden = el.className === ''));
     s.done();
     setTimeout(() => {
       spotQueue.shift();
@@ -307,9 +329,10 @@ function answer(e) {
   const batch = cur;
   const fn = () => {
     if (!card || batch.gone()) return;
+    // the seat is measured before the spotlight writes to the page, so nothing forces a layout
+    const b = seatBox(e.p);
     sfx.card(card);
     spotlight(card, nameOf(e.p));
-    const b = seatBox(e.p);
     if (card === 'voidshield') return voidHit(e.p, () => FX.shield(b, card));
     return FX.shield(b, card, e.spent);
   };
@@ -358,15 +381,17 @@ export async function flyIn(e) {
   const card = cardKey(e.card);
   if (!card) return;
   let from = null;
+  let lifted = null;
   if (e.p === me()) {
-    const lifted = doc().querySelector('.hand .leaving');
-    if (lifted) {
-      lifted.classList.add('flown');
-      cardFlown();
-      from = FX.box(lifted);
-    } else from = FX.box(doc().querySelector('.hand'));
+    lifted = doc().querySelector('.hand .leaving');
+    from = FX.box(lifted ?? doc().querySelector('.hand'));
   } else from = seatBox(e.p);
   const mid = middle();
+  // measured first: the class written after them forces no layout
+  if (lifted) {
+    lifted.classList.add('flown');
+    cardFlown();
+  }
   await FX.fly(card, from, mid, 170, 1.3, backFor(e.p));
   await FX.slam(card, mid, sfx.slam);
 }
@@ -453,6 +478,12 @@ export function landNow(e, knockedOut, turn) {
 /** Lets go of the last hit's slow pace. */
 /** @type {(() => void) | null} */
 let slowMotion = null;
+// The zoom's animations on the table, in and back out: cancelled once it is
+// over, and by a later call when a batch was cut short with the zoom still on.
+// Asking the table for its animations instead forced a style pass at the end
+// of every batch.
+/** @type {Animation[]} */
+let zooms = [];
 
 // The last hit's look for the effects that start meanwhile: trails behind
 // moving cards and spears sized for the zoomed table. The one writer of both.
@@ -487,6 +518,7 @@ export async function lastHitIn() {
   L.zoom = table.animate([{ transform: 'none' }, { transform: L.end }], {
     duration: LAST_HIT.inMs, easing: LAST_HIT.ease, fill: 'forwards',
   });
+  zooms.push(L.zoom);
   slowMotion?.();
   slowMotion = holdPace({ fixed: LAST_HIT.pace });
   slowMotionLook(true);
@@ -509,7 +541,7 @@ export async function lastHitOut() {
   const root = doc().documentElement;
   const table = doc().querySelector('.table');
   const cancel = () => {
-    for (const a of table?.getAnimations?.() ?? []) a.cancel();
+    for (const a of zooms.splice(0)) a.cancel();
   };
   if (!L?.on) {
     root.classList.remove('last-hit');
@@ -525,6 +557,7 @@ export async function lastHitOut() {
     const back = table.animate([{ transform: L.end }, { transform: 'none' }], {
       duration: LAST_HIT.outMs, easing: LAST_HIT.ease, fill: 'forwards',
     });
+    zooms.push(back);
     await back.finished.catch(() => {});
   }
   cancel();
@@ -540,6 +573,7 @@ export async function animate(list, g) {
   list = Array.isArray(list) ? list.filter((e) => e && typeof e === 'object') : [];
   const deferred = takeDeferred();
   if (deferred) list.unshift(deferred);
+  decodeArt(list);
   S.session.lastHit = null;
   if (g?.winner != null) {
     let o = -1;
@@ -560,6 +594,29 @@ export async function animate(list, g) {
   } finally {
     await lastHitOut();
   }
+}
+
+// The pictures a batch may show, decoded off the main thread as it starts: a
+// card's first frame in flight or in the spotlight does not wait on its
+// decoding. Kept until the next batch, so the decoded copies stay.
+/** @type {HTMLImageElement[]} */
+let decoding = [];
+function decodeArt(list) {
+  const Img = globalThis.Image;
+  if (typeof Img !== 'function') return;
+  const urls = new Set();
+  for (const e of list) {
+    const card = cardKey(e.card);
+    if (card) urls.add(`/cards/${card}.webp`).add(`/cards/big/${card}.webp`);
+    const ev = eventKey(e.event) ?? (e.k === 'moonfall' ? 'moonfall' : null);
+    if (ev) urls.add(`/cards/big/${ev}.webp`);
+  }
+  decoding = [...urls].map((src) => {
+    const img = new Img();
+    img.src = src;
+    img.decode?.().catch(() => {});
+    return img;
+  });
 }
 
 /** Walks the batch in order; stops when the player leaves or the state moved on without it. */
@@ -737,9 +794,10 @@ const STEPS = {
       cur.formed.delete(e.p);
       const release = holdPace({ cap: 1 }); // a formed card is never rushed
       try {
+        const mid = middle();
         sfx.form();
         extraTag(e.p, 'gain');
-        await FX.form(card, middle(), to, kind, backFor(e.p));
+        await FX.form(card, mid, to, kind, backFor(e.p));
         await beat(500);
       } finally {
         release();
@@ -752,24 +810,29 @@ const STEPS = {
 
   async reckless(i, e) {
     const card = cardKey(e.card) ?? 'back';
+    const to = e.p === me() ? FX.box(doc().querySelector('.hand')) : seatBox(e.p);
+    const mid = middle();
     sfx.form();
     extraTag(e.p, 'gain');
-    const to = e.p === me() ? FX.box(doc().querySelector('.hand')) : seatBox(e.p);
-    await FX.form(card, middle(), to, 'reckless');
+    await FX.form(card, mid, to, 'reckless');
   },
 
   async sniped(i, e) {
     sfx.card('snipe');
     await FX.bullet(seatBox(e.p), seatBox(e.from));
+    const victim = seatBox(e.from);
+    const pile = pileBox('discard');
     sfx.shatter();
     extraTag(e.from, 'lost');
-    await FX.shatter(cardKey(e.card) ?? 'back', seatBox(e.from), pileBox('discard'));
+    await FX.shatter(cardKey(e.card) ?? 'back', victim, pile);
   },
 
   async steal(i, e) {
+    const thief = seatBox(e.p);
+    const victim = seatBox(e.from);
     extraTag(e.p, 'gain');
     extraTag(e.from, 'lost');
-    await FX.steal(seatBox(e.p), seatBox(e.from));
+    await FX.steal(thief, victim);
   },
 
   async taunt(i, e) {
@@ -778,33 +841,36 @@ const STEPS = {
   },
 
   async shieldUp(i, e) {
+    const b = seatBox(e.p);
     sfx.card('protection');
     spotlight('protection', nameOf(e.p));
-    await FX.protection(seatBox(e.p));
+    await FX.protection(b);
   },
 
   async voidUp(i, e) {
+    const b = seatBox(e.p);
     sfx.card('voidshield');
     spotlight('voidshield', nameOf(e.p));
-    await voidHit(e.p, () => FX.barrier(seatBox(e.p), true));
+    await voidHit(e.p, () => FX.barrier(b, true));
   },
 
   async javelinStrike(i, e) {
     sfx.lightning();
     // the newest spear stuck in the seat is taken over; the strike drops it
-    const stuck = stuckSpears.get(e.p);
-    const spear = stuck?.pop() ?? null;
-    if (stuck && !stuck.length) stuckSpears.delete(e.p);
-    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), spear, stuck?.length ?? 0);
+    const { spear, left } = takeSpear(e.p);
+    await FX.javelinStrike(seatBox(e.p), guardOf(i, e.p), spear, left);
   },
 
   async arrowrain(i, e) {
+    const b = seatBox(e.p);
+    const pile = pileBox('discard');
     sfx.card('arrowrain');
     extraTag(e.p, 'lost');
-    await FX.arrowRain(cardKey(e.card) ?? 'back', seatBox(e.p), pileBox('discard'));
+    await FX.arrowRain(cardKey(e.card) ?? 'back', b, pile);
   },
 
   async moonfall(i, e) {
+    const b = seatBox(e.p);
     spotlight('moonfall', `${cardName('moonfall')} → ${nameOf(e.p)}`);
     const card = cardKey(e.card);
     if (!card) {
@@ -812,7 +878,7 @@ const STEPS = {
       return;
     }
     extraTag(e.p, 'lost');
-    await FX.moonDrop(seatBox(e.p));
+    await FX.moonDrop(b);
     sfx.shatter();
     await FX.shatter(card, seatBox(e.p), pileBox('discard'));
   },
@@ -927,6 +993,44 @@ async function resolve(i, e, card) {
   }
 }
 
+// ── Ready before the first batch ───────────────────────────────────────────
+
+// The longest a step of the warm-up waits for an idle moment, and the idle
+// time a step wants (one is a strike drawn off the page).
+const WARM_WAIT_MS = 3000;
+const WARM_IDLE_MS = 12;
+/** @type {number | null} the room visit (its epoch) the effects were last readied for */
+let warmed = null;
+
+/**
+ * Once a room's table is drawn, the effects are readied in idle moments, one
+ * small step each: their code run through, their pieces drawn off the page
+ * and thrown away, the drawings for these seats parsed (they stay for later
+ * rooms), the spotlight's figure made once. The first batch then costs what
+ * the next ones do. Nothing of it reaches the page.
+ */
+function warmUp() {
+  const rIC = globalThis.requestIdleCallback;
+  const epoch = S.epoch || 0;
+  if (typeof rIC !== 'function' || warmed === epoch || !fxOn()) return;
+  warmed = epoch;
+  /** @type {(() => void)[] | null} */
+  let steps = null;
+  const next = (/** @type {IdleDeadline} */ idle) => {
+    if ((S.epoch || 0) !== epoch) return; // the room was left
+    if (!idle.didTimeout && idle.timeRemaining() < WARM_IDLE_MS) return rIC(next, { timeout: WARM_WAIT_MS });
+    try {
+      // the seats are measured in the first idle moment, when the table has settled
+      steps ??= [() => spotFigure('meteor', ''), ...warmSteps([...doc().querySelectorAll('.seat[data-pid]')].map((el) => FX.box(el)), middle())];
+      steps.shift()?.();
+    } catch (err) {
+      console.error(err);
+    }
+    if (steps?.length) rIC(next, { timeout: WARM_WAIT_MS });
+  };
+  rIC(next, { timeout: WARM_WAIT_MS });
+}
+
 // ── After the redraw ───────────────────────────────────────────────────────
 
 /** The full length of a seat's HP bar: HP plus bonus while bonus HP is up, else the maximum. */
@@ -956,6 +1060,7 @@ function bump(pid, cls, text) {
  */
 export function effects(entries, g) {
   if (!g) return;
+  warmUp();
   const list = Array.isArray(entries) ? entries : [];
   const still = !S.animated;
   let lastTurn = -1;

@@ -64,7 +64,7 @@ export function giveField(root, held) {
 const ADDRESS = ['act', 'id', 'key', 'pid', 'use', 'p', 'z', 'slot'];
 const CONTROLS = 'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
-/** @type {string|null} the control that opened the sheet on screen */
+/** @view @type {string|null} the control that opened the sheet on screen */
 let opener = null;
 
 /**
@@ -78,6 +78,9 @@ let opener = null;
 /** @param {Element} el */
 function usable(el) {
   if (/** @type {any} */ (el).disabled || el.closest('[hidden], [inert]')) return false;
+  // style alone tells, where the browser can say so: asked for boxes right after a
+  // redraw, the browser laid out the whole table (60 to 140 ms of a phone's redraw)
+  if (typeof el.checkVisibility === 'function') return el.checkVisibility({ visibilityProperty: true });
   return el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
 }
 

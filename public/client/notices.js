@@ -92,7 +92,9 @@ export function tickAway(doc = document) {
 }
 
 let ticking = false;
+// @view the ticks that move what is drawn: each drawing starts or stops them (planTicks)
 let barTimer = null;
+// @view
 let awayTimer = null;
 
 /**

@@ -191,6 +191,7 @@ const SLIDE_MS = 220;
 const SLIDE_EASING = 'cubic-bezier(.3,.1,.2,1)';
 
 // The one parse template, made on first use and reused by every table redraw.
+// @view
 let template = null;
 
 function parse(html) {

@@ -30,7 +30,7 @@ export function loadSheet(doc = globalThis.document) {
   });
 }
 
-/** @type {{el: HTMLElement, was: Element|null}|null} the focus asked for, and where it was then */
+/** @view @type {{el: HTMLElement, was: Element|null}|null} the focus asked for, and where it was then */
 let focusLater = null;
 
 /**

@@ -1,19 +1,22 @@
 // Where a Thai line may break. Browsers break Thai with a dictionary that does
-// not know the game's words: it splits loanwords (เทิร์|นข|อง, ดาเม|จ, แช|ทด่|วน)
-// and compounds (ผู้|เล่น), and its cuts move with whatever stands beside the
-// word, so a joiner at one point only moves the cut. So the pass decides every
-// break itself: it cuts the text into words (the runtime's segmenter, with the
-// game's own words kept whole), binds each word with a word joiner between its
-// letters, and puts a zero-width space between two Thai words, the one place a
-// line may break. A number and the word it counts are tied by a no-break space.
+// not know the game's words: it splits loanwords (เทิร์|นข|อง, ดาเมจ) and
+// compounds (ข้อ|กำหนด, พรุ่ง|นี้), and its cuts move with whatever stands
+// beside the word. So the pass decides every break itself: the game's own texts
+// break where their reviewed cuts say (`RUNS`, made once from two dictionaries
+// that had to agree and a hand review), and text the game does not own (names,
+// chat) where the runtime's segmenter guesses, with the game's words kept whole.
+// Each word is bound with a word joiner between its letters and a zero-width
+// space goes between two Thai words, the one place a line may break. A number
+// and the word it counts are tied by a no-break space.
+import { RUNS } from './thai-runs.js';
 
 const WJ = '\u2060';
 const ZWSP = '\u200b';
 const NBSP = '\u00a0';
 
 /**
- * Words read as one, which the segmenter may cut: the game's loanwords and
- * terms and the compounds of its interface. Longest first wins where two overlap.
+ * Words read as one, which a segmenter may cut: the game's loanwords and terms
+ * and the compounds of its interface. Longest first wins where two overlap.
  */
 export const THAI_WORDS = [
   // loanwords of the game
@@ -45,26 +48,58 @@ const BOUND = /[\u2060\u200b]/g;
 const IS_BOUND = /^[\u2060\u200b]$/;
 const WORDS = new RegExp([...THAI_WORDS].sort((a, b) => b.length - a.length).join('|'), 'g');
 
-const MEMO_MAX = 4000;
-const memo = new Map();
-let segmenter = null;
+const RUN = /[\u0E01-\u0E3A\u0E40-\u0E4E]+/g;
 
-// Where words start: the game's words are cut out first, and the segmenter
-// cuts only what lies between them, so its guesses never cross a game word.
-function wordStarts(text) {
-  segmenter ??= new Intl.Segmenter('th', { granularity: 'word' });
-  const starts = new Set();
-  const cut = (from, to) => {
-    for (const { index } of segmenter.segment(text.slice(from, to))) starts.add(from + index);
-  };
-  let at = 0;
-  for (const m of text.matchAll(WORDS)) {
-    if (m.index > at) cut(at, m.index);
-    starts.add(m.index);
-    at = m.index + m[0].length;
+const MEMO_MAX = 4000;
+// @view caches of the text pass, filled while drawing: dropping them changes nothing drawn
+const memo = new Map();
+// @view made on first need
+let segmenter = null;
+// @view the reviewed runs read into a map on first need
+/** @type {Map<string, string>|null} */
+let reviewed = null;
+
+/** The reviewed runs of Thai letters the game's texts hold: each run → itself with | where a line may break. */
+function reviewedRuns() {
+  if (!reviewed) {
+    reviewed = new Map();
+    for (const line of RUNS.split('\n')) if (line) reviewed.set(line.replaceAll('|', ''), line);
   }
-  if (at < text.length) cut(at, text.length);
-  starts.add(at);
+  return reviewed;
+}
+
+// Where words start in Thai the game does not own: the game's words are cut
+// out first, and the segmenter cuts only what lies between them, so its
+// guesses never cross a game word.
+function guessedStarts(run, at, starts) {
+  segmenter ??= new Intl.Segmenter('th', { granularity: 'word' });
+  const cut = (from, to) => {
+    for (const { index } of segmenter.segment(run.slice(from, to))) starts.add(at + from + index);
+  };
+  let from = 0;
+  for (const m of run.matchAll(WORDS)) {
+    if (m.index > from) cut(from, m.index);
+    starts.add(at + m.index);
+    from = m.index + m[0].length;
+  }
+  if (from < run.length) cut(from, run.length);
+}
+
+function wordStarts(text) {
+  const starts = new Set();
+  const known = reviewedRuns();
+  for (const m of text.matchAll(RUN)) {
+    const marked = known.get(m[0]);
+    if (marked === undefined) {
+      guessedStarts(m[0], m.index, starts);
+      continue;
+    }
+    let at = m.index;
+    for (const c of marked) {
+      if (c === '|') starts.add(at);
+      else at++;
+    }
+  }
   return starts;
 }
 
@@ -103,6 +138,7 @@ export function thaiLines(text) {
   return out;
 }
 
+// @view a cache of the text pass over a whole table of texts
 const deep = new WeakMap();
 
 /**

@@ -10,7 +10,7 @@ import { CARDS, HAND_MAX, newGame, act, view, defaultDeck, deckProblem } from '.
 import { STYLES, botAction, botSnipe } from './bot.js';
 import { table, give, giveAs, endTurns } from './position.js';
 import { cleanEmotes, FREE_EMOTES } from './cosmetics.js';
-import { WEEKLY_DECKS, weeklyDeck } from '../../devserver/weekly.js';
+import { WEEKLY_DECKS, weeklyDeck } from './weekly.js';
 
 export const TOTAL = Object.values(CARDS).reduce((n, c) => n + c.n, 0);
 export const STALL_STEPS = 20000;
@@ -740,27 +740,49 @@ group('Lightning Javelin', [
   }],
 ]);
 
+/**
+ * Decks and what `deckProblem` says of them, [deck, owned cards, problem]:
+ * every rule, in the order the rules are asked (an unknown card before the
+ * size), with its text. The engine's tests read the same table.
+ */
+export const DECK_CASES = [
+  [defaultDeck(), [], null],
+  [{ fireball: 39 }, [], 'a deck needs 40 to 70 cards'],
+  [{ fireball: 71 }, [], 'a deck needs 40 to 70 cards'],
+  [{ fireball: 70 }, [], null],
+  [{ fireball: 20, coldsnap: 50 }, [], null],
+  [{ fireball: 19, coldsnap: 21 }, [], 'a deck needs at least 20 cards that deal damage'],
+  [{ fireball: 40, chrono: 2 }, [], 'at most 1 Chrono Reversal'],
+  [{ fireball: 40, javelin: 1 }, [], "Lightning Javelin isn't unlocked"],
+  [{ fireball: 40, javelin: 4 }, ['javelin'], null],
+  [{ fireball: 40, javelin: 5 }, ['javelin'], 'at most 4 Lightning Javelin'],
+  [{ ...defaultDeck(), protection: 1 }, [], "Protection isn't unlocked"],
+  [{ ...defaultDeck(), protection: 1 }, ['protection'], null],
+  [{ fireball: 40, protection: 6 }, ['protection'], 'at most 5 Protection'],
+  [{ fireball: 40, shout: 0 }, [], null],
+  [{ fireball: 40, shout: 0, voidshield: 0 }, [], null],
+  [JSON.parse('{"constructor": 1}'), [], 'unknown card: constructor'],
+  [JSON.parse('{"__proto__": 1}'), [], 'unknown card: __proto__'],
+  [JSON.parse('{"constructor": 1, "fireball": 40}'), [], 'unknown card: constructor'],
+  [JSON.parse('{"__proto__": 1, "fireball": 40}'), [], 'unknown card: __proto__'],
+  [JSON.parse('{"toString": 1, "fireball": 40}'), [], 'unknown card: toString'],
+  [{ fireball: 40, dragon: 1 }, [], 'unknown card: dragon'],
+  [{ fireball: 40.5 }, [], 'bad count for Fireball'],
+  [{ fireball: 40, heal: -1 }, [], 'bad count for Heal'],
+  [{ fireball: '40' }, [], 'bad count for Fireball'],
+  [{ fireball: null }, [], 'bad count for Fireball'],
+  [{ fireball: NaN }, [], 'bad count for Fireball'],
+  [{ fireball: Infinity }, [], 'bad count for Fireball'],
+  [{ chrono: 2, javelin: 1 }, [], 'at most 1 Chrono Reversal'],
+  [{ javelin: 1, chrono: 2 }, [], "Lightning Javelin isn't unlocked"],
+  [{ barrier: 9, fireball: 40 }, [], 'at most 8 Defensive barrier'],
+  [{ fireball: 60, ensnare: 10 }, [], null],
+  [{}, [], 'a deck needs 40 to 70 cards'],
+];
+
 group('Deck rules and hostile input', [
   ['deck rules', () => {
-    const cases = [
-      [defaultDeck(), [], null],
-      [{ fireball: 39 }, [], 'a deck needs 40 to 70 cards'],
-      [{ fireball: 71 }, [], 'a deck needs 40 to 70 cards'],
-      [{ fireball: 20, coldsnap: 50 }, [], null],
-      [{ fireball: 19, coldsnap: 21 }, [], 'a deck needs at least 20 cards that deal damage'],
-      [{ fireball: 40, chrono: 2 }, [], 'at most 1 Chrono Reversal'],
-      [{ fireball: 40, javelin: 1 }, [], "Lightning Javelin isn't unlocked"],
-      [{ fireball: 40, javelin: 4 }, ['javelin'], null],
-      [{ fireball: 40, javelin: 5 }, ['javelin'], 'at most 4 Lightning Javelin'],
-      [{ fireball: 40, shout: 0 }, [], null],
-      [JSON.parse('{"constructor": 1}'), [], 'unknown card: constructor'],
-      [JSON.parse('{"__proto__": 1}'), [], 'unknown card: __proto__'],
-      [{ fireball: 40.5 }, [], 'bad count for Fireball'],
-      [{ fireball: 40, heal: -1 }, [], 'bad count for Heal'],
-      [{ chrono: 2, javelin: 1 }, [], 'at most 1 Chrono Reversal'],
-      [{ javelin: 1, chrono: 2 }, [], "Lightning Javelin isn't unlocked"],
-    ];
-    for (const [deck, owned, want] of cases) assert.equal(deckProblem(deck, owned), want, JSON.stringify(deck));
+    for (const [deck, owned, want] of DECK_CASES) assert.equal(deckProblem(deck, owned), want, JSON.stringify(deck));
   }],
   ['hostile moves', () => {
     const s = table();

@@ -224,8 +224,20 @@ export async function choreoPages() {
     await page.waitForFunction(() => window.ready === true);
     return { page, errors, context };
   }
+  // runs fn on a fresh page and closes it; the page must have thrown nothing
+  async function onPage(fn, arg, opts = {}) {
+    const { page, errors, context } = await open(opts);
+    try {
+      const r = await page.evaluate(fn, arg);
+      if (errors.length) throw new Error(`the page threw: ${errors.join('; ')}`);
+      return r;
+    } finally {
+      await context.close();
+    }
+  }
   return {
     open,
+    onPage,
     stop: async () => {
       await browser.close();
       await pages.stop();

@@ -73,6 +73,9 @@ function drawnSince(page, seen) {
  * Playwright's click on the `nth` match of `sel`, answering whether it clicked:
  * a control may be redrawn away under the pointer as a state lands, and the
  * next look tries again.
+ * @param {import('playwright-core').Page} page
+ * @param {string} sel
+ * @param {{ nth?: number, position?: { x: number, y: number } }} [where]
  */
 export const clickTap = (page, sel, { nth = 0, position } = {}) =>
   page

@@ -1,6 +1,7 @@
 // Attack effects in their first looks (the page with `?first`): the impact moment and the resolve
 // of each, callbacks started early by their lead or awaited when slow, the
 // held rock and the stuck spear, the arrow volley, and pieces per level.
+// Moments are read on the page's own clock (`clocked`), exact at any load.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fxSuite, within } from './static-pages.js';
@@ -10,7 +11,7 @@ const fx = fxSuite({ first: true });
 // Runs `call` (with FX, seat boxes a/b, and the callback cb) and notes when the
 // callback ran and when the promise settled.
 async function timed(call, { lead = 0, quick = false, slow = 0 } = {}) {
-  return fx.page.evaluate(async ({ call, lead, quick, slow }) => {
+  return fx.page.evaluate(({ call, lead, quick, slow }) => clocked(async () => {
     const t = startMark();
     const hits = [];
     const cb = () => {
@@ -22,9 +23,8 @@ async function timed(call, { lead = 0, quick = false, slow = 0 } = {}) {
     const run = new Function('FX', 'a', 'b', 'cb', `return ${call}`)(FX, seatBox(1), seatBox(0), cb);
     await run;
     const ms = performance.now() - t;
-    await sleep(1300);
     return { hits, ms, left: await settled(), alive: alive() };
-  }, { call, lead, quick, slow });
+  }), { call, lead, quick, slow });
 }
 
 // [call, impact, resolve] in base ms at pace 1.
@@ -45,8 +45,8 @@ for (const [call, hit, end] of TABLE) {
   test(`${call}: impact at ${hit} ms, resolves at ${end} ms, nothing left`, async () => {
     const r = await timed(call);
     assert.equal(r.hits.length, 1, 'the callback runs once');
-    within(r.hits[0], hit - 5, hit + 250, 'impact');
-    within(r.ms, end - 5, end + 400, 'resolve');
+    within(r.hits[0], hit, hit, 'impact');
+    within(r.ms, end, end, 'resolve');
     assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
     assert.equal(r.alive, 0);
   });
@@ -54,23 +54,24 @@ for (const [call, hit, end] of TABLE) {
 
 test('a leading callback starts early by its lead; a quick one makes a rock leave 60 ms after impact', async () => {
   const early = await timed('FX.meteor(b, cb)', { lead: 230 });
-  within(early.hits[0], 165, 400, 'a barrier stands up 230 ms before the impact');
+  within(early.hits[0], 170, 170, 'a barrier stands up 230 ms before the impact');
   const strike = await timed('FX.javelinStrike(b, cb, null)', { lead: 230 });
   assert.ok(strike.hits[0] < strike.ms - 430, `the strike starts a leading defence at once (${strike.hits[0]})`);
-  within(strike.ms, 140 + 430, 140 + 430 + 400, 'then waits lead − 90 before its bolt');
+  // lead − 90 ms of wait, then its bolt: impact 90 ms on, resolved 430 ms after that
+  within(strike.ms, 140 + 90 + 430, 140 + 90 + 430, 'then waits lead − 90 before its bolt');
   const quick = await timed('FX.meteor(b, cb)', { quick: true });
-  within(quick.ms, 455, 800, 'a quick rock resolves 60 ms after impact');
+  within(quick.ms, 460, 460, 'a quick rock resolves 60 ms after impact');
 });
 
 test('a callback returning a slow promise holds the resolve until it settles', async () => {
   const r = await timed('FX.meteor(b, cb)', { slow: 900 });
-  within(r.ms, 1300, 1800, 'after impact + 900 ms');
+  within(r.ms, 1300, 1300, 'after impact + 900 ms');
   const v = await timed('FX.vines(b, seat(0), cb)', { slow: 600 });
-  within(v.ms, 1350, 1900, 'the vine too');
+  within(v.ms, 750 + 600, 750 + 600, 'the vine too');
 });
 
 test('ice with a standing Freeze charm rises halfway and resolves with the charm', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const p = seatBox(0);
     const t = startMark();
     let charmDone = 0;
@@ -79,11 +80,11 @@ test('ice with a standing Freeze charm rises halfway and resolves with the charm
     const ms = performance.now() - t;
     const crystal = rec.anims.find((a) => a.cls === 'fx crystal');
     return { ms, charmDone, rise: crystal.frames.at(-1).transform, chips: kinds()['fx ice-chip'], frost: kinds()['fx frost'] };
-  });
+  }));
   assert.match(r.rise, /scale\(1, 0\.55\)/);
   assert.equal(r.chips, 14);
   assert.equal(r.frost, undefined, 'no frost panel: the ice never closes on the seat');
-  assert.ok(r.ms >= r.charmDone && r.ms - r.charmDone < 50, `resolved at ${r.ms}, charm at ${r.charmDone}`);
+  within(r.ms, r.charmDone, r.charmDone, 'resolved with the charm');
 });
 
 test('deep ice turns the cluster blue and throws dark chips', async () => {
@@ -99,7 +100,7 @@ test('deep ice turns the cluster blue and throws dark chips', async () => {
 });
 
 test('the held rock climbs, spins in real time, lands from where it is, and drop removes it unseen', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const a = seatBox(0);
     const b = seatBox(1);
     const none = FX.ricochetHold(a, null);
@@ -118,21 +119,20 @@ test('the held rock climbs, spins in real time, lands from where it is, and drop
     const h2 = FX.ricochetHold(a, b);
     await sleep(500);
     h2.drop();
-    await sleep(50);
     return { none, spinTiming, before: [before.f], fall, hits, ms, dropped: leftover(), dropPieces: rec.pieces.length };
-  });
+  }));
   assert.equal(r.none, null);
   assert.deepEqual(r.spinTiming, [1800, Infinity], 'an endless spin of 1800 ms a turn');
   const y = Number(/translate\([^,]+, (-?[\d.]+)px\)/.exec(r.fall)[1]);
   assert.ok(Math.abs(y - r.before[0]) < 1.5, `the fall starts at the rock's height ${r.before[0]} (got ${y})`);
-  within(r.hits[0], 215, 800, 'landing impact');
-  within(r.ms, 615, 1400, 'landing resolve');
+  within(r.hits[0], 220, 220, 'landing impact');
+  within(r.ms, 620, 620, 'landing resolve');
   assert.deepEqual(r.dropped, { fx: 0, spot: 0, frames: 0 });
   assert.equal(r.dropPieces, 1, 'drop shows no strike');
 });
 
 test('stuck spear rides its seat and crackles; the second strike removes it at 370 ms, not before', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const p = seatBox(0);
     const spear = FX.stuckJavelin(p, 0, seat(0));
     const inFrame = !!spear.closest('.fx-frame');
@@ -151,20 +151,19 @@ test('stuck spear rides its seat and crackles; the second strike removes it at 3
     const loose = FX.stuckJavelin(p, 1);
     const onFx = loose.parentElement.id;
     loose.drop();
-    await sleep(400);
     return { inFrame, rect: [rect.width, rect.height], bits, at300, gone, onFx, left: await settled(), none: FX.stuckJavelin(null) };
-  });
+  }));
   assert.equal(r.inFrame, true);
   assert.ok(r.bits >= 1, 'crackle bits flash while it is stuck');
   assert.equal(r.at300, true);
-  within(r.gone, 365, 1100, 'spear removed');
+  within(r.gone, 370, 370, 'spear removed');
   assert.equal(r.onFx, 'fx', 'without a seat element it goes on the effects layer');
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
   assert.equal(r.none, null);
 });
 
 test('arrow rain: nine arrows 62 ms apart, the card breaks at 706 ms, resolving 250 ms later', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const t = startMark();
     await FX.arrowRain('fireball', seatBox(0), place('[data-fx=discard]'));
     const ms = performance.now() - t;
@@ -172,13 +171,12 @@ test('arrow rain: nine arrows 62 ms apart, the card breaks at 706 ms, resolving 
     const holds = rec.anims.filter((a) => a.cls === 'fx volley' && a.duration !== 170).map((a) => a.duration);
     const crack = rec.pieces.find((x) => x.cls === 'fx crack');
     const sparks = rec.pieces.filter((x) => x.cls === 'fx spark arrow').length;
-    await sleep(1200);
     return { ms, flights, holds, crackAt: crack?.born, sparks, left: await settled() };
-  });
+  }));
   assert.deepEqual(r.flights, [0, 62, 124, 186, 248, 310, 372, 434, 496]);
   assert.deepEqual(r.holds.sort((a, b) => a - b), [260, 260, 260, 620, 620, 620, 620, 620, 620]);
-  within(r.crackAt, 700, 1300, 'the card breaks');
-  within(r.ms, 950, 1700, 'resolve');
+  within(r.crackAt, 706, 706, 'the card breaks');
+  within(r.ms, 706 + 250, 706 + 250, 'resolve');
   assert.equal(r.sparks, 9 * 5 + 8);
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
@@ -191,7 +189,7 @@ test('bullet, shout and steal resolve on their beats', async () => {
   ];
   for (const [call, end] of cases) {
     const r = await timed(call);
-    within(r.ms, end - 5, end + 600, call);
+    within(r.ms, end, end, call);
     assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 }, call);
   }
 });
@@ -217,7 +215,7 @@ test('the vine grows on the table side of the seat, never higher than 205 px', a
 });
 
 test('with animation frames stopped (a hidden page) the vine and the charm mist still end on time by their timers', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const raf = window.requestAnimationFrame;
     window.requestAnimationFrame = () => 0;
     try {
@@ -229,14 +227,14 @@ test('with animation frames stopped (a hidden page) the vine and the charm mist 
       const t2 = startMark();
       await FX.charm(p, false);
       const charm = performance.now() - t2;
-      await sleep(400);
       return { vine, charm, left: await settled(), stage: !!document.querySelector('#fx .vines') };
     } finally {
       window.requestAnimationFrame = raf;
     }
-  });
-  within(r.vine, 925, 1100, 'vine resolve');
-  within(r.charm, 1185, 1500, 'charm resolve');
+  }));
+  // without frames the vine's drawing steps on its 60 ms timer, so its whip may land a step late
+  within(r.vine, 930, 930 + 60, 'vine resolve');
+  within(r.charm, 1190, 1190, 'charm resolve');
   assert.equal(r.stage, false, 'the vine removed itself at 1170 ms');
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
@@ -303,16 +301,16 @@ test('attacks given no box resolve at once and draw nothing', async () => {
 });
 
 test('pace 2.5: a meteor hits at 160 ms with its flight at 160 ms', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     FX.settings.pace = 2.5;
     const t = startMark();
     let hit = 0;
     await FX.meteor(seatBox(0), () => { hit = performance.now() - t; });
     return { hit, ms: performance.now() - t, flight: rec.anims[0].duration };
-  });
+  }));
   assert.equal(r.flight, 160);
-  within(r.hit, 155, 400, 'paced impact');
-  within(r.ms, 345, 700, 'paced resolve');
+  within(r.hit, 160, 160, 'paced impact');
+  within(r.ms, 870 / 2.5, 870 / 2.5, 'paced resolve');
 });
 
 test('no page errors', () => {

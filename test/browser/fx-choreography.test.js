@@ -13,17 +13,6 @@ before(async () => {
 });
 after(() => pages?.stop());
 
-async function onPage(fn, arg) {
-  const { page, errors, context } = await pages.open();
-  try {
-    const r = await page.evaluate(fn, arg);
-    assert.deepEqual(errors, []);
-    return r;
-  } finally {
-    await context.close();
-  }
-}
-
 const gift = (batch) =>
   batch.some((e, i) => e.k === 'eventHit' && e.event === 'naturesgift' && batch.slice(i + 1).some((d) => d.k === 'draw' && d.p === e.p));
 const secondWind = (batch) => batch.some((e) => e.k === 'play' && e.card === 'secondwind');
@@ -32,7 +21,7 @@ test('formed cards and defences are given kinds from the effects’ own tables',
   const cases = [findBatch(gift, { seats: [2, 3], seeds: 200 }), findBatch(secondWind, { seats: [2, 3], seeds: 200 })];
   // a game with answers on the field, for the defences' kinds
   const games = [gameBatches(3, 7), gameBatches(2, 33)].flat().filter((b) => b.batch.some((e) => e.k === 'respond'));
-  const r = await onPage(async ({ cases, games }) => {
+  const r = await pages.onPage(async ({ cases, games }) => {
     const { FORM_KINDS } = await import('/fx-new.js');
     const { SHIELD_KINDS } = await import('/fx.js');
     const out = [];
@@ -56,7 +45,7 @@ test('formed cards and defences are given kinds from the effects’ own tables',
 
 test('a state arriving while a card forms never rushes it; afterwards the pace is the backlog’s of that moment', async () => {
   const b = findBatch(gift, { seats: [2, 3], seeds: 200 });
-  const r = await onPage(async (b) => {
+  const r = await pages.onPage(async (b) => {
     const { inbox, setPace } = await import('/client/moves.js');
     setTable(b.before);
     inbox.push({}); // one state waiting: 1.6
@@ -84,7 +73,7 @@ test('the last hit: a state arriving mid-zoom keeps the slow motion, and the hit
   // 2 seats, seed 33: seat 0's Fireball knocks seat 1 out
   const seq = gameBatches(2, 33).slice(152, 154);
   assert.equal(seq[1].g.winner, 0);
-  const r = await onPage(async (seq) => {
+  const r = await pages.onPage(async (seq) => {
     const { inbox, setPace } = await import('/client/moves.js');
     setTable(seq[0].before);
     await C.animate(seq[0].batch, seq[0].g);

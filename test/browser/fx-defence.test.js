@@ -1,6 +1,7 @@
 // Defence effects in their first looks (the page with `?first`): which defence each key plays,
 // the honeycomb's cell timings, the charm's two endings, the mirror's early
-// resolve and the pieces each draws, with nothing left behind.
+// resolve and the pieces each draws, with nothing left behind. Moments are
+// read on the page's own clock (`clocked`), exact at any load.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fxSuite, within } from './static-pages.js';
@@ -9,7 +10,7 @@ const fx = fxSuite({ first: true });
 
 // What a honeycomb run asked of its cells: snap, ripple and break timings.
 async function honeycomb(call) {
-  return fx.page.evaluate(async (call) => {
+  return fx.page.evaluate((call) => clocked(async () => {
     const t = startMark();
     let stageGone = null;
     const run = new Function('FX', 'p', `return ${call}`)(FX, seatBox(1));
@@ -29,9 +30,8 @@ async function honeycomb(call) {
     const ms = performance.now() - t;
     gone.disconnect();
     const specks = kinds()['fx speck'];
-    await sleep(400);
     return { ms, stageGone, cells, specks, left: await settled(), alive: alive() };
-  }, call);
+  }), call);
 }
 
 test('barrier: 13 cells snap by rank, ripple, break from 530 + 14 × rank; the stage goes at 1052 ms', async () => {
@@ -47,8 +47,8 @@ test('barrier: 13 cells snap by rank, ripple, break from 530 + 14 × rank; the s
   const ripples = r.cells.map((c) => c.face[2].delay).sort((a, b) => a - b);
   assert.deepEqual([ripples[0], ripples.at(-1)], [230, 230 + 16 * 12]);
   assert.equal(r.specks, 22);
-  within(r.stageGone, 1040, 1500, 'stage removed');
-  within(r.ms, 1040, 1500, 'resolved');
+  within(r.stageGone, 1052, 1052, 'stage removed');
+  within(r.ms, 1052, 1052, 'resolved');
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
 
@@ -57,7 +57,7 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
   assert.ok(v.cells.every((c) => c.edge[1].delay === 530 && c.edge[1].last === null && Number(c.edge[1].lastOpacity) === 0), 'cells fade together where they are');
   const other = await honeycomb("FX.shield(p, 'somethingelse')");
   assert.ok(other.cells.some((c) => /translate/.test(c.edge[1].last)));
-  const picks = await fx.page.evaluate(async () => {
+  const picks = await fx.page.evaluate(() => clocked(async () => {
     const out = {};
     for (const key of ['freezecharm', 'mirror', 'protection']) {
       reset();
@@ -66,9 +66,8 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
       out[key] = kinds();
       await run;
     }
-    await sleep(1300);
     return { out, left: await settled() };
-  });
+  }));
   assert.ok(picks.out.freezecharm['fx sprite'] >= 2, 'mist and amulet');
   assert.equal(picks.out.mirror['fx sprite'], 1);
   assert.equal(picks.out.protection['fx speck'], 26);
@@ -76,7 +75,7 @@ test('shield picks by key: Void Shield fades in place; any other key is the Barr
 });
 
 test('at a fast pace a defence keeps one clock: its cells break before the stage goes, the mirror flashes before it resolves', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     FX.settings.pace = 2.5;
     const t = startMark();
     const run = FX.shield(seatBox(1), 'barrier');
@@ -94,7 +93,7 @@ test('at a fast pace a defence keeps one clock: its cells break before the stage
     await mirror;
     const flashed = glass.getAnimations().length > 0;
     return { lastEnd: Math.max(...ends), stageGone, flashed, left: await settled() };
-  });
+  }));
   // every cell has broken by 1038 / 2.5 ms, before the stage goes at 1052 / 2.5
   assert.ok(Math.abs(r.lastEnd - (698 + 340) / 2.5) < 1, `last cell ends at ${r.lastEnd}`);
   within(r.stageGone, 1052 / 2.5, 1052 / 2.5, 'stage removed');
@@ -123,7 +122,7 @@ test('the cell radius is 16% of the seat width, never below 28 px', async () => 
 });
 
 test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it away', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const out = {};
     for (const spent of [false, true]) {
       reset();
@@ -135,7 +134,6 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
         crack: rec.anims.some((a) => a.cls === 'crack'),
         sparkles: rec.anims.filter((a) => a.duration === 900).map((a) => a.delay),
       };
-      await sleep(500);
       out[spent ? 'spent' : 'kept'].left = await settled();
     }
     // A seat near the top hangs the amulet at 80 px from the top.
@@ -145,9 +143,9 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
     const top = amulet.style.top;
     await run;
     return { out, top };
-  });
-  within(r.out.kept.ms, 1180, 1700, 'charm');
-  within(r.out.spent.ms, 1210, 1750, 'spent charm');
+  }));
+  within(r.out.kept.ms, 1190, 1190, 'charm');
+  within(r.out.spent.ms, 1220, 1220, 'spent charm');
   assert.equal(r.out.spent.kinds['fx ice-chip'], 14);
   assert.equal(r.out.spent.crack, true);
   assert.equal(r.out.kept.kinds['fx ice-chip'], undefined);
@@ -158,28 +156,28 @@ test('charm: spent cracks the amulet and bursts 14 shards; not spent floats it a
 });
 
 test('mirror resolves at 290 ms while it stands, flashes at 230 ms and shatters into 18 chips at 750 ms', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const t = startMark();
     await FX.mirror(seatBox(0));
     const ms = performance.now() - t;
     const standing = document.querySelectorAll('#fx .sprite').length;
     const chipsEarly = document.querySelectorAll('#fx .ice-chip').length;
-    await sleep(1000);
+    const left = await settled();
     const star = rec.pieces.filter((p) => p.cls === 'fx sprite')[1];
     const chip = rec.pieces.find((p) => p.cls === 'fx ice-chip');
-    return { ms, standing, chipsEarly, chips: kinds()['fx ice-chip'], starAt: star?.born, chipAt: chip?.born, left: await settled() };
-  });
-  within(r.ms, 280, 600, 'mirror resolve');
+    return { ms, standing, chipsEarly, chips: kinds()['fx ice-chip'], starAt: star?.born, chipAt: chip?.born, left };
+  }));
+  within(r.ms, 290, 290, 'mirror resolve');
   assert.ok(r.standing >= 1, 'the mirror still stands when it resolves');
   assert.equal(r.chipsEarly, 0);
   assert.equal(r.chips, 18);
-  within(r.starAt, 225, 600, 'contact star');
-  within(r.chipAt, 745, 1200, 'shatter');
+  within(r.starAt, 230, 230, 'contact star');
+  within(r.chipAt, 750, 750, 'shatter');
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
 
 test('protection: the arch sits on the seat, 26 motes, resolving when the arch and every mote are done', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const p = seatBox(3);
     const t = startMark();
     const run = FX.protection(p);
@@ -189,26 +187,25 @@ test('protection: the arch sits on the seat, 26 motes, resolving when the arch a
     const motes = rec.anims.filter((a) => a.cls === 'fx speck').map((a) => a.duration + a.delay);
     await run;
     return { ms: performance.now() - t, size, top, p, longest: Math.max(...motes), arch: rec.anims[0].duration, left: await settled() };
-  });
+  }));
   const want = Math.max(((r.p.w + 40) * 240) / 212, 240);
   assert.ok(Math.abs(r.size - want) < 0.01);
   assert.ok(Math.abs(r.top - (r.p.y + r.p.h / 2 + 10 - (72 * want) / 240)) < 0.01);
   assert.equal(r.arch, 1050);
-  within(r.ms, Math.max(1050, r.longest), Math.max(1050, r.longest) + 500, 'protection');
+  within(r.ms, Math.max(1050, r.longest), Math.max(1050, r.longest), 'protection');
   assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
 });
 
 test('bonusChip: 8 white chips, 16 when the bar breaks; fire and forget', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const b = { x: 300, y: 300, w: 60, h: 8 };
     const v = FX.bonusChip(b, false);
     const small = document.querySelectorAll('#fx .spark').length;
     reset();
     FX.bonusChip(b, true);
     const broke = rec.anims.map((a) => a.duration);
-    await sleep(900);
     return { v: v === undefined, small, broke, left: await settled() };
-  });
+  }));
   assert.equal(r.v, true);
   assert.equal(r.small, 8);
   assert.equal(r.broke.length, 16);

@@ -1,6 +1,7 @@
 // The second looks as the client plays them (the namespace with the look
 // switch): impact and resolve moments, what the potato level trims, the
-// families that stay in their first look, and the added decorations.
+// families that stay in their first look, and the added decorations. Moments
+// are read on the page's own clock (`clocked`), exact at any load.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fxSuite, within } from './static-pages.js';
@@ -15,7 +16,7 @@ const fx = fxSuite({
 });
 
 async function timed(call, { lite = false, look } = {}) {
-  return fx.page.evaluate(async ({ call, lite, look }) => {
+  return fx.page.evaluate(({ call, lite, look }) => clocked(async () => {
     reset();
     FX.settings.lite = lite;
     if (look) FX.settings.look = look;
@@ -24,14 +25,17 @@ async function timed(call, { lite = false, look } = {}) {
     const cb = () => { hits.push(performance.now() - t); };
     await new Function('FX', 'a', 'b', 'cb', `return ${call}`)(FX, seatBox(1), seatBox(0), cb);
     const ms = performance.now() - t;
-    await sleep(1200);
+    const left = await settled();
     const widths = {};
     for (const p of rec.pieces) widths[`${p.cls} ${p.w}`] = (widths[`${p.cls} ${p.w}`] || 0) + 1;
-    return { hits, ms, kinds: kinds(), widths, anims: rec.anims.map((a) => ({ cls: a.cls, duration: a.duration, delay: a.delay, at: a.at })), left: await settled(), alive: alive() };
-  }, { call, lite, look });
+    return { hits, ms, kinds: kinds(), widths, anims: rec.anims.map((a) => ({ cls: a.cls, duration: a.duration, delay: a.delay, at: a.at })), left, alive: alive() };
+  }), { call, lite, look });
 }
 
 // [call, impact (null: none), resolve]
+// A forming card's decoration comes as the gathered card flashes and its gold burst lands.
+const FLASH = 545;
+
 const TABLE = [
   ['FX.meteor(b, cb)', 400, 870],
   ["FX.meteor(b, cb, 'fireball')", 400, 870],
@@ -53,10 +57,10 @@ for (const [call, hit, end] of TABLE) {
   test(`${call}: ${hit == null ? '' : `impact at ${hit} ms, `}resolves at ${end} ms, nothing left`, async () => {
     const r = await timed(call);
     if (hit != null) {
-        assert.equal(r.hits.length, 1);
-      within(r.hits[0], hit - 5, hit + 250, 'impact');
+      assert.equal(r.hits.length, 1);
+      within(r.hits[0], hit, hit, 'impact');
     }
-    within(r.ms, end - 5, end + 400, 'resolve');
+    within(r.ms, end, end, 'resolve');
     assert.deepEqual(r.left, { fx: 0, spot: 0, frames: 0 });
     assert.equal(r.alive, 0);
   });
@@ -91,13 +95,13 @@ test('look A leaves out the smoke, look C adds embers', async () => {
 });
 
 test('the held rock and the charm-block ice stay in their first look', async () => {
-  const held = await fx.page.evaluate(async () => {
+  const held = await fx.page.evaluate(() => clocked(async () => {
     const h = FX.ricochetHold(seatBox(0), seatBox(1));
     await sleep(500);
     await h.land(null);
-    await sleep(600);
+    await settled();
     return { kinds: kinds(), widths: rec.pieces.map((p) => p.w) };
-  });
+  }));
   assert.deepEqual(held.kinds, { 'fx sprite': 2, 'fx ring': 1, 'fx spark': 12 }, 'rock, star and the plain burst; no petals or ink ring');
   const charmIce = await fx.page.evaluate(async () => {
     reset();
@@ -157,15 +161,15 @@ test('form: no kind adds nothing; each kind adds its decoration when the card fl
     ['reckless', 'fx sprite 120px', 1],
   ];
   for (const [kind, piece, n] of cases) {
-    const r = await fx.page.evaluate(async (kind) => {
+    const r = await fx.page.evaluate((kind) => clocked(async () => {
       reset();
       await FX.form('fireball', place('.center'), place('.hand-slot'), kind);
-      await sleep(500);
+      await settled();
       const deco = rec.pieces.filter((p) => p.cls === 'fx sprite');
       return { widths: deco.map((p) => `${p.cls} ${p.w}`), born: deco.map((p) => p.born) };
-    }, kind);
+    }), kind);
     assert.equal(r.widths.filter((w) => w === piece).length, n, kind);
-    for (const t of r.born) within(t, 540, 1100, `${kind} decoration`);
+    for (const t of r.born) within(t, FLASH, FLASH, `${kind} decoration`);
   }
 });
 
@@ -176,7 +180,7 @@ test('slam raises five puffs of landing smoke at the thud, none at the potato le
   assert.equal(lite.widths['fx sprite 40px'], undefined);
   const puffs = full.anims.filter((a) => a.duration === 460);
   assert.deepEqual(puffs.map((a) => a.delay).sort((x, y) => x - y), [0, 14, 14, 28, 28]);
-  for (const a of puffs) within(a.at, 300, 800, 'smoke starts at the thud');
+  for (const a of puffs) within(a.at, 308, 308, 'smoke starts at the thud');
 });
 
 test('arrow rain holds arrows shorter: 420 ms for the first six, 200 for the last three, 240 at the potato level', async () => {
@@ -201,7 +205,7 @@ test('spellstrike at the potato level: no scorch and no twinkles', async () => {
 });
 
 test('bullet: speed lines follow 30 ms late, two at the potato level', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const out = [];
     for (const lite of [false, true]) {
       reset();
@@ -211,10 +215,10 @@ test('bullet: speed lines follow 30 ms late, two at the potato level', async () 
       const t = lines.getAnimations()[0].effect.getTiming();
       out.push({ delay: t.delay, duration: t.duration, n: lines.querySelector('path').getAttribute('d').match(/M/g).length });
       await run;
-      await sleep(400);
+      await settled();
     }
     return out;
-  });
+  }));
   assert.deepEqual(r, [{ delay: 30, duration: 230, n: 3 }, { delay: 30, duration: 230, n: 2 }]);
 });
 

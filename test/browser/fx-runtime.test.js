@@ -2,7 +2,7 @@
 // seat frames, shakes, and the shared impact parts at each level.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { fxSuite } from './static-pages.js';
+import { fxSuite, within } from './static-pages.js';
 
 const fx = fxSuite();
 
@@ -125,7 +125,7 @@ test('a piece that starts late waits unseen when its first frame is transparent,
 });
 
 test('a stalled animation resolves by the timer, (duration + delay + 40) / pace, and is removed', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     FX.settings.pace = 2.5;
     const el = FX.add('ring', FX.at({ x: 100, y: 100 }));
     // the timers the player sets while it starts
@@ -142,15 +142,15 @@ test('a stalled animation resolves by the timer, (duration + delay + 40) / pace,
     el.getAnimations()[0].pause();
     await done;
     return { ms: performance.now() - t, delays, gone: !el.isConnected };
-  });
-  // 176 ms by the timer; the animation itself never ends. A timer never fires early.
+  }));
+  // 176 ms by the timer, on the page's own clock; the animation itself never ends
   assert.ok(r.delays.some((d) => Math.abs(d - 176) < 1), `timers set: ${r.delays}`);
-  assert.ok(r.ms >= 170, `resolved after ${r.ms} ms`);
+  within(r.ms, 176, 176, 'resolved by the timer');
   assert.equal(r.gone, true);
 });
 
 test('play with keep leaves the element; a cancelled animation counts as finished', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     const a = FX.add('ring', FX.at({ x: 100, y: 100 }));
     await FX.play(a, [{ opacity: 1 }, { opacity: 0.5 }], { duration: 60 }, true);
     const kept = a.isConnected;
@@ -161,9 +161,9 @@ test('play with keep leaves the element; a cancelled animation counts as finishe
     b.getAnimations()[0].cancel();
     await done;
     return { kept, cancelMs: performance.now() - t, gone: !b.isConnected };
-  });
+  }));
   assert.equal(r.kept, true);
-  assert.ok(r.cancelMs < 1000, `a cancelled animation resolved after ${r.cancelMs} ms`);
+  within(r.cancelMs, 0, 0, 'a cancelled animation resolves at once');
   assert.equal(r.gone, true);
 });
 
@@ -214,7 +214,7 @@ test('trail: three copies under a whole or sprite piece, 0.32/0.22/0.12, lagging
 });
 
 test('pacedWait is paced; armGuard starts a leading guard early, at once when the lead exceeds the flight', async () => {
-  const r = await fx.page.evaluate(async () => {
+  const r = await fx.page.evaluate(() => clocked(async () => {
     // Timers fire in the order they fall due however busy the machine is: markers
     // set beside a wait or a guard tell when it ran without a margin on the clock.
     let fired = new Set();
@@ -245,10 +245,10 @@ test('pacedWait is paced; armGuard starts a leading guard early, at once when th
     mark(1);
     await armedLate;
     return { waited, pacedBefore, early, calls, v, none: FX.armGuard(() => 1, 400), zero: FX.armGuard(Object.assign(() => 1, { lead: 0 }), 400) };
-  });
-  assert.ok(r.waited >= 148, `waited ${r.waited}`);
+  }));
+  within(r.waited, 150, 150, 'a paced wait of 300 at pace 2');
   assert.ok(r.pacedBefore, 'at pace 2 a paced wait of 300 ends before a 250 ms timer');
-  assert.ok(r.early >= 165, `guard at ${r.early} (170 expected)`);
+  within(r.early, 170, 170, 'the guard 230 ms before a 400 ms flight');
   assert.deepEqual(r.calls[0], [100], 'the guard runs at 170 ms: after the 100 ms mark, before the 240 ms one');
   assert.equal(r.v, 'stood');
   assert.deepEqual(r.calls[1], [], 'an over-long lead starts at once, before a 1 ms timer set after it');

@@ -9,8 +9,10 @@ import { before, after, beforeEach } from 'node:test';
 import { launchChromium } from '../../tools/chromium.js';
 import { startSignIn } from '../../tools/screen-drivers.js';
 import { watchDrawWrites } from './draw-purity.js';
+import { until } from '../wait.js';
 
 export { startSignIn };
+export { until };
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 export { CHROMIUM, CHROMIUM_ARGS } from '../../tools/chromium.js';
@@ -91,8 +93,8 @@ export async function startStandIn(args = []) {
     },
     stop() {
       return new Promise((resolve) => {
-        if (child.exitCode != null) return resolve();
-        child.once('exit', () => resolve());
+        if (child.exitCode != null) return resolve(undefined);
+        child.once('exit', () => resolve(undefined));
         child.kill('SIGTERM');
       });
     },
@@ -231,7 +233,7 @@ function spySockets() {
   }
   Spy.prototype = Real.prototype;
   Object.assign(Spy, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-  window.WebSocket = Spy;
+  window.WebSocket = /** @type {any} */ (Spy);
 }
 
 /**
@@ -356,6 +358,7 @@ export async function pauseSoon(page, ahead = 1000) {
 
 /** Holds every request of `page` for `url` (a glob) until the returned function is called. */
 export async function holdOnItsWay(page, url) {
+  /** @type {(value?: unknown) => void} */
   let release = () => {};
   const held = new Promise((r) => (release = r));
   await page.route(url, async (route) => {
@@ -415,21 +418,7 @@ export async function watchFor(page, sel) {
     new MutationObserver(look).observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
     look();
   }, sel);
-  return () => until(() => page.evaluate((sel) => (sel in (globalThis.__drawnOnce ?? {}) ? { text: globalThis.__drawnOnce[sel] } : null), sel)).then((r) => r.text);
-}
-
-/**
- * Polls `fn` until it returns a truthy value. `ms` only guards against a hang:
- * beside other work a step that takes a second alone can take minutes.
- */
-export async function until(fn, ms = 180_000, step = 25) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await fn();
-    if (v) return v;
-    if (Date.now() > end) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, step));
-  }
+  return () => until(() => page.evaluate((sel) => (sel in (globalThis.__drawnOnce ?? {}) ? { text: globalThis.__drawnOnce[sel] } : null), sel), { what: `${sel} drawn` }).then((r) => r.text);
 }
 
 const AXE_SOURCE = path.join(REPO, 'node_modules', 'axe-core', 'axe.min.js');
@@ -567,7 +556,7 @@ export async function signedIn(standIn, p, email, fields, ask) {
  */
 export async function signInWithFriends(standIn, email, name, opts = {}) {
   const p = await signIn(standIn, email, { name }, { opts });
-  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true));
+  await until(() => p.page.evaluate(() => window.__tarn.social?.ready === true), { what: `${email}'s first friends snapshot` });
   p.me = await standIn.ctl('social', { op: 'who', email });
   return p;
 }
@@ -592,6 +581,10 @@ export async function recordMessages(page) {
   return {
     all,
     count: () => page.evaluate(() => window.__shown.length),
+    /**
+     * @param {string} kind
+     * @param {{ bad?: boolean, after?: number }} [which]
+     */
     async texts(kind, { bad, after = 0 } = {}) {
       return (await all())
         .slice(after)

@@ -251,7 +251,8 @@ test('a whole game against bots, played through the socket to its end', async ()
     send({ t: 'size', n: 3 });
     send({ t: 'start' });
   });
-  await until(() => page.evaluate(() => __tarn.msg?.game?.winner != null), undefined, 100);
+  // a whole game of bots: far longer than one step
+  await until(() => page.evaluate(() => __tarn.msg?.game?.winner != null), { ms: 180_000, step: 100, what: 'the game has a winner' });
   const end = await page.evaluate(() => ({
     seen: __tarn.seen,
     total: __tarn.msg.game.logTotal,

@@ -55,12 +55,12 @@ export async function startPages() {
       res.end('not found');
     }
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const base = `http://127.0.0.1:${server.address().port}`;
+  await new Promise((r) => server.listen(0, '127.0.0.1', () => r(undefined)));
+  const base = `http://127.0.0.1:${/** @type {import('node:net').AddressInfo} */ (server.address()).port}`;
   return {
     base,
     url: (p) => base + p,
-    stop: () => new Promise((r) => server.close(() => r())),
+    stop: () => new Promise((r) => server.close(() => r(undefined))),
   };
 }
 
@@ -92,11 +92,12 @@ export function fxSuite({ first = false, warm = null, beforeEach: each = null } 
   return suite;
 }
 
-// Upper bounds get wide extra room: a busy machine (dozens of browsers at
-// once) delays timers by seconds, but never hastens them; lower bounds are exact.
-export const LATE = 2500;
+// Effects are timed on the page's own clock (`clocked` of the effects page):
+// there a moment reads the same however busy the machine, so both bounds are
+// exact, but a step an animation frame drives lands on the frame after its time.
+export const FRAME = 1000 / 60;
 
-/** Asserts `lo <= got <= hi + LATE`. */
+/** Asserts `lo <= got <= hi + FRAME`, times on the page's clock. */
 export function within(got, lo, hi, what) {
-  assert.ok(got >= lo && got <= hi + LATE, `${what}: ${got} not in ${lo}..${hi} (+${LATE})`);
+  assert.ok(got >= lo - 0.01 && got <= hi + FRAME, `${what}: ${got} not in ${lo}..${hi} (+ a frame)`);
 }

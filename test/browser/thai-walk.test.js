@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until, startSignIn } from './harness.js';
 import { unpassed, labelledOverThai } from './thai-marks.js';
+import { reviewedRuns, unreviewed } from '../texts/thai-reviewed.js';
 import { CARDS, EVENTS } from '../../public/game/engine.js';
 import { BOT_NAMES } from '../../public/game/bot.js';
 import { FREE_EMOTES } from '../../public/game/cosmetics.js';
@@ -259,13 +260,17 @@ async function walk(page, check) {
 }
 
 test('Thai: every screen speaks Thai, but for names that stay Latin', async () => {
-  const { page, context, errors } = await signedIn('th', 'ต้นกล้า');
+  const NAME = 'ต้นกล้า';
+  const runs = reviewedRuns();
+  const { page, context, errors } = await signedIn('th', NAME);
   try {
     assert.equal(await page.evaluate(() => document.documentElement.lang), 'th');
     const found = [];
     await walk(page, async (name, items) => {
       assert.ok(items.some(({ text }) => THAI.test(text)), `${name}: no Thai at all`);
       for (const b of englishLeft(items)) found.push(`${name}: “${b.word}” in ${b.where}: ${b.text}`);
+      // the game's own Thai breaks where it was reviewed; only the player's name is left to a guess
+      for (const b of unreviewed(items, runs, [NAME])) found.push(`${name}: no reviewed line breaks: ${b}`);
       // drawn Thai went through the line-break pass; titles and labels carry none of its marks
       for (const b of await unpassed(page)) found.push(`${name}: ${b}`);
       // and a control that draws Thai is named by what it draws, marks and all

@@ -21,6 +21,8 @@ const TITLE_SET = [
   'client/core.js',
   'i18n.js',
   'client/thai.js',
+  // the reviewed line breaks of the game's Thai, which the Thai title is drawn with
+  'client/thai-runs.js',
   'client/render.js',
   'client/morph.js',
   'client/fieldhold.js',

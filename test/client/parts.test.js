@@ -3,12 +3,8 @@
 // announced once, and the warm-up waits for a frame and then for idle time.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { until } from '../wait.js';
 import { startParts, part, need, warmParts, partFailed, ACTS } from '../../public/client/parts.js';
-
-/** Waits until `check()` holds: the retries wait on timers of 0 ms. */
-async function until(check) {
-  while (!check()) await new Promise((r) => setTimeout(r, 1));
-}
 
 /** A load that resolves or fails when the test says, counting its calls. */
 function manual() {
@@ -41,7 +37,8 @@ test('a failed load is tried again after each wait; when the last try fails too 
   const load = manual();
   const arrived = [];
   startParts({ flaky: load }, (name) => arrived.push([name, partFailed(name)]), [0, 0]);
-  const tried = (n) => until(() => load.calls === n);
+  // the retries wait on timers of 0 ms
+  const tried = (n) => until(() => load.calls, { ok: (c) => c === n, step: 1, what: `${n} loads tried` });
   const first = need('flaky');
   // three tries: the first and one after each wait
   for (const n of [1, 2, 3]) {

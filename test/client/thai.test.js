@@ -2,7 +2,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { thaiLines, thaiText, thaiPieces, plainText, THAI_WORDS } from '../../public/client/thai.js';
-import { thaiTexts } from '../texts/thai-texts.js';
+import { thaiTexts } from '../../tools/thai-texts.js';
+import { readSegments } from '../../tools/thai-breaks.js';
 
 const WJ = '\u2060';
 const ZWSP = '\u200b';
@@ -10,7 +11,7 @@ const NBSP = '\u00a0';
 // the pass's output with its marks made visible: | where a line may break inside Thai, _ a no-break space
 const shown = (s) => s.replaceAll(WJ, '').replaceAll(ZWSP, '|').replaceAll(NBSP, '_');
 
-test('game words stay whole wherever the segmenter would cut them, and the words beside them too', () => {
+test('in text the game does not own, game words stay whole wherever the segmenter would cut them, and the words beside them too', () => {
   const rows = [
     ['เริ่มเทิร์นของคุณ', 'เริ่ม|เทิร์น|ของ|คุณ'],
     ['กันดาเมจ', 'กัน|ดาเมจ'],
@@ -19,6 +20,17 @@ test('game words stay whole wherever the segmenter would cut them, and the words
     ['สตรีคของเพื่อน', 'สตรีค|ของ|เพื่อน'],
   ];
   for (const [from, to] of rows) assert.equal(shown(thaiLines(from)), to, from);
+});
+
+test('every Thai text of the game breaks exactly where its reviewed line breaks say, not where the segmenter guesses', () => {
+  const reviewed = readSegments();
+  const wrong = [];
+  for (const { where, text } of thaiTexts()) {
+    const drawn = shown(thaiLines(text)).replaceAll('_', ' ');
+    const want = reviewed.get(where).replaceAll(NBSP, ' ');
+    if (drawn !== want) wrong.push(`${where}: ${drawn} (reviewed: ${want})`);
+  }
+  assert.deepEqual(wrong, []);
 });
 
 test('numbers stay beside their Thai words; ๆ stays with its word; text without Thai stays', () => {

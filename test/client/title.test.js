@@ -30,12 +30,17 @@ test('scatter: values stay in range for many seeds; sizes follow the sticker kin
   }
 });
 
-test('scatter: FNV-1a seeding and the mixing step, checked against a hand computation', () => {
-  // the first sticker of seed "a": h = fnv1a("a") then one mixing step
-  let h = Math.imul(2166136261 ^ 97, 16777619);
-  h = (Math.imul(h ^ (h >>> 15), 2246822507) + 0x9e3779b9) | 0;
-  const x = Math.round(((h >>> 0) / 2 ** 32) * 94);
-  assert.equal(spray(scatter('a'))[0].x, x);
+test('scatter: a seed keeps its places from one version to the next', () => {
+  // known places, taken once from the spray players see: a change of the
+  // seeding (each UTF-16 unit, Thai too) or of the mixing moves the stickers
+  const cases = [
+    ['a', [['confetti1', 60, 62, 17, 40], ['star', 32, 44, 33, 55], ['confetti2', 4, 79, -5, 52]]],
+    ['play', [['confetti1', 68, 51, 22, 47], ['star', 55, 62, -13, 56], ['confetti2', 13, 1, 1, 52]]],
+    ['ร้านค้า', [['confetti1', 77, 17, -9, 47], ['star', 21, 17, 37, 68], ['confetti2', 76, 31, 7, 41]]],
+  ];
+  for (const [seed, want] of cases) {
+    assert.deepEqual(spray(scatter(seed)).slice(0, 3).map((d) => [d.name, d.x, d.y, d.r, d.s]), want, seed);
+  }
 });
 
 test('title cards: two different cards of the pool, the right one 1 to 6 places on', () => {

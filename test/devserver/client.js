@@ -27,7 +27,12 @@ export function openSocket(port, p) {
     closed,
     opened: new Promise((resolve, reject) => (ws.on('open', resolve), ws.on('error', reject))),
     send: (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m)),
-    /** The next message of type `t` matching `test`; older ones of that type are dropped. */
+    /**
+     * The next message of type `t` matching `test`; older ones of that type are dropped.
+     * @param {string} t
+     * @param {number} [ms]
+     * @param {(m: any) => boolean} [test]
+     */
     async next(t, ms = 3000, test = () => true) {
       const end = Date.now() + ms;
       for (;;) {
@@ -89,18 +94,4 @@ export async function accessToken(s, email = 'pat@test') {
   return access;
 }
 
-/**
- * Runs `check` until it stops throwing (a broadcast may still be on its way);
- * the bound only ends a wait that never ends.
- */
-export async function eventually(check, ms = 10000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    try {
-      return check();
-    } catch (e) {
-      if (Date.now() > end) throw e;
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  }
-}
+export { eventually } from '../wait.js';

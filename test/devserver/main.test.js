@@ -43,9 +43,9 @@ test('--help prints every flag and exits 0 without starting a server', async () 
   }
 });
 
-test('the README names every flag the stand-in takes', async () => {
-  const readme = readFileSync(path.join(REPO, 'README.md'), 'utf8');
-  const missing = flagsOf((await run(['--help'])).out).filter((f) => !readme.includes('`' + f));
+test("the stand-in's guide names every flag it takes", async () => {
+  const guide = readFileSync(path.join(REPO, 'docs', 'standin.md'), 'utf8');
+  const missing = flagsOf((await run(['--help'])).out).filter((f) => !guide.includes('`' + f));
   assert.deepEqual(missing, []);
 });
 
@@ -92,5 +92,48 @@ test('flags reach the running stand-in, as the next word or after =', async () =
     assert.equal(config.answerMs, 15000); // not given: the default
   } finally {
     child.kill();
+  }
+});
+
+test('a port in use ends it with one line naming the port and how to choose another, exit code 2', async () => {
+  const net = await import('node:net');
+  const held = await new Promise((resolve) => {
+    const server = net.createServer().listen(0, '127.0.0.1', () => resolve(server));
+  });
+  const port = held.address().port;
+  try {
+    const cases = [
+      [['--port', String(port)], `stand-in: port ${port} on 127.0.0.1 is already in use (another stand-in or another program); choose another with --port N (0 picks a free one), or PORT=N make run`],
+      [['--port', '0', '--signin-port', String(port)], `stand-in: port ${port} on 127.0.0.1 is already in use (another stand-in or another program); choose another with --signin-port N (0 picks a free one)`],
+    ];
+    for (const [args, line] of cases) {
+      const r = await run(args);
+      assert.equal(r.code, 2, args.join(' '));
+      assert.equal(r.err, `${line}\n`, args.join(' '));
+      assert.equal(r.out, '', args.join(' '));
+    }
+  } finally {
+    held.close();
+  }
+});
+
+test('--no-browser-hint leaves out the hint to open the address in a browser', async () => {
+  for (const [args, hint] of [[['--port', '0'], true], [['--port', '0', '--no-browser-hint'], false]]) {
+    const child = spawn(process.execPath, [MAIN, ...args], { cwd: REPO, stdio: ['ignore', 'pipe', 'pipe'] });
+    try {
+      // the sign-in line comes last
+      const out = await new Promise((resolve, reject) => {
+        let text = '';
+        child.stdout.on('data', (b) => {
+          text += b;
+          if (/Sign-in service on .*\n/.test(text)) resolve(text);
+        });
+        child.once('exit', (code) => reject(new Error('stand-in exited with ' + code)));
+      });
+      assert.match(out, /^Tarn Wick stand-in listening on http:\/\/127\.0\.0\.1:\d+\/$/m);
+      assert.equal(/in a browser/.test(out), hint, args.join(' '));
+    } finally {
+      child.kill();
+    }
   }
 });

@@ -212,7 +212,8 @@ test('a matched room has no host: a seat left during the vote stays with a bot a
   rb.send({ t: 'leave' });
   await ra.next('state', 3000, (m) => m.seats[bSeat]?.left === true);
   rb.send({ t: 'hello', token: 'thief', name: 'Thief' });
-  assert.equal((await rb.next('error')).m, 'This room is full.');
+  // a socket speaks for one player code: refused before the room is even looked at
+  assert.equal((await rb.next('error')).m, 'Bad hello.');
   const stranger = await join(s.port, code, 'stranger', 'Stranger');
   assert.equal((await stranger.next('error')).m, 'This room is full.');
   assert.equal(stranger.first.seat, null);

@@ -4,10 +4,11 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { startStandIn } from '../../devserver/server.js';
-import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN, PARTY_INVITES_PER_MIN, SOCKETS_PER_ACCOUNT, ACCOUNT_FRAMES_PER_SECOND } from '../../devserver/social.js';
+import { streakView, ROOM_INVITES_PER_MIN, CODE_TRIES_PER_MIN, PARTY_INVITES_PER_MIN, SOCKETS_PER_ACCOUNT, ACCOUNT_FRAMES_PER_SECOND } from '../../devserver/social-state.js';
 import { FRIENDS_MAX } from '../../public/game/engine.js';
 import { thaiDay } from '../../public/game/quests.js';
 import { openSocket, accessToken, join, eventually } from './client.js';
+import { until } from '../wait.js';
 
 let s;
 before(async () => {
@@ -254,7 +255,7 @@ test('a party holds three: the fourth invite is "party full"; the leader removes
   }
   for (const p of pups.slice(0, 2)) {
     a.send({ t: 'invite', uid: p.uid });
-    const snapP = await waitFor(() => ctl('snapshot', { uid: p.uid }), (x) => x.invites.length === 1);
+    const snapP = await until(() => ctl('snapshot', { uid: p.uid }), { ok: (x) => x.invites.length === 1, what: 'one party invite in the snapshot' });
     await ctl('act', { uid: p.uid, msg: { t: 'join', party: snapP.invites[0].party } });
   }
   await snap(a, (m) => m.party.members.length === 3);
@@ -268,16 +269,6 @@ test('a party holds three: the fourth invite is "party full"; the leader removes
   assert.ok(!two.party.members.some((m) => m.uid === pups[1].uid));
   a.close();
 });
-
-async function waitFor(get, ok, ms = 3000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await get();
-    if (ok(v)) return v;
-    if (Date.now() > end) throw new Error('condition not met');
-    await new Promise((r) => setTimeout(r, 30));
-  }
-}
 
 test('room invites go to online friends with a valid code; a bad code is refused', async () => {
   const [a, b] = await friends();

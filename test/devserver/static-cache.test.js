@@ -87,7 +87,7 @@ test('the tags match with the cache turned off', async () => {
     assert.equal(r.status, 304);
     assert.equal(r.headers.get('etag'), cached);
   } finally {
-    delete s.ctx.noTagCache;
+    s.ctx.noTagCache = false;
   }
 });
 

@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createHash, createPublicKey, verify } from 'node:crypto';
 import { startStandIn } from '../../devserver/server.js';
+import { until } from '../wait.js';
 
 let s;
 before(async () => {
@@ -152,26 +153,18 @@ function startDownload(url) {
   return got;
 }
 
-async function until(fn, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!fn()) {
-    if (Date.now() > end) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 10));
-  }
-}
-
 test('a stalled download sends its length and part of the build, then the rest only once the stall is lifted', async () => {
   const { size, publicKey } = await ctl({ version: '2.0.0', payload: 'x'.repeat(40000), stall: true });
   const entry = (await manifest()).platforms['linux-x86_64'];
   const got = startDownload(entry.url);
-  await until(() => got.bytes === size >> 1);
+  await until(() => got.bytes, { ok: (n) => n === size >> 1, what: 'half the build received' });
   assert.equal(got.length, size);
   assert.equal((await ctl()).stalled, 1);
   assert.equal(got.done, false);
 
   const lifted = await ctl({ stall: false });
   assert.equal(lifted.stalled, 0);
-  await until(() => got.done);
+  await until(() => got.done, { what: 'the download ended' });
   const data = Buffer.concat(got.chunks);
   assert.equal(data.length, size);
   assert.equal(checkMinisign(data, entry.signature, publicKey, '2.0.0'), null);
@@ -179,9 +172,9 @@ test('a stalled download sends its length and part of the build, then the rest o
   // a byte count stops there; a client that gives up leaves nothing held
   await ctl({ stall: 10 });
   const cut = startDownload(entry.url);
-  await until(() => cut.bytes === 10);
+  await until(() => cut.bytes, { ok: (n) => n === 10, what: 'ten bytes received' });
   cut.req.destroy();
-  await until(() => s.ctx.update.control({}).stalled === 0);
+  await until(() => s.ctx.update.control({}).stalled, { ok: (n) => n === 0, what: 'no download held' });
   for (const bad of [-1, 'half', 1.5]) assert.equal((await ctl({ stall: bad })).status, 400, String(bad));
 });
 

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import {
   CARDS, EVENTS, HP, DECK_LIMITS, QUEUE_FORMATS, TEAM_FORMATS, defaultDeck, deckSize, deckProblem, partyFits, rivals,
 } from '../../public/game/engine.js';
+import { DECK_CASES } from '../../public/game/sim.js';
 
 test('the regular deck: 69 cards of 18 keys, 31 that deal damage, no paid card', () => {
   const d = defaultDeck();
@@ -26,42 +27,8 @@ test('event table: ten cards, the key "null" is text', () => {
   assert.deepEqual(QUEUE_FORMATS.slice(5), Object.keys(TEAM_FORMATS));
 });
 
-const withDefault = (extra) => ({ ...defaultDeck(), ...extra });
-const json = (text) => JSON.parse(text);
-
 test('deckProblem: every rule, in its order, with its text', () => {
-  const cases = [
-    [defaultDeck(), [], null],
-    [{ fireball: 39 }, [], 'a deck needs 40 to 70 cards'],
-    [{ fireball: 71 }, [], 'a deck needs 40 to 70 cards'],
-    [{ fireball: 70 }, [], null],
-    [{ fireball: 20, coldsnap: 50 }, [], null],
-    [{ fireball: 19, coldsnap: 21 }, [], 'a deck needs at least 20 cards that deal damage'],
-    [{ fireball: 40, chrono: 2 }, [], 'at most 1 Chrono Reversal'],
-    [{ fireball: 40, javelin: 1 }, [], "Lightning Javelin isn't unlocked"],
-    [{ fireball: 40, javelin: 4 }, ['javelin'], null],
-    [{ fireball: 40, javelin: 5 }, ['javelin'], 'at most 4 Lightning Javelin'],
-    [withDefault({ protection: 1 }), [], "Protection isn't unlocked"],
-    [withDefault({ protection: 1 }), ['protection'], null],
-    [{ fireball: 40, protection: 6 }, ['protection'], 'at most 5 Protection'],
-    [{ fireball: 40, shout: 0, voidshield: 0 }, [], null],
-    [json('{"constructor": 1, "fireball": 40}'), [], 'unknown card: constructor'],
-    [json('{"__proto__": 1, "fireball": 40}'), [], 'unknown card: __proto__'],
-    [json('{"toString": 1, "fireball": 40}'), [], 'unknown card: toString'],
-    [{ fireball: 40, dragon: 1 }, [], 'unknown card: dragon'],
-    [{ fireball: 40.5 }, [], 'bad count for Fireball'],
-    [{ fireball: 40, heal: -1 }, [], 'bad count for Heal'],
-    [{ fireball: '40' }, [], 'bad count for Fireball'],
-    [{ fireball: null }, [], 'bad count for Fireball'],
-    [{ fireball: NaN }, [], 'bad count for Fireball'],
-    [{ fireball: Infinity }, [], 'bad count for Fireball'],
-    [{ chrono: 2, javelin: 1 }, [], 'at most 1 Chrono Reversal'],
-    [{ javelin: 1, chrono: 2 }, [], "Lightning Javelin isn't unlocked"],
-    [{ barrier: 9, fireball: 40 }, [], 'at most 8 Defensive barrier'],
-    [{ fireball: 60, ensnare: 10 }, [], null],
-    [{}, [], 'a deck needs 40 to 70 cards'],
-  ];
-  for (const [deck, owned, want] of cases) assert.equal(deckProblem(deck, owned), want, JSON.stringify(deck));
+  for (const [deck, owned, want] of DECK_CASES) assert.equal(deckProblem(deck, owned), want, JSON.stringify(deck));
 });
 
 test('deckProblem never throws: anything but a plain deck is a size problem', () => {

@@ -87,7 +87,7 @@ function checkView(s, me) {
   if (s.players[me] && s.players[me].field != null) mine.add(s.players[me].field);
   for (const P of v.players) {
     if (P.i !== me && typeof P.hand !== 'number') throw new Error('another seat\'s hand shown');
-    if (P.i !== me && P.field && P.field.id !== undefined) throw new Error('another seat\'s field id shown');
+    if (P.i !== me && P.field && /** @type {any} */ (P.field).id !== undefined) throw new Error('another seat\'s field id shown');
   }
   for (const e of v.log) {
     if (e.only && !e.only.includes(me) && 'card' in e) throw new Error(`private ${e.k} shown to ${me}`);

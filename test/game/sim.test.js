@@ -144,7 +144,7 @@ test('a bot view matches the full view in everything but the log', async () => {
 
 test('a broken rule stops the program at the first failure with its message', async () => {
   // A preloaded module spoils the weekly decks before the program runs.
-  const weekly = new URL('../../devserver/weekly.js', import.meta.url).href;
+  const weekly = new URL('../../public/game/weekly.js', import.meta.url).href;
   const spoil = `import { WEEKLY_DECKS } from ${JSON.stringify(weekly)};`
     + 'WEEKLY_DECKS.push({ name: "Broken", cards: { fireball: 39 } });';
   const r = await run(process.execPath, ['--import', `data:text/javascript,${encodeURIComponent(spoil)}`, SIM, '1'])

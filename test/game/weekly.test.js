@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deckProblem } from '../../public/game/engine.js';
-import { WEEKLY_DECKS, weeklyDeck } from '../../devserver/weekly.js';
+import { WEEKLY_DECKS, weeklyDeck } from '../../public/game/weekly.js';
 
 test('weekly decks are legal, named and distinct', () => {
   assert.ok(WEEKLY_DECKS.length >= 5);

@@ -95,12 +95,27 @@ function texts(table) {
   return out;
 }
 
+// What a failure here asks for.
+const HOW =
+  'A new text goes into public/i18n.js in both STR.en and STR.th, at the same place in each, ' +
+  'and its key into this file at the same place: TEXTS for a plain text, FUNCTIONS with its number of ' +
+  'arguments, NESTED with its ids for a table of texts, LISTS for a list; then KEYS below counts one more. ' +
+  'A text taken out leaves all three.';
+// How many keys the table has: a key lost from the table and from the lists alike still shows here.
+const KEYS = 478;
+
 test('both languages have every key in table order', () => {
   const order = [...TEXTS, ...Object.keys(FUNCTIONS), ...Object.keys(NESTED), ...LISTS];
-  assert.equal(order.length, 478);
-  assert.equal(new Set(order).size, 478);
-  assert.deepEqual(Object.keys(en), order);
-  assert.deepEqual(Object.keys(th), order);
+  const listed = new Set(order);
+  assert.deepEqual(order.filter((k, i) => order.indexOf(k) !== i), [], `listed twice here. ${HOW}`);
+  for (const [lang, table] of [['English', en], ['Thai', th]]) {
+    const unlisted = Object.keys(table).filter((k) => !listed.has(k));
+    const missing = order.filter((k) => !Object.hasOwn(table, k));
+    assert.deepEqual(unlisted, [], `keys of the ${lang} table this file does not list. ${HOW}`);
+    assert.deepEqual(missing, [], `keys this file lists that the ${lang} table lacks. ${HOW}`);
+    assert.deepEqual(Object.keys(table), order, `the ${lang} table's keys are not in the order listed here. ${HOW}`);
+  }
+  assert.equal(order.length, KEYS, `the table has ${order.length} keys, KEYS says ${KEYS}. ${HOW}`);
 });
 
 test('every key has its stated kind, the same in both languages', () => {

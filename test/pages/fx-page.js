@@ -6,6 +6,19 @@ const FX = new URLSearchParams(location.search).has('first') ? await import('/fx
 
 window.FX = FX;
 
+import { onClock } from '/__test/fx-clock.js';
+
+/**
+ * Runs `body` on the page's own clock (`fx-clock.js`), the record's time
+ * counting from its start: an effect's moments read exactly, however busy
+ * the machine.
+ */
+window.clocked = (body) =>
+  onClock(() => {
+    rec.t0 = performance.now();
+    return body();
+  });
+
 const el = (sel) => document.querySelector(sel);
 window.seat = (i) => el(`.seat[data-pid="${i}"]`);
 window.seatBox = (i) => FX.box(window.seat(i));
@@ -100,13 +113,27 @@ window.alive = () => rec.pieces.filter((p) => p.died == null).length;
 // the start is the earlier of the two clocks: a lower bound then holds exactly.
 window.startMark = () => Math.min(performance.now(), document.timeline.currentTime ?? Infinity);
 
+// Under `clocked` this is a moment on the page's own clock, not a wait in real time.
 window.sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** When `el` leaves the page, in ms from `t`: a wait on the page's own change. */
+window.goneAt = (el, t) =>
+  new Promise((resolve) => {
+    const done = () => resolve(performance.now() - t);
+    if (!el?.isConnected) return done();
+    const mo = new MutationObserver(() => {
+      if (el.isConnected) return;
+      mo.disconnect();
+      done();
+    });
+    mo.observe(document.body, { childList: true, subtree: true });
+  });
 // True when every promise settles before a zero-delay timer: "at once", with no
 // frame, animation or timer in between, however busy the machine.
 window.atOnce = (promises) =>
   Promise.race([Promise.all(promises).then(() => true), new Promise((r) => setTimeout(() => r(false), 0))]);
 
-/** What is left once the layers empty, or after `ms` (a busy machine runs late timers). */
+/** What is left once the layers empty, or after `ms` (on the page's clock under `clocked`). */
 window.settled = async (ms = 5000) => {
   const end = performance.now() + ms;
   const empty = (l) => !l.fx && !l.spot && !l.frames;

@@ -163,11 +163,13 @@ export async function settle(rounds = 5) {
 /**
  * Every sound part scheduled on a context, as the test reads it back:
  * oscillators and noise sources with their filter and envelope, from the
- * `from`th node made.
+ * `from`th node made. A source never connected (made ahead, or readying the
+ * context) is no part.
  */
 export function parts(ctx, from = 0) {
   const out = [];
   for (const n of ctx.nodes.slice(from)) {
+    if (!n.outs.length) continue;
     if (n.kind === 'osc') {
       const g = n.outs[0];
       out.push({ kind: 'tone', wave: n.type, ...freq(n.frequency), ...env(g), stop: n.stopped?.when, start: n.started?.when, node: n });

@@ -68,7 +68,7 @@ test('the Thai names as printed', () => {
     voidshield: 'โล่แห่งความว่างเปล่า', heal: 'ฟื้นฟู', blessing: 'พรแห่งชีวิต', chrono: 'ย้อนกาลเวลา',
     reckless: 'จั่วบ้าบิ่น', camouflage: 'พรางตัว', secondwind: 'สายลมครั้งที่สอง', shout: 'ตะโกน',
     moonfall: 'จันทร์ถล่ม', meteorveil: 'ม่านอุกกาบาต', naturesgift: 'ของขวัญจากธรรมชาติ', revelation: 'การเปิดเผย',
-    null: 'เหตุการณ์ว่างเปล่า', coldwave: 'คลื่นความหนาว',
+    null: 'อีเวนต์ว่างเปล่า', coldwave: 'คลื่นความหนาว',
   };
   assert.deepEqual(Object.keys(THAI_NAMES).sort(), Object.keys(CARD_TEXT).sort());
   for (const [key, name] of Object.entries(THAI_NAMES)) assert.equal(CARD_TEXT[key][0], name, key);

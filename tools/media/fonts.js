@@ -3,7 +3,7 @@
 // beside this script (licences never ship in the web root).
 import { copyFileSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ROOT, PUBLIC } from './paths.js';
+import { ROOT } from './paths.js';
 
 export const FAMILIES = {
   Kanit: { weights: [400, 500, 600, 700], subsets: ['thai', 'latin'] },
@@ -41,16 +41,23 @@ export function fontsCss() {
 `).join('\n');
 }
 
-export function buildFonts() {
-  const dir = join(PUBLIC, 'fonts');
-  rmSync(dir, { recursive: true, force: true });
+/**
+ * Copies the fonts into `root`'s `public/` and their licences beside this
+ * script there (the repository's by default); the packages are always read
+ * from the repository's node_modules.
+ * @param {{ root?: string }} [where]
+ */
+export function buildFonts({ root = ROOT } = {}) {
+  const dir = join(root, 'public', 'fonts');
   mkdirSync(dir, { recursive: true });
+  const keep = new Set(faces().map((f) => f.file));
+  for (const f of readdirSync(dir)) if (!keep.has(f)) rmSync(join(dir, f), { recursive: true, force: true });
   for (const { family, file } of faces()) {
     const pkg = join(ROOT, 'node_modules/@fontsource', family.toLowerCase());
     copyFileSync(join(pkg, 'files', file), join(dir, file));
   }
-  writeFileSync(join(PUBLIC, 'fonts.css'), fontsCss());
-  const lic = join(ROOT, 'tools/media/licenses');
+  writeFileSync(join(root, 'public', 'fonts.css'), fontsCss());
+  const lic = join(root, 'tools/media/licenses');
   mkdirSync(lic, { recursive: true });
   for (const family of Object.keys(FAMILIES))
     copyFileSync(join(ROOT, 'node_modules/@fontsource', family.toLowerCase(), 'LICENSE'), join(lic, `${family}-OFL.txt`));

@@ -33,7 +33,17 @@ const LEAD = [
 ];
 
 // one chord per bar: root (bass) and the chord's notes
-const C = [48, [60, 64, 67]], Am = [45, [57, 60, 64]], F = [41, [57, 60, 65]], G = [43, [55, 59, 62]], Em = [40, [55, 59, 64]];
+/** @typedef {[number, number[]]} Chord */
+/** @type {Chord} */
+const C = [48, [60, 64, 67]];
+/** @type {Chord} */
+const Am = [45, [57, 60, 64]];
+/** @type {Chord} */
+const F = [41, [57, 60, 65]];
+/** @type {Chord} */
+const G = [43, [55, 59, 62]];
+/** @type {Chord} */
+const Em = [40, [55, 59, 64]];
 const BARS = [C, Am, F, G, C, Am, F, G, F, G, Em, Am, F, G, C, G];
 
 /** Renders the loop: a stereo track of exactly LOOP samples. */

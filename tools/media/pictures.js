@@ -1,8 +1,8 @@
 // Draws every picture of the web root (and the desktop program's icons) and
 // encodes it in its format. The list here is the whole picture inventory.
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ROOT, PUBLIC } from './paths.js';
+import { ROOT } from './paths.js';
 import { openRenderer, writeWebp, writePng, writeJpeg, scalePng, rgbaOf } from './render.js';
 import { icoFile } from './ico.js';
 import { C, svg, g } from './art/kit.js';
@@ -62,8 +62,24 @@ export function webPictures() {
   return list;
 }
 
-// The folders this generator owns: cleared first so no stale file survives.
+// The page icons: a rounded one, two full-bleed ones (home screen, maskable).
+/** @type {Array<[string, number, { bleed?: boolean, safe?: boolean }]>} */
+const PAGE_ICONS = [['icons/icon-192.png', 192, {}], ['icons/icon-512.png', 512, {}],
+  ['icons/maskable-512.png', 512, { bleed: true, safe: true }], ['icons/apple-touch-icon.png', 180, { bleed: true }]];
+
+// The folders this generator owns: a file in them it does not make is removed.
 const OWNED = ['cards', 'cosmetics', 'emotes', 'currency', 'ui', 'icons'];
+
+/** Every file below `dir`, relative to `base`. */
+function walk(base, dir) {
+  let entries;
+  try {
+    entries = readdirSync(join(base, dir), { withFileTypes: true });
+  } catch {
+    return [];
+  }
+  return entries.flatMap((e) => (e.isDirectory() ? walk(base, join(dir, e.name)) : [join(dir, e.name)]));
+}
 
 function ogMarkup() {
   // inline, not as an image: an SVG image cannot reach the page's fonts
@@ -74,34 +90,43 @@ function ogMarkup() {
 <img src="data:image/svg+xml;base64,${Buffer.from(mainBackground()).toString('base64')}" style="position:absolute;left:-360px;top:-225px;width:1920px">${logoSvg}${cards}</div>`;
 }
 
-export async function buildPictures() {
-  for (const dir of OWNED) rmSync(join(PUBLIC, dir), { recursive: true, force: true });
+/**
+ * Draws every picture into `root`'s `public/` and the desktop program's icons
+ * into its `desktop/shell/icons/` (the repository's by default). `only` names
+ * the web pictures to draw (paths under public/; the others are left as they
+ * are); the icons are always made. A file it does not make in the folders it
+ * owns is removed, so no stale picture survives.
+ * @param {{ root?: string, only?: string[] }} [what]
+ */
+export async function buildPictures({ root = ROOT, only } = {}) {
+  const pub = join(root, 'public');
+  const all = webPictures();
+  const unknown = (only ?? []).filter((rel) => !all.some((p) => p.rel === rel));
+  if (unknown.length) throw new Error(`pictures: no picture named ${unknown.join(', ')}`);
+  const made = new Set([...all.map((p) => p.rel), ...PAGE_ICONS.map(([rel]) => rel)]);
+  for (const rel of OWNED.flatMap((dir) => walk(pub, dir))) if (!made.has(rel)) rmSync(join(pub, rel), { force: true });
   const r = await openRenderer(8);
   try {
-    const list = webPictures();
+    const list = only ? all.filter((p) => only.includes(p.rel)) : all;
     await Promise.all(list.map(async ({ rel, w, h, kind, draw, q }) => {
       const png = await r.png(draw(), w, h, { alpha: kind !== 'opaque' });
-      writeWebp(rel, png, kind, { q });
+      writeWebp(join(pub, rel), png, kind, { q });
     }));
 
-    // page icons: a rounded one, two full-bleed ones (home screen, maskable)
-    const icons = [['icons/icon-192.png', 192, {}], ['icons/icon-512.png', 512, {}],
-      ['icons/maskable-512.png', 512, { bleed: true, safe: true }], ['icons/apple-touch-icon.png', 180, { bleed: true }]];
-    for (const [rel, size, opts] of icons) {
+    for (const [rel, size, opts] of PAGE_ICONS) {
       const png = await r.png(appIcon(size, opts), size, size, { alpha: !opts.bleed });
-      writePng(rel, png, { alpha: !opts.bleed });
+      writePng(join(pub, rel), png, { alpha: !opts.bleed });
     }
-    writeJpeg('og.jpg', await r.png(ogMarkup(), 1200, 630));
+    writeJpeg(join(pub, 'og.jpg'), await r.png(ogMarkup(), 1200, 630));
 
     // the desktop program's icons
-    const desk = join(ROOT, 'desktop/shell/icons');
+    const desk = join(root, 'desktop/shell/icons');
     mkdirSync(desk, { recursive: true });
     const big = await r.png(appIcon(512), 512, 512, { alpha: true });
     const at = (size) => scalePng(big, size, size);
-    const relDesk = (name) => join('..', 'desktop/shell/icons', name);
-    writePng(relDesk('32x32.png'), at(32), { alpha: true });
-    writePng(relDesk('128x128.png'), at(128), { alpha: true });
-    writePng(relDesk('128x128@2x.png'), at(256), { alpha: true });
+    writePng(join(desk, '32x32.png'), at(32), { alpha: true });
+    writePng(join(desk, '128x128.png'), at(128), { alpha: true });
+    writePng(join(desk, '128x128@2x.png'), at(256), { alpha: true });
     const sizes = [16, 24, 32, 48, 64, 256];
     writeFileSync(join(desk, 'icon.ico'), icoFile(sizes.map((size) => {
       const png = at(size);

@@ -20,6 +20,8 @@ function fontCss() {
 export async function openRenderer(pages = 6) {
   const browser = await launchChromium(['--font-render-hinting=none']);
   const ctx = await browser.newContext({ deviceScaleFactor: 1 });
+  // a busy machine only makes a picture slower: playwright's 30 s limits failed whole runs
+  ctx.setDefaultTimeout(0);
   const css = fontCss();
   const idle = await Promise.all(Array.from({ length: pages }, () => ctx.newPage()));
   const waiting = [];
@@ -49,14 +51,20 @@ function tmpFile(buf, ext) {
   return f;
 }
 
-function out(rel) {
-  const f = join(PUBLIC, rel);
-  mkdirSync(dirname(f), { recursive: true });
-  return f;
+/** The file's folder made; the file's path. */
+function out(file) {
+  mkdirSync(dirname(file), { recursive: true });
+  return file;
 }
 
 /** PNG buffer -> WebP file. kind: 'opaque' | 'alpha' | 'lossless'. */
-export function writeWebp(rel, pngBuf, kind, { q = 80, resize } = {}) {
+/**
+ * @param {string} file
+ * @param {Buffer} pngBuf
+ * @param {'opaque' | 'alpha' | 'lossless'} kind
+ * @param {{ q?: number, resize?: [number, number] }} [how]
+ */
+export function writeWebp(file, pngBuf, kind, { q = 80, resize } = {}) {
   const src = tmpFile(pngBuf, 'png');
   const args = ['-quiet', '-mt', '-m', '6'];
   if (resize) args.push('-resize', String(resize[0]), String(resize[1]));
@@ -64,7 +72,7 @@ export function writeWebp(rel, pngBuf, kind, { q = 80, resize } = {}) {
   else args.push('-q', String(q), '-sharp_yuv');
   if (kind === 'opaque') args.push('-noalpha');
   if (kind === 'alpha') args.push('-alpha_q', '100', '-exact');
-  execFileSync('cwebp', [...args, src, '-o', out(rel)]);
+  execFileSync('cwebp', [...args, src, '-o', out(file)]);
 }
 
 /** Scales a PNG buffer with ImageMagick (Lanczos). */
@@ -74,17 +82,17 @@ export function scalePng(pngBuf, w, h) {
 }
 
 /** Writes a PNG; opaque ones lose their alpha channel. */
-export function writePng(rel, pngBuf, { alpha = false } = {}) {
+export function writePng(file, pngBuf, { alpha = false } = {}) {
   const src = tmpFile(pngBuf, 'png');
   execFileSync('/usr/bin/convert', [src, ...(alpha ? [] : ['-background', 'white', '-alpha', 'remove', '-alpha', 'off']),
-    '-strip', '-define', 'png:compression-level=9', `png:${out(rel)}`]);
+    '-strip', '-define', 'png:compression-level=9', `png:${out(file)}`]);
 }
 
 /** Writes a progressive JPEG. */
-export function writeJpeg(rel, pngBuf, q = 84) {
+export function writeJpeg(file, pngBuf, q = 84) {
   const src = tmpFile(pngBuf, 'png');
   execFileSync('/usr/bin/convert', [src, '-strip', '-interlace', 'Plane', '-sampling-factor', '4:2:0',
-    '-quality', String(q), `jpeg:${out(rel)}`]);
+    '-quality', String(q), `jpeg:${out(file)}`]);
 }
 
 /** Raw RGBA pixels of a PNG buffer (for the icon writer). */

@@ -1,9 +1,9 @@
 // Synthesizes the recorded samples and the music, encodes them as AAC in MP4
 // with ffmpeg, and tags the music with its gapless playback data.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { PUBLIC, scratch } from './paths.js';
+import { ROOT, scratch } from './paths.js';
 import { track, voice, noise, filter, mix, normalize, fadeOut, writeWav, rand } from './synth.js';
 import { renderMusic, MUSIC_RATE, LOOP } from './music.js';
 import { addGaplessTag, frameCount } from './mp4tag.js';
@@ -50,6 +50,7 @@ export const PLAYED_PEAK = -7;
 const FILE_PEAK = -2.5;
 
 // name -> [length in seconds in the container, channels, recipe]
+/** @type {Record<string, [number, number, (len: number) => any]>} */
 export const SAMPLES = {
   button_sfx: [0.36, 2, (len) => {
     const tr = track(SR, len, 2);
@@ -150,13 +151,30 @@ export function measureDelay(source, decoded, maxLag = 4096) {
   return best;
 }
 
-export function buildSounds() {
-  const dir = join(PUBLIC, 'audio');
-  rmSync(dir, { recursive: true, force: true });
+// The music's file under public/audio/ (without `.m4a`).
+export const MUSIC = 'tap-2';
+
+/**
+ * Writes the sounds under `root`'s `public/audio/` (the repository's by
+ * default) and removes any other file there, so no stale sound survives.
+ * `only` names the sounds to make (sample names, `MUSIC`); the others are
+ * left as they are.
+ * @param {{ root?: string, only?: string[] }} [what]
+ */
+export function buildSounds({ root = ROOT, only } = {}) {
+  const dir = join(root, 'public', 'audio');
+  const names = [...Object.keys(SAMPLES), MUSIC];
+  const unknown = (only ?? []).filter((n) => !names.includes(n));
+  if (unknown.length) throw new Error(`sounds: no sound named ${unknown.join(', ')}`);
+  const wanted = (name) => !only || only.includes(name);
   mkdirSync(dir, { recursive: true });
+  for (const f of readdirSync(dir)) if (!names.includes(f.replace(/\.m4a$/, ''))) rmSync(join(dir, f), { recursive: true, force: true });
+  let files = 0;
   // ffmpeg's MP4 media header counts the encoder's delay plus the audio, so
   // each sample is made that much shorter than its length in the container.
   for (const [name, [seconds, channels, recipe]] of Object.entries(SAMPLES)) {
+    if (!wanted(name)) continue;
+    files++;
     const len = Math.round(seconds * SR) - AAC_FRAME;
     const tr = recipe(len);
     const want = Math.min(FILE_PEAK, PLAYED_PEAK - PLAYBACK_DB[name]);
@@ -170,6 +188,7 @@ export function buildSounds() {
     encode(tr, file, channels === 2 ? '96k' : '64k');
   }
 
+  if (!wanted(MUSIC)) return { files };
   const music = renderMusic();
   // The encoder sees the loop's own end before it and its start after it, so
   // both edges are coded as the middle of a stream and the seam stays clean.
@@ -190,8 +209,8 @@ export function buildSounds() {
   const delay = measureDelay(mono, decodeMono(plain, MUSIC_RATE));
   const padding = frameCount(bytes) * AAC_FRAME - delay - LOOP;
   if (padding < 0) throw new Error(`encoder delay ${delay} leaves no room for the music`);
-  writeFileSync(join(dir, 'tap-2.m4a'), addGaplessTag(bytes, { delay, padding, length: LOOP }));
-  return { files: Object.keys(SAMPLES).length + 1, delay, padding, length: LOOP };
+  writeFileSync(join(dir, `${MUSIC}.m4a`), addGaplessTag(bytes, { delay, padding, length: LOOP }));
+  return { files: files + 1, delay, padding, length: LOOP };
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) console.log('sounds:', buildSounds());

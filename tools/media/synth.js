@@ -23,6 +23,10 @@ function blep(t, dt) {
 /**
  * One voice: an oscillator from f0 (gliding to f1), shaped by an attack and
  * an exponential decay (tau seconds; Infinity holds), released at its end.
+ * @param {number} sr
+ * @param {number} dur
+ * @param {number} f0
+ * @param {{ f1?: number, wave?: string, attack?: number, tau?: number, release?: number, vibrato?: number, vibRate?: number, glideTime?: number, phase?: number }} [shape]
  */
 export function voice(sr, dur, f0, { f1, wave = 'sine', attack = 0.005, tau = Infinity, release = 0.02, vibrato = 0, vibRate = 5.5, glideTime = dur, phase = 0 } = {}) {
   const n = Math.round((dur + release) * sr), hold = Math.round(dur * sr);
@@ -62,7 +66,14 @@ export function noise(sr, dur, { seed = 7, attack = 0.003, tau = Infinity, relea
   return out;
 }
 
-/** A biquad filter (low-pass, high-pass or band-pass) with a gliding cut-off. */
+/**
+ * A biquad filter (low-pass, high-pass or band-pass) with a gliding cut-off.
+ * @param {Float32Array} x
+ * @param {number} sr
+ * @param {string} type
+ * @param {number} f0
+ * @param {{ f1?: number, q?: number }} [cut]
+ */
 export function filter(x, sr, type, f0, { f1, q = 0.707 } = {}) {
   const y = new Float32Array(x.length);
   let x1 = 0, x2 = 0, y1 = 0, y2 = 0, b0, b1, b2, a1, a2;

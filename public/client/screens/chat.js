@@ -107,7 +107,8 @@ function menuHtml() {
   return `<div class="chat-side"><div class="chat-emotes">${emotes}</div>${edit}</div><div class="chat-phrases">${lines}</div>`;
 }
 
-let builtFor = null; // what the menu's content was drawn from
+// @view what the menu's content was drawn from
+let builtFor = null;
 
 function contentKey() {
   return JSON.stringify([S.lang, Boolean(S.me), S.me?.equipped?.emotes ?? null, S.me?.equipped?.phrases ?? null, S.me?.owned ?? null]);

@@ -459,8 +459,23 @@ export function game(m) {
 // Spears live on the effect layer, outside the patched markup; only this
 // keeps them in step with the game's counts and the seats' places.
 
-/** @type {Map<number, Array<Element & {layout?: string}>>} */
-export const stuckSpears = new Map();
+/**
+ * @view the spears drawn on the effect layer, per seat: what is on screen, not what the game is
+ * @type {Map<number, Array<Element & {layout?: string}>>}
+ */
+const stuckSpears = new Map();
+
+/**
+ * Hands over the newest spear stuck in a seat (the strike that drops it takes
+ * it over), with how many stay; null when none is there.
+ * @param {number} pid
+ */
+export function takeSpear(pid) {
+  const list = stuckSpears.get(pid);
+  const spear = list?.pop() ?? null;
+  if (list && !list.length) stuckSpears.delete(pid);
+  return { spear, left: list?.length ?? 0 };
+}
 
 // its own drop ends its endless tremble, which would otherwise keep it (and its old seat) alive
 const unstick = (el) => (typeof el?.drop === 'function' ? el.drop() : el?.remove());
@@ -481,6 +496,11 @@ export function syncSpears() {
     const want = onTable ? Number(g.players[pid]?.stuck) || 0 : 0;
     const list = stuckSpears.get(pid) ?? [];
     while (list.length > want) unstick(list.pop());
+    // a seat with no spear to keep or stick is not measured: a measure after the redraw's writes forced a layout
+    if (!list.length && !want) {
+      stuckSpears.delete(pid);
+      continue;
+    }
     const seatEl = doc.querySelector(`#app .seat[data-pid="${CSS.escape(String(pid))}"]`);
     const layer = seatEl && typeof FX.box === 'function' ? FX.box(seatEl) : null;
     const layout = layoutOf(seatEl);

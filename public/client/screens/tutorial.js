@@ -200,13 +200,15 @@ function bringIntoView(el, key) {
 
 // What the view last brought into view, and where the layout had it, per lesson:
 // the view's own memory, kept out of the lesson's state.
-/** @type {WeakMap<object, {key: string, top: number}>} */
+/** @view @type {WeakMap<object, {key: string, top: number}>} */
 const looked = new WeakMap();
 
 // What tutMark asked to bring into view; looked at once the layout has settled.
+// @view
 let viewing = [];
+// @view
 let viewFrame = 0;
-/** @type {IntersectionObserver|null} */
+/** @view @type {IntersectionObserver|null} */
 let watcher = null;
 
 function settleView() {
@@ -239,7 +241,7 @@ function glowTarget(doc) {
   if (ask?.type === 'respond') return q('[data-act="respond"][data-use="1"]');
   if (ask && (ask.type === 'draw' || ask.type === 'end')) {
     if (S.ui.sel != null && q('.close-hint')) return q('.close-hint');
-    return q(`.actions [data-act="${ask.type}"]`);
+    return q(`.actions [data-act="${ask.type === 'draw' ? 'draw' : 'end'}"]`);
   }
   const id = ask?.id ?? st.tap;
   if (id == null) return null;
@@ -285,6 +287,7 @@ export function tutRoom() {
   root.style.setProperty('--tut-h', `${guide ? Math.round(guide.getBoundingClientRect().height) : 0}px`);
 }
 
+// @view the guide's room follows the window's size from its first drawing on
 let resizing = false;
 
 function guideStrip(tut) {

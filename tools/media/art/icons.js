@@ -77,7 +77,7 @@ ${[-60, -20, 20, 60].map((r, i) => g(`<path d="M0 0 C 10 -20 30 -30 50 -24 C 36 
 <path d="M20 -28 L 44 -52" ${line(7, C.pink)}/>`,
   confetti1: [[-30, -30, 20, C.red], [24, -34, -30, C.butter], [34, 18, 50, C.blue], [-26, 26, -10, C.green], [0, -2, 30, C.pink]]
     .map(([x, y, r, f]) => g(`<rect x="-12" y="-6" width="24" height="12" rx="3" ${o(f, 5)}/>`, { x, y, r })).join('') + sparkle(-46, 0, 9, '#fff', 4),
-  confetti2: [[C.red, -40], [C.butter, -10], [C.blue, 20]].map(([f, x], i) =>
+  confetti2: /** @type {Array<[string, number]>} */ ([[C.red, -40], [C.butter, -10], [C.blue, 20]]).map(([f, x]) =>
     `<path d="M${x} -44 q 16 14 0 28 q -16 14 0 28 q 16 14 0 28" ${line(14)}/><path d="M${x} -44 q 16 14 0 28 q -16 14 0 28 q 16 14 0 28" ${line(7, f)}/>`).join('') +
     star(5, 12, 5, o(C.green, 4)).replace('<polygon', '<polygon transform="translate(44 -30)"'),
   doll: `<path d="M-30 56 L -22 6 H 22 L 30 56Z" ${o(C.pink, 7)}/><circle cy="-18" r="26" ${o(C.skin, 7)}/>

@@ -19,6 +19,11 @@ export const line = (w = 8, color = INK) =>
 export const svg = (w, h, body, { vw = w, vh = h, defs = '' } = {}) =>
   `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${vw} ${vh}"><defs>${defs}</defs>${body}</svg>`;
 
+/**
+ * A group moved, turned and scaled (numbers, or numbers already written out).
+ * @param {string} body
+ * @param {{ x?: number | string, y?: number | string, s?: number | string, sx?: number | string, r?: number | string, extra?: string }} [at]
+ */
 export const g = (body, { x = 0, y = 0, s = 1, sx = s, r = 0, extra = '' } = {}) =>
   `<g transform="translate(${x} ${y}) rotate(${r}) scale(${sx} ${s})" ${extra}>${body}</g>`;
 

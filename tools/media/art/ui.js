@@ -76,6 +76,7 @@ export function mainBackground() {
 export const crystal = () => svg(96, 96, g(crystalGem(0.62), { x: 48, y: 48 }).replace('<g ', '<g filter="url(#st)" '), { defs: stickerFilter('st', 3, 2) });
 
 export function crystals() {
+  /** @type {Array<[number, number, number, number, string]>} */
   const gems = [[-30, 30, 0.5, -18, '#b9a4ff'], [32, 34, 0.52, 16, C.ice], [0, -8, 0.72, 0, C.ice], [-6, 58, 0.42, 6, '#ffb3e0']];
   const body = gems.map(([x, y, s, r, fill]) => g(crystalGem(1).replace(C.ice, fill), { x, y, s, r })).join('') +
     sparkle(-44, -40, 12, '#fff', 4) + sparkle(46, -22, 10, '#fff', 4);

@@ -1,7 +1,8 @@
 // The weekly deck of matchmaking: one deck per week, taking turns, the week
-// turning with the quest week (Monday 00:00 Thai time). Stand-in for the
-// game server's own module.
-import { thisWeek } from '../public/game/quests.js';
+// turning with the quest week (Monday 00:00 Thai time). It stands in for the
+// game server's list: the stand-in's matchmaking deals from it and the
+// simulator checks it, so it lives where both may import it.
+import { thisWeek } from './quests.js';
 
 export const WEEKLY_DECKS = [
   {

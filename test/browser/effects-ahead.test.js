@@ -1,0 +1,146 @@
+// Pieces drawn ahead of their start: made off the page, nothing of them shown,
+// played or shaken until the start, then put on their layers in the order they
+// were drawn and started at the pace of that moment; a dropped build never
+// shows. An impact that is drawn ahead throws out the same pieces as before.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { fxSuite } from './static-pages.js';
+
+const fx = fxSuite();
+
+test('a build makes its pieces off the page and starts nothing until its start, then starts them in order at that pace', async () => {
+  const r = await fx.page.evaluate(async () => {
+    const p = seatBox(0);
+    let made = [];
+    const build = FX.ahead(() => {
+      made = [FX.add('spark', FX.at(p)), FX.sprite(p, '-10 -10 20 20', 20, '<circle r="9"/>'), FX.add('ring', FX.at(p))];
+      FX.play(made[0], [{ opacity: 1 }, { opacity: 0 }], { duration: 400 });
+      FX.play(made[1], [{ opacity: 1 }, { opacity: 0 }], { duration: 400, delay: 100 });
+      FX.shakeTable(6, 240);
+    });
+    const held = {
+      attached: made.map((el) => el.isConnected),
+      pieces: document.querySelectorAll('#fx .fx').length,
+      animations: made.map((el) => el.getAnimations().length),
+      shakes: document.getElementById('app').getAnimations().length,
+      started: rec.anims.length,
+      drawn: made[1].querySelector('circle') != null,
+    };
+    FX.settings.pace = 2; // the start's pace counts, not the build's
+    build.start();
+    const order = [...document.querySelectorAll('#fx .fx')].map((el) => made.indexOf(el));
+    const started = rec.anims.map((a) => ({ cls: a.cls, duration: a.duration, delay: a.delay, id: a.id }));
+    build.start(); // once only
+    const again = rec.anims.length;
+    made[2].remove(); // the one piece given no animation
+    await settled();
+    return { held, order, started, again };
+  });
+  assert.deepEqual(r.held, { attached: [false, false, false], pieces: 0, animations: [0, 0, 0], shakes: 0, started: 0, drawn: true });
+  assert.deepEqual(r.order, [0, 1, 2], 'on the layer in the order drawn');
+  assert.deepEqual(r.started, [
+    { cls: 'fx spark', duration: 200, delay: 0, id: '' },
+    { cls: 'fx sprite', duration: 200, delay: 50, id: '' },
+    { cls: 'MAIN', duration: 240, delay: 0, id: 'app' },
+  ]);
+  assert.equal(r.again, 3);
+});
+
+test('a dropped build never reaches the page; a build given no drawing starts nothing', async () => {
+  const r = await fx.page.evaluate(async () => {
+    const p = seatBox(1);
+    const seen = [];
+    const mo = new MutationObserver((l) => l.forEach((m) => seen.push(...m.addedNodes)));
+    mo.observe(document.body, { childList: true, subtree: true });
+    let settled = false;
+    const build = FX.ahead(() => {
+      FX.pop(p, 'fire');
+      FX.burst(p, 'fire', 6, 60).then(() => (settled = true));
+      FX.shakeTable(9);
+    });
+    build.drop();
+    build.start();
+    FX.ahead(() => {}).start();
+    await new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
+    mo.disconnect();
+    return { added: seen.length, anims: rec.anims.length, settled };
+  });
+  assert.deepEqual(r, { added: 0, anims: 0, settled: false });
+});
+
+test('drawAhead draws each part in a task of its own before the start, and a part not drawn yet at the start is drawn then', async () => {
+  const r = await fx.page.evaluate(async () => {
+    const p = seatBox(2);
+    // a part runs in a task of its own when a microtask checkpoint came between it and what ran before
+    let checkpoint = false;
+    const mark = () => {
+      checkpoint = false;
+      queueMicrotask(() => (checkpoint = true));
+    };
+    const own = [];
+    let drawnAll;
+    const both = new Promise((res) => (drawnAll = res));
+    const parts = [
+      () => {
+        own.push(checkpoint);
+        mark();
+        FX.add('spark', FX.at(p));
+      },
+      () => {
+        own.push(checkpoint);
+        FX.add('ring', FX.at(p));
+        drawnAll();
+      },
+    ];
+    mark();
+    const later = FX.drawAhead(parts, 60);
+    const before = [...document.querySelectorAll('#fx .fx')].map((el) => el.className).join();
+    await both;
+    const waiting = document.querySelectorAll('#fx .fx').length;
+    later.start();
+    const shown = [...document.querySelectorAll('#fx .fx')].map((el) => el.className);
+    // started at once: the parts are drawn in the start itself, in order
+    const now = [];
+    FX.drawAhead([() => now.push('a'), () => now.push('b')], 60000).start();
+    await settled();
+    return { own, before, waiting, shown, now };
+  });
+  assert.equal(r.before, '');
+  assert.deepEqual(r.own, [true, true], 'each part in a task after the one before it');
+  assert.equal(r.waiting, 0, 'drawn, not shown');
+  assert.deepEqual(r.shown, ['fx spark', 'fx ring']);
+  assert.deepEqual(r.now, ['a', 'b']);
+});
+
+test('a meteor draws its strike during the fall: at the impact only the start, with the same pieces', async () => {
+  const r = await fx.page.evaluate(async () => {
+    // a slow fall, so the drawing's turns come well before the impact on a busy machine too
+    FX.settings.pace = 0.25;
+    const made = new Map();
+    const create = Document.prototype.createElement;
+    Document.prototype.createElement = function (...a) {
+      const el = create.apply(this, a);
+      made.set(el, performance.now());
+      return el;
+    };
+    let impactAt = null;
+    const mo = new MutationObserver((l) => {
+      for (const m of l) for (const n of m.addedNodes) if (impactAt == null && n.classList?.contains('spark')) impactAt = performance.now();
+    });
+    mo.observe(document.getElementById('fx'), { childList: true });
+    try {
+      await FX.meteor(seatBox(0), null);
+    } finally {
+      Document.prototype.createElement = create;
+      mo.disconnect();
+    }
+    const sparks = rec.pieces.filter((x) => x.cls === 'fx spark').length;
+    // made well before the impact's own task: drawn during the fall
+    const early = [...made].filter(([el, t]) => el.classList?.contains('spark') && impactAt - t > 100).length;
+    return { sparks, early, kinds: kinds() };
+  });
+  assert.equal(r.sparks, 8);
+  assert.equal(r.early, 8, 'every spark was made before the impact');
+  assert.equal(r.kinds['fx clod'], 6);
+  assert.equal(r.kinds['fx stage'], 1);
+});
