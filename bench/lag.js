@@ -111,12 +111,12 @@ function recorder() {
   }
   Noted.prototype = Real.prototype;
   Object.assign(Noted, { CONNECTING: 0, OPEN: 1, CLOSING: 2, CLOSED: 3 });
-  window.WebSocket = Noted;
+  window.WebSocket = /** @type {any} */ (Noted);
   try {
     new PerformanceObserver((l) => l.getEntries().forEach((e) => lag.tasks.push([e.startTime, e.duration]))).observe({ type: 'longtask', buffered: true });
   } catch {}
   try {
-    new PerformanceObserver((l) => l.getEntries().forEach((e) => lag.frames.push([e.startTime, e.duration, e.blockingDuration ?? 0])))
+    new PerformanceObserver((l) => l.getEntries().forEach((e) => lag.frames.push([e.startTime, e.duration, /** @type {any} */ (e).blockingDuration ?? 0])))
       .observe({ type: 'long-animation-frame', buffered: true });
   } catch {}
 }
