@@ -75,7 +75,9 @@ const PARTS = {
       need('card'),
     ]);
     addTables(tablesOf({ lobby, table }));
-    setHooks({ animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects, dropEffects: dance.dropEffects });
+    setHooks({
+      animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects, cutShort: dance.cutShort, dropEffects: dance.dropEffects,
+    });
     return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears };
   },
   // the tutorial's invitation, guide and lesson game

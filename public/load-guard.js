@@ -23,9 +23,11 @@
     var app = document.getElementById('app');
     if (!app) return;
     var words = read(function () { return localStorage; }, 'tw.lang') === 'th' ? TEXT.th : TEXT.en;
+    // a screen's note as the title's own sheet draws it: the whole sheet may be what failed
     var box = document.createElement('div');
-    box.className = 'load-failed';
+    box.className = 'center-note load-failed';
     box.setAttribute('role', 'alert');
+    var inner = document.createElement('div');
     var p = document.createElement('p');
     p.textContent = words.line;
     var b = document.createElement('button');
@@ -36,8 +38,9 @@
     b.addEventListener('click', function () {
       location.reload();
     });
-    box.appendChild(p);
-    box.appendChild(b);
+    inner.appendChild(p);
+    inner.appendChild(b);
+    box.appendChild(inner);
     app.replaceChildren(box);
   }
 

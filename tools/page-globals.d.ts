@@ -17,6 +17,8 @@ declare global {
   var reset: () => void;
   var sleep: (ms: number) => Promise<void>;
   var ready: boolean;
+  // the lag bench's notes of arrivals, drawings and long tasks (bench/lag.js)
+  var __lag: any;
   interface Window {
     __drawn: number;
     __onDrawn: (() => void) | null;
@@ -32,6 +34,7 @@ declare global {
     __f: any;
     __rec: any;
     __fxStarted: any;
+    __sent: any[];
     __pageCost: { tasks: PerformanceEntry[]; frames: PerformanceEntry[] };
     axe: any;
   }

@@ -49,10 +49,12 @@ export const drawnIn = (state) =>
     ? { root: '#app > .page-view', ready: '#app > .page-view:not([data-first]) .page-gate [data-act="signIn"]' }
     : { root: '#app .title', ready: '.title .title-card' };
 
-// Until the whole sheet is in, nothing but the title, the account gate (or the load guard's note) is shown.
+// Until the whole sheet is in, nothing but the title, the account gate, the
+// notes of a screen whose part is on its way or failed, or the load guard's
+// note is shown.
 export const WAIT_RULE =
   'html:not(.styled) body > :not(#app), ' +
-  'html:not(.styled) #app > :not(.title):not(.load-failed):not(:has(> .page-gate)) { display: none !important; }';
+  'html:not(.styled) #app > :not(.title):not(.center-note):not(.load-failed):not(:has(> .page-gate)) { display: none !important; }';
 
 export const HEAD =
   '/* Made by tools/title-css.js from style.css: the rules that draw the title screen. ' +
@@ -130,8 +132,10 @@ function matchedNow(rules) {
   );
 }
 
-// The load guard's note is drawn only when the page's code cannot be loaded.
-const ALWAYS = (sel) => sel.includes('.load-failed');
+// The load guard's note is drawn only when the page's code cannot be loaded,
+// and a screen's note (Loading…, Try again) while the whole sheet may still be
+// missing: both must read without it.
+const ALWAYS = (sel) => sel.includes('.load-failed') || sel.includes('.center-note');
 
 /** The text of `rules` with only the style rules in `kept`, blocks left out when none of theirs is. */
 export function textOf(rules, kept) {

@@ -296,11 +296,21 @@ export function turnHandoff(pid, round = tableGame()?.round) {
 
 /**
  * @typedef {{list: any[], g: any, epoch: number, id: number, round: number|undefined,
- *   slots: number, formed: Map<number, string>, blessed: boolean}} Batch
+ *   slots: number, formed: Map<number, string>, blessed: boolean, gone: () => boolean}} Batch
  */
 /** @type {Batch} */
-let cur = { list: [], g: null, epoch: 0, id: 0, round: undefined, slots: 0, formed: new Map(), blessed: false };
+let cur = { list: [], g: null, epoch: 0, id: 0, round: undefined, slots: 0, formed: new Map(), blessed: false, gone: () => true };
 let batches = 0;
+
+/**
+ * The queue cut the batch short and applies its state now: nothing more of it
+ * plays, no hit still in flight lands on the new table, and the cards it had
+ * queued for the spotlight go.
+ */
+export function cutShort() {
+  batches++;
+  for (const s of spotQueue.splice(1)) s.done();
+}
 
 function later(i, test) {
   const list = cur.list;
@@ -316,8 +326,9 @@ function turnBefore(i) {
 // The answer of a guard, called at the impact (or `lead` ms before it).
 function answer(e) {
   const card = cardKey(e.card);
+  const batch = cur;
   const fn = () => {
-    if (!card) return;
+    if (!card || batch.gone()) return;
     // the seat is measured before the spotlight writes to the page, so nothing forces a layout
     const b = seatBox(e.p);
     sfx.card(card);
@@ -346,7 +357,9 @@ export function isMirrored(i, pid) {
 /** The guard, else a callback that lands `pid`'s later damage at impact. */
 export function strike(i, pid, guard) {
   if (guard) return guard;
+  const batch = cur;
   return () => {
+    if (batch.gone()) return; // cut short: the state shows the hit
     const j = later(i, (f) => f.k === 'dmg' && f.p === pid && !f.live);
     if (j >= 0) landNow(cur.list[j], cur.list[j + 1]?.k === 'out', turnBefore(j));
   };
@@ -609,17 +622,19 @@ function decodeArt(list) {
 /** Walks the batch in order; stops when the player leaves or the state moved on without it. */
 export async function animateList(list, g) {
   const id = ++batches;
-  cur = { list, g, epoch: S.epoch, id, round: tableGame()?.round, slots: 0, formed: new Map(), blessed: false };
-  const mine = cur;
+  const epoch = S.epoch;
   const gone = () =>
-    S.epoch !== mine.epoch || batches !== id ||
+    S.epoch !== epoch || batches !== id ||
     // the queue's cap ran out and the state applied: nothing of this batch shows twice
     (g?.logTotal != null && S.seen != null && S.seen >= g.logTotal);
+  cur = { list, g, epoch, id, round: tableGame()?.round, slots: 0, formed: new Map(), blessed: false, gone };
+  const mine = cur;
   for (let i = 0; i < list.length; i++) {
     if (gone()) return;
     const e = list[i];
     if (e.used) continue;
     cur = mine;
+    e.played = true; // what a cut leaves to the catch-up is what never began
     try {
       if (i === list.length - 1 && pending(g) && waits(e)) {
         await holdBack(e);

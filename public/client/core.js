@@ -189,8 +189,15 @@ export const S = {
   // moves.js: the state queue
   /** @type {import('./protocol.js').RoomState|null} */ msg: null,
   /** @type {number|null} */ seen: null,
-  stats: { played: 0, skipped: 0, fast: 0, most: 0 },
+  stats: { played: 0, skipped: 0, fast: 0, most: 0, cut: 0 },
+  logDue: false, // the live log's drawing is asked for and not yet done
   animated: false,
+  // moves.js: the queue's clock: the batch on the table (when its state arrived, whether it asks
+  // this player to act, its planned time at pace 1 and how much of it has played, and its cut),
+  // the timer of its cut, and whether the line has just come back after a drop
+  /** @type {{at: number, asks: boolean, total: number, est: number, done: number, mark: number, cut: (() => void)|null, wasCut: boolean}|null} */ playing: null,
+  /** @type {any} */ lagTimer: null,
+  lineBack: false,
 
   // choreography.js: the last hit's slow motion is on the page (set with its
   // `last-hit` class); it outlives the visit, so a state after a leave ends it

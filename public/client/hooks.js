@@ -12,13 +12,14 @@ const DEFAULTS = Object.freeze({
   // drawing (render.js)
   render: none, // (): the screen redrawn from S
   renderLog: none, // (): the live log list redrawn from S.session.latest
-  renderSending: none, // (): only the table's `sending` class, under an inspect view
+  renderSending: none, // (): only the table's `sending` and `down` classes, under an inspect view
   glideHome: none, // (): the view glides back to the own seat
   showReconnecting: none, // (): the reconnect pill redrawn from S.down and S.room
   // match presentation
   animate: settled, // (fresh, g) → promise: the batch played on the current table
   lastHitOut: settled, // () → promise: the last hit's slow motion ended
   effects: none, // (fresh, g): after-effects on the new table
+  cutShort: none, // (): the batch playing was cut short by the queue: nothing more of it shows
   dropEffects: none, // (): what the effects left on their layer goes (the room was left)
   interrupted: none, // (g, fresh): red alert when an attack closed an inspect view
   showBubble: none, // (key)

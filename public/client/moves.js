@@ -17,10 +17,8 @@ import { toast, turnBanner, updateBlocked } from './notices.js';
 
 export const LOCK_MS = 4000;
 export const SKIP_AT = 5; // this many states waiting behind one: it is applied without effects
-// The page must never fall behind the game it shows: no batch's effects hold
-// the table longer than this (less than the time a player has to answer),
-// and a batch too long to play within it is a catch-up (a long drop, or a
-// server in a hurry), applied at once without effects or sounds entry by entry.
+// A batch too long to play within a few seconds is a catch-up (a long drop, or
+// a server in a hurry), applied at once without effects or sounds entry by entry.
 export const CATCH_UP_MS = 12000;
 const ENTRY_MS = 400; // the least an entry's effect takes at the fastest pace
 export const CATCH_UP_AT = Math.ceil(CATCH_UP_MS / ENTRY_MS);
@@ -166,11 +164,28 @@ export function markLogSeen() {
   if (s.logSeen == null || S.ui.panel === 'log' || s.logSeen > total) s.logSeen = total;
 }
 
-/** The log list redrawn from S.session.latest at once; a reader near its end follows it, any other keeps its place. */
+/**
+ * The log list redrawn from S.session.latest as soon as the page is free; a
+ * reader near its end follows it, any other keeps its place. States that
+ * arrive together (a burst after a drop, a server in a hurry) draw it once,
+ * after the last: each drawing lays the page out twice.
+ */
 export function liveLog() {
   if (!S.session.latest) return;
   markLogSeen();
-  hooks.renderLog();
+  if (S.logDue) return;
+  S.logDue = true;
+  afterArrivals(() => {
+    S.logDue = false;
+    hooks.renderLog();
+  });
+}
+
+/** Runs `f` in a task of its own, after the tasks already waiting (the frames of the socket). */
+function afterArrivals(f) {
+  const scheduler = /** @type {any} */ (globalThis).scheduler;
+  if (typeof scheduler?.postTask === 'function') scheduler.postTask(f, { priority: 'user-visible' });
+  else setTimeout(f, 0);
 }
 
 // ── The kept room ──────────────────────────────────────────────────────────
@@ -227,6 +242,7 @@ const ON = {
     S.session.latest = g;
     if (!S.tut) keepRoom(g && g.winner == null ? S.room : false);
     if (g) liveLog(); // the log never waits behind effects or an inspect view
+    stamp(m);
     inbox.push(m);
     setPace();
     if (!pumping) pump();
@@ -283,12 +299,167 @@ export function holdPace(hold) {
   };
 }
 
+// ── The queue's clock ──────────────────────────────────────────────────────
+// A real-time game is fair only while the page shows it as it stands: the
+// server's clocks run from the moment it sends a state. So the queue keeps
+// time as well as counting. Each state is stamped as it arrives; a waiting
+// state is reached (its batch begins, or it applies) within BEHIND_MS of its
+// arrival, and one that asks this player to act (an answer, or the start of
+// their turn) is on screen within ACT_MS. The batch on the table speeds up as
+// far as its end needs, and the past is cut short when even the fastest pace
+// would keep a state waiting too long: what is left of it applies at once, as
+// a catch-up. With nothing waiting and nothing asked every batch plays at pace 1.
+
+export const ACT_MS = 1100;
+export const BEHIND_MS = 2000;
+// an asking state is reached this soon, which leaves the rest of ACT_MS to its own batch
+const ACT_REACH_MS = 500;
+export const PACES = [1, 1.6, 2.5];
+const FASTEST = PACES[PACES.length - 1];
+
+/**
+ * Roughly how long an entry of each kind plays at pace 1 (ms), fitted to the
+ * batches of six-seat bots' games played with the real effects: what the
+ * queue plans with. A hit's time is the damage's (an attack played and
+ * answered later takes the play's alone).
+ */
+export const PLAY_MS = {
+  turn: 1000,
+  draw: 650,
+  play: 1300,
+  dmg: 1200,
+  respond: 1000,
+  place: 320,
+  discard: 320,
+  event: 850,
+  eventHit: 550,
+  meteorRandom: 800,
+  freeze: 1000,
+  skip: 1200,
+  out: 300,
+  heal: 1000,
+  arrowrain: 1300,
+  moonfall: 800,
+  sniped: 1000,
+  steal: 900,
+  ensnare: 600,
+  javelinStrike: 900,
+  taunt: 700,
+  shieldUp: 1200,
+  voidUp: 1200,
+  chrono: 1200,
+  reckless: 700,
+};
+
+/**
+ * What the queue knows of a waiting state from its arrival: when it came,
+ * whether it asks this player to act, how long its new entries play at pace
+ * 1, and whether it is known to be the past already (the page came back).
+ * @type {WeakMap<object, {at: number, asks: boolean, est: number, past: boolean}>}
+ */
+const arrivals = new WeakMap();
+
+const clock = () => performance.now();
+const potato = () => (S.fxLevel === 'potato' ? FX.POTATO_PACE : 1);
+
+/** How long `list` plays at pace 1 (ms), as planned. */
+export function playTime(list) {
+  let ms = 0;
+  for (const e of list) ms += own(PLAY_MS, e?.k) ?? 0;
+  return ms;
+}
+
+/** The entries of `g` new since log total `since`, or null when it starts afresh (the first look, a new game). */
+function entriesSince(g, since) {
+  if (!g || since == null || g.logTotal < since) return null;
+  const k = g.logTotal - since;
+  return k >= g.log.length ? g.log : g.log.slice(g.log.length - k);
+}
+
+/**
+ * Whether state `g` with new entries `fresh` asks this player to act now: an
+ * answer, or the start of their turn (whose clock runs from its arrival while
+ * the past plays). The lesson runs no clock: there only an answer asks.
+ */
+export function asksToAct(g, fresh) {
+  if (!g || g.winner != null) return false;
+  if (g.pending?.me) return true;
+  if (S.tut || g.pending || g.turn !== g.me) return false;
+  return fresh == null || fresh.some((e) => e?.k === 'turn' && e.p === g.me);
+}
+
+/** A state arrives: its stamp, against the state before it in the queue. */
+function stamp(m) {
+  const last = inbox.length ? inbox[inbox.length - 1].game?.logTotal : S.playing ? S.playing.total : S.seen;
+  const fresh = entriesSince(m.game ?? null, last ?? null);
+  arrivals.set(m, { at: clock(), asks: asksToAct(m.game ?? null, fresh), est: fresh ? playTime(fresh) : 0, past: S.lineBack });
+  S.lineBack = false;
+}
+
+/** When state `m` must be reached: its batch begun, or it applied. */
+function reachBy(m) {
+  const q = arrivals.get(m);
+  return q ? q.at + (q.asks ? ACT_REACH_MS : BEHIND_MS) : Infinity;
+}
+
+/** The earliest time by which a waiting state from index `from` on must be reached. */
+function waitingDue(from = 0) {
+  let due = Infinity;
+  for (let i = from; i < inbox.length; i++) due = Math.min(due, reachBy(inbox[i]));
+  return due;
+}
+
+/** The pace the batch on the table needs to end before what waits is late (1 with nothing due); plans the cut. */
+function timePace() {
+  clearTimeout(S.lagTimer);
+  S.lagTimer = null;
+  const p = S.playing;
+  if (!p || S.tut) return 1;
+  const now = clock();
+  p.done += (now - p.mark) * backlogPace();
+  p.mark = now;
+  const end = Math.min(p.asks ? p.at + ACT_MS : Infinity, waitingDue());
+  if (end === Infinity) return 1;
+  S.lagTimer = setTimeout(() => {
+    S.lagTimer = null;
+    if (S.playing === p) cutShort(p);
+  }, Math.max(0, end - now));
+  const left = Math.max(0, p.est - p.done);
+  return PACES.find((k) => now + left / (k * potato()) <= end) ?? FASTEST;
+}
+
+/** The batch on the table ends now; its state applies at once. */
+function cutShort(p) {
+  const cut = p.cut;
+  if (!cut) return;
+  p.cut = null;
+  p.wasCut = true;
+  cut();
+  hooks.cutShort();
+}
+
+/** The page went out of view or came back: what waits is the past, and the batch on the table ends now. */
+export function catchUp() {
+  for (const m of inbox) {
+    const q = arrivals.get(m);
+    if (q) q.past = true;
+  }
+  if (S.playing) cutShort(S.playing);
+}
+
+/** The room's line is back after a drop: the first state's entries happened meanwhile, and apply at once. */
+export function lineBack() {
+  S.lineBack = true;
+}
+
 // ── The queue ──────────────────────────────────────────────────────────────
 
 export function setPace() {
   const n = inbox.length;
-  const asks = inbox.some((m) => m.game?.pending?.me);
+  // an answer asked for runs its timer already; so does the player's own turn
+  const asks = inbox.some((m) => m.game?.pending?.me || arrivals.get(m)?.asks);
   let pace = asks || n >= 3 ? 2.5 : n >= 1 ? 1.6 : 1;
+  pace = Math.max(pace, timePace());
   if (S.fxLevel === 'potato') pace *= FX.POTATO_PACE;
   setBacklogPace(pace);
   if (n > S.stats.most) S.stats.most = n;
@@ -309,26 +480,90 @@ function batchOf(g) {
   return k >= g.log.length ? g.log.slice() : g.log.slice(g.log.length - k);
 }
 
-/** Waits for `promise` or `ms`, whichever comes first; the cap is no failure. */
-async function capped(promise, ms) {
-  let timer;
-  try {
-    await Promise.race([promise, new Promise((resolve) => (timer = setTimeout(resolve, ms)))]);
-  } finally {
-    clearTimeout(timer);
-  }
+/**
+ * How a state's batch of `n` entries goes: `play` (its effects on the old
+ * table), `skip` (applied at once, its entries' sounds and numbers still
+ * given) or `catchUp` (applied at once, only the turn's cue given). `behind`
+ * states wait behind it, the first of them due by `due`; `est` is its
+ * playing time at pace 1.
+ * @param {number} n @param {{at: number, asks: boolean, past: boolean}|undefined} q
+ * @param {number} behind @param {number} due @param {number} est
+ */
+function verdict(n, q, behind, due, est) {
+  if (n >= CATCH_UP_AT || (n > 0 && q?.past)) return 'catchUp';
+  if (n === 0 || S.msg?.game == null || !visible() || !fxOn() || inspecting()) return 'skip';
+  if (behind >= SKIP_AT) return 'skip';
+  // even the fastest pace would keep it, or what waits behind it, from the screen too long
+  if (q && !S.tut && clock() + est / (FASTEST * potato()) > Math.min(due, q.asks ? q.at + ACT_MS : Infinity)) return 'catchUp';
+  return 'play';
 }
 
-/** Plays the queue, one state at a time in arrival order. */
+/** A state that can be applied together with the one before it (same game, no results between). */
+const joins = (a, b) => a.game != null && b.game != null && a.game.winner == null && b.game.logTotal >= a.game.logTotal;
+
+/** The cue of the present a catch-up still gives: its last turn not yet played (the banner, the turn's sound). */
+function cuesOf(list) {
+  for (let j = list.length - 1; j >= 0; j--) if (list[j]?.k === 'turn') return list[j].played ? [] : [list[j]];
+  return [];
+}
+
+/** Plays `batch` of state `m` on the table until it ends, its cap runs out or it is cut short; true when cut. */
+async function play(m, batch, cap) {
+  const g = m.game;
+  const now = clock();
+  let cut = () => {};
+  const cutting = new Promise((resolve) => (cut = () => resolve(null)));
+  const p = { at: arrivals.get(m)?.at ?? now, asks: asksToAct(g, batch), total: g.logTotal, est: playTime(batch), done: 0, mark: now, cut, wasCut: false };
+  S.playing = p;
+  setPace();
+  let timer;
+  try {
+    const capped = new Promise((resolve) => (timer = setTimeout(resolve, cap)));
+    await Promise.race([Promise.resolve().then(() => hooks.animate(batch, g)), capped, cutting]);
+  } catch (e) {
+    console.error(e);
+  } finally {
+    clearTimeout(timer);
+    S.playing = null;
+    clearTimeout(S.lagTimer);
+    S.lagTimer = null;
+  }
+  return p.wasCut;
+}
+
+/** Plays the queue, one state at a time in arrival order; states that would not play either are applied as one. */
 export async function pump() {
   if (pumping) return;
   pumping = true;
   try {
     while (inbox.length) {
-      const m = inbox.shift();
-      const g = m.game ?? null;
+      let m = inbox.shift();
       const epoch = S.epoch || 0;
       const cur = S.msg?.game;
+      let all = batchOf(m.game ?? null);
+      if (inspecting() && m.game && mustSee(m.game, all)) {
+        closeInspect();
+        hooks.render();
+        hooks.interrupted(m.game, all.length >= CATCH_UP_AT ? [] : all);
+      }
+      let how = verdict(all.length, arrivals.get(m), inbox.length, waitingDue(), playTime(all));
+      let merged = 0;
+      while (how !== 'play' && inbox.length && joins(m, inbox[0])) {
+        const next = inbox[0];
+        const own = entriesSince(next.game, m.game.logTotal) ?? [];
+        // what closes an inspect view plays where the player sees it
+        if (inspecting() && mustSee(next.game, own)) break;
+        const v = verdict(own.length, arrivals.get(next), inbox.length - 1, waitingDue(1), playTime(own));
+        if (v === 'play') break;
+        if (v === 'catchUp') how = 'catchUp';
+        m = inbox.shift();
+        merged++;
+      }
+      const g = m.game ?? null;
+      if (merged) {
+        all = batchOf(g);
+        if (all.length >= CATCH_UP_AT) how = 'catchUp';
+      }
 
       // The answer dialog goes before the result's effects play.
       if (cur?.pending?.me && !g?.pending?.me && S.sent === false) {
@@ -337,44 +572,30 @@ export async function pump() {
       }
       if (g?.pending?.me && S.inv) hooks.invClose();
 
-      const all = batchOf(g);
-      const catchUp = all.length >= CATCH_UP_AT;
-      const batch = catchUp ? [] : all;
-      if (inspecting() && g && mustSee(g, all)) {
-        closeInspect();
-        hooks.render();
-        hooks.interrupted(g, batch);
-      }
-      setPace();
-
-      const animated =
-        batch.length > 0 && cur != null && inbox.length < SKIP_AT && visible() && fxOn() && !inspecting();
+      const animated = how === 'play';
       S.animated = animated;
       if (all.length) {
-        if (!animated) S.stats.skipped++;
+        if (!animated) S.stats.skipped += 1 + merged;
         else {
           S.stats.played++;
           if (backlogPace() > 1.25) S.stats.fast++;
         }
       }
 
+      let fresh = how === 'catchUp' ? cuesOf(all) : all;
       if (animated) {
-        const turns = batch.filter((e) => e.k === 'turn').length;
+        const turns = all.filter((e) => e.k === 'turn').length;
         const cap = Math.min(CATCH_UP_MS, BATCH_MS * Math.max(1, turns) + (g.winner != null ? BATCH_MS : 0));
-        try {
-          await capped(Promise.resolve().then(() => hooks.animate(batch, g)), cap);
-        } catch (e) {
-          console.error(e);
+        if (await play(m, all, cap)) {
+          // cut short: the rest is caught up, and an attack it left waiting never replays later
+          S.stats.cut++;
+          S.animated = false;
+          fresh = cuesOf(all);
+          dropHeld();
         }
-      } else if (all.length) {
-        // an old attack must never replay later
-        takeDeferred();
-        const rock = takeRock();
-        if (rock) {
-          try {
-            rock.drop?.();
-          } catch {}
-        }
+      } else {
+        setPace();
+        if (all.length) dropHeld(); // an old attack must never replay later
       }
       if (lastHitRunning()) {
         try {
@@ -387,7 +608,7 @@ export async function pump() {
       if ((S.epoch || 0) !== epoch) continue; // the player left meanwhile
       setPhaseShown(null);
       try {
-        apply(m, batch);
+        apply(m, fresh);
       } catch (e) {
         console.error(e);
       }
@@ -395,10 +616,26 @@ export async function pump() {
         S.session.viewAway = false;
         hooks.glideHome();
       }
+      // each drawing in a task of its own: a burst never holds the page, and what
+      // arrives meanwhile is stamped (and joined) before the next state goes (a
+      // hidden page draws nothing, and may run its timers once a second)
+      if (inbox.length && visible()) await new Promise((resolve) => afterArrivals(resolve));
     }
   } finally {
     pumping = false;
+    setPace();
     if (lockRanOut && S.sent !== false) unlock();
+  }
+}
+
+/** The attack held back and the rock over its caster go. */
+function dropHeld() {
+  takeDeferred();
+  const rock = takeRock();
+  if (rock) {
+    try {
+      rock.drop?.();
+    } catch {}
   }
 }
 
@@ -411,6 +648,8 @@ export function clearState() {
 /** Leaving a room: states still waiting are dropped and a batch still playing applies nothing. */
 export function dropQueue() {
   inbox.length = 0;
+  clearTimeout(S.lagTimer);
+  S.lagTimer = null;
   S.epoch = (S.epoch || 0) + 1;
 }
 

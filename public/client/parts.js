@@ -72,10 +72,19 @@ export function need(name) {
       delete pending[name];
       failed[name] = true;
       arrived(name);
-      throw err;
+      throw gaveUp(err);
     },
   );
   return pending[name];
+}
+
+/**
+ * The failure of a part whose tries are all spent, marked so: a part that
+ * needs it fails at once instead of running the whole series of tries again
+ * for each of its own (the sheet under the card under the room).
+ */
+function gaveUp(err) {
+  return Object.assign(new Error(err instanceof Error ? err.message : String(err), { cause: err }), { gaveUp: true });
 }
 
 /** @param {() => Promise<any>} load */
@@ -84,7 +93,7 @@ async function withRetries(load) {
     try {
       return await load();
     } catch (err) {
-      if (tries >= waits.length) throw err;
+      if (tries >= waits.length || err?.gaveUp) throw err;
       await new Promise((r) => setTimeout(r, waits[tries]));
     }
   }
@@ -109,7 +118,10 @@ export async function needAll() {
  * After the first frame, loads the parts named in `first` at once and the rest
  * one per idle slot, so a tap later finds them there. Without
  * requestIdleCallback (older WebKit) a short timer stands in. A failed warm
- * load is left to the first real need.
+ * load is left to the first real need, and ends the warm-up: on a line that
+ * drops what it asks for, warming the next part would ask again for what the
+ * failed one needed (the sheet), and a screen saying that its part could not
+ * be loaded would go back to loading.
  * @param {any} win
  * @param {string[]} first
  */
@@ -120,8 +132,8 @@ export function warmParts(win = globalThis, first = []) {
     : (f) => win.setTimeout(f, 50);
   const next = () => {
     const name = names.shift();
-    if (name == null) return;
-    need(name).then(() => idle(next), () => idle(next));
+    if (name == null || Object.hasOwn(failed, name)) return;
+    need(name).then(() => idle(next), () => {});
   };
   whenDrawn(() => {
     for (const name of first) need(name).catch(() => {});

@@ -345,9 +345,11 @@ export function renderLog() {
   ol.scrollTop = atEnd ? ol.scrollHeight : was;
 }
 
-/** Under an inspect view only the lock shows: the table's `sending` class. */
+/** Under an inspect view only the lock and the line show: the table's `sending` and `down` classes. */
 export function renderSending() {
-  globalThis.document?.querySelector('#app .table')?.classList.toggle('sending', S.sent !== false);
+  const table = globalThis.document?.querySelector('#app .table');
+  table?.classList.toggle('sending', S.sent !== false);
+  table?.classList.toggle('down', Boolean(S.down));
 }
 
 /** The view glides home: the opponents' row to its start, the own seat into view. */

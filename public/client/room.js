@@ -5,7 +5,7 @@ import { S, preloadArt, tabStore, ROOM_RE } from './core.js';
 import { sendTo } from './protocol.js';
 import { dial, pingEvery, backoff } from './socket.js';
 import { hooks } from './hooks.js';
-import { onMessage, unlock } from './moves.js';
+import { onMessage, unlock, refresh, lineBack, catchUp } from './moves.js';
 import { loginToken } from './auth.js';
 
 export const PING_MS = 3000;
@@ -45,12 +45,19 @@ export function connect() {
     // a socket replaced while it was still dialling must not greet, ping or stop the new one's pings
     stale: (ws) => ws.close(),
     open: (ws) => {
-      if (S.down) reloadIfNewCode();
+      const back = S.down;
+      if (back) {
+        reloadIfNewCode();
+        // what the server sends first is what happened meanwhile: it applies at once
+        lineBack();
+      }
       S.down = false;
       showReconnecting();
       S.tries = 0;
       // A move in flight when the line went is not replayed: the first state says what became of it.
       if (S.sent !== false) unlock();
+      // the greyed table comes back with the pill's going, not with the next state
+      else if (back) refresh();
       sendTo(ws, { t: 'hello', token: S.token, name: S.name, solo: Boolean(S.solo) });
       clearInterval(S.pinger);
       S.pinger = pingEvery(ws, PING_MS, isRoomSocket, () => ({ t: 'ping', at: Date.now(), rtt: Math.round(S.rtt ?? 0) }));
@@ -149,6 +156,8 @@ export function startRoomWatch() {
     if (S.room && !S.tut) redialNow();
   });
   globalThis.document?.addEventListener('visibilitychange', () => {
+    // a hidden page applies every state at once; one that comes back shows the newest first
+    if (S.room && !S.tut) catchUp();
     if (document.visibilityState !== 'visible') return;
     if (S.room && !S.tut && S.ws && Date.now() - (S.heard || 0) > VISIBLE_MS) redialNow();
   });

@@ -7,6 +7,8 @@ import { view } from '../../public/game/engine.js';
  * Seat `me`'s room state of engine state `s`, as the game server sends it.
  * The seats are online people unless `seats` is given; further fields of the
  * state (`match`, `span`, `team`…) come in `extra`.
+ * @param {any} s @param {number} [me]
+ * @param {{seats?: any[], deadline?: any, host?: boolean, [field: string]: any}} [opts]
  */
 export function room(s, me = 0, { seats, deadline = null, host = true, ...extra } = {}) {
   const g = view(s, me);

@@ -1,99 +1,17 @@
 // The move lock and the state queue in the page, fed by the stand-in.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, dial, until, pauseSoon } from './harness.js';
+import { pageSuite, dial, until } from './harness.js';
+import { state, recordHooks, calls, openSteady as openQueuePage, opened } from './queue-page.js';
 
 const standIn = pageSuite();
 // the queue paces states by their effects: pages at a player's default effects level
 const open = (opts = {}) => standIn.open({ ...opts, storage: { 'tw.fxLevel': null, ...opts.storage } });
 
-// The room socket is open and the boot's own fetches (release notes, account)
-// have landed: on a busy machine one landing later would draw once more
-// among the hooks a test records.
-const opened = async (page) => {
-  await until(() => page.evaluate(() => __tarn.ws?.readyState === 1 && !__tarn.down && __tarn.msg != null));
-  await page.waitForLoadState('networkidle');
-};
-
-/** A two-player state for seat 0 whose log tail ends at `total`. */
-function state(total, { turn = 1, me = 0, winner = null, pending = null, kind = 'draw', tail = 1 } = {}) {
-  const log = [];
-  for (let i = Math.max(0, total - tail); i < total; i++) log.push({ k: kind, p: 1, r: 1, n: i });
-  return {
-    t: 'state',
-    game: {
-      me, turn, winner, pending, round: 1, phase: 'main', acted: null, reshuffles: 0, deckTop: null,
-      players: [
-        { i: 0, name: 'Ann', hp: 10, shield: 0, hand: [{ id: 0, key: 'fireball' }] },
-        { i: 1, name: 'Ben', hp: 10, shield: 0, hand: 1 },
-      ],
-      log,
-      logTotal: total,
-    },
-    table: [{ name: 'Ann' }, { name: 'Ben' }],
-    seats: [{ name: 'Ann' }, { name: 'Ben' }],
-    size: 2, seat: me, host: true, deadline: null, match: null,
-  };
-}
-
-/**
- * Records the presentation hooks in `window.__calls`, and the toasts, turn
- * banners and notes the queue shows itself; `animate` waits for `__go()`
- * unless `__auto`.
- */
-function recordHooks(page) {
-  return page.evaluate(async () => {
-    const { setHooks } = await import('/client/hooks.js');
-    window.__calls = [];
-    // the toast and the banner are one element each whose text is replaced; a note is added whole
-    new MutationObserver((list) => {
-      for (const m of list) {
-        const el = /** @type {Element} */ (m.target);
-        const text = [...m.addedNodes].map((n) => n.textContent).join('');
-        if (el.id === 'toast' && text) __calls.push(`toast:${text}`);
-        else if (el.id === 'turnbar' && text) __calls.push(`banner:${text}:${el.classList.contains('is-you')}`);
-        else for (const n of m.addedNodes) if (n instanceof Element && n.matches('#notes, .note')) __calls.push(`note:${n.textContent}`);
-      }
-    }).observe(document.body, { childList: true, subtree: true });
-    window.__held = [];
-    window.__auto = false;
-    window.__go = () => window.__held.splice(0).forEach((f) => f());
-    setHooks({
-      animate: (fresh, g) => {
-        __calls.push(`animate:${g.logTotal}:${fresh.map((e) => e.n).join(',')}:${__fx.settings.pace}`);
-        if (window.__fail) return Promise.reject(new Error('effect failed'));
-        return window.__auto ? Promise.resolve() : new Promise((resolve) => __held.push(resolve));
-      },
-      lastHitOut: () => {
-        __calls.push('lastHitOut');
-        __tarn.session.lastHit = null;
-        __tarn.slowMotion = false;
-        return Promise.resolve();
-      },
-      showBubble: (key) => __calls.push(`bubble:${JSON.stringify(key)}`),
-      loadQuests: () => __calls.push('loadQuests'),
-      render: () => __calls.push('render'),
-      effects: (fresh, g) => __calls.push(`effects:${g ? g.logTotal : '-'}:${fresh.length}`),
-      interrupted: () => __calls.push('interrupted'),
-    });
-  });
-}
-
-const calls = (page) => page.evaluate(() => window.__calls.slice());
 const sent = (page) => page.evaluate(() => __tarn.sent);
 const push = (room, msg) => standIn.ctl('push', { room, msg });
 
-/**
- * Opens a page whose clock stands still from a second after it loads: on a
- * busy machine the socket's watchdog would take a slow line for dead and
- * redial, and the stand-in's greeting on the new socket (a room with no game)
- * would reset the table the test builds from pushed states.
- */
-async function openSteady(opts = {}) {
-  const opened = await open({ ...opts, clock: true });
-  await pauseSoon(opened.page, 1000); // from the page's own time
-  return opened;
-}
+const openSteady = (opts = {}) => openQueuePage(open, opts);
 
 test('a move locks until a larger logTotal, an error, a new open of the socket, or 4000 ms', async () => {
   const { page, context } = await openSteady();

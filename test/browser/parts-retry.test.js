@@ -3,7 +3,7 @@
 // table never stays on "Loading…" while the game's clock runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, recordMessages } from './harness.js';
+import { pageSuite, until, recordMessages, pauseSoon } from './harness.js';
 import { twoSeatState } from './drawn-room.js';
 
 const standIn = pageSuite({ reset: false });
@@ -61,13 +61,63 @@ test('a table module that never comes gives Try again on a phone, and Try again 
     assert.equal(await retry.textContent(), 'Try again');
     assert.equal(await page.textContent('#app [role="alert"] p'), FAILED);
     assert.ok(asked() >= 2, `asked ${asked()} times before giving up`);
-    const box = await retry.boundingBox();
+    // the silent line is redialled, and each drop and return redraws the note
+    const box = await until(() => retry.boundingBox());
     assert.ok(box && box.y >= 0 && box.y + box.height <= 844 && box.x >= 0 && box.x + box.width <= 390, 'on screen');
     // the line comes back: one tap on Try again
     down = false;
     await retry.click();
     await page.waitForSelector('#app .table .log-rail', { state: 'attached' }); // the phone's table folds the log away
     assert.equal(await page.locator('#app [data-loading]').count(), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await standIn.ctl('silent', { on: false });
+  }
+});
+
+test('a style sheet that never comes: the room reads Loading… and then Try again without it, after the parts’ own tries', async () => {
+  await standIn.ctl('silent', { on: true });
+  try {
+    let down = true;
+    let asked = 0;
+    const { page, context, errors } = await intoRoom('NOSTYL', { clock: true }, async (page) => {
+      await page.setViewportSize({ width: 390, height: 844 });
+      // the code tag's check asks for the sheet's headers too: only the sheet's loads count
+      await page.route('**/style.css', (route) => {
+        if (route.request().resourceType() !== 'stylesheet') return route.continue();
+        asked++;
+        return down ? route.abort('internetdisconnected') : route.continue();
+      });
+    });
+    const failedTries = (n) => until(async () => asked >= n && (await page.evaluate(() => document.querySelectorAll('link[href$="/style.css"]').length === 0)), 30_000);
+    await failedTries(1);
+    // from here the page's clock is the test's: the tries wait 1, 2 and 4 s, as for any part
+    await pauseSoon(page, 50);
+    const note = page.locator('#app [data-loading]');
+    await note.waitFor({ state: 'visible' });
+    assert.equal(await note.textContent(), 'Loading…');
+    const box = await until(() => note.boundingBox());
+    assert.ok(box.width > 0 && box.height > 0, 'the note is laid out without the whole sheet');
+    for (const [n, wait] of [[2, 1000], [3, 2000], [4, 4000]]) {
+      await page.clock.runFor(wait);
+      await failedTries(n);
+    }
+    // the last try failed: the room says so at once, with no further wait
+    const retry = page.locator('#app [data-act="partRetry"]');
+    await retry.waitFor({ state: 'visible', timeout: 30_000 });
+    assert.equal(await retry.textContent(), 'Try again');
+    assert.equal(await page.textContent('#app [role="alert"] p'), FAILED);
+    assert.equal(await page.evaluate(() => document.documentElement.classList.contains('styled')), false);
+    const at = await until(() => retry.boundingBox());
+    assert.ok(at && at.y >= 0 && at.y + at.height <= 844 && at.x >= 0 && at.x + at.width <= 390, 'on screen');
+    assert.equal(asked, 4, 'one series of tries, not one for each part that waits on the sheet');
+    // the line comes back: a tap on Try again (it takes taps without the whole sheet) brings the sheet and the table
+    down = false;
+    await page.clock.resume();
+    await retry.click();
+    await page.waitForSelector('html.styled', { state: 'attached' });
+    await page.waitForSelector('#app .table .log-rail', { state: 'attached' });
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

@@ -61,6 +61,25 @@ test('a failed load is tried again after each wait; when the last try fails too 
   assert.deepEqual(arrived, [['flaky', true], ['flaky', false]]);
 });
 
+test('a part waiting on one that gave up fails at once: one series of tries, not one for each part that needs it', async () => {
+  const dep = manual();
+  const arrived = [];
+  startParts({ sheetlike: dep, cardlike: () => need('sheetlike'), roomlike: () => need('cardlike') }, (name) => arrived.push([name, partFailed(name)]), [0, 0]);
+  const room = need('roomlike');
+  for (const n of [1, 2, 3]) {
+    await until(() => dep.calls === n);
+    dep.reject(new Error('line dropped'));
+  }
+  await assert.rejects(room, /line dropped/);
+  assert.equal(dep.calls, 3, 'the sheet was asked for once per try of its own series');
+  assert.deepEqual(arrived, [['sheetlike', true], ['cardlike', true], ['roomlike', true]], 'each waiting screen is told at once');
+  // Try again on the room starts the whole chain afresh
+  const again = need('roomlike');
+  await until(() => dep.calls === 4);
+  dep.resolve('sheet');
+  assert.equal(await again, 'sheet');
+});
+
 test('Try again on a failed screen asks for its part again and redraws the note at once', async () => {
   const load = manual();
   const arrived = [];
@@ -94,7 +113,7 @@ test('the warm-up starts once the first frame is drawn, loads the parts it is to
       ...(idleKind === 'idle' ? { requestIdleCallback: (f, o) => idles.push([f, o]) } : {}),
     };
     const loads = { [`w1-${idleKind}`]: manual(), [`w2-${idleKind}`]: manual(), [`w0-${idleKind}`]: manual() };
-    startParts(loads, () => {});
+    startParts(loads, () => {}, []); // a failed load gives up at once
     const [one, two, zero] = Object.values(loads);
     warmParts(win, [`w0-${idleKind}`]);
     assert.equal(frames.length, 1, 'nothing before the first frame');
@@ -129,6 +148,8 @@ test('the warm-up starts once the first frame is drawn, loads the parts it is to
       two.reject(new Error('offline'));
       await new Promise((r) => setImmediate(r));
       assert.equal(part(`w2-${idleKind}`), null, 'a failed warm load is left to the first need');
+      // and ends the warm-up: the next part would ask again for what failed, and the screen saying so would go back to loading
+      assert.deepEqual(timers, [], 'no slot asked for after a failure');
     }
   }
 });
