@@ -9,8 +9,9 @@ export const SIDEWAYS = { width: 844, height: 390 };
 /**
  * Opens the game in a fresh phone context of `suite`'s browser. `drop` names
  * requests (globs) whose first try the line drops; `storage` is preset over
- * `TEST_STORAGE`; `path` is the address opened. Returns the page, its
- * context, its errors and its origin.
+ * `TEST_STORAGE`; `path` is the address opened (null: stay on a blank page
+ * of the origin, for a sign-in to start from). Returns the page, its context,
+ * its errors, its origin and the requests dropped.
  */
 export async function openPhone(suite, { size = UPRIGHT, storage = {}, drop = [], path = '/' } = {}) {
   const context = await suite.browser.newContext({ viewport: size, hasTouch: true, isMobile: true, deviceScaleFactor: 2, serviceWorkers: 'block' });
@@ -39,6 +40,7 @@ export async function openPhone(suite, { size = UPRIGHT, storage = {}, drop = []
       return route.abort('connectionreset');
     });
   }
+  if (path == null) return { page, context, errors, origin, dropped };
   await page.goto(origin + path);
   await page.waitForFunction(() => document.getElementById('tut') !== null);
   return { page, context, errors, origin, dropped };

@@ -2,8 +2,10 @@
 // slow processor and a slow line that drops requests.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, signInOn, until } from './harness.js';
 import { openPhone, touch, SIDEWAYS } from './phone.js';
+import { unreachable } from './drawn-checks.js';
+import { closeDaily } from '../../tools/screen-drivers.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
 
@@ -28,6 +30,51 @@ test('held sideways, "Your turn" brings the own seat, Draw and End turn into vie
       assert.ok(r.top >= 0 && r.bottom <= seen.height, `${what} at ${r.top}–${r.bottom} of a ${seen.height} px window`);
     }
     assert.equal(dropped.length, 1, 'a request was dropped');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a party invite card on a phone leaves the Friends page\'s tabs and Back, and the title\'s top bar, within reach, in English and Thai', async () => {
+  const email = 'invited@test';
+  const p = await openPhone(standIn, { path: null });
+  const { page, context, errors } = p;
+  const social = (op, body = {}) => standIn.ctl('social', { op, ...body });
+  try {
+    await signInOn(standIn, p, email, { name: 'Ann' });
+    await until(() => page.evaluate(() => __tarn.social?.ready === true));
+    const me = await social('who', { email });
+    // a friend, who asks this player into a party
+    const pip = await social('player', { name: 'Pip' });
+    await social('act', { uid: pip.uid, msg: { t: 'add', code: me.code } });
+    await page.evaluate(async (uid) => (await import('/client/protocol.js')).socialSend({ t: 'accept', uid }), pip.uid);
+    await until(() => page.evaluate(() => (__tarn.social?.friends?.length ?? 0) > 0));
+    await social('act', { uid: pip.uid, msg: { t: 'invite', uid: me.uid } });
+    await page.waitForSelector('#invites .invite.party');
+    for (const lang of ['en', 'th']) {
+      await page.evaluate(async (lang) => {
+        const { ACTS } = await import('/client/account/settings.js');
+        ACTS.lang(/** @type {any} */ ({ dataset: { l: lang } }));
+        await document.fonts.ready;
+      }, lang);
+      await page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
+      await page.waitForSelector('.friends-sheet .friend-nav');
+      assert.equal(await page.locator('#invites .invite').count(), 1, `${lang}: the card still runs`);
+      assert.deepEqual(await unreachable(page, '.friends-sheet'), [], `${lang}: the Friends page`);
+      // a card drops in as it is drawn
+      await page.evaluate(() => Promise.all(document.querySelector('#invites').getAnimations({ subtree: true }).map((a) => a.finished.catch(() => null))));
+      assert.deepEqual(await unreachable(page, '#invites'), [], `${lang}: the card`);
+      await page.evaluate(async () => (await import('/client/routes.js')).go(''));
+      await page.waitForSelector('.title .title-top');
+      await closeDaily(page);
+      await page.waitForSelector('.overlay.daily-wrap', { state: 'detached' });
+      assert.deepEqual(await unreachable(page, '.title-top'), [], `${lang}: the title's top bar`);
+    }
+    // the card answered: the rows come back up to the top
+    await touch(page, '#invites [data-act="partyDecline"]');
+    await page.waitForSelector('#invites .invite', { state: 'detached' });
+    assert.equal(await page.evaluate(() => document.querySelector('.title-top').getBoundingClientRect().top), 0);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
