@@ -577,6 +577,12 @@ test('drawn buttons: one line, and their letters (Thai marks too) clear the pict
         (await import('/client/render.js')).render();
       }, [P(NAMES[c.lang][0], { host: true }), B('Varorad', 'brute'), B('Vex', 'turtle'), B('Pip', 'tarn'), null]);
       check('lobby', await labelsAgainstStripe(page, '.room .btn, .room .dd-btn'));
+      // a team room's open seats: Join
+      await page.evaluate(async (seats) => {
+        __tarn.msg = { seats, size: 4, seat: 1, host: false, solo: false, team: '2v2', level: 'balanced', deck: null, game: null, match: null };
+        (await import('/client/render.js')).render();
+      }, [P(NAMES[c.lang][1], { host: true }), P(NAMES[c.lang][0]), null, null]);
+      check('team lobby', await labelsAgainstStripe(page, '.room .seat-join'));
       const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
       assert.equal(sideways, 0, `${c.tag}: lobby sideways`);
       // the settings: effect levels, the language buttons
