@@ -3,6 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, signInOn, until } from './harness.js';
+import { room, show } from './drawn-room.js';
+import { table as position } from '../engine/helper.js';
 import { openPhone, touch, SIDEWAYS } from './phone.js';
 import { unreachable } from './drawn-checks.js';
 import { closeDaily } from '../../tools/screen-drivers.js';
@@ -75,6 +77,55 @@ test('a party invite card on a phone leaves the Friends page\'s tabs and Back, a
     await touch(page, '#invites [data-act="partyDecline"]');
     await page.waitForSelector('#invites .invite', { state: 'detached' });
     assert.equal(await page.evaluate(() => document.querySelector('.title-top').getBoundingClientRect().top), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('while the line is down, the target banner\'s words and Cancel stay in view and it says it reconnects; without a banner the pill does', async () => {
+  const { page, context, errors } = await standIn.open();
+  try {
+    const s = position({ n: 3, round: 3, hands: { 0: ['fireball'] } });
+    const m = room(s, 0, { deadline: Date.now() + 60_000 });
+    const id = m.game.players[0].hand[0].id;
+    // the line drops, as the room socket's loss marks it and redraws
+    const down = (mode) =>
+      page.evaluate(
+        async ([id, mode]) => {
+          __tarn.ui = mode ? { sel: id, mode } : {};
+          __tarn.down = true;
+          const r = await import('/client/render.js');
+          r.render();
+          r.showReconnecting();
+          await document.fonts.ready;
+        },
+        [id, mode],
+      );
+    for (const lang of ['en', 'th']) {
+      for (const size of [{ width: 390, height: 844 }, { width: 1280, height: 800 }]) {
+        const tag = `${lang} ${size.width}x${size.height}`;
+        await page.setViewportSize(size);
+        await page.evaluate(async (lang) => (await import('/client/account/settings.js')).ACTS.lang(/** @type {any} */ ({ dataset: { l: lang } })), lang);
+        await show(page, m);
+        await down('target');
+        const seen = await page.evaluate(() => {
+          const words = document.querySelector('.table > .banner > span:not(.spinner)');
+          const r = words.getBoundingClientRect();
+          // what a look at the middle of the words and near each end finds
+          const over = [0.1, 0.5, 0.9].map((f) => document.elementFromPoint(r.left + r.width * f, r.top + r.height / 2)).filter((el) => !words.contains(el)).map((el) => el.className || el.tagName);
+          const says = [...document.querySelectorAll('.reconnect-pill, .table > .banner [role="img"]')].map((el) => el.getAttribute('aria-label') ?? el.textContent);
+          return { over, says };
+        });
+        assert.deepEqual(seen.over, [], `${tag}: the banner's words covered`);
+        assert.equal(seen.says.length, 1, `${tag}: one reconnecting sign`);
+        assert.match(seen.says[0], lang === 'en' ? /^Reconnecting…$/ : /^กำลังเชื่อมต่อใหม่…$/, tag);
+        assert.deepEqual(await unreachable(page, '.table > .banner', { scroll: false }), [], tag);
+        // the mode cancelled, still down: the pill shows
+        await down(null);
+        assert.equal(await page.locator('.reconnect-pill').count(), 1, `${tag}: the pill`);
+      }
+    }
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
