@@ -6,7 +6,7 @@ import { pageSuite, signInOn, until } from './harness.js';
 import { room, show } from './drawn-room.js';
 import { table as position } from '../engine/helper.js';
 import { openPhone, touch, SIDEWAYS } from './phone.js';
-import { unreachable } from './drawn-checks.js';
+import { unreachable, smallTargets } from './drawn-checks.js';
 import { closeDaily } from '../../tools/screen-drivers.js';
 
 const standIn = pageSuite({ args: ['--bot-ms', '0'] });
@@ -124,6 +124,29 @@ test('while the line is down, the target banner\'s words and Cancel stay in view
         // the mode cancelled, still down: the pill shows
         await down(null);
         assert.equal(await page.locator('.reconnect-pill').count(), 1, `${tag}: the pill`);
+      }
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('the tester-access, download and not-found pages: every link and button takes a 44 px tap, in English and Thai', async () => {
+  const { page, context, errors, origin } = await openPhone(standIn, { path: null });
+  try {
+    for (const lang of ['en', 'th']) {
+      // the not-found page reads the game's stored language, the others their address
+      await page.goto(`${origin}/__ctl/blank`);
+      await page.evaluate((lang) => localStorage.setItem('tw.lang', lang), lang);
+      // the consent view, the neutral one, the download page and the not-found page
+      for (const path of ['/tester/stand-in-tester', '/tester', '/welcome', '/no/such/page']) {
+        await page.goto(`${origin}${path}?lang=${lang}`);
+        await page.waitForFunction((lang) => document.documentElement.lang === lang && document.readyState === 'complete', lang);
+        await page.evaluate(() => document.fonts.ready);
+        const tag = `${lang} ${path}`;
+        assert.deepEqual(await smallTargets(page, 'body'), [], tag);
+        assert.deepEqual(await unreachable(page, 'body'), [], tag);
       }
     }
     assert.deepEqual(errors, []);
