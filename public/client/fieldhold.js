@@ -58,21 +58,24 @@ export function giveField(root, held) {
 // and gives it back to what opened it when it closes; a control that a redraw
 // disabled or took away under the focus hands it to the one drawn in its
 // place, so the focus never falls to the page's body, and Tab goes round the
-// open sheet instead of reaching the table behind it.
+// open sheet instead of reaching the table behind it. A menu page is drawn
+// whole each time: its layer is new markup but the same page, told by its
+// look (the layer's and its sheet's classes and name), not by the element.
 
 /** The data attributes that tell one control from another across drawings. */
-const ADDRESS = ['act', 'id', 'key', 'pid', 'use', 'p', 'z', 'slot'];
+const ADDRESS = ['act', 'id', 'key', 'item', 'pid', 'use', 'p', 'z', 'slot', 'tab'];
 const CONTROLS = 'button, a[href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
-/** @view @type {string|null} the control that opened the sheet on screen */
-let opener = null;
+/** @view @type {Array<string|null>} for each open layer, bottom first, the control that opened it */
+const openers = [];
 
 /**
  * @typedef {object} HeldFocus
- * @property {Element|null} layer the open sheet's layer before the drawing
+ * @property {Element[]} layers the open sheets' layers before the drawing, bottom first
+ * @property {string[]} keys what each of those layers is (see layerKey)
  * @property {string|null} where the focused control's address, when it was in the root
  * @property {Array<string|null>} near the addresses of the controls after it, then of those before it, nearest first
- * @property {number} index its place among the root's controls
+ * @property {number} index its place among the controls of the topmost layer (of the root without one)
  */
 
 /** @param {Element} el */
@@ -94,10 +97,19 @@ function address(el) {
   return ADDRESS.filter((k) => h.dataset[k] != null).map((k) => `[data-${k}="${CSS.escape(String(h.dataset[k]))}"]`).join('');
 }
 
+/** The open sheets' layers in `root`, bottom first. @param {Element} root */
+const openLayers = (root) => [...root.querySelectorAll('.overlay')].filter((o) => o.querySelector('.sheet, [role="dialog"]') != null && usable(o));
+
 /** The topmost open sheet's layer in `root`, or null. @param {Element} root */
 export function openLayer(root) {
-  const layers = [...root.querySelectorAll('.overlay')].filter((o) => o.querySelector('.sheet, [role="dialog"]') != null && usable(o));
-  return layers.at(-1) ?? null;
+  return openLayers(root).at(-1) ?? null;
+}
+
+/** What a layer shows, the same for the same sheet drawn again. @param {Element} layer */
+function layerKey(layer) {
+  const sheet = layer.querySelector('.sheet, [role="dialog"]');
+  const look = (/** @type {Element|null} */ el) => [...(el?.classList ?? [])].filter((c) => c !== 'settled').sort().join('.');
+  return `${look(layer)}|${look(sheet)}|${sheet?.getAttribute('aria-label') ?? ''}`;
 }
 
 /** @param {Element|null} el */
@@ -116,8 +128,9 @@ export function holdFocus(root) {
   const all = inside ? [...root.querySelectorAll(CONTROLS)] : [];
   const at = all.indexOf(a);
   const near = at < 0 ? [] : [...all.slice(at + 1, at + 4), ...all.slice(Math.max(0, at - 3), at).reverse()].map(address);
-  const index = inside ? controls(root).indexOf(a) : -1;
-  return { layer: openLayer(root), where: inside ? address(a) : null, near, index };
+  const layers = openLayers(root);
+  const index = inside ? controls(layers.at(-1) ?? root).indexOf(a) : -1;
+  return { layers, keys: layers.map(layerKey), where: inside ? address(a) : null, near, index };
 }
 
 /** Puts the focus right after `root` was drawn. @param {Element} root @param {HeldFocus} held */
@@ -126,33 +139,46 @@ export function giveFocus(root, held) {
   const a = doc.activeElement;
   // a focused control that was disabled or hidden keeps the focus only until the browser's next frame
   const lost = a == null || a === doc.body || a === doc.documentElement || !a.isConnected || !usable(a);
-  const find = (/** @type {string|null} */ sel) => {
+  const find = (/** @type {Element} */ scope, /** @type {string|null} */ sel) => {
     if (sel == null) return null;
-    const el = root.querySelector(sel);
+    const el = scope.querySelector(sel);
     return el && usable(el) ? /** @type {HTMLElement} */ (el) : null;
   };
-  const layer = openLayer(root);
-  if (layer) {
-    if (a != null && layer.contains(a)) return;
-    const fresh = layer !== held.layer;
-    // a field the player types in, or another window, keeps the focus
-    if (!lost && !(fresh && held.where != null && !typing(a))) return;
-    if (fresh && held.layer == null) opener = held.where;
-    give(/** @type {HTMLElement|undefined} */ (controls(layer)[0]));
+  const layers = openLayers(root);
+  const keys = layers.map(layerKey);
+  // how many layers, from the bottom, are the ones that were open before
+  let kept = 0;
+  while (kept < keys.length && kept < held.keys.length && (layers[kept] === held.layers[kept] || keys[kept] === held.keys[kept])) kept++;
+  const top = layers.at(-1) ?? null;
+  const scope = top ?? root;
+  if (a != null && top?.contains(a)) return;
+  if (kept === keys.length && kept < held.keys.length) {
+    // a sheet closed: the focus goes back to the control that opened it
+    const back = openers[kept] ?? null;
+    openers.length = kept;
+    const el = lost ? find(scope, back) : null;
+    if (el) return give(el);
+    if (top) {
+      if (lost) give(/** @type {HTMLElement|undefined} */ (controls(top)[0]));
+      return;
+    }
+  } else if (kept < keys.length) {
+    // a sheet opened, or another took the place of one: it takes the focus,
+    // unless the player types in a field or is in another window
+    if (!lost && !(held.where != null && !typing(a))) return;
+    // a page in place of a page keeps the control that opened the first
+    openers.length = Math.min(openers.length, kept + 1);
+    if (kept === held.keys.length) openers[kept] = held.where;
+    give(/** @type {HTMLElement|undefined} */ (controls(/** @type {Element} */ (top))[0]));
     return;
-  }
-  if (held.layer != null && opener != null) {
-    const back = find(opener);
-    opener = null;
-    if (lost && back) return give(back);
   }
   if (!lost || held.where == null) return;
   // the focused control went or was disabled: the same one drawn again, else a neighbour, else the one now in its place
   for (const sel of [held.where, ...held.near]) {
-    const el = find(sel);
+    const el = find(scope, sel);
     if (el) return give(el);
   }
-  const list = controls(root);
+  const list = controls(scope);
   give(/** @type {HTMLElement|undefined} */ (list[Math.min(held.index, list.length - 1)]));
 }
 

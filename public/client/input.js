@@ -310,8 +310,24 @@ function onPaste(e) {
  */
 export const FIELD = Object.create(null);
 
+/**
+ * A space typed into a field marked `data-trim` is taken out as it comes, so
+ * a code typed with spaces around it is not cut by the length limit: the
+ * limit counts the code's own characters.
+ */
+function dropSpaces(el, e) {
+  if (!(el instanceof HTMLInputElement) || !el.hasAttribute('data-trim') || e.isComposing) return;
+  const v = el.value;
+  if (!/\s/.test(v)) return;
+  const at = el.selectionStart ?? v.length;
+  el.value = v.replace(/\s+/g, '');
+  const caret = v.slice(0, at).replace(/\s+/g, '').length;
+  el.setSelectionRange(caret, caret);
+}
+
 function onInput(e) {
   const el = e.target;
+  dropSpaces(el, e);
   const f = el?.id ? own(FIELD, el.id) : null;
   if (f) f(el, e);
 }

@@ -138,14 +138,40 @@ export function startTimers() {
 
 let bannerTimer = null;
 
+/**
+ * Your turn begins: where the window shows none of your controls (a phone
+ * held sideways, a table of many seats that scrolls), the page brings your
+ * area into view, the whole of it when it fits, else its foot with Draw and
+ * End turn. Nothing moves under an open window. Returns how far the page moved.
+ */
+function bringYourArea() {
+  const doc = document;
+  if (doc.documentElement.classList.contains('has-overlay')) return 0;
+  const area = doc.querySelector('#app section.mine');
+  const acts = area?.querySelector('.actions');
+  if (!area || !acts) return 0;
+  const a = acts.getBoundingClientRect();
+  if (a.top >= 0 && a.bottom <= innerHeight) return 0;
+  const m = area.getBoundingClientRect();
+  const want = m.height <= innerHeight ? (m.top < 0 ? m.top : m.bottom - innerHeight) : a.bottom - innerHeight;
+  const page = doc.scrollingElement;
+  if (!page) return 0;
+  const to = Math.min(Math.max(page.scrollTop + want, 0), page.scrollHeight - innerHeight);
+  const moved = to - page.scrollTop;
+  if (moved) globalThis.scrollTo({ top: to, behavior: fxOn() ? 'smooth' : 'instant' });
+  return moved;
+}
+
 export function turnBanner(text, mine) {
   const bar = rootOnUse('turnbar');
   bar.setAttribute('aria-hidden', 'true');
   const center = document.querySelector('.center');
-  if (center) {
-    const r = center.getBoundingClientRect();
-    bar.style.left = r.left + r.width / 2 + 'px';
-    bar.style.top = r.top + r.height / 2 + 'px';
+  const at = center?.getBoundingClientRect();
+  // measured before the page moves: a smooth scroll has not begun yet
+  const moved = mine ? bringYourArea() : 0;
+  if (at) {
+    bar.style.left = at.left + at.width / 2 + 'px';
+    bar.style.top = at.top - moved + at.height / 2 + 'px';
   }
   bar.innerHTML = escNames(text);
   bar.className = mine ? 'is-you' : '';

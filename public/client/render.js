@@ -107,6 +107,7 @@ export function render() {
   const opps = app.querySelector('.opps');
   if (opps && was.oppsLeft) opps.scrollLeft = was.oppsLeft;
   if (S.tut) for (const f of AFTER.tutorial) f();
+  showReconnecting();
 }
 
 const top = (el) => (el ? el.scrollTop : 0);
@@ -366,8 +367,10 @@ export function glideHome() {
 export function showReconnecting() {
   const root = globalThis.document?.getElementById('reconnect');
   if (!root) return;
+  // the table's target banner carries the sign itself: the pill would cover its words
+  const banner = globalThis.document.querySelector('#app .table > .banner') != null;
   const html =
-    S.down && S.room
+    S.down && S.room && !banner
       ? `<div class="reconnect-pill" role="status"><span class="spinner" aria-hidden="true"></span>${esc(
           t('reconnecting') ?? 'Reconnecting…',
         )}</div>`

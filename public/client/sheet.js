@@ -5,6 +5,12 @@
 // the notes of what is on its way (a loading note, Try again).
 
 const SHEET = new URL('../style.css', import.meta.url).href;
+// The pictures of a pressed, a disabled and a danger button: the title draws
+// none of them, so they come once the whole sheet is in (a first press still
+// finds its tear there), not in the head beside the first screen's modules.
+const PRESS_ART = ['button_red', 'button_grey', 'button_blue_down', 'button_yellow_down', 'button_red_down', 'tear_step1', 'tear_step2'];
+/** @view @type {HTMLImageElement[]|null} kept, so the pictures stay decoded */
+let pressArt = null;
 
 /**
  * Adds the whole sheet to the page; resolves once it is in and <html> is
@@ -20,6 +26,7 @@ export function loadSheet(doc = globalThis.document) {
     link.onload = () => {
       doc.documentElement.classList.add('styled');
       giveFocus(doc);
+      warmPressArt();
       resolve(link);
     };
     link.onerror = () => {
@@ -52,4 +59,15 @@ function giveFocus(doc) {
   focusLater = null;
   const now = doc.activeElement;
   if (ask?.el.isConnected && (now === ask.was || now == null || now === doc.body)) ask.el.focus();
+}
+
+/** Fetches the pressed, disabled and danger buttons' pictures once. */
+function warmPressArt() {
+  const Img = globalThis.Image;
+  if (pressArt || typeof Img !== 'function') return;
+  pressArt = PRESS_ART.map((name) => {
+    const img = new Img();
+    img.src = new URL(`../ui/${name}.webp`, import.meta.url).href;
+    return img;
+  });
 }

@@ -43,7 +43,7 @@ describe('on one booted page of default settings', () => {
       'icon:/icons/icon-192.png', 'apple-touch-icon:/icons/apple-touch-icon.png', 'manifest:/manifest.webmanifest',
       'apple-mobile-web-app-capable', 'mobile-web-app-capable', 'apple-mobile-web-app-title',
       'preload:/fonts/kanit-latin-400-normal.woff2', 'stylesheet:/fonts.css', 'preload:/ui/main_bg.webp',
-      'preload:/ui/tear_step2.webp', 'stylesheet:/title.css',
+      'preload:/ui/button_yellow.webp', 'stylesheet:/title.css',
     ];
     for (const x of order) assert.ok(at(x) >= 0, `head lacks ${x}`);
     for (let i = 1; i < order.length; i++) assert.ok(at(order[i - 1]) < at(order[i]), `${order[i - 1]} before ${order[i]}`);

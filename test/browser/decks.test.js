@@ -144,6 +144,13 @@ test('editor: + and − keep limits, Clear asks first, search finds Thai names, 
     assert.equal(await page.evaluate(() => JSON.stringify(__tarn.deckEdit.cards)), '{}', 'a card at 0 leaves the list');
     assert.equal(await page.locator('.deck-card[data-key="javelin"] [data-by="1"]').isDisabled(), true, 'locked');
     assert.equal(await page.getAttribute('.deck-card[data-key="javelin"] .deck-cap', 'title'), 'Buy in the shop');
+    // the lock is drawn by the game, not a character a system without an emoji font shows as an empty box
+    const lock = await page.$eval('.deck-card[data-key="javelin"] .deck-cap', (cap) => {
+      const pic = cap.querySelector('svg');
+      const r = pic?.getBoundingClientRect();
+      return { text: cap.textContent.trim(), drawn: r ? r.width >= 10 && r.height >= 10 && getComputedStyle(pic).color !== getComputedStyle(cap).backgroundColor : false };
+    });
+    assert.deepEqual(lock, { text: '', drawn: true });
 
     await page.click('[data-act="deckFill"][data-v="regular"]');
     assert.match(await page.textContent('.deck-confirm'), /This replaces everything in this deck\. Are you sure\?/);

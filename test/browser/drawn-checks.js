@@ -228,3 +228,72 @@ export function apart(read) {
   }
   return [...new Set(out)];
 }
+
+/** The least a tap target may be, each way, in CSS pixels. */
+export const TAP_MIN = 44;
+
+/**
+ * Every control drawn under `scope` that the player can see and reach has a
+ * hit area of at least TAP_MIN across around its middle: a tap anywhere in a
+ * disc that wide (to within a pixel) lands on the control (its own box, or a
+ * layer of it that widens the area without changing its look), not on a
+ * neighbour or the page. Where the window's edge cuts the disc, what lies
+ * beyond it is not asked for.
+ * With `scroll` a control is first scrolled to. A control something covers at
+ * its middle is `unreachable`'s to report. Answers a line per control too
+ * small to tap, with the hit area found through its middle. The page is
+ * scrolled back.
+ */
+export function smallTargets(page, scope = 'body', { scroll = true, min = TAP_MIN } = {}) {
+  return page.evaluate(([scope, scroll, min]) => {
+    const out = [];
+    const sel = 'button, a[href], input:not([type="hidden"]), select, textarea, [role="button"], [tabindex="0"]';
+    const start = [scrollX, scrollY];
+    // to within a pixel each way: layouts place boxes at fractions of one
+    const half = min / 2 - 1;
+    for (const el of document.querySelector(scope)?.querySelectorAll(sel) ?? []) {
+      if (el.closest('[hidden], [inert], [aria-hidden="true"]')) continue;
+      const cs = getComputedStyle(el);
+      if (cs.visibility === 'hidden' || cs.display === 'none' || cs.pointerEvents === 'none') continue;
+      let r = el.getBoundingClientRect();
+      if (r.width < 2 || r.height < 2) continue;
+      if (scroll) {
+        // in the middle of what scrolls it, so a scroller's edge does not cut the disc
+        el.scrollIntoView({ block: 'center', inline: 'center' });
+        r = el.getBoundingClientRect();
+      }
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      const inView = (px, py) => px >= 0 && py >= 0 && px < innerWidth && py < innerHeight;
+      const mine = (px, py) => {
+        if (!inView(px, py)) return null;
+        const hit = document.elementFromPoint(px, py);
+        return hit != null && (el === hit || el.contains(hit));
+      };
+      // covered at its middle, or out of the window: unreachable's to say
+      if (mine(x, y) !== true) continue;
+      // the rim of a disc that wide: a finger's round tap (a round or pill-shaped button's corners are not asked for)
+      const diag = half / Math.SQRT2;
+      const probes = [[0, -half], [-half, 0], [half, 0], [0, half], [-diag, -diag], [diag, -diag], [-diag, diag], [diag, diag]];
+      const missed = probes.filter(([dx, dy]) => mine(x + dx, y + dy) === false);
+      if (!missed.length) continue;
+      // how far the hit area reaches from the middle, each way (to min + 20 across)
+      const reach = (dx, dy) => {
+        let d = 0;
+        while (d < min / 2 + 10 && mine(x + dx * (d + 1), y + dy * (d + 1)) !== false) d++;
+        return d;
+      };
+      const w = reach(-1, 0) + reach(1, 0) + 1;
+      const h = reach(0, -1) + reach(0, 1) + 1;
+      const name = (el.getAttribute('aria-label') || el.textContent || el.dataset.act || el.tagName).trim().replace(/\s+/g, ' ').slice(0, 30);
+      // what a tap finds instead, at the first corner or side of the square it misses
+      const [dx, dy] = missed[0];
+      const by = document.elementFromPoint(x + dx, y + dy);
+      const other = by ? (by.dataset?.act ?? '') + (by.className && typeof by.className === 'string' ? '.' + by.className.trim().split(/\s+/).join('.') : by.tagName.toLowerCase()) : 'nothing';
+      out.push(`"${name}" (${el.dataset.act ?? el.tagName.toLowerCase()}${el.className && typeof el.className === 'string' ? ' .' + el.className.trim().split(/\s+/).join('.') : ''}) drawn ${Math.round(r.width)}×${Math.round(r.height)}, hit area ${w}×${h} at ${Math.round(x)},${Math.round(y)}; at ${dx > 0 ? '+' : ''}${Math.round(dx)},${dy > 0 ? '+' : ''}${Math.round(dy)} a tap finds ${other}`);
+    }
+    scrollTo(...start);
+    for (const s of document.querySelectorAll('*')) if (s.scrollTop && getComputedStyle(s).overflowY !== 'visible') s.scrollTop = 0;
+    return out;
+  }, [scope, scroll, min]);
+}

@@ -6,6 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, until, recordMessages, signInWithFriends } from './harness.js';
+import { closeDaily } from '../../tools/screen-drivers.js';
 
 const standIn = pageSuite();
 
@@ -131,6 +132,37 @@ test('a room code pasted with spaces into the Play sheet is trimmed, not cut', a
     await page.keyboard.press('Control+V');
     assert.equal(await page.inputValue('#code'), 'K7QP2X');
     assert.equal(await page.evaluate(() => __tarn.joinCode), 'K7QP2X');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a code typed with spaces around it keeps all its characters: the friend code is sent, the room code joins', async () => {
+  const { page, context, errors } = await signInWithFriends(standIn, 'tia@test', 'Tia');
+  try {
+    const bob = await social('player', { name: 'Bob' });
+    await page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
+    await page.click('.friend-nav [data-tab="add"]');
+    await page.click('#friendcode');
+    // as typed from a chat: lower case, a space before and after
+    await page.keyboard.type(` ${bob.code.toLowerCase()} `);
+    assert.equal(await page.inputValue('#friendcode'), bob.code.toLowerCase());
+    const shown = await recordMessages(page);
+    await page.keyboard.press('Enter');
+    await until(async () => (await standIn.frames('social')).some((f) => f.msg?.t === 'add' && f.msg.code === bob.code));
+    await until(async () => (await shown.texts('note')).includes('Friend request sent'));
+    assert.deepEqual(await shown.texts('note', { bad: true }), []);
+
+    // the Play sheet's room code, typed with spaces, joins that room
+    await page.evaluate(async () => (await import('/client/routes.js')).go(''));
+    await closeDaily(page);
+    await page.click('.title-play');
+    await page.click('.play-screen #code');
+    await page.keyboard.type(' ab2c ');
+    assert.equal(await page.inputValue('#code'), 'ab2c');
+    await page.keyboard.press('Enter');
+    await until(() => page.evaluate(() => __tarn.room === 'AB2C'));
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

@@ -430,8 +430,10 @@ test('between a phone and the wide table, Draw and End turn stand beside a full 
 const FIT_SIZES = ['390x844', '621x800', '900x700', '980x800', '1024x768', '1100x700', '1280x800'];
 const ONE = ['heal'];
 const FULL = ['fireball', 'heal', 'meteor', 'snipe', 'barrier', 'iceblast', 'coldsnap'];
-// seats and hands: a full hand is the widest, five opponents the tallest
-const FIT_TABLES = [[2, FULL], [4, ONE], [6, ONE], [6, FULL]];
+// seats and hands: a full hand is the widest, five opponents the tallest; a
+// field card with its two buttons (Snipe) the tallest own area, in a team game
+// also under a teammate's chip
+const FIT_TABLES = [[2, FULL], [4, ONE], [6, ONE], [6, FULL], [2, ONE, 'snipe'], [4, ONE, 'snipe', [0, 1, 0, 1]], [6, FULL, 'snipe']];
 
 // Between a phone and the wide table the seats (at least 200 px) and the piles
 // keep their sizes and the page may scroll: five opponents there take rows
@@ -445,13 +447,13 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
       for (const size of FIT_SIZES) {
         const [width, height] = size.split('x').map(Number);
         await page.setViewportSize({ width, height });
-        for (const [n, hand] of FIT_TABLES) {
-          const tag = `${lang} ${size}, ${n} seats, ${hand.length} in hand`;
+        for (const [n, hand, own = null, teams = null] of FIT_TABLES) {
+          const tag = `${lang} ${size}, ${n} seats${teams ? ' in teams' : ''}, ${hand.length} in hand${own ? `, ${own} on the field` : ''}`;
           // this player's turn in a bots room, the turn's clock running
-          const s = position({ n, round: 3, hands: { 0: hand } });
+          const s = position({ n, round: 3, teams, hands: { 0: hand }, fields: own ? { 0: own } : {} });
           s.players.forEach((P, i) => (P.name = NAMES[lang][i]));
           const seats = s.players.map((P, i) => ({ name: P.name, bot: i === 0 ? null : 'tarn', online: true }));
-          await show(page, room(s, 0, { seats, deadline: Date.now() + 60_000 }));
+          await show(page, room(s, 0, { seats, deadline: Date.now() + 60_000, team: teams ? `${n / 2}v${n / 2}` : null }));
           // a seat kept from the case before eases to its new size
           await page.evaluate(() => Promise.all(document.getAnimations().filter((a) => a instanceof CSSTransition).map((a) => a.finished.catch(() => null))));
           const got = await page.evaluate(() => {
@@ -489,6 +491,16 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
           if (!mayScroll(width, n)) assert.ok(got.over <= 0, `${tag}: the page scrolls by ${got.over} px`);
           // and what the eye takes for a card or a button is what a tap finds
           assert.deepEqual(await unreachable(page, 'section.mine', { scroll: mayScroll(width, n) }), [], tag);
+          if (own && !mayScroll(width, n)) {
+            // won: the results over the table, which stands still behind them, Draw and End turn in the window
+            const won = room(s, 0, { seats, team: teams ? `${n / 2}v${n / 2}` : null });
+            won.game.winner = 0;
+            if (teams) won.game.winTeam = 0;
+            await show(page, won);
+            const feet = await page.evaluate(() => [...document.querySelectorAll('.actions .btn')].map((b) => Math.round(b.getBoundingClientRect().bottom)));
+            assert.equal(feet.length, 2, `${tag}, at the results`);
+            assert.ok(feet.every((b) => b <= height), `${tag}, at the results: Draw and End turn end at ${feet} of ${height}`);
+          }
         }
       }
     }
@@ -565,6 +577,12 @@ test('drawn buttons: one line, and their letters (Thai marks too) clear the pict
         (await import('/client/render.js')).render();
       }, [P(NAMES[c.lang][0], { host: true }), B('Varorad', 'brute'), B('Vex', 'turtle'), B('Pip', 'tarn'), null]);
       check('lobby', await labelsAgainstStripe(page, '.room .btn, .room .dd-btn'));
+      // a team room's open seats: Join
+      await page.evaluate(async (seats) => {
+        __tarn.msg = { seats, size: 4, seat: 1, host: false, solo: false, team: '2v2', level: 'balanced', deck: null, game: null, match: null };
+        (await import('/client/render.js')).render();
+      }, [P(NAMES[c.lang][1], { host: true }), P(NAMES[c.lang][0]), null, null]);
+      check('team lobby', await labelsAgainstStripe(page, '.room .seat-join'));
       const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - innerWidth);
       assert.equal(sideways, 0, `${c.tag}: lobby sideways`);
       // the settings: effect levels, the language buttons

@@ -67,6 +67,31 @@ test('a guest sees the host tag, no edits and the waiting line; chips are off fo
   await context.close();
 });
 
+test("a guest sees the room's mode and size: the chosen chips keep the chosen look, the others are grey", async () => {
+  const { page, context } = await standIn.open({});
+  // each chip's picture and text colour, as drawn
+  const looks = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('#app .size-chips button')].map((b) => {
+        const pic = getComputedStyle(b, '::before').borderImageSource.match(/button_(\w+)\.webp/)?.[1];
+        return `${b.textContent}:${pic}:${getComputedStyle(b).color}${b.classList.contains('on') ? '*' : ''}`;
+      }),
+    );
+  const seats = [P('Ann', { host: true }), P('Ben'), P('Cat'), null];
+  for (const room of [{ team: null, size: 4 }, { team: '2v2', size: 4 }]) {
+    await draw(page, { ...room, host: true, seats });
+    const host = await looks();
+    await draw(page, { ...room, host: false, seat: 1, seats });
+    const guest = await looks();
+    const chosen = (list) => list.filter((l) => l.endsWith('*'));
+    assert.equal(chosen(guest).length, 2, `${room.team ?? 'free-for-all'}: the mode and the size are marked chosen`);
+    // a guest's chosen chips look as the host's do; every other chip is the disabled grey
+    assert.deepEqual(chosen(guest), chosen(host), `${room.team ?? 'free-for-all'}`);
+    for (const l of guest.filter((l) => !l.endsWith('*'))) assert.match(l, /:grey:/, l);
+  }
+  await context.close();
+});
+
 test('a bots game: difficulty chips, no Fill, no invites, no host tag, no bot list box', async () => {
   const { page, context } = await standIn.open({});
   const r = await draw(

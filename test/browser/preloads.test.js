@@ -4,7 +4,7 @@
 // picture, is asked for by the page at high priority before any script runs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, signIn } from './harness.js';
+import { pageSuite, signIn, until } from './harness.js';
 import { preloadList, pagePreloadList } from '../../tools/modulepreload.js';
 
 const standIn = pageSuite({ reset: false });
@@ -69,4 +69,51 @@ test("a menu page by its address: the sheet comes with the title's modules, and 
   assert.equal(player.get('/style.css'), '/start.js');
   const late = part.filter((m) => player.get(m) !== 'about:client').map((m) => `${m} (${player.get(m) ?? 'not asked'})`);
   assert.deepEqual(late, [], "the pages' part's modules, asked for with the title's");
+});
+
+test('every picture the head preloads is drawn by the title, guest and signed in; the pressed buttons\' pictures come after the whole sheet', async () => {
+  // the pictures the page draws now: images, and backgrounds and frames of elements and their layers
+  const used = (page) =>
+    page.evaluate(() => {
+      const out = new Set();
+      const add = (v) => {
+        for (const [, url] of String(v).matchAll(/url\("?([^")]+)"?\)/g)) out.add(new URL(url, location.href).pathname);
+      };
+      for (const el of document.querySelectorAll('*')) {
+        if (el instanceof HTMLImageElement && el.currentSrc) add(`url(${el.currentSrc})`);
+        for (const layer of [null, '::before', '::after']) {
+          const cs = getComputedStyle(el, layer);
+          add(cs.backgroundImage);
+          add(cs.borderImageSource);
+        }
+      }
+      return [...out];
+    });
+  const preloaded = (page) => page.$$eval('head link[rel="preload"][as="image"]', (ls) => ls.map((l) => new URL(l.href).pathname));
+
+  const guest = await standIn.open({ cold: true });
+  await guest.page.waitForSelector('html.styled #app .title .title-main');
+  const heads = await preloaded(guest.page);
+  assert.ok(heads.includes('/ui/main_bg.webp') && heads.includes('/cards/logo.webp'), heads.join());
+  const drawn = await used(guest.page);
+  assert.deepEqual(heads.filter((p) => !drawn.includes(p)), [], 'a guest\'s title');
+  // the pictures of a pressed, a disabled and a danger button: fetched, and only once the whole sheet was in
+  const PRESS = ['button_red', 'button_grey', 'button_blue_down', 'button_yellow_down', 'button_red_down', 'tear_step1', 'tear_step2'].map((n) => `/ui/${n}.webp`);
+  const when = await until(() =>
+    guest.page.evaluate((press) => {
+      const at = (p) => performance.getEntriesByType('resource').find((e) => new URL(e.name).pathname === p);
+      const sheet = at('/style.css');
+      const got = press.map((p) => at(p));
+      return sheet && got.every(Boolean) ? { sheet: sheet.responseEnd, first: Math.min(...got.map((e) => e.startTime)) } : null;
+    }, PRESS),
+  );
+  assert.ok(when.first >= when.sheet, `asked for at ${when.first.toFixed(0)} ms, the sheet in at ${when.sheet.toFixed(0)} ms`);
+  assert.deepEqual(guest.errors, []);
+  await guest.context.close();
+
+  const signed = await signIn(standIn, 'preload-pictures@test');
+  await signed.page.waitForSelector('html.styled #app .title .title-main');
+  const mine = await used(signed.page);
+  assert.deepEqual((await preloaded(signed.page)).filter((p) => !mine.includes(p)), [], 'a signed-in title');
+  await signed.context.close();
 });

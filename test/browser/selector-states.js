@@ -939,6 +939,12 @@ export const STATES = [
       await social('act', { uid: ann.uid, msg: { t: 'invite', uid: me.uid } });
       await drawn(page, '#invites .invite');
       await collect();
+      // the card over the title as well, then back on the Friends page to take it
+      await page.evaluate(async () => (await import('/client/routes.js')).go(''));
+      await drawn(page, '.title-top');
+      await collect();
+      await page.evaluate(async () => (await import('/client/routes.js')).go('friends'));
+      await drawn(page, '.friend-list');
       await press(page, '#invites [data-act="partyJoin"]');
       await reached(page, 'a party of two', () => (__tarn.social?.party?.members?.length ?? 0) >= 2);
       await press(page, '.friend-nav [data-tab="friends"]');

@@ -245,3 +245,73 @@ test('Escape closes the detail sheet; with its purchase armed the first Escape d
     await context.close();
   }
 });
+
+test('from the keyboard: Enter arms Buy and keeps the focus on it, a second Enter buys; the featured Buy and a mouse click too; Escape from the detail sheet goes back to its tile', async () => {
+  const { page, context, errors } = await signedIn({ coins: 5000 }, { clock: true });
+  const calls = buyCalls(page);
+  // what has the focus: its action and item, and where the page is
+  const focus = () => page.evaluate(() => [document.activeElement.dataset.act, document.activeElement.dataset.item ?? document.activeElement.dataset.key, location.pathname].join(' '));
+  try {
+    // paused: the arm cannot run out between two keys on a busy machine
+    await pauseSoon(page, 3000);
+    const bought = (key) => until(() => page.evaluate((key) => __tarn.me.owned.includes(key) && !__tarn.buying, key));
+
+    // a tile's Buy
+    await page.focus('.shop-tile[data-key="protection"] [data-act="buy"]');
+    await page.keyboard.press('Enter');
+    await until(() => page.evaluate(() => __tarn.buyArm === 'item:protection'));
+    assert.equal(await focus(), 'buy protection /shop', 'the armed Buy keeps the focus');
+    await page.keyboard.press('Enter');
+    await bought('protection');
+    assert.equal(calls.length, 1);
+    assert.equal(await page.locator('.overlay.daily-wrap').count(), 0, 'still on the shop, no window of the title');
+    assert.match(await focus(), / \/shop$/);
+
+    // the featured Buy
+    const top = page.locator('.shop-top [data-act="buy"]');
+    const key = await top.getAttribute('data-item');
+    await top.focus();
+    await page.keyboard.press('Enter');
+    await until(() => page.evaluate((key) => __tarn.buyArm === `item:${key}`, key));
+    assert.equal(await focus(), `buy ${key} /shop`);
+    await page.keyboard.press('Enter');
+    await bought(key);
+    assert.equal(calls.length, 2);
+
+    // a mouse click arms, and Enter on the button it left the focus on buys
+    const tile = page.locator('.shop-tile[data-key="voidshield"] [data-act="buy"]');
+    await tile.click();
+    assert.equal(await focus(), 'buy voidshield /shop');
+    await page.keyboard.press('Enter');
+    await bought('voidshield');
+    assert.equal(calls.length, 3);
+
+    // the detail sheet's Buy
+    await page.click('.shop-tab[data-tab="back"]');
+    await page.click('.shop-tile[data-key="back.red"] .shop-frame');
+    const sheetBuy = page.locator('.shop-detail [data-act="buy"]');
+    await sheetBuy.focus();
+    await page.keyboard.press('Enter');
+    await until(() => page.evaluate(() => __tarn.buyArm === 'item:back.red'));
+    assert.equal(await focus(), 'buy back.red /shop');
+    await page.keyboard.press('Enter');
+    await bought('back.red');
+    assert.equal(calls.length, 4);
+    assert.equal(await page.locator('.shop-detail').count(), 1, 'the sheet stays open');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.shop-detail', { state: 'detached' });
+
+    // the detail sheet opened from a tile with Enter: Escape gives the focus back to that tile
+    const frame = page.locator('.shop-tile .shop-frame').first();
+    const opened = await frame.getAttribute('data-key');
+    await frame.focus();
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.shop-detail');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.shop-detail', { state: 'detached' });
+    assert.equal(await focus(), `shopOpen ${opened} /shop`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -248,7 +248,7 @@ test('the tester page in Thai sets its title too', async () => {
 });
 
 test('unknown paths get the not-found page with status 404; game pages still get the game', async () => {
-  for (const p of ['/nope', '/tester/ABC/x/y', '/favicon.ico', '/client/nope.js', '/shopping', '/terms/']) {
+  for (const p of ['/nope', '/tester/ABC/x/y', '/favicon.png', '/client/nope.js', '/shopping', '/terms/']) {
     const { page, res, close } = await visit(p);
     assert.equal(res.status(), 404, p);
     assert.equal(await page.title(), 'Page not found · Tarn Wick', p);

@@ -157,7 +157,7 @@ test('unknown paths get the not-found page with 404; the game\'s own paths get t
     ['/terms', 200, index],
     ['/shop/', 404, notFound],
     ['/tester/ABC/more/parts', 404, notFound],
-    ['/favicon.ico', 404, notFound],
+    ['/favicon.png', 404, notFound],
     ['/style.css/x', 404, notFound],
     ['/welcomes', 404, notFound],
   ];
@@ -166,6 +166,11 @@ test('unknown paths get the not-found page with 404; the game\'s own paths get t
     assert.equal(res.status, status, p);
     assert.equal(await res.text(), body, p);
   }
+  // the page icon browsers ask for by this name, whatever a page links
+  const icon = await get('/favicon.ico');
+  assert.equal(icon.status, 200);
+  assert.equal(icon.headers.get('content-type'), 'image/x-icon');
+  assert.deepEqual(Buffer.from(await icon.arrayBuffer()), readFileSync(path.join(PUBLIC, 'favicon.ico')));
   const head = await get('/missing', { method: 'HEAD' });
   assert.equal(head.status, 404);
   assert.equal(await head.text(), '');

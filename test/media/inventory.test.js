@@ -120,6 +120,22 @@ test('the link preview is a progressive JPEG of 1200 by 630', () => {
   assert.deepEqual(info, { sof: 0xc2, width: 1200, height: 630 });
 });
 
+test('the site\'s favicon.ico holds the page icon at 16, 32 and 48, the same pictures as the desktop icon', () => {
+  const entries = icoInfo(readFileSync(join(PUB, 'favicon.ico')));
+  assert.deepEqual(entries.map((e) => [e.width, e.height, e.bits, e.inBounds]), [[16, 16, 32, true], [32, 32, 32, true], [48, 48, 32, true]]);
+  // drawn from the same art: each picture's bytes are the desktop icon's of that size
+  const pictures = (buf) => {
+    const n = buf.readUInt16LE(4);
+    return Object.fromEntries(Array.from({ length: n }, (_, i) => {
+      const e = 6 + 16 * i;
+      return [buf.readUInt8(e) || 256, buf.subarray(buf.readUInt32LE(e + 12), buf.readUInt32LE(e + 12) + buf.readUInt32LE(e + 8)).toString('hex')];
+    }));
+  };
+  const site = pictures(readFileSync(join(PUB, 'favicon.ico')));
+  const desk = pictures(readFileSync(join(ROOT, 'desktop/shell/icons/icon.ico')));
+  for (const size of [16, 32, 48]) assert.equal(site[size], desk[size], `${size}`);
+});
+
 test('the desktop icons have their sizes, and icon.ico six 32-bit pictures', () => {
   const dir = join(ROOT, 'desktop/shell/icons');
   for (const [name, size] of [['32x32.png', 32], ['128x128.png', 128], ['128x128@2x.png', 256]]) {
@@ -273,7 +289,7 @@ test('public/fonts holds exactly the 16 WOFF2 files', () => {
 const MEDIA = /\.(webp|png|jpe?g|gif|svg|ico|avif|bmp|m4a|mp3|ogg|opus|wav|aac|woff2?|ttf|otf)$/i;
 
 test('every media file anywhere in public/ is one of the listed files', () => {
-  const listed = new Set([...Object.keys(WEBP), ...Object.keys(PNG_ICONS), 'og.jpg',
+  const listed = new Set([...Object.keys(WEBP), ...Object.keys(PNG_ICONS), 'og.jpg', 'favicon.ico',
     ...Object.keys(SOUNDS).map((n) => `audio/${n}`),
     ...EXPECTED.map(([f, w, s]) => `fonts/${f.toLowerCase()}-${s}-${w}-normal.woff2`)]);
   const media = walk(PUB).map((p) => relative(PUB, p)).filter((p) => MEDIA.test(p));

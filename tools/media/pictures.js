@@ -128,10 +128,13 @@ export async function buildPictures({ root = ROOT, only } = {}) {
     writePng(join(desk, '128x128.png'), at(128), { alpha: true });
     writePng(join(desk, '128x128@2x.png'), at(256), { alpha: true });
     const sizes = [16, 24, 32, 48, 64, 256];
-    writeFileSync(join(desk, 'icon.ico'), icoFile(sizes.map((size) => {
+    const images = Object.fromEntries(sizes.map((size) => {
       const png = at(size);
-      return { size, png, rgba: rgbaOf(png) };
-    })));
+      return [size, { size, png, rgba: rgbaOf(png) }];
+    }));
+    writeFileSync(join(desk, 'icon.ico'), icoFile(sizes.map((size) => images[size])));
+    // the site's own: browsers ask for /favicon.ico whatever icon a page links
+    writeFileSync(join(pub, 'favicon.ico'), icoFile([16, 32, 48].map((size) => images[size])));
     return list.length;
   } finally { await r.close(); }
 }

@@ -160,6 +160,13 @@ export function openDeck(slot) {
 
 const locked = (k) => CARDS[k].paid === true && !owned().includes(k);
 
+// drawn here, not an emoji: a system without an emoji font shows an empty box for one
+const LOCK =
+  '<svg class="lock-mark" width="14" height="14" viewBox="0 0 16 16" aria-hidden="true">' +
+  '<path d="M5 7.5V5a3 3 0 0 1 6 0v2.5" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"/>' +
+  '<rect x="2.5" y="7" width="11" height="8" rx="2" fill="currentColor"/>' +
+  '<circle cx="8" cy="10.6" r="1.4" fill="var(--navy-deep)"/></svg>';
+
 function meter(label, n, met, of) {
   const pct = Math.min(100, Math.round((n / of) * 100));
   return (
@@ -174,7 +181,7 @@ function poolCell(k, ed) {
   const lock = locked(k);
   const hidden = (ed.q && !cardMatches(k, ed.q)) || (ed.ownedOnly && lock);
   let cap = '';
-  if (lock) cap = `<span class="deck-cap lock" title="${esc(tl('deckLocked'))}">🔒</span>`;
+  if (lock) cap = `<span class="deck-cap lock" title="${esc(tl('deckLocked'))}">${LOCK}</span>`;
   else if (lim != null) cap = `<span class="deck-cap" title="${esc(tl('deckMax', lim))}">${lim}</span>`;
   return (
     `<div class="deck-card${lock ? ' locked' : ''}" data-key="${k}" data-search="${esc(searchText(k))}"${hidden ? ' hidden' : ''}>` +

@@ -113,8 +113,10 @@ export function banner(g) {
   const mode = S.ui.mode;
   if (mode !== 'target' && mode !== 'snipe') return '';
   const text = mode === 'target' ? t('chooseTarget', cardName(cardKey(g, S.ui.sel) ?? '')) : t('snipeWho');
+  // while the line is down the banner carries the reconnecting sign: the pill would lie over its words
+  const down = S.down ? `<span class="spinner banner-down" role="img" aria-label="${esc(tl('reconnecting'))}" title="${esc(tl('reconnecting'))}"></span>` : '';
   return (
-    `<div class="banner" role="status"><span>${esc(text)}</span>` +
+    `<div class="banner" role="status">${down}<span>${esc(text)}</span>` +
     `<button class="btn ghost small" data-act="cancel">${esc(t('cancel'))}</button></div>`
   );
 }

@@ -195,6 +195,34 @@ export function renderInvites() {
   if (!root) return;
   const now = Date.now();
   root.innerHTML = liveInvites(now).map((c) => inviteCard(c, now)).join('');
+  roomForInvites(root);
+}
+
+/** @view @type {ResizeObserver|null} follows the invite cards' height: the view's own */
+let sized = null;
+
+/**
+ * On a phone a card spans the top rows of the page or title under it (the
+ * Friends page's tabs, Back) for as long as it runs: the sheet moves those
+ * rows down below the cards, by their height (`--invite-h`), which follows
+ * the language, the width and the fonts.
+ */
+function roomForInvites(root) {
+  const body = document.body;
+  const set = () => {
+    const h = root.firstElementChild ? root.getBoundingClientRect().height : 0;
+    const v = h ? `${Math.ceil(h)}px` : '';
+    if (body.style.getPropertyValue('--invite-h') !== v) {
+      if (v) body.style.setProperty('--invite-h', v);
+      else body.style.removeProperty('--invite-h');
+    }
+    body.classList.toggle('has-invites', h > 0);
+  };
+  if (!sized && typeof ResizeObserver === 'function') {
+    sized = new ResizeObserver(set);
+    sized.observe(root);
+  }
+  set();
 }
 
 /** Shows the invites as they stand and plans their redraw for when the next one ends. */
