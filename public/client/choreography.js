@@ -117,12 +117,36 @@ function backFor(pid) {
   return pid === me() ? ownBack() : backOf(pid);
 }
 
-// Restarts a class's animation. Reading a computed value recalculates style
-// only, which is all a restart needs: no layout in the middle of a frame.
-function restart(el, cls) {
+// Restarts a class's animation: the class goes now and comes back after the
+// one style pass `after.settle()` forces for every restart of a redraw's
+// after-effects (one pass per restart made a burst of states cost a pass per
+// entry; style only, no layout in the middle of a frame).
+function restart(el, cls, after) {
   el.classList.remove(cls);
-  void getComputedStyle(el).animationName;
-  el.classList.add(cls);
+  after.back.push([el, cls]);
+}
+
+/**
+ * What one call of `effects` shares: the classes to restart, and the sounds
+ * already started (the same sound started twice at one moment is one sound,
+ * louder, and costs its nodes twice).
+ */
+function afterEffects() {
+  const heard = new Set();
+  const after = {
+    back: /** @type {[Element, string][]} */ ([]),
+    once(key, play) {
+      if (heard.has(key)) return;
+      heard.add(key);
+      play();
+    },
+    settle() {
+      if (!after.back.length) return;
+      void getComputedStyle(after.back[0][0]).animationName;
+      for (const [el, cls] of after.back.splice(0)) el.classList.add(cls);
+    },
+  };
+  return after;
 }
 
 function layered(text) {
@@ -1038,12 +1062,12 @@ export function hpScale(p) {
   return p.shield > 0 ? Math.max(0, p.hp) + p.shield : p.maxHp;
 }
 
-function bump(pid, cls, text) {
+function bump(pid, cls, text, after) {
   const seat = seatEl(pid);
   if (!seat) return;
   const k = pace();
   seat.style.setProperty('--t', Math.round(460 / k) + 'ms');
-  restart(seat, cls);
+  restart(seat, cls, after);
   const body = seat.querySelector('.seat-body');
   if (!body) return;
   const n = doc().createElement('span');
@@ -1065,56 +1089,59 @@ export function effects(entries, g) {
   const still = !S.animated;
   let lastTurn = -1;
   for (let j = list.length - 1; j >= 0; j--) if (list[j]?.k === 'turn') { lastTurn = j; break; }
+  const after = afterEffects();
   list.forEach((e, j) => {
     if (!e || e.live) return;
     try {
-      effectOf(e, j === lastTurn, still, g);
+      effectOf(e, j === lastTurn, still, g, after);
     } catch (err) {
       console.error(err);
     }
   });
   try {
-    deckTurns(g);
+    deckTurns(g, after);
     riffle(g);
-    bars(g);
+    bars(g, after);
   } catch (err) {
     console.error(err);
   }
+  after.settle();
 }
 
-function effectOf(e, lastTurn, still, g) {
+function effectOf(e, lastTurn, still, g, after) {
   switch (e.k) {
     case 'play':
     case 'respond': {
       const card = cardKey(e.card);
-      if (still && card) sfx.card(card);
+      if (still && card) after.once('card ' + card, () => sfx.card(card));
       break;
     }
     case 'ensnare':
-      if (still) sfx.card('ensnare');
+      if (still) after.once('card ensnare', () => sfx.card('ensnare'));
       break;
     case 'dmg':
-      sfx.hit(e.n);
-      bump(e.p, 'hit', '−' + e.n);
+      after.once('hit ' + e.n, () => sfx.hit(e.n));
+      bump(e.p, 'hit', '−' + e.n, after);
       break;
     case 'eventHit':
-      if (still && e.event === 'naturesgift') bump(e.p, 'heal', t('extraCard'));
+      if (still && e.event === 'naturesgift') bump(e.p, 'heal', t('extraCard'), after);
       break;
     case 'heal': {
       const before = S.session.hpPrev[e.p];
       const gained = before == null ? 1 : Math.max(1, e.hp - Math.max(0, before));
-      bump(e.p, 'heal', '+' + gained);
+      bump(e.p, 'heal', '+' + gained, after);
       break;
     }
     case 'event': {
-      if (still) sfx.flip();
+      if (still) after.once('flip', () => sfx.flip());
       const pile = doc().querySelector('[data-fx="event"]');
-      if (pile) restart(pile, 'flip');
+      if (pile) restart(pile, 'flip', after);
       break;
     }
     case 'turn':
       if (!still) break; // the batch played its own phase walk, hand-off and banner
-      if (e.p === g.me) sfx.turn();
+      if (e.p === g.me) after.once('turn', () => sfx.turn());
+      if (!lastTurn) break; // only the last turn's walk is seen: each walk starts over
       phaseWalk();
       if (lastTurn && g.winner == null) {
         turnHandoff(e.p, e.round);
@@ -1122,20 +1149,20 @@ function effectOf(e, lastTurn, still, g) {
       }
       break;
     case 'win':
-      sfx.win();
+      after.once('win', () => sfx.win());
       break;
   }
 }
 
 // Revelation: the face-up top card changed.
-function deckTurns(g) {
+function deckTurns(g, after) {
   const top = g.deckTop ?? null;
   if (S.session.deckTop !== undefined && top !== S.session.deckTop) {
     const pile = doc().querySelector('[data-fx="deck"]');
-    if (S.session.deckTop != null && top != null) pile && restart(pile, 'flip');
+    if (S.session.deckTop != null && top != null) pile && restart(pile, 'flip', after);
     else {
-      if (pile) restart(pile, 'turn-over');
-      sfx.flip();
+      if (pile) restart(pile, 'turn-over', after);
+      after.once('flip', () => sfx.flip());
     }
   }
   shownDeckTop(top);
@@ -1153,7 +1180,7 @@ function riffle(g) {
 // a share of a bar, never past its box (a server may say HP above the maximum)
 const pct = (a, b) => (b > 0 ? Math.min(1, Math.max(0, a) / b) * 100 : 0) + '%';
 
-function bars(g) {
+function bars(g, after) {
   for (const P of g.players ?? []) {
     const i = P.i;
     const bar = seatEl(i)?.querySelector('.hp');
@@ -1172,14 +1199,14 @@ function bars(g) {
         bar.prepend(ghost);
         requestAnimationFrame(() => requestAnimationFrame(() => (ghost.style.width = pct(hp, scale))));
         removeAfter(ghost, 1200);
-      } else if (hp > oldHp) restart(bar, 'gain');
-      if (fxOn() && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale });
+      } else if (hp > oldHp) restart(bar, 'gain', after);
+      if (fxOn() && bonus !== oldBonus) bonusBars(i, bar, { oldHp, oldBonus, oldScale, hp, bonus, scale }, after);
     }
     shownBars(i, P.hp, bonus);
   }
 }
 
-function bonusBars(pid, bar, w) {
+function bonusBars(pid, bar, w, after) {
   const ease = { duration: 700, easing: 'cubic-bezier(.3,.7,.3,1)' };
   const fill = bar.querySelector('i');
   const part = bar.querySelector('.hp-bonus');
@@ -1206,7 +1233,7 @@ function bonusBars(pid, bar, w) {
   bar.append(piece);
   FX.bonusChip(FX.box(piece), none);
   sfx.absorb(none);
-  bump(pid, 'block', '−' + lost);
+  bump(pid, 'block', '−' + lost, after);
   const ring = doc().createElement('div');
   ring.className = 'hp-ring';
   bar.append(ring);

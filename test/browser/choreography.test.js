@@ -374,6 +374,36 @@ test('effects after the redraw: hit numbers, heal amounts and the HP ghost', asy
   assert.equal(r.left, 0, 'labels and ghosts go by themselves');
 });
 
+test('a long batch applied at once: its numbers all shown after one style pass, each sound started once', async () => {
+  const { r, errors } = await onTable(async (before) => {
+    const g = JSON.parse(JSON.stringify(before));
+    const batch = [];
+    for (let i = 0; i < 12; i++) {
+      const p = i % 2;
+      g.players[p].hp -= 1;
+      batch.push({ k: 'dmg', p, n: 1, hp: g.players[p].hp, by: 1 - p });
+    }
+    g.logTotal += batch.length;
+    let passes = 0;
+    const read = window.getComputedStyle;
+    window.getComputedStyle = (...a) => (passes++, read.apply(window, a));
+    try {
+      applyState(g, batch);
+    } finally {
+      window.getComputedStyle = read;
+    }
+    const tags = document.querySelectorAll('.float.tag.num.hit').length;
+    const hits = __rec.filter((x) => x.sfx === 'hit').length;
+    const bumped = [0, 1].map((p) => document.querySelector(`.seat[data-pid="${p}"]`).classList.contains('hit'));
+    return { passes, tags, hits, bumped };
+  });
+  assert.deepEqual(errors, []);
+  assert.equal(r.tags, 12, 'every hit shows its number');
+  assert.deepEqual(r.bumped, [true, true], 'both seats shake');
+  assert.equal(r.hits, 1, 'twelve of the same hit sound start as one');
+  assert.ok(r.passes <= 1, `the restarts share one style pass (${r.passes} forced)`);
+});
+
 test('the spotlight: one card at a time in order, its hold, grey at 40 %, empty after', async () => {
   const { r, errors } = await onTable(async () => {
     FXS.pace = 2;
