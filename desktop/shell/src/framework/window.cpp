@@ -1,6 +1,9 @@
 #include <exception>
 
 #include "framework/internal.hpp"
+#ifdef TARNWICK_TEST_HOOKS
+#include "framework/test_control.hpp"
+#endif
 
 namespace tw::fw {
 namespace {
@@ -206,9 +209,15 @@ gboolean WindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       if (url && w->config_.on_new_window) w->config_.on_new_window(w->app_, *url);
       webkit_policy_decision_ignore(decision);
+#ifdef TARNWICK_TEST_HOOKS
+      test_note("new-window", {{"uri", url ? url->text : ""}});
+#endif
       return TRUE;
     }
     bool allow = url && (!w->config_.on_navigation || w->config_.on_navigation(w->app_, *url) == Decision::allow);
+#ifdef TARNWICK_TEST_HOOKS
+    test_note("navigation", {{"uri", url ? url->text : ""}, {"allowed", allow}});
+#endif
     if (allow)
       webkit_policy_decision_use(decision);
     else
@@ -224,6 +233,9 @@ GtkWidget* WindowImpl::on_create(WebKitWebView*, WebKitNavigationAction* action,
   try {
     auto url = request_url(action);
     if (url && w->config_.on_new_window) w->config_.on_new_window(w->app_, *url);
+#ifdef TARNWICK_TEST_HOOKS
+    test_note("new-window", {{"uri", url ? url->text : ""}});
+#endif
   } catch (...) {
   }
   return nullptr;  // never a second window
@@ -250,7 +262,11 @@ void WindowImpl::dispatch(JSCValue* value, const Reply& answer) {
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) return answer.fail("malformed call");
   std::string cmd = call["cmd"].get<std::string>();
   const auto& check = app_.bundle().permissions;
-  if (!check || !check(cmd, label(), showing_local_origin())) return answer.fail("Command " + cmd + " not allowed by ACL");
+  const bool allowed = check && check(cmd, label(), showing_local_origin());
+#ifdef TARNWICK_TEST_HOOKS
+  test_note("bridge", {{"cmd", cmd}, {"allowed", allowed}});
+#endif
+  if (!allowed) return answer.fail("Command " + cmd + " not allowed by ACL");
   auto it = app_.commands().find(cmd);
   if (it == app_.commands().end()) return answer.fail("Command " + cmd + " not found");
   nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json::object();
