@@ -2,6 +2,9 @@
 // (xdg-open), started directly without a shell; the result is not awaited.
 #include "framework/internal.hpp"
 #include "framework/page_scripts.hpp"
+#ifdef TARNWICK_TEST_HOOKS
+#include "framework/test_control.hpp"
+#endif
 
 namespace tw::fw {
 namespace {
@@ -11,10 +14,14 @@ bool spawn_opener(std::string_view target) {
   if (arg.empty() || arg.front() == '-') return false;  // never read as an option
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), arg.data(), nullptr};
   GErrorHolder err;
-  return g_spawn_async(nullptr, argv, nullptr,
-                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
-                                   G_SPAWN_STDIN_FROM_DEV_NULL),
-                       nullptr, nullptr, nullptr, err.out());
+  bool started = g_spawn_async(nullptr, argv, nullptr,
+                               GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
+                                           G_SPAWN_STDIN_FROM_DEV_NULL),
+                               nullptr, nullptr, nullptr, err.out());
+#ifdef TARNWICK_TEST_HOOKS
+  if (started) test_note("launch", {{"url", arg}});
+#endif
+  return started;
 }
 
 class BrowserOpener final : public Component {

@@ -163,6 +163,7 @@ TEST(Update, APageLeavingForTheLocalOriginCannotBorrowItsGrants) {
   Program& p = *rig.program;
   p.request({{"op", "load"}, {"uri", "about:blank"}});
   ASSERT_TRUE(p.wait_loaded("about:blank"));
+  const std::size_t mark = p.note_mark();
   // The calls leave while the foreign page is still the one shown, with the
   // navigation to the local origin already under way.
   p.eval(R"(const bridge = window.__TARN_BRIDGE;
@@ -173,9 +174,16 @@ TEST(Update, APageLeavingForTheLocalOriginCannotBorrowItsGrants) {
     setInterval(() => { for (let n = 0; n < 20; n++) call(); }, 0);
     1)");
   ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(rig.http.requests(), 0);
   // The game page itself may check.
   EXPECT_EQ(p.await("window.__TARN_BRIDGE.updater.check({ timeout: 5000 })"), json::parse(R"({"v": null})"));
   EXPECT_EQ(rig.http.requests(), 2);
+  // Calls are taken in the order they come, so the foreign page's had all had
+  // their turn before the game page's own: each of them was refused.
+  std::vector<json> checks;
+  for (const json& n : p.notes("bridge", 0, mark))
+    if (n["cmd"] == "updater.check") checks.push_back(n["allowed"]);
+  ASSERT_FALSE(checks.empty());
+  EXPECT_EQ(checks.back(), true);
+  checks.pop_back();
+  EXPECT_EQ(std::count(checks.begin(), checks.end(), json(true)), 0);
 }

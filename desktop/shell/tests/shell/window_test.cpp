@@ -124,14 +124,16 @@ TEST_F(WindowOnIndex, SecondStartLeavesOneProcessAndFocusesTheFirst) {
 
 TEST_F(WindowOnIndex, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
   mark_page();
+  const std::size_t mark = program->note_mark();
   EXPECT_EQ(second_start({"https://example.com/?code=1"}), 0);
   EXPECT_EQ(second_start({"tarnwick://auth?code=2", "more"}), 0);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(program->eval("window.__mark"), 1);  // neither was a deep link
-
   EXPECT_EQ(second_start({"tarnwick://auth/ignored?code=x#frag"}), 0);
   // The page may tidy its address once it has read the code; the load itself is what counts.
   EXPECT_EQ(address_after_reload(), "tarn://app/?code=x");
+  // Hand-overs are taken in order, so by the last one's load the first two had
+  // their chance: neither was a deep link, and the page went nowhere for them.
+  json went = program->notes("navigation", 1, mark);
+  EXPECT_EQ(Program::field(went, "uri"), std::vector<json>{"tarn://app/?code=x"}) << went;
 }
 
 TEST_F(WindowOnIndex, LinksWithAPercentThatStartsNoEscapeStillWork) {
@@ -199,8 +201,14 @@ TEST(Window, SavedPositionOffEveryDisplayIsNotApplied) {
 
 TEST_F(WindowOnIndex, QuitAddressEndsTheProgramWithCodeZero) {
   Program& p = *program;
+  const std::size_t mark = p.note_mark();
   p.eval("location.href = 'tarnwick://auth?code=1'; 1");  // refused, nothing happens
-  std::this_thread::sleep_for(300ms);
+  json decided = p.notes("navigation", 1, mark);
+  ASSERT_EQ(decided.size(), 1u) << decided;
+  EXPECT_EQ(decided[0]["uri"], "tarnwick://auth?code=1");
+  EXPECT_EQ(decided[0]["allowed"], false);
+  // the loop still runs after that decision: it did not end the program
+  EXPECT_TRUE(p.ping());
   EXPECT_FALSE(p.exited());
   p.eval("location.href = 'tarnwick://quit'; 1");
   EXPECT_EQ(p.wait_exit(), 0);
@@ -278,16 +286,22 @@ TEST(Window, LeavingTheGamePageWhileItsModulesComeOpensTheNextPage) {
 TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
   Program& p = *program;
   ASSERT_TRUE(open_probe());
+  std::size_t mark = p.note_mark();
   p.eval("document.getElementById('away').click(); 1");
+  json decided = p.notes("navigation", 1, mark);
+  EXPECT_EQ(Program::field(decided, "allowed"), std::vector<json>{false}) << decided;
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), std::vector<json>{"https://example.com/away"});
   wait_for_file(f.root / "opened.txt", has_text, 5s);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/away"});
   EXPECT_EQ(p.info()["uri"], PROBE);
   EXPECT_EQ(p.eval("window.__seen"), "windows");
 
-  // A same-host link with target _blank goes to the refused opener call: nothing opens.
+  // A same-host link with target _blank asks for a window of the local
+  // origin: no window, and no browser either.
+  mark = p.note_mark();
   p.eval("document.getElementById('blank').click(); 1");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(f.opened().size(), 1u);
+  EXPECT_EQ(Program::field(p.notes("new-window", 1, mark), "uri"), std::vector<json>{"tarn://app/__test/first.html"});
+  EXPECT_EQ(p.notes("launch", 0, mark), json::array());
   EXPECT_EQ(p.info()["uri"], PROBE);
 }
 
@@ -337,11 +351,13 @@ TEST_F(WindowOnIndex, BridgeScriptsRunInTheirStatedOrder) {
 
 TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) {
   Program& p = *program;
+  const std::size_t mark = p.note_mark();
   EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('mailto:a@example.com'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('/index.html'))"), "null");
+  EXPECT_EQ(p.notes("new-window", 3, mark).size(), 3u);
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), std::vector<json>{"https://example.com/new"});
   wait_for_file(f.root / "opened.txt", has_text, 5s);
-  std::this_thread::sleep_for(300ms);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/new"});
   EXPECT_EQ(p.info()["uri"], INDEX);
 }
@@ -379,8 +395,11 @@ TEST(Window, ALinkGivenToTheFirstStartIsNotActedOn) {
   Program p(f, {"tarnwick://auth?code=first"});
   ASSERT_TRUE(p.connect());
   ASSERT_TRUE(p.wait_loaded(INDEX));
-  std::this_thread::sleep_for(300ms);
+  // The set-up step and the page's own start are over once its close hook is in.
+  ASSERT_EQ(p.wait_for("typeof window.__tarnClose === 'function' ? 1 : null"), 1);
   EXPECT_EQ(p.eval("performance.getEntriesByType('navigation')[0].name"), INDEX);
+  // every navigation since the start: the game page alone
+  EXPECT_EQ(Program::field(p.notes("navigation", 1, 0), "uri"), std::vector<json>{INDEX});
 }
 
 TEST(Window, SecondStartGivesUpWhenTheRunningInstanceHasNoEndpointYet) {
