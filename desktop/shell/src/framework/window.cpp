@@ -38,6 +38,25 @@ void center_on_primary(GtkWindow* window, int width, int height) {
 
 }  // namespace
 
+// ---- downloads ---------------------------------------------------------------
+
+// The game never downloads through its window, and the sign-in pages shown
+// there have no business doing so: a page must not write into the player's
+// folders, whatever link or address it uses.
+void refuse_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     // should the cancel not hold, asking for a place is refused too
+                     g_signal_connect(download, "decide-destination",
+                                      G_CALLBACK(+[](WebKitDownload* d, gchar*, gpointer) -> gboolean {
+                                        webkit_download_cancel(d);
+                                        return TRUE;
+                                      }),
+                                      nullptr);
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
+}
+
 // ---- replies -----------------------------------------------------------------
 
 struct Reply::State {

@@ -362,6 +362,35 @@ TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) 
   EXPECT_EQ(p.info()["uri"], INDEX);
 }
 
+// Every file under `dir`, however deep.
+std::vector<std::string> files_under(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), dir).string());
+  return out;
+}
+
+TEST_F(WindowOnIndex, NoPageCanWriteAFileByDownloading) {
+  Program& p = *program;
+  p.request({{"op", "load"}, {"uri", "tarn://app/__test/downloads.html"}});
+  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/downloads.html"));
+  const auto home_before = files_under(f.root / "home");
+  ASSERT_EQ(p.eval("window.__ways.length"), 3);
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t mark = p.note_mark();
+    ASSERT_EQ(p.eval("window.__download(" + std::to_string(i) + ")"), i);
+    // WebKit tells the download's end, whatever became of it.
+    json ends = p.notes("download", 1, mark);
+    ASSERT_EQ(ends.size(), 1u) << "way " << i << ": " << ends;
+    EXPECT_EQ(ends[0]["failed"], true) << ends;
+    EXPECT_EQ(ends[0]["destination"], "") << ends;
+  }
+  EXPECT_EQ(files_under(f.root / "home"), home_before);
+  for (const auto& file : files_under(f.root)) EXPECT_EQ(file.find("evil"), std::string::npos) << file;
+  EXPECT_FALSE(p.exited());
+}
+
 TEST(Window, WithoutADisplayItSaysSo) {
   UserFolders f;
   Program p(f, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
