@@ -9,6 +9,7 @@ add_executable(tarn_shell_unit_tests
   ${CMAKE_CURRENT_LIST_DIR}/update_logic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painting_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bundle_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/launch_limit_test.cpp
 )
 target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
 tarn_test_code(tarn_shell_unit_tests)

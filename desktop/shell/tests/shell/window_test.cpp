@@ -362,6 +362,30 @@ TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) 
   EXPECT_EQ(p.info()["uri"], INDEX);
 }
 
+TEST_F(WindowOnIndex, APageAskingForWindowsInALoopStartsTheBrowserAFewTimesOnly) {
+  Program& p = *program;
+  // The program's clock is held: however slow the machine, the flood is one moment.
+  ASSERT_TRUE(p.advance_clock(0ms));
+  std::size_t mark = p.note_mark();
+  p.eval("for (let i = 0; i < 30; i++) window.open('https://example.com/flood/' + i); 1");
+  ASSERT_EQ(p.notes("new-window", 30, mark).size(), 30u);
+  const std::vector<json> first_four = {"https://example.com/flood/0", "https://example.com/flood/1",
+                                        "https://example.com/flood/2", "https://example.com/flood/3"};
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), first_four);
+  // the launches that went ahead are real ones
+  EXPECT_TRUE(wait_for_file(f.root / "opened.txt", [&](const fs::path&) { return f.opened().size() >= 4; }, 10s));
+  // Still within ten seconds of the flood: nothing. Ten seconds on: the browser opens again.
+  ASSERT_TRUE(p.advance_clock(9999ms));
+  mark = p.note_mark();
+  p.eval("window.open('https://example.com/soon'); 1");
+  ASSERT_EQ(p.notes("new-window", 1, mark).size(), 1u);
+  EXPECT_EQ(p.notes("launch", 0, mark), json::array());
+  ASSERT_TRUE(p.advance_clock(1ms));
+  p.eval("window.open('https://example.com/later'); 1");
+  ASSERT_EQ(p.notes("new-window", 2, mark).size(), 2u);
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), std::vector<json>{"https://example.com/later"});
+}
+
 // Every file under `dir`, however deep.
 std::vector<std::string> files_under(const fs::path& dir) {
   std::vector<std::string> out;
