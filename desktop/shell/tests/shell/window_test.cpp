@@ -625,3 +625,95 @@ TEST(SingleInstance, ARuntimeFolderOthersCanWriteToIsNotUsed) {
   close(endpoint);
   close(lock);
 }
+
+// ---- the single-instance socket under a flood of the same user's connections ----
+
+namespace {
+
+int connect_instance(const UserFolders& f) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, (f.root / "rt" / "com.tarnwick.game.sock").c_str(), sizeof a.sun_path - 1);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The other end has closed: a read answers the end of the stream (or an error).
+bool closed_by_peer(int fd, std::chrono::milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, int(limit.count())) != 1) return false;
+  char c;
+  return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+std::size_t open_descriptors(pid_t pid) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(WindowOnIndex, AFloodOfIdleConnectionsHoldsLittleAndARealSecondStartStillGetsIn) {
+  Program& p = *program;
+  const std::size_t before = open_descriptors(p.pid());
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    int fd = connect_instance(f);
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
+  }
+  mark_page();
+  EXPECT_EQ(second_start({"tarnwick://auth?code=flood"}), 0);
+  EXPECT_EQ(address_after_reload(), "tarn://app/?code=flood");
+  // The connections are taken in the order they came, so all 200 have been by
+  // now: the program holds a few of them, not all.
+  std::size_t still_open = 0;
+  for (int fd : idle) still_open += !closed_by_peer(fd, 0ms);
+  EXPECT_LE(still_open, 8u);
+  EXPECT_LT(open_descriptors(p.pid()), before + 20) << "before the flood: " << before;
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(WindowOnIndex, AHandOverTooLargeOrTooSlowIsCutOff) {
+  // A hand-over of 3 MiB in arguments of 32 KiB: no second start's is anywhere
+  // near that, and the program stops taking it in long before the end.
+  tw::fw::Handover flood{std::vector<std::string>(96, std::string(32 * 1024, 'z')), "/"};
+  const auto bytes = tw::fw::encode_handover(flood);
+  for (int round = 0; round < 3; ++round) {
+    int fd = connect_instance(f);
+    ASSERT_GE(fd, 0);
+    std::size_t sent = 0;
+    bool cut = false;
+    // all of it but the last byte, so that it is never whole
+    while (!cut && sent + 1 < bytes.size()) {
+      ssize_t n = send(fd, bytes.data() + sent, std::min<std::size_t>(64 * 1024, bytes.size() - 1 - sent), MSG_NOSIGNAL);
+      if (n <= 0) cut = true;
+      else sent += std::size_t(n);
+    }
+    EXPECT_TRUE(cut || closed_by_peer(fd, patient(10s))) << "round " << round << ": " << sent << " bytes taken";
+    EXPECT_LT(sent, std::size_t(2) << 20) << "round " << round;
+    close(fd);
+  }
+
+  // A hand-over trickled a byte at a time never ends on its own: the program
+  // ends it, although each byte comes well within a second of the one before.
+  int slow = connect_instance(f);
+  ASSERT_GE(slow, 0);
+  const std::vector<std::uint8_t> start = {'T', 'W', 'H', '1', 1, 0, 0, 0, 0, 0, 1, 0};
+  ASSERT_EQ(send(slow, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+  bool ended = false;
+  for (auto end = std::chrono::steady_clock::now() + patient(30s); !ended && std::chrono::steady_clock::now() < end;) {
+    ended = closed_by_peer(slow, 200ms) || send(slow, "z", 1, MSG_NOSIGNAL) != 1;
+  }
+  EXPECT_TRUE(ended);
+  close(slow);
+  EXPECT_TRUE(program->ping());
+}
