@@ -199,6 +199,27 @@ TEST(Window, SavedPositionOffEveryDisplayIsNotApplied) {
   EXPECT_LT(i["y"].get<int>(), 1080);
 }
 
+TEST(Window, AnEditedSizeBeyondTheDisplaysIsBoundedToThem) {
+  NEED_DISPLAY();
+  UserFolders f;
+  std::filesystem::create_directories(f.state_file().parent_path());
+  std::ofstream(f.state_file()) << R"({"main": {"width": 100000, "height": 90000, "x": 0, "y": 0, "prev_x": 0,
+    "prev_y": 0, "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})";
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded(INDEX));
+  // the game page is up and answering, in a window no larger than the display
+  ASSERT_EQ(p.wait_for("typeof window.__tarnClose === 'function' ? 1 : null"), 1);
+  json i = p.info();
+  json screen = p.eval("[screen.width, screen.height, innerWidth, innerHeight]");
+  ASSERT_TRUE(screen.is_array()) << screen;
+  EXPECT_LE(i["width"].get<int>(), screen[0].get<int>()) << i;
+  EXPECT_LE(i["height"].get<int>(), screen[1].get<int>()) << i;
+  EXPECT_GE(i["width"].get<int>(), 960) << i;
+  EXPECT_GE(i["height"].get<int>(), 600) << i;
+  EXPECT_EQ(screen[2], i["width"]) << "the page is laid out in the window: " << screen;
+}
+
 TEST_F(WindowOnIndex, QuitAddressEndsTheProgramWithCodeZero) {
   Program& p = *program;
   const std::size_t mark = p.note_mark();
