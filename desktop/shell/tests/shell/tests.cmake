@@ -76,7 +76,9 @@ if(NOT TARN_DEV_STANDIN)
       TW_FIXTURES_DIR="${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fixtures"
       TW_NODE="${TW_NODE}"
       TW_STANDIN_MAIN="${PROJECT_SOURCE_DIR}/../../devserver/main.js"
-      TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT})
+      TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT}
+      # the browser tests' look at a page, read as it stands by the game test
+      TW_PAGE_LOOK="${PROJECT_SOURCE_DIR}/../../test/browser/page-look.js")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS window
                          FIXTURES_REQUIRED tarnwick_dev RESOURCE_LOCK tw_standin_port)
   endfunction()
