@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ class HttpFixture {
   ~HttpFixture() {
     stop_ = true;
     thread_.join();
-    for (auto& t : answering_) t.join();
+    for (auto& a : answering_) a.thread.join();
     close(fd_);
   }
 
@@ -83,8 +84,20 @@ class HttpFixture {
       if (poll(&p, 1, 100) <= 0) continue;
       int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) continue;
-      // each on its own, so an answer trickled forever holds up no other
-      answering_.emplace_back([this, c] { answer(c); });
+      // each on its own, so an answer trickled forever holds up no other;
+      // those that have ended are joined first, so a flood of requests does
+      // not run the test out of threads
+      std::erase_if(answering_, [](Answering& a) {
+        if (!*a.done) return false;
+        a.thread.join();
+        return true;
+      });
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      answering_.push_back({std::thread([this, c, done] {
+                              answer(c);
+                              *done = true;
+                            }),
+                            done});
     }
   }
 
@@ -164,7 +177,11 @@ class HttpFixture {
   std::condition_variable ended_;
   std::map<std::string, Answer> answers_;
   std::map<std::string, Sent> sent_;
-  std::vector<std::thread> answering_;  // touched by the accepting thread only, until it is joined
+  struct Answering {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Answering> answering_;  // touched by the accepting thread only, until it is joined
   std::thread thread_;
 };
 

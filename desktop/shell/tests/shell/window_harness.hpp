@@ -206,7 +206,8 @@ class Program {
     const long id = ++last_id_;
     req["id"] = id;
     std::string line = req.dump() + "\n";
-    if (fd_ < 0 || write(fd_, line.data(), line.size()) != ssize_t(line.size())) return {{"ok", false}};
+    // a program that has ended is a failed request, not a signal that ends the test
+    if (fd_ < 0 || send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size())) return {{"ok", false}};
     std::string in;
     char c;
     while (read(fd_, &c, 1) == 1) {
