@@ -117,6 +117,7 @@ WebKitWebContext* AppImpl::web_context() {
   WebKitWebContext* ctx = webkit_web_context_get_default();
   if (!scheme_registered_) {
     register_local_origin(ctx, bundle_.local_scheme, &bundle_.assets);
+    refuse_downloads(ctx);
     scheme_registered_ = true;
   }
   return ctx;

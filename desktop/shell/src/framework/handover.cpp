@@ -13,7 +13,9 @@ namespace {
 
 constexpr char MAGIC[4] = {'T', 'W', 'H', '1'};
 constexpr std::uint32_t MAX_STRINGS = 4096;
-constexpr std::size_t MAX_BYTES = 4 << 20;
+// A hand-over is one command line and a folder: a megabyte is far beyond any
+// real one, and bounds what a connection can make the running program hold.
+constexpr std::size_t MAX_BYTES = 1 << 20;
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
@@ -54,16 +56,24 @@ HandoverReader::State HandoverReader::parse() {
   std::uint32_t count = 0;
   if (!get_u32(buf_, at, count)) return State::more;
   if (count == 0 || count > MAX_STRINGS) return State::bad;
-  std::vector<std::string> strings;
+  // The lengths first: nothing is copied until the message is whole, so a
+  // message arriving in many pieces is not copied once per piece.
+  const std::size_t first = at;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t len = 0;
     if (!get_u32(buf_, at, len)) return State::more;
     if (len > MAX_BYTES) return State::bad;
     if (buf_.size() - at < len) return State::more;
-    strings.emplace_back(reinterpret_cast<const char*>(buf_.data() + at), len);
     at += len;
   }
   if (at != buf_.size()) return State::bad;
+  std::vector<std::string> strings;
+  for (at = first; at < buf_.size();) {
+    std::uint32_t len = 0;
+    get_u32(buf_, at, len);
+    strings.emplace_back(reinterpret_cast<const char*>(buf_.data() + at), len);
+    at += len;
+  }
   message_.cwd = std::move(strings.front());
   message_.args.assign(std::make_move_iterator(strings.begin() + 1), std::make_move_iterator(strings.end()));
   return State::done;

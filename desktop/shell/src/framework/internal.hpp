@@ -144,6 +144,8 @@ void register_local_origin(WebKitWebContext* context, const std::string& scheme,
 // Waits until no request of the local origin is still being answered on a
 // worker: the server they call must outlive them.
 void wait_for_local_origin();
+// Every download any page starts is cancelled before it has a file.
+void refuse_downloads(WebKitWebContext* context);
 // The framework's own commands (application information, windows).
 void add_core_commands(CommandTable& table);
 

@@ -94,6 +94,12 @@ void hand_over(int fd, const Handover& h) {
   }
 }
 
+// A second start sends its whole hand-over as soon as it is connected; more
+// than a few at once, or one that takes longer than the second start itself
+// waits for its receipt, is no second start.
+constexpr std::size_t MAX_CONNECTIONS = 8;
+constexpr auto CONNECTION_TIME = DELIVERY_TIMEOUT;
+
 class SingleInstance;
 
 // One incoming hand-over connection, read without blocking the loop.
@@ -102,7 +108,11 @@ struct Connection {
   int fd;
   HandoverReader reader;
   SourceId source;
+  SourceId timer;
 };
+
+// Which of a connection's sources is running the callback that drops it.
+enum class From { elsewhere, reader, timer };
 
 class SingleInstance final : public Component {
  public:
@@ -111,7 +121,7 @@ class SingleInstance final : public Component {
 
   // Lets the restarted program be the running instance.
   void release_for_restart() override {
-    while (!connections_.empty()) drop(connections_.back(), false);
+    while (!connections_.empty()) drop(connections_.back(), From::elsewhere);
     listen_source_.reset();
     if (listen_fd_ >= 0) {
       close(listen_fd_);
@@ -190,10 +200,20 @@ class SingleInstance final : public Component {
       close(client);
       return;
     }
+    // The oldest makes room: a flood of idle connections then holds nothing
+    // for long, and a real second start still gets in.
+    if (connections_.size() >= MAX_CONNECTIONS) drop(connections_.front(), From::elsewhere);
     auto c = std::make_unique<Connection>(this, client);
     connections_.push_back(c.get());
     c->source = SourceId(g_unix_fd_add(client, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable, c.get()));
+    c->timer = SourceId(g_timeout_add_seconds(guint(CONNECTION_TIME.count()), on_expired, c.get()));
     c.release();
+  }
+
+  static gboolean on_expired(gpointer data) {
+    auto* c = static_cast<Connection*>(data);
+    c->owner->drop(c, From::timer);
+    return G_SOURCE_REMOVE;
   }
 
   static gboolean on_readable(gint fd, GIOCondition, gpointer data) {
@@ -202,7 +222,7 @@ class SingleInstance final : public Component {
       return read_some(fd, c);
     } catch (...) {
       g_warning("cannot read a second start's hand-over");
-      c->owner->drop(c, true);
+      c->owner->drop(c, From::reader);
       return G_SOURCE_REMOVE;
     }
   }
@@ -221,19 +241,21 @@ class SingleInstance final : public Component {
           char ack = 1;
           (void)!write(fd, &ack, 1);
         }
-        owner->drop(c, true);
+        owner->drop(c, From::reader);
         if (ok) owner->deliver(h);
         return G_SOURCE_REMOVE;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
-      c->owner->drop(c, true);  // closed before the message was whole
+      c->owner->drop(c, From::reader);  // closed before the message was whole
       return G_SOURCE_REMOVE;
     }
   }
 
-  void drop(Connection* c, bool from_callback) {
-    if (from_callback) c->source.forget();  // the callback answers G_SOURCE_REMOVE
+  void drop(Connection* c, From from) {
+    // the running callback answers G_SOURCE_REMOVE for its own source
+    if (from == From::reader) c->source.forget();
+    if (from == From::timer) c->timer.forget();
     close(c->fd);
     std::erase(connections_, c);
     delete c;

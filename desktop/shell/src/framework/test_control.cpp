@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "framework/clock.hpp"
 #include "framework/internal.hpp"
@@ -81,8 +82,77 @@ void send_line(const Reply& to, nlohmann::json j) {
   }
 }
 
+// ---- notes -----------------------------------------------------------------
+
+// Every note, numbered from 0 in the order made.
+std::vector<nlohmann::json>& notes() {
+  static std::vector<nlohmann::json> all;
+  return all;
+}
+
+// A request waiting for `count` notes of `kind` numbered `since` or later.
+struct NoteWaiter {
+  Reply to;
+  std::string kind;
+  std::size_t count;
+  std::size_t since;
+};
+std::vector<NoteWaiter>& note_waiters() {
+  static std::vector<NoteWaiter> all;
+  return all;
+}
+
+nlohmann::json notes_of(const std::string& kind, std::size_t since) {
+  nlohmann::json out = nlohmann::json::array();
+  for (std::size_t i = since; i < notes().size(); ++i)
+    if (kind.empty() || notes()[i]["kind"] == kind) out.push_back(notes()[i]);
+  return out;
+}
+
+// Answers the waiters whose notes are all there.
+void answer_note_waiters() {
+  auto& waiters = note_waiters();
+  for (auto it = waiters.begin(); it != waiters.end();) {
+    nlohmann::json found = notes_of(it->kind, it->since);
+    if (found.size() < it->count) {
+      ++it;
+      continue;
+    }
+    send_line(it->to, {{"ok", true}, {"notes", found}, {"next", notes().size()}});
+    it = waiters.erase(it);
+  }
+}
+
+// Each download's end as WebKit tells it, whatever the program did about it.
+void note_downloads() {
+  g_signal_connect(webkit_web_context_get_default(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* d, GError*, gpointer) {
+                                        g_object_set_data(G_OBJECT(d), "tw-failed", GINT_TO_POINTER(1));
+                                      }),
+                                      nullptr);
+                     g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) {
+                                        WebKitURIRequest* request = webkit_download_get_request(d);
+                                        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+                                        const char* dest = webkit_download_get_destination(d);
+                                        test_note("download", {{"uri", uri ? uri : ""},
+                                                               {"failed", g_object_get_data(G_OBJECT(d), "tw-failed") != nullptr},
+                                                               {"destination", dest ? dest : ""}});
+                                      }),
+                                      nullptr);
+                   }),
+                   nullptr);
+}
+
 void handle(AppImpl& app, const Reply& to, const nlohmann::json& req) {
   std::string op = req.value("op", "");
+  if (op == "notes") {
+    // Answers once `count` notes of `kind` (any kind when empty) numbered
+    // `since` or later are there, with all of them and the next number.
+    note_waiters().push_back(NoteWaiter{to, req.value("kind", std::string()), req.value("count", std::size_t(0)),
+                                        req.value("since", std::size_t(0))});
+    return answer_note_waiters();
+  }
   auto* w = static_cast<WindowImpl*>(app.window(req.value("label", std::string("main"))));
   if (op == "ping") return send_line(to, {{"ok", true}});
   if (op == "clock") {
@@ -231,7 +301,16 @@ gboolean on_accept(gint fd, GIOCondition, gpointer app) {
 
 }  // namespace
 
+void test_note(const std::string& kind, nlohmann::json detail) {
+  detail["kind"] = kind;
+  detail["n"] = notes().size();
+  notes().push_back(std::move(detail));
+  answer_note_waiters();
+}
+
 void start_test_control(AppImpl& app) {
+  // before the framework's own handler, so each download is seen from its start
+  note_downloads();
   const char* path = std::getenv("TARNWICK_TEST_CONTROL");
   if (!path || !*path) return;
   sockaddr_un addr{};

@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "framework/handover.hpp"
 #include "framework/internal.hpp"
@@ -19,6 +23,8 @@ namespace tw::fw {
 namespace {
 
 constexpr int DEFAULT_CHECK_TIMEOUT_MS = 30000;
+// A manifest is a version, notes and a few addresses and signatures.
+constexpr std::size_t MAX_MANIFEST = 256 * 1024;
 constexpr guint DOWNLOAD_IDLE_TIMEOUT_S = 60;
 constexpr std::size_t MAX_DOWNLOAD = std::size_t(1) << 30;
 constexpr gsize READ_CHUNK = 64 * 1024;
@@ -57,6 +63,73 @@ Status replace_executable(const std::string& target, const std::vector<std::uint
   return {};
 }
 
+// Cancels `cancellable` once `ms` have passed, unless it goes first. The timer
+// runs on the main loop, so a worker blocked in a read is woken from outside.
+class Deadline {
+ public:
+  Deadline(GCancellable* cancellable, guint ms) : source_(g_timeout_source_new(ms)) {
+    g_source_set_callback(
+        source_, [](gpointer c) { g_cancellable_cancel(G_CANCELLABLE(c)); return G_SOURCE_REMOVE; },
+        g_object_ref(cancellable), g_object_unref);
+    g_source_attach(source_, nullptr);
+  }
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  ~Deadline() {
+    g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+
+ private:
+  GSource* source_;
+};
+
+// One endpoint's manifest, read whole but never past MAX_MANIFEST. Blocking:
+// runs on a worker, and `cancellable` ends it.
+Result<UpdateManifest> fetch_manifest(SoupSession* session, const std::string& url, GCancellable* cancellable) {
+  auto msg = GRef<SoupMessage>::adopt(soup_message_new("GET", url.c_str()));
+  if (!msg) return make_error("bad endpoint " + url);
+  soup_message_headers_append(soup_message_get_request_headers(msg.get()), "Accept", "application/json");
+  GErrorHolder err;
+  auto stream = GRef<GInputStream>::adopt(soup_session_send(session, msg.get(), cancellable, err.out()));
+  if (!stream) return make_error(err.message());
+  guint status = soup_message_get_status(msg.get());
+  if (!success(status)) return make_error("status " + std::to_string(status));
+  SoupMessageHeaders* headers = soup_message_get_response_headers(msg.get());
+  const Error too_large = make_error("the update manifest is larger than " + std::to_string(MAX_MANIFEST / 1024) + " KiB");
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+      soup_message_headers_get_content_length(headers) > goffset(MAX_MANIFEST))
+    return too_large;
+  std::string text;
+  char buf[16 * 1024];
+  for (;;) {
+    // one byte past the cap tells a manifest of exactly the cap from a longer one
+    gsize want = std::min(sizeof buf, MAX_MANIFEST + 1 - text.size());
+    gssize n = g_input_stream_read(stream.get(), buf, want, cancellable, err.out());
+    if (n < 0) return make_error(err.message());
+    if (n == 0) break;
+    text.append(buf, std::size_t(n));
+    if (text.size() > MAX_MANIFEST) return too_large;  // the stream goes, and its connection with it
+  }
+  return parse_manifest(text);
+}
+
+// The first endpoint that gives a valid manifest, all of them within one deadline.
+Result<UpdateManifest> fetch_first_manifest(const std::vector<std::string>& urls, guint deadline_ms) {
+  auto session = GRef<SoupSession>::adopt(soup_session_new_with_options("timeout", 0u, "idle-timeout", 0u, nullptr));
+  auto cancellable = GRef<GCancellable>::adopt(g_cancellable_new());
+  Deadline deadline(cancellable.get(), deadline_ms);
+  Result<UpdateManifest> last = make_error("no update endpoint");
+  for (const std::string& url : urls) {
+    if (g_cancellable_is_cancelled(cancellable.get())) break;
+    last = fetch_manifest(session.get(), url, cancellable.get());
+    if (last) return last;
+  }
+  if (g_cancellable_is_cancelled(cancellable.get()))
+    return make_error("no answer within " + std::to_string(deadline_ms) + " ms");
+  return last;
+}
+
 struct Found {
   UpdateManifest manifest;
   PlatformRelease release;
@@ -65,13 +138,14 @@ struct Found {
 
 class Updater;
 
+// One update check. The endpoints are fetched and the manifest parsed on a
+// thread of its own; the page's reply is touched on the main thread only.
 struct CheckJob {
   Updater* updater;
   Reply reply;
-  GRef<SoupSession> session;
-  GRef<SoupMessage> message;
-  std::size_t endpoint = 0;
-  std::string last_error;
+  std::vector<std::string> urls;  // the endpoints, placeholders filled in
+  guint deadline_ms;
+  Result<UpdateManifest> outcome = make_error("no update endpoint");
 };
 
 struct DownloadJob {
@@ -133,55 +207,34 @@ class Updater final : public Component {
   void check(const nlohmann::json& args, Reply reply) {
     int timeout_ms = DEFAULT_CHECK_TIMEOUT_MS;
     if (auto it = args.find("timeout"); it != args.end() && it->is_number() && it->get<double>() > 0)
-      timeout_ms = int(std::min(it->get<double>(), 600000.0));
-    auto* job = new CheckJob{this, std::move(reply), {}, {}, 0, "no update endpoint"};
-    job->session = GRef<SoupSession>::adopt(
-        soup_session_new_with_options("timeout", guint((timeout_ms + 999) / 1000), nullptr));
-    next_endpoint(job);
-  }
-
-  void next_endpoint(CheckJob* job) {
-    while (job->endpoint < endpoints_.size()) {
-      std::string url = fill_endpoint(endpoints_[job->endpoint++], app_->bundle().version, update_target(),
-                                      update_arch(), BUNDLE_KIND);
-      SoupMessage* msg = soup_message_new("GET", url.c_str());
-      if (!msg) {
-        job->last_error = "bad endpoint " + url;
-        continue;
-      }
-      soup_message_headers_append(soup_message_get_request_headers(msg), "Accept", "application/json");
-      job->message = GRef<SoupMessage>::adopt(msg);
-      soup_session_send_and_read_async(job->session.get(), msg, G_PRIORITY_DEFAULT, nullptr, on_checked, job);
-      return;
-    }
-    job->reply.fail("could not fetch a valid update manifest: " + job->last_error);
-    delete job;
-  }
-
-  static void on_checked(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* job = static_cast<CheckJob*>(data);
+      timeout_ms = int(std::clamp(it->get<double>(), 1.0, 600000.0));
+    auto* job = new CheckJob{this, std::move(reply), {}, guint(timeout_ms)};
+    for (const auto& e : endpoints_)
+      job->urls.push_back(fill_endpoint(e, app_->bundle().version, update_target(), update_arch(), BUNDLE_KIND));
     try {
-      GErrorHolder err;
-      GBytesRef body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, err.out()));
-      guint status = soup_message_get_status(job->message.get());
-      if (!body || !success(status)) {
-        job->last_error = err ? err.message() : "status " + std::to_string(status);
-        return job->updater->next_endpoint(job);
-      }
-      gsize size = 0;
-      const char* text = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-      auto manifest = parse_manifest(std::string_view(text ? text : "", size));
-      if (!manifest) {
-        job->last_error = manifest.error().message;
-        return job->updater->next_endpoint(job);
-      }
-      job->updater->answer_check(*job, std::move(*manifest));
+      std::thread([job] {
+        job->outcome = fetch_first_manifest(job->urls, job->deadline_ms);
+        g_idle_add(on_checked, job);  // back to the main thread with the outcome
+      }).detach();
+    } catch (const std::exception& e) {
+      job->reply.fail(std::string("cannot check for an update: ") + e.what());
+      delete job;
+    }
+  }
+
+  static gboolean on_checked(gpointer data) {
+    std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(data));
+    try {
+      if (!job->outcome)
+        job->reply.fail("could not fetch a valid update manifest: " + job->outcome.error().message);
+      else
+        job->updater->answer_check(*job, std::move(*job->outcome));
     } catch (const std::exception& e) {
       job->reply.fail(e.what());
     } catch (...) {
       job->reply.fail("could not fetch a valid update manifest");
     }
-    delete job;
+    return G_SOURCE_REMOVE;
   }
 
   void answer_check(CheckJob& job, UpdateManifest manifest) {

@@ -1,6 +1,9 @@
 #include <exception>
 
 #include "framework/internal.hpp"
+#ifdef TARNWICK_TEST_HOOKS
+#include "framework/test_control.hpp"
+#endif
 
 namespace tw::fw {
 namespace {
@@ -34,6 +37,25 @@ void center_on_primary(GtkWindow* window, int width, int height) {
 }
 
 }  // namespace
+
+// ---- downloads ---------------------------------------------------------------
+
+// The game never downloads through its window, and the sign-in pages shown
+// there have no business doing so: a page must not write into the player's
+// folders, whatever link or address it uses.
+void refuse_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     // should the cancel not hold, asking for a place is refused too
+                     g_signal_connect(download, "decide-destination",
+                                      G_CALLBACK(+[](WebKitDownload* d, gchar*, gpointer) -> gboolean {
+                                        webkit_download_cancel(d);
+                                        return TRUE;
+                                      }),
+                                      nullptr);
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
+}
 
 // ---- replies -----------------------------------------------------------------
 
@@ -206,9 +228,15 @@ gboolean WindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       if (url && w->config_.on_new_window) w->config_.on_new_window(w->app_, *url);
       webkit_policy_decision_ignore(decision);
+#ifdef TARNWICK_TEST_HOOKS
+      test_note("new-window", {{"uri", url ? url->text : ""}});
+#endif
       return TRUE;
     }
     bool allow = url && (!w->config_.on_navigation || w->config_.on_navigation(w->app_, *url) == Decision::allow);
+#ifdef TARNWICK_TEST_HOOKS
+    test_note("navigation", {{"uri", url ? url->text : ""}, {"allowed", allow}});
+#endif
     if (allow)
       webkit_policy_decision_use(decision);
     else
@@ -224,6 +252,9 @@ GtkWidget* WindowImpl::on_create(WebKitWebView*, WebKitNavigationAction* action,
   try {
     auto url = request_url(action);
     if (url && w->config_.on_new_window) w->config_.on_new_window(w->app_, *url);
+#ifdef TARNWICK_TEST_HOOKS
+    test_note("new-window", {{"uri", url ? url->text : ""}});
+#endif
   } catch (...) {
   }
   return nullptr;  // never a second window
@@ -250,7 +281,11 @@ void WindowImpl::dispatch(JSCValue* value, const Reply& answer) {
   if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) return answer.fail("malformed call");
   std::string cmd = call["cmd"].get<std::string>();
   const auto& check = app_.bundle().permissions;
-  if (!check || !check(cmd, label(), showing_local_origin())) return answer.fail("Command " + cmd + " not allowed by ACL");
+  const bool allowed = check && check(cmd, label(), showing_local_origin());
+#ifdef TARNWICK_TEST_HOOKS
+  test_note("bridge", {{"cmd", cmd}, {"allowed", allowed}});
+#endif
+  if (!allowed) return answer.fail("Command " + cmd + " not allowed by ACL");
   auto it = app_.commands().find(cmd);
   if (it == app_.commands().end()) return answer.fail("Command " + cmd + " not found");
   nlohmann::json args = call.contains("args") ? call["args"] : nlohmann::json::object();

@@ -1,6 +1,9 @@
 // Window-geometry persistence: read at start, applied to a window right after
 // it is made, kept current while it lives, written when the loop ends.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "framework/internal.hpp"
 #include "framework/window_state_file.hpp"
@@ -18,6 +21,22 @@ bool on_some_monitor(int x, int y, int w, int h) {
     if (gdk_rectangle_intersect(&window, &area, nullptr)) return true;
   }
   return false;
+}
+
+// The widest and the tallest of the displays, in logical pixels; nothing
+// when the display has no monitors to tell.
+std::optional<std::pair<int, int>> largest_display() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  int width = 0, height = 0;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    width = std::max(width, area.width);
+    height = std::max(height, area.height);
+  }
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return std::pair{width, height};
 }
 
 class WindowStatePersistence;
@@ -81,11 +100,18 @@ class WindowStatePersistence final : public Component {
  private:
   static void apply(WindowImpl& w, const WindowGeometry& g, unsigned flags) {
     GtkWindow* gw = w.gtk_window();
-    int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(gw)));
-    int width = int(g.width) / scale, height = int(g.height) / scale;
+    const std::uint32_t scale = std::uint32_t(std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(gw))));
+    // An edited or stale file may name any size: the window stays within the
+    // largest display, or its surface cannot even be made and the page stays blank.
+    std::uint32_t max_width = 16384, max_height = 16384;
+    if (auto display = largest_display()) {
+      max_width = std::uint32_t(display->first);
+      max_height = std::uint32_t(display->second);
+    }
+    int width = int(std::min(g.width / scale, max_width)), height = int(std::min(g.height / scale, max_height));
     if ((flags & STATE_SIZE) && width > 0 && height > 0) gtk_window_resize(gw, width, height);
-    if ((flags & STATE_POSITION) && on_some_monitor(g.x / scale, g.y / scale, width, height))
-      gtk_window_move(gw, g.x / scale, g.y / scale);
+    const int x = g.x / int(scale), y = g.y / int(scale);
+    if ((flags & STATE_POSITION) && on_some_monitor(x, y, width, height)) gtk_window_move(gw, x, y);
     if (flags & STATE_DECORATIONS) gtk_window_set_decorated(gw, g.decorated);
     if ((flags & STATE_MAXIMIZED) && g.maximized) gtk_window_maximize(gw);
     if ((flags & STATE_FULLSCREEN) && g.fullscreen) gtk_window_fullscreen(gw);

@@ -13,38 +13,25 @@ namespace {
 // Generous: a game is about 40 turns with quick bots, on a busy machine.
 const auto GAME_TIME = patient(100s);
 
-// What the page offers now, read from its markup.
-const char* const LOOK = R"JS((() => {
-  const q = (s) => document.querySelector(s);
-  const on = (s) => { const el = q(s); return el != null && !el.disabled; };
-  return {
-    results: q('.sheet.results') != null,
-    sending: q('.table.sending') != null,
-    prompt: q('.sheet.prompt') != null,
-    respond: q('.sheet.prompt [data-act="respond"][data-use="0"]') != null,
-    shed: q('.shed [data-act="shed"]') != null,
-    pick: q('.sheet.wide [data-act="pick"]') != null,
-    steal: q('.steal-card') != null,
-    target: q('.seat.targetable') != null,
-    sheet: q('.sheet-actions [data-act="discard"]') != null,
-    play: on('.sheet-actions [data-act="play"]'),
-    discard: on('.sheet-actions [data-act="discard"]'),
-    draw: on('.actions [data-act="draw"]'),
-    end: on('.actions [data-act="end"]'),
-    hand: document.querySelectorAll('.hand .hand-card').length,
-    mine: q('.mine.on') != null,
-    closeable: q('.overlay[data-act="close"]') != null,
-    match: q('.table .hand') != null && q('.sheet.results') == null,
-  };
-})())JS";
+// What the page offers now: the look the browser tests take, read from their
+// own file, so the two cannot drift apart. It ends in its expression.
+const std::string LOOK = [] {
+  std::string text = read_file(TW_PAGE_LOOK);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}();
 
 // The page answers a click with its next drawing, a frame or more later: a
 // look taken before it still shows the control just clicked, and a second
 // click at the same spot lands on whatever the new drawing put there (the
 // card in the middle of the targeting view, the sheet's backdrop). Each look
 // is kept in the page, and after a click the loop waits for a different one.
-const std::string LOOK_KEPT = "(() => { const v = " + std::string(LOOK) + "; window.__look = JSON.stringify(v); return v; })()";
-const std::string LOOK_CHANGED = "JSON.stringify(" + std::string(LOOK) + ") !== window.__look ? true : null";
+// The count of drawings is left out of the comparison: a timer's tick is no
+// answer to a click.
+const std::string LOOK_KEPT = "(() => { const v = " + LOOK +
+                              "\n; const { drawn, ...shown } = v; window.__look = JSON.stringify(shown); return v; })()";
+const std::string LOOK_CHANGED = "(() => { const { drawn, ...shown } = " + LOOK +
+                                 "\n; return JSON.stringify(shown) !== window.__look ? true : null; })()";
 
 // True once the action button `act` no longer takes a click: the move was
 // taken and the page shows it (the button is disabled or gone).
@@ -75,6 +62,7 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
   UserFolders f;
   StandIn standin(f.root / "standin.log", {"--bot-ms", "60", "--answer-ms", "1500", "--snipe-ms", "800"});
   ASSERT_TRUE(standin.ready());
+  ASSERT_FALSE(LOOK.empty()) << "cannot read " << TW_PAGE_LOOK;
   // a low starting HP, so the whole game fits the test's time on a busy machine
   standin.ctl("config", {{"startHp", 3}});
   std::string pubkey = standin.ctl("update")["publicKey"].get<std::string>();
@@ -166,7 +154,10 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
       continue;
     }
     if (v["prompt"] == true) {
-      if (v["respond"] == true && did(click(p, ".sheet.prompt [data-act=\"respond\"][data-use=\"0\"]"))) counts["respond"]++;
+      // use the answer when there is one, else pass
+      if (v["respond"] == true && did(click(p, ".sheet.prompt [data-act=\"respond\"][data-use=\"1\"]") ||
+                                      click(p, ".sheet.prompt [data-act=\"respond\"][data-use=\"0\"]")))
+        counts["respond"]++;
       else std::this_thread::sleep_for(60ms);
       continue;
     }
@@ -189,6 +180,8 @@ TEST(GameWindow, TitleABotsGameToTheResultsACloseRequestAndTheUpdateScreen) {
     if (v["sheet"] == true) {
       if (v["play"] == true) {
         did(click(p, ".sheet-actions [data-act=\"play\"]"));
+      } else if (v["place"] == true) {
+        if (did(click(p, ".sheet-actions [data-act=\"place\"]"))) counts["place"]++;
       } else if (v["discard"] == true && v["draw"] != true && v["end"] != true) {
         // a full hand of cards that cannot be played now: throw one away
         if (did(click(p, ".sheet-actions [data-act=\"discard\"]"))) counts["discard"]++;

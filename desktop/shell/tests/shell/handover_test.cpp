@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/handover.hpp"
 
 using namespace tw::fw;
@@ -33,6 +35,30 @@ TEST(Handover, RefusesForeignOrOverlongInput) {
   std::vector<std::uint8_t> huge = {'T', 'W', 'H', '1', 1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f};
   HandoverReader c;
   EXPECT_EQ(c.feed(huge.data(), huge.size()), HandoverReader::State::bad);
+}
+
+TEST(Handover, TakesAnyRealCommandLineButRefusesAFloodEarly) {
+  // The largest single argument Linux passes on, and a folder at the longest path.
+  Handover big{{"/opt/tarnwick", "tarnwick://auth?code=" + std::string(128 * 1024 - 64, 'x')}, std::string(4095, 'd')};
+  auto bytes = encode_handover(big);
+  HandoverReader r;
+  ASSERT_EQ(r.feed(bytes.data(), bytes.size()), HandoverReader::State::done);
+  EXPECT_EQ(r.message().args, big.args);
+
+  // A message of 3 MiB, each argument small, arriving in pieces, is refused
+  // well before the running program has taken in 2 MiB of it.
+  Handover flood_message{std::vector<std::string>(96, std::string(32 * 1024, 'z')), "/"};
+  auto flood_bytes = encode_handover(flood_message);
+  HandoverReader flood;
+  auto state = HandoverReader::State::more;
+  std::size_t fed = 0;
+  while (state == HandoverReader::State::more && fed < flood_bytes.size()) {
+    std::size_t n = std::min<std::size_t>(64 * 1024, flood_bytes.size() - fed);
+    state = flood.feed(flood_bytes.data() + fed, n);
+    fed += n;
+  }
+  EXPECT_EQ(state, HandoverReader::State::bad);
+  EXPECT_LT(fed, std::size_t(2) << 20);
 }
 
 struct FakeEndpoint {

@@ -9,6 +9,7 @@ add_executable(tarn_shell_unit_tests
   ${CMAKE_CURRENT_LIST_DIR}/update_logic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/painting_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bundle_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/launch_limit_test.cpp
 )
 target_link_libraries(tarn_shell_unit_tests PRIVATE tarn_shell GTest::gtest_main)
 tarn_test_code(tarn_shell_unit_tests)
@@ -75,7 +76,9 @@ if(NOT TARN_DEV_STANDIN)
       TW_FIXTURES_DIR="${CMAKE_CURRENT_FUNCTION_LIST_DIR}/fixtures"
       TW_NODE="${TW_NODE}"
       TW_STANDIN_MAIN="${PROJECT_SOURCE_DIR}/../../devserver/main.js"
-      TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT})
+      TW_STANDIN_PORT=${TW_STANDIN_TEST_PORT}
+      # the browser tests' look at a page, read as it stands by the game test
+      TW_PAGE_LOOK="${PROJECT_SOURCE_DIR}/../../test/browser/page-look.js")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${TW_DISCOVERY_TIMEOUT} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout} COST ${cost} LABELS window
                          FIXTURES_REQUIRED tarnwick_dev RESOURCE_LOCK tw_standin_port)
   endfunction()

@@ -22,18 +22,24 @@ struct UpdateRig {
     original = read_file(exe);
     payload = "#!/bin/sh\necho restarted \"$@\" > '" + (f.root / "restarted.txt").string() + "'\n";
   }
-  void offer(const std::string& version, const std::string& signature, const std::string& download = "/new") {
+  std::string manifest(const std::string& version, const std::string& signature, const std::string& download = "/new",
+                       const std::string& notes = "Better cards") const {
     json m = {{"version", version},
-              {"notes", "Better cards"},
+              {"notes", notes},
               {"pub_date", "2026-12-01T10:00:00Z"},
               {"platforms", {{"linux-x86_64", {{"url", http.url(download)}, {"signature", signature}}}}}};
-    http.set(MANIFEST_PATH, {200, m.dump()});
+    return m.dump();
+  }
+  void offer(const std::string& version, const std::string& signature, const std::string& download = "/new") {
+    http.set(MANIFEST_PATH, {200, manifest(version, signature, download)});
     http.set("/new", {200, payload});
   }
   std::map<std::string, std::string> env() const {
     // The first endpoint fails: the client goes on to the next, filling in its placeholders.
     return {{"TARNWICK_TEST_UPDATE_ENDPOINTS",
-             http.url("/down.json") + "," + http.url("/{{target}}/{{arch}}/{{current_version}}/{{bundle_type}}.json")},
+             endpoints.empty() ? http.url("/down.json") + "," +
+                                     http.url("/{{target}}/{{arch}}/{{current_version}}/{{bundle_type}}.json")
+                               : endpoints},
             {"TARNWICK_TEST_UPDATE_PUBKEY", key.public_key_file()}};
   }
   std::vector<fs::path> leftovers() const {
@@ -55,6 +61,7 @@ struct UpdateRig {
   fs::path exe;
   std::string original;
   std::string payload;
+  std::string endpoints;  // when set, the endpoints instead of the usual two
   std::optional<Program> program;
 };
 
@@ -163,6 +170,7 @@ TEST(Update, APageLeavingForTheLocalOriginCannotBorrowItsGrants) {
   Program& p = *rig.program;
   p.request({{"op", "load"}, {"uri", "about:blank"}});
   ASSERT_TRUE(p.wait_loaded("about:blank"));
+  const std::size_t mark = p.note_mark();
   // The calls leave while the foreign page is still the one shown, with the
   // navigation to the local origin already under way.
   p.eval(R"(const bridge = window.__TARN_BRIDGE;
@@ -173,9 +181,63 @@ TEST(Update, APageLeavingForTheLocalOriginCannotBorrowItsGrants) {
     setInterval(() => { for (let n = 0; n < 20; n++) call(); }, 0);
     1)");
   ASSERT_TRUE(p.wait_loaded("tarn://app/index.html"));
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(rig.http.requests(), 0);
   // The game page itself may check.
   EXPECT_EQ(p.await("window.__TARN_BRIDGE.updater.check({ timeout: 5000 })"), json::parse(R"({"v": null})"));
   EXPECT_EQ(rig.http.requests(), 2);
+  // Calls are taken in the order they come, so the foreign page's had all had
+  // their turn before the game page's own: each of them was refused.
+  std::vector<json> checks;
+  for (const json& n : p.notes("bridge", 0, mark))
+    if (n["cmd"] == "updater.check") checks.push_back(n["allowed"]);
+  ASSERT_FALSE(checks.empty());
+  EXPECT_EQ(checks.back(), true);
+  checks.pop_back();
+  EXPECT_EQ(std::count(checks.begin(), checks.end(), json(true)), 0);
+}
+
+// Hostile update servers: a manifest far past any real size is refused without
+// being read whole (with its size told or not), the next endpoint is still
+// tried, and one trickled a byte at a time ends at the check's deadline.
+TEST(Update, AHugeOrTrickledManifestIsRefusedWithinItsCapAndDeadline) {
+  if (!have_display()) GTEST_SKIP() << "no display";
+  UpdateRig rig;
+  rig.endpoints = rig.http.url("/first.json") + "," + rig.http.url("/second.json");
+  ASSERT_TRUE(rig.start());
+  Program& p = *rig.program;
+  const std::string sig = rig.key.sign(bytes_of(rig.payload));
+  using Answer = HttpFixture::Answer;
+  const std::size_t HUGE_SIZE = std::size_t(256) << 20;
+  const std::string nine = rig.manifest("9.9.9", sig), eight = rig.manifest("8.8.8", sig);
+  struct Case {
+    const char* name;
+    Answer first, second;
+    int timeout_ms;
+    json outcome;     // {"v": version} or {"e": message}
+    bool first_cut;   // the program hung up on the first endpoint before its end
+  } cases[] = {
+      {"huge, size told", {200, nine, false, HUGE_SIZE}, {200, eight}, 10000, {{"v", "8.8.8"}}, true},
+      {"huge, size not told", {200, nine, true, HUGE_SIZE}, {200, eight}, 10000, {{"v", "8.8.8"}}, true},
+      {"both huge", {200, nine, true, HUGE_SIZE}, {200, eight, false, HUGE_SIZE}, 10000,
+       {{"e", "could not fetch a valid update manifest: the update manifest is larger than 256 KiB"}}, true},
+      {"long notes, a real size", {200, rig.manifest("9.9.9", sig, "/new", std::string(200 * 1024, 'n'))},
+       {200, eight}, 10000, {{"v", "9.9.9"}}, false},
+      // within the size cap, but at this pace hours long
+      {"trickled forever", {200, nine, false, 100 * 1024, 200ms}, {200, eight}, 1000,
+       {{"e", "could not fetch a valid update manifest: no answer within 1000 ms"}}, true},
+  };
+  for (const Case& c : cases) {
+    rig.http.set("/first.json", c.first);
+    rig.http.set("/second.json", c.second);
+    json got = p.await("window.__TARN_BRIDGE.updater.check({ timeout: " + std::to_string(c.timeout_ms) +
+                           " }).then((u) => (u ? u.version : 'none'))",
+                       20s);
+    EXPECT_EQ(got, c.outcome) << c.name;
+    auto sent = rig.http.wait_sent("/first.json", patient(10s));
+    ASSERT_TRUE(sent) << c.name << ": the first answer never ended";
+    EXPECT_EQ(sent->cut, c.first_cut) << c.name << ": " << sent->body_bytes << " of " << sent->body_size;
+    if (c.first_cut) {
+      EXPECT_LT(sent->body_bytes, std::size_t(64) << 20) << c.name;
+    }
+  }
+  EXPECT_FALSE(p.exited());
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -205,7 +206,8 @@ class Program {
     const long id = ++last_id_;
     req["id"] = id;
     std::string line = req.dump() + "\n";
-    if (fd_ < 0 || write(fd_, line.data(), line.size()) != ssize_t(line.size())) return {{"ok", false}};
+    // a program that has ended is a failed request, not a signal that ends the test
+    if (fd_ < 0 || send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size())) return {{"ok", false}};
     std::string in;
     char c;
     while (read(fd_, &c, 1) == 1) {
@@ -230,6 +232,27 @@ class Program {
     return request({{"op", "clock"}, {"advance_ms", by.count()}}).value("ok", false);
   }
   json info() { return request({{"op", "info"}}); }
+  // True while the program's loop still answers.
+  bool ping() { return request({{"op", "ping"}}).value("ok", false); }
+
+  // The program notes what it decided and did (navigations, new-window
+  // requests, page-bridge calls, browser launches, downloads' ends). The
+  // number its next note will have: a test's own notes start there.
+  std::size_t note_mark() { return request({{"op", "notes"}, {"count", 0}}).value("next", std::size_t(0)); }
+  // Waits until there are `count` notes of `kind` numbered `since` or later
+  // and answers all of them (an empty kind: notes of every kind), or null when
+  // they did not come.
+  json notes(const std::string& kind, std::size_t count, std::size_t since) {
+    json a = request({{"op", "notes"}, {"kind", kind}, {"count", count}, {"since", since}});
+    return a.value("ok", false) ? a["notes"] : json();
+  }
+  // One field of each note, in order.
+  static std::vector<json> field(const json& notes, const char* name) {
+    std::vector<json> out;
+    if (notes.is_array())
+      for (const auto& n : notes) out.push_back(n.value(name, json()));
+    return out;
+  }
   // Waits for the window to gain (or lose) the focus: the program answers when GTK reports it.
   bool await_active(bool active = true) {
     return request({{"op", "await-active"}, {"active", active}}).value("ok", false);

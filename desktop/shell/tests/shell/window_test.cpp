@@ -124,14 +124,16 @@ TEST_F(WindowOnIndex, SecondStartLeavesOneProcessAndFocusesTheFirst) {
 
 TEST_F(WindowOnIndex, SecondStartWithALinkReloadsTheRunningPageWithItsQuery) {
   mark_page();
+  const std::size_t mark = program->note_mark();
   EXPECT_EQ(second_start({"https://example.com/?code=1"}), 0);
   EXPECT_EQ(second_start({"tarnwick://auth?code=2", "more"}), 0);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(program->eval("window.__mark"), 1);  // neither was a deep link
-
   EXPECT_EQ(second_start({"tarnwick://auth/ignored?code=x#frag"}), 0);
   // The page may tidy its address once it has read the code; the load itself is what counts.
   EXPECT_EQ(address_after_reload(), "tarn://app/?code=x");
+  // Hand-overs are taken in order, so by the last one's load the first two had
+  // their chance: neither was a deep link, and the page went nowhere for them.
+  json went = program->notes("navigation", 1, mark);
+  EXPECT_EQ(Program::field(went, "uri"), std::vector<json>{"tarn://app/?code=x"}) << went;
 }
 
 TEST_F(WindowOnIndex, LinksWithAPercentThatStartsNoEscapeStillWork) {
@@ -197,10 +199,37 @@ TEST(Window, SavedPositionOffEveryDisplayIsNotApplied) {
   EXPECT_LT(i["y"].get<int>(), 1080);
 }
 
+TEST(Window, AnEditedSizeBeyondTheDisplaysIsBoundedToThem) {
+  NEED_DISPLAY();
+  UserFolders f;
+  std::filesystem::create_directories(f.state_file().parent_path());
+  std::ofstream(f.state_file()) << R"({"main": {"width": 100000, "height": 90000, "x": 0, "y": 0, "prev_x": 0,
+    "prev_y": 0, "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})";
+  Program p(f);
+  ASSERT_TRUE(p.connect());
+  ASSERT_TRUE(p.wait_loaded(INDEX));
+  // the game page is up and answering, in a window no larger than the display
+  ASSERT_EQ(p.wait_for("typeof window.__tarnClose === 'function' ? 1 : null"), 1);
+  json i = p.info();
+  json screen = p.eval("[screen.width, screen.height, innerWidth, innerHeight]");
+  ASSERT_TRUE(screen.is_array()) << screen;
+  EXPECT_LE(i["width"].get<int>(), screen[0].get<int>()) << i;
+  EXPECT_LE(i["height"].get<int>(), screen[1].get<int>()) << i;
+  EXPECT_GE(i["width"].get<int>(), 960) << i;
+  EXPECT_GE(i["height"].get<int>(), 600) << i;
+  EXPECT_EQ(screen[2], i["width"]) << "the page is laid out in the window: " << screen;
+}
+
 TEST_F(WindowOnIndex, QuitAddressEndsTheProgramWithCodeZero) {
   Program& p = *program;
+  const std::size_t mark = p.note_mark();
   p.eval("location.href = 'tarnwick://auth?code=1'; 1");  // refused, nothing happens
-  std::this_thread::sleep_for(300ms);
+  json decided = p.notes("navigation", 1, mark);
+  ASSERT_EQ(decided.size(), 1u) << decided;
+  EXPECT_EQ(decided[0]["uri"], "tarnwick://auth?code=1");
+  EXPECT_EQ(decided[0]["allowed"], false);
+  // the loop still runs after that decision: it did not end the program
+  EXPECT_TRUE(p.ping());
   EXPECT_FALSE(p.exited());
   p.eval("location.href = 'tarnwick://quit'; 1");
   EXPECT_EQ(p.wait_exit(), 0);
@@ -278,16 +307,22 @@ TEST(Window, LeavingTheGamePageWhileItsModulesComeOpensTheNextPage) {
 TEST_F(WindowOnIndex, LinkToAnotherSiteGoesToTheBrowserAndThePageStays) {
   Program& p = *program;
   ASSERT_TRUE(open_probe());
+  std::size_t mark = p.note_mark();
   p.eval("document.getElementById('away').click(); 1");
+  json decided = p.notes("navigation", 1, mark);
+  EXPECT_EQ(Program::field(decided, "allowed"), std::vector<json>{false}) << decided;
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), std::vector<json>{"https://example.com/away"});
   wait_for_file(f.root / "opened.txt", has_text, 5s);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/away"});
   EXPECT_EQ(p.info()["uri"], PROBE);
   EXPECT_EQ(p.eval("window.__seen"), "windows");
 
-  // A same-host link with target _blank goes to the refused opener call: nothing opens.
+  // A same-host link with target _blank asks for a window of the local
+  // origin: no window, and no browser either.
+  mark = p.note_mark();
   p.eval("document.getElementById('blank').click(); 1");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(f.opened().size(), 1u);
+  EXPECT_EQ(Program::field(p.notes("new-window", 1, mark), "uri"), std::vector<json>{"tarn://app/__test/first.html"});
+  EXPECT_EQ(p.notes("launch", 0, mark), json::array());
   EXPECT_EQ(p.info()["uri"], PROBE);
 }
 
@@ -337,13 +372,68 @@ TEST_F(WindowOnIndex, BridgeScriptsRunInTheirStatedOrder) {
 
 TEST_F(WindowOnIndex, NewWindowRequestsOpenWebAddressesInTheBrowserAndNoWindow) {
   Program& p = *program;
+  const std::size_t mark = p.note_mark();
   EXPECT_EQ(p.eval("String(window.open('https://example.com/new'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('mailto:a@example.com'))"), "null");
   EXPECT_EQ(p.eval("String(window.open('/index.html'))"), "null");
+  EXPECT_EQ(p.notes("new-window", 3, mark).size(), 3u);
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), std::vector<json>{"https://example.com/new"});
   wait_for_file(f.root / "opened.txt", has_text, 5s);
-  std::this_thread::sleep_for(300ms);
   EXPECT_EQ(f.opened(), std::vector<std::string>{"https://example.com/new"});
   EXPECT_EQ(p.info()["uri"], INDEX);
+}
+
+TEST_F(WindowOnIndex, APageAskingForWindowsInALoopStartsTheBrowserAFewTimesOnly) {
+  Program& p = *program;
+  // The program's clock is held: however slow the machine, the flood is one moment.
+  ASSERT_TRUE(p.advance_clock(0ms));
+  std::size_t mark = p.note_mark();
+  p.eval("for (let i = 0; i < 30; i++) window.open('https://example.com/flood/' + i); 1");
+  ASSERT_EQ(p.notes("new-window", 30, mark).size(), 30u);
+  const std::vector<json> first_four = {"https://example.com/flood/0", "https://example.com/flood/1",
+                                        "https://example.com/flood/2", "https://example.com/flood/3"};
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), first_four);
+  // the launches that went ahead are real ones
+  EXPECT_TRUE(wait_for_file(f.root / "opened.txt", [&](const fs::path&) { return f.opened().size() >= 4; }, 10s));
+  // Still within ten seconds of the flood: nothing. Ten seconds on: the browser opens again.
+  ASSERT_TRUE(p.advance_clock(9999ms));
+  mark = p.note_mark();
+  p.eval("window.open('https://example.com/soon'); 1");
+  ASSERT_EQ(p.notes("new-window", 1, mark).size(), 1u);
+  EXPECT_EQ(p.notes("launch", 0, mark), json::array());
+  ASSERT_TRUE(p.advance_clock(1ms));
+  p.eval("window.open('https://example.com/later'); 1");
+  ASSERT_EQ(p.notes("new-window", 2, mark).size(), 2u);
+  EXPECT_EQ(Program::field(p.notes("launch", 0, mark), "url"), std::vector<json>{"https://example.com/later"});
+}
+
+// Every file under `dir`, however deep.
+std::vector<std::string> files_under(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), dir).string());
+  return out;
+}
+
+TEST_F(WindowOnIndex, NoPageCanWriteAFileByDownloading) {
+  Program& p = *program;
+  p.request({{"op", "load"}, {"uri", "tarn://app/__test/downloads.html"}});
+  ASSERT_TRUE(p.wait_loaded("tarn://app/__test/downloads.html"));
+  const auto home_before = files_under(f.root / "home");
+  ASSERT_EQ(p.eval("window.__ways.length"), 3);
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t mark = p.note_mark();
+    ASSERT_EQ(p.eval("window.__download(" + std::to_string(i) + ")"), i);
+    // WebKit tells the download's end, whatever became of it.
+    json ends = p.notes("download", 1, mark);
+    ASSERT_EQ(ends.size(), 1u) << "way " << i << ": " << ends;
+    EXPECT_EQ(ends[0]["failed"], true) << ends;
+    EXPECT_EQ(ends[0]["destination"], "") << ends;
+  }
+  EXPECT_EQ(files_under(f.root / "home"), home_before);
+  for (const auto& file : files_under(f.root)) EXPECT_EQ(file.find("evil"), std::string::npos) << file;
+  EXPECT_FALSE(p.exited());
 }
 
 TEST(Window, WithoutADisplayItSaysSo) {
@@ -379,8 +469,11 @@ TEST(Window, ALinkGivenToTheFirstStartIsNotActedOn) {
   Program p(f, {"tarnwick://auth?code=first"});
   ASSERT_TRUE(p.connect());
   ASSERT_TRUE(p.wait_loaded(INDEX));
-  std::this_thread::sleep_for(300ms);
+  // The set-up step and the page's own start are over once its close hook is in.
+  ASSERT_EQ(p.wait_for("typeof window.__tarnClose === 'function' ? 1 : null"), 1);
   EXPECT_EQ(p.eval("performance.getEntriesByType('navigation')[0].name"), INDEX);
+  // every navigation since the start: the game page alone
+  EXPECT_EQ(Program::field(p.notes("navigation", 1, 0), "uri"), std::vector<json>{INDEX});
 }
 
 TEST(Window, SecondStartGivesUpWhenTheRunningInstanceHasNoEndpointYet) {
@@ -552,4 +645,96 @@ TEST(SingleInstance, ARuntimeFolderOthersCanWriteToIsNotUsed) {
   EXPECT_FALSE(p.exited());
   close(endpoint);
   close(lock);
+}
+
+// ---- the single-instance socket under a flood of the same user's connections ----
+
+namespace {
+
+int connect_instance(const UserFolders& f) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, (f.root / "rt" / "com.tarnwick.game.sock").c_str(), sizeof a.sun_path - 1);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The other end has closed: a read answers the end of the stream (or an error).
+bool closed_by_peer(int fd, std::chrono::milliseconds limit) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, int(limit.count())) != 1) return false;
+  char c;
+  return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+std::size_t open_descriptors(pid_t pid) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(WindowOnIndex, AFloodOfIdleConnectionsHoldsLittleAndARealSecondStartStillGetsIn) {
+  Program& p = *program;
+  const std::size_t before = open_descriptors(p.pid());
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    int fd = connect_instance(f);
+    ASSERT_GE(fd, 0) << i;
+    idle.push_back(fd);
+  }
+  mark_page();
+  EXPECT_EQ(second_start({"tarnwick://auth?code=flood"}), 0);
+  EXPECT_EQ(address_after_reload(), "tarn://app/?code=flood");
+  // The connections are taken in the order they came, so all 200 have been by
+  // now: the program holds a few of them, not all.
+  std::size_t still_open = 0;
+  for (int fd : idle) still_open += !closed_by_peer(fd, 0ms);
+  EXPECT_LE(still_open, 8u);
+  EXPECT_LT(open_descriptors(p.pid()), before + 20) << "before the flood: " << before;
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(WindowOnIndex, AHandOverTooLargeOrTooSlowIsCutOff) {
+  // A hand-over of 3 MiB in arguments of 32 KiB: no second start's is anywhere
+  // near that, and the program stops taking it in long before the end.
+  tw::fw::Handover flood{std::vector<std::string>(96, std::string(32 * 1024, 'z')), "/"};
+  const auto bytes = tw::fw::encode_handover(flood);
+  for (int round = 0; round < 3; ++round) {
+    int fd = connect_instance(f);
+    ASSERT_GE(fd, 0);
+    std::size_t sent = 0;
+    bool cut = false;
+    // all of it but the last byte, so that it is never whole
+    while (!cut && sent + 1 < bytes.size()) {
+      ssize_t n = send(fd, bytes.data() + sent, std::min<std::size_t>(64 * 1024, bytes.size() - 1 - sent), MSG_NOSIGNAL);
+      if (n <= 0) cut = true;
+      else sent += std::size_t(n);
+    }
+    EXPECT_TRUE(cut || closed_by_peer(fd, patient(10s))) << "round " << round << ": " << sent << " bytes taken";
+    EXPECT_LT(sent, std::size_t(2) << 20) << "round " << round;
+    close(fd);
+  }
+
+  // A hand-over trickled a byte at a time never ends on its own: the program
+  // ends it, although each byte comes well within a second of the one before.
+  int slow = connect_instance(f);
+  ASSERT_GE(slow, 0);
+  const std::vector<std::uint8_t> start = {'T', 'W', 'H', '1', 1, 0, 0, 0, 0, 0, 1, 0};
+  ASSERT_EQ(send(slow, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+  bool ended = false;
+  for (auto end = std::chrono::steady_clock::now() + patient(30s); !ended && std::chrono::steady_clock::now() < end;) {
+    ended = closed_by_peer(slow, 200ms) || send(slow, "z", 1, MSG_NOSIGNAL) != 1;
+  }
+  EXPECT_TRUE(ended);
+  close(slow);
+  EXPECT_TRUE(program->ping());
 }
