@@ -43,17 +43,22 @@ desktop-tests: deps
 	@$(call configure,$(DESKTOP_BUILD),-DTARN_SIDE_BUILDS_IN_ALL=ON)
 	cmake --build $(DESKTOP_BUILD) -j $(JOBS)
 
+# The C++ tests, in the display of their own that the window tests need.
+CTEST = cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS)
 test-cpp: desktop-tests
-	cd $(DESKTOP_BUILD) && xvfb-run -a -s '-screen 0 1920x1080x24' ctest --output-on-failure -j $(JOBS)
+	$(CTEST)
 
 # The Ninja generator must keep working too (CI runs this after the tests):
 # the whole build graph is loaded and checked without compiling, then the
-# bundle tests and the fuzz target (a build of its own) are really built.
+# fuzz target is really built: the generator tool, an embedded asset table
+# (the fixture's: the web root's takes a long compression that proves no
+# more), the bundle core and a build of its own under Ninja, which needs
+# every byproduct declared.
 NINJA_BUILD := build/desktop-ninja
 desktop-ninja: deps
 	@$(call configure,$(NINJA_BUILD),-G Ninja)
 	ninja -C $(NINJA_BUILD) -n all >/dev/null
-	cmake --build $(NINJA_BUILD) -j $(JOBS) --target tarn_bundle_tests fuzz_asset_server
+	cmake --build $(NINJA_BUILD) -j $(JOBS) --target fuzz_asset_server
 
 # The fast checks, in seconds and without a browser (they need the npm
 # install of `make deps`): the type checks (client and stand-in; tools and
@@ -84,20 +89,24 @@ test-node:
 
 # The fast checks first (a failure there stops the run at once); then the
 # desktop build runs beside the node half, filling the cores its files leave
-# idle, and the C++ tests run once the node half is done: eight browsers beside
-# them starve the windows on a busy machine. The C++ build and its tests go to
-# build/test-cpp.log, shown after the node half: its summary, or all of it
-# when it failed.
+# idle, followed there by the C++ tests without a window. The window tests run
+# once the node half is done: eight browsers beside them starve the windows on
+# a busy machine. The C++ build and its tests go to build/test-cpp.log, shown
+# after the node half: its summary, or all of it when it failed.
 test: deps
 	@echo "== checks"; $(MAKE) --no-print-directory check
 	@rc=0; cpp=0; mkdir -p build; \
-	echo "== C++ build (build/test-cpp.log), beside the node half"; \
-	rm -f build/test-cpp.rc; \
-	{ st=0; $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; } & build=$$!; \
+	echo "== C++ build and tests without a window (build/test-cpp.log), beside the node half"; \
+	rm -f build/test-cpp.rc build/test-cpp-unit.rc; \
+	{ st=0; $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; \
+	  if [ $$st = 0 ]; then st=0; ( $(CTEST) -LE window ) >>build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp-unit.rc; fi; } & build=$$!; \
 	$(MAKE) --no-print-directory test-node || rc=1; \
 	wait $$build; \
-	echo; echo "== C++ tests (build/test-cpp.log)"; \
-	if [ "$$(cat build/test-cpp.rc 2>/dev/null)" = 0 ]; then $(MAKE) --no-print-directory test-cpp >>build/test-cpp.log 2>&1 || cpp=1; else cpp=1; fi; \
+	echo; echo "== C++ window tests (build/test-cpp.log)"; \
+	if [ "$$(cat build/test-cpp.rc 2>/dev/null)" = 0 ]; then \
+	  [ "$$(cat build/test-cpp-unit.rc 2>/dev/null)" = 0 ] || cpp=1; \
+	  ( $(CTEST) -L window ) >>build/test-cpp.log 2>&1 || cpp=1; \
+	else cpp=1; fi; \
 	if [ $$cpp = 0 ]; then grep -E '^[0-9]+% tests passed|^Total Test time' build/test-cpp.log || true; \
 	  echo "slowest C++ tests:"; awk '/ Test +#[0-9]+: /{ for (i = 1; i < NF; i++) if ($$i ~ /^#[0-9]+:$$/) n = $$(i + 1); \
 	    printf "  %8.1f s  %s\n", $$(NF - 1), n }' build/test-cpp.log | sort -rn | sed -n 1,5p; \

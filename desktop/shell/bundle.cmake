@@ -66,7 +66,9 @@ if(TARN_DEV_STANDIN)
     COMMENT "Staging the web root for the stand-in at ${TARN_DEV_STANDIN}"
     VERBATIM)
   set(TW_EMBEDDED_ROOT ${TW_DEV_ROOT})
-  tarn_embed_web_root(public_assets "${TW_DEV_ROOT}" tw::bundle::embedded_assets 11 TW_PUBLIC_ASSET_SOURCES
+  # Never shipped: a quick compression (the media, most of the bytes, are
+  # compressed already), where the release's best one costs 17 CPU-seconds.
+  tarn_embed_web_root(public_assets "${TW_DEV_ROOT}" tw::bundle::embedded_assets 5 TW_PUBLIC_ASSET_SOURCES
                       STAGED_FROM "${TW_WEB_ROOT}" ${TW_DEV_STAMP})
 else()
   set(TW_EMBEDDED_ROOT ${TW_WEB_ROOT})

@@ -51,11 +51,56 @@ set(TW_SHELL_SOURCES
   src/shell/permissions.cpp
 )
 
-function(tarn_shell_library name test_hooks)
-  add_library(${name} STATIC ${TW_FRAMEWORK_SOURCES} ${TW_SHELL_SOURCES})
+# tarn_uses_test_hooks(SOURCE OUT_VAR): whether SOURCE or a header it includes
+# (through any depth, quoted includes under src/) reads TARNWICK_TEST_HOOKS.
+function(tarn_uses_test_hooks source out_var)
+  set(queue ${source})
+  set(seen "")
+  set(uses OFF)
+  while(queue)
+    list(POP_FRONT queue file)
+    list(APPEND seen ${file})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    file(STRINGS ${file} lines REGEX "TARNWICK_TEST_HOOKS|^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "TARNWICK_TEST_HOOKS")
+        set(uses ON)
+      elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
+        set(header ${CMAKE_CURRENT_SOURCE_DIR}/src/${CMAKE_MATCH_1})
+        if(EXISTS ${header} AND NOT header IN_LIST seen AND NOT header IN_LIST queue)
+          list(APPEND queue ${header})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} ${uses} PARENT_SCOPE)
+endfunction()
+
+# The program and the test build differ only where the test hooks are read:
+# everything else is compiled once (GTK and WebKit headers make each of these
+# a heavy compile) and linked into both.
+set(TW_SHELL_COMMON_SOURCES "")
+set(TW_SHELL_VARIANT_SOURCES "")
+foreach(source IN LISTS TW_FRAMEWORK_SOURCES TW_SHELL_SOURCES)
+  tarn_uses_test_hooks(${CMAKE_CURRENT_SOURCE_DIR}/${source} uses)
+  if(uses)
+    list(APPEND TW_SHELL_VARIANT_SOURCES ${source})
+  else()
+    list(APPEND TW_SHELL_COMMON_SOURCES ${source})
+  endif()
+endforeach()
+
+function(tarn_shell_usage name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC tarn_framework_logic tarn_bundle PkgConfig::TW_GTK PkgConfig::TW_SODIUM_SHELL
                         nlohmann_json::nlohmann_json Threads::Threads)
+endfunction()
+add_library(tarn_shell_common OBJECT ${TW_SHELL_COMMON_SOURCES})
+tarn_shell_usage(tarn_shell_common)
+
+function(tarn_shell_library name test_hooks)
+  add_library(${name} STATIC ${TW_SHELL_VARIANT_SOURCES} $<TARGET_OBJECTS:tarn_shell_common>)
+  tarn_shell_usage(${name})
   if(test_hooks)
     target_compile_definitions(${name} PUBLIC TARNWICK_TEST_HOOKS=1)
     target_sources(${name} PRIVATE src/framework/test_control.cpp)

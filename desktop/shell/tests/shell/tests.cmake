@@ -44,6 +44,7 @@ if(NOT TARN_DEV_STANDIN)
   set(TW_STANDIN_TEST_PORT 18571 CACHE STRING "port of the stand-in the development-build window tests start")
   find_program(TW_NODE NAMES node nodejs REQUIRED)
   include(ExternalProject)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" TW_BUILD_TYPE_UPPER)
   set(TW_DEV_TEST_DIR ${CMAKE_BINARY_DIR}/dev-standin)
   set(TW_DEV_TEST_PROGRAM ${TW_DEV_TEST_DIR}/tarnwick_test)
   ExternalProject_Add(tarnwick_dev
@@ -52,6 +53,10 @@ if(NOT TARN_DEV_STANDIN)
     CMAKE_CACHE_ARGS
       -DTARN_DEV_STANDIN:STRING=127.0.0.1:${TW_STANDIN_TEST_PORT}
       -DCMAKE_BUILD_TYPE:STRING=${CMAKE_BUILD_TYPE}
+      # Only tests run it: unoptimized, without debug info, it compiles in
+      # half the time (the page's work is WebKit's, not this program's).
+      "-DCMAKE_CXX_FLAGS_${TW_BUILD_TYPE_UPPER}:STRING=-O0 -DNDEBUG"
+      "-DCMAKE_C_FLAGS_${TW_BUILD_TYPE_UPPER}:STRING=-O0 -DNDEBUG"
       -DCMAKE_C_COMPILER:FILEPATH=${CMAKE_C_COMPILER}
       -DCMAKE_CXX_COMPILER:FILEPATH=${CMAKE_CXX_COMPILER}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${TW_DEV_TEST_DIR} --target tarnwick_test --parallel
