@@ -176,7 +176,7 @@ try {
   const idle = await watchLoop(ctl, async () => {
     for (let n = 0; n < 900; n++) {
       await new Promise((resolve) => {
-        const s = net.connect(sock, resolve);
+        const s = net.connect(sock, () => resolve(undefined));
         s.on('error', resolve);
         open.push(s);
       });
