@@ -469,6 +469,10 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
               end: btn(document.querySelector('[data-act="end"]')),
               clock: document.querySelectorAll('.actions .timer[data-deadline]').length,
               over: document.scrollingElement.scrollHeight - innerHeight,
+              // what reaches below the window, when something does: the table's parts, top to bottom
+              below: [...document.querySelectorAll('.table > *, .opps > .seat, section.mine > *')]
+                .filter((el) => el.getClientRects().length)
+                .map((el) => `${el.localName}.${[...el.classList].join('.')} ${Math.round(el.getBoundingClientRect().top + scrollY)}–${Math.round(el.getBoundingClientRect().bottom + scrollY)}`),
               tall: document.scrollingElement.scrollHeight,
             };
           });
@@ -488,7 +492,7 @@ test('the table fits its window: every card of the hand, Draw and End turn insid
             assert.ok(b.height >= 44, `${tag}: ${name} is ${b.height} px tall`);
           }
           assert.ok(!meet(got.draw, got.end), `${tag}: Draw at ${where(got.draw)}, End turn at ${where(got.end)}`);
-          if (!mayScroll(width, n)) assert.ok(got.over <= 0, `${tag}: the page scrolls by ${got.over} px`);
+          if (!mayScroll(width, n)) assert.ok(got.over <= 0, `${tag}: the page scrolls by ${got.over} px (below the window: ${got.below.join(', ') || 'no element'})`);
           // and what the eye takes for a card or a button is what a tap finds
           assert.deepEqual(await unreachable(page, 'section.mine', { scroll: mayScroll(width, n) }), [], tag);
           if (own && !mayScroll(width, n)) {

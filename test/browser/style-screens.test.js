@@ -613,7 +613,8 @@ const buttonLook = (page, sel) =>
 const tearOf = (page, sel) =>
   page.evaluate((sel) => {
     const t = getComputedStyle(document.querySelector(sel), '::after');
-    return t.content === 'none' ? 'none' : [/tear_step/.test(t.backgroundImage) ? 'tear' : t.backgroundImage, t.backgroundSize, t.backgroundPosition];
+    // at rest the layer is the hit area alone, with no picture
+    return t.content === 'none' || t.backgroundImage === 'none' ? 'none' : [/tear_step/.test(t.backgroundImage) ? 'tear' : t.backgroundImage, t.backgroundSize, t.backgroundPosition];
   }, sel);
 
 /** Waits until the answers a freshly loaded page redraws for are in: the friends socket's first snapshot and the quests. */

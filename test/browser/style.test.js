@@ -236,7 +236,7 @@ for (const c of GRID) {
   });
 }
 
-test('opponent seats: rows of three on phones, clamped in the middle band, one shrinking row when wide', async () => {
+test('opponent seats: rows of three on phones, at least the band\'s width in the middle band, one shrinking row when wide', async () => {
   const widths = (page) =>
     page.$$eval('.opps .seat', (els) => els.map((e) => ({ w: e.getBoundingClientRect().width, top: e.getBoundingClientRect().top, right: e.getBoundingClientRect().right })));
   await onShared(async (page) => {
@@ -252,7 +252,8 @@ test('opponent seats: rows of three on phones, clamped in the middle band, one s
 
     await drawTable(page, { width: 621, height: 800 });
     seats = await widths(page);
-    assert.ok(seats.every((s) => s.w === 200), JSON.stringify(seats));
+    // at least the band's width, and wider only as far as a long name needs
+    assert.ok(seats.every((s) => s.w >= 200 && s.w <= 300), JSON.stringify(seats));
     assert.equal((await styleOf(page, '.opps', ['flex-wrap']))['flex-wrap'], 'wrap');
     assert.equal((await styleOf(page, '.table-mark', ['display'])).display, 'block');
 
@@ -850,7 +851,8 @@ const buttonLook = (page, sel) =>
       opacity: cs.opacity,
       background: cs.backgroundImage,
       isolation: cs.isolation,
-      tear: tear.content === 'none' ? 'none' : [tear.backgroundImage.match(/tear_step/) ? 'tear' : tear.backgroundImage, tear.backgroundSize, tear.backgroundPosition],
+      // at rest the layer is the hit area alone, with no picture
+      tear: tear.content === 'none' || tear.backgroundImage === 'none' ? 'none' : [tear.backgroundImage.match(/tear_step/) ? 'tear' : tear.backgroundImage, tear.backgroundSize, tear.backgroundPosition],
     };
   }, sel);
 

@@ -141,12 +141,19 @@ test('after a move the controls stay locked while states are queued, past the 4 
   later.acted = null;
   await push(room(later, 0));
   await until(() => page.evaluate(() => window.__held.length === 1));
-  await page.clock.runFor(4500);
+  await page.clock.runFor(1500);
   assert.notEqual(await page.evaluate(() => __tarn.sent), false, 'still locked behind the queue');
   assert.equal(await page.locator('.table.sending').count(), 1);
-  // the effects end: each state is applied in turn, and the lock opens on the new table
-  await page.evaluate(() => window.__held.splice(0).forEach((f) => f()));
-  await until(() => page.evaluate((n) => (window.__held.splice(0).forEach((f) => f()), __tarn.seen === n), later.log.length));
+  // the queue keeps time: the effect still held is cut short once the states behind it have
+  // waited their bound, each state is applied, and the lock opens on the new table before its own 4 s
+  let ran = 1500;
+  // a batch begun after the cut has nothing behind it and plays; only the first effect is held for ever
+  const applied = () => page.evaluate((n) => (window.__held.slice(1).forEach((f) => f()), __tarn.seen === n), later.log.length);
+  while (ran < 3800 && !(await applied())) {
+    await page.clock.runFor(100);
+    ran += 100;
+  }
+  assert.equal(await applied(), true, `the states applied within ${ran} ms though their effect never ended`);
   await until(() => page.evaluate(() => __tarn.sent === false));
   assert.equal(await page.locator('.table.sending').count(), 0);
   assert.equal(await page.isDisabled('.actions [data-act="draw"]'), true, 'not this player’s turn any more');

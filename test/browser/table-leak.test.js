@@ -130,7 +130,7 @@ test('a drawing shown at many sizes is kept parsed once', async () => {
   assert.deepEqual(errors, []);
 });
 
-test('the drawings parsed for a room go when the room is left', async () => {
+test('the parsed drawings the effects keep across rooms are bounded: hundreds of different ones hold no more than a few hundred', async () => {
   const { page, context, errors } = await standIn.open();
   const cdp = await context.newCDPSession(page);
   await show(page, room(position({ n: 2 })));
@@ -144,16 +144,22 @@ test('the drawings parsed for a room go when the room is left', async () => {
     }
     return n;
   };
+  // `count` different drawings, as games' hits throw out: each piece gone a moment later
+  const draw = (from, count) =>
+    page.evaluate(async ({ from, count }) => {
+      const FX = await import('/fx.js');
+      for (let i = from; i < from + count; i++) FX.sprite({ x: 100, y: 100 }, '-58 -58 116 116', 30, FX.sticker(FX.STAR_D, `hsl(${i} 80% 60%)`, '#fff')).remove();
+    }, { from, count });
   const before = await settled(-1);
-  await page.evaluate(async () => {
-    const FX = await import('/fx.js');
-    // forty different drawings, as a few games' hits throw out: each gone a moment later
-    for (let i = 0; i < 40; i++) FX.sprite({ x: 100, y: 100 }, '-58 -58 116 116', 30, FX.sticker(FX.STAR_D, `hsl(${i * 9} 80% 60%)`, '#fff')).remove();
-  });
+  await draw(0, 40);
+  const some = await settled(-1);
+  // what one kept drawing holds: its template, its content and the drawing's own nodes
+  const each = Math.max(1, (some - before) / 40);
+  await draw(40, 600);
   await page.evaluate(async () => (await import('/client/choreography.js')).dropEffects());
-  const after = await settled(before + 50);
-  // a parsed drawing kept is its template, its content and the drawing's own nodes
-  assert.ok(after - before < 50, `live nodes before the drawings ${before}, after the room's effects were dropped ${after}`);
+  const after = await settled(before + each * 160);
+  assert.ok(after - before < each * 160 + 50, `live nodes ${before} before, ${some} after 40 drawings, ${after} after 640 (${each.toFixed(1)} a drawing)`);
+  assert.equal(await page.evaluate(() => document.getElementById('fx')?.childElementCount ?? 0), 0, 'the room\'s effect pieces go');
   assert.deepEqual(errors, []);
 });
 
