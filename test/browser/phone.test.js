@@ -21,6 +21,13 @@ test('held sideways, "Your turn" brings the own seat, Draw and End turn into vie
     // the turn comes to this player (first, or after the bots): Draw is enabled
     await page.waitForSelector('.table .actions [data-act="draw"]:not(:disabled)');
     await page.waitForFunction(() => document.getElementById('turnbar')?.classList.contains('is-you'));
+    // the page may glide there: what it shows is read once it is at rest in view, or once it gives up
+    const inView = () =>
+      ['section.mine', '[data-act="draw"]', '[data-act="end"]'].every((sel) => {
+        const r = document.querySelector(sel)?.getBoundingClientRect();
+        return r != null && r.top >= 0 && r.bottom <= innerHeight;
+      });
+    await page.waitForFunction(inView, null, { timeout: 60_000 }).catch(() => {});
     const seen = await page.evaluate(() => {
       const box = (sel) => {
         const r = document.querySelector(sel).getBoundingClientRect();

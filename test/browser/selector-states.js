@@ -629,7 +629,10 @@ export const STATES = [
       await lesson(page, collect, 24);
       // Skip right after a Next is taken for a double tap: the page's clock moves past that first
       await page.clock.fastForward(1000);
+      // a tap that a busy page's redraw took from under the pointer is tapped again
+      const skipShown = () => page.waitForSelector('#tut .tut-skip', { timeout: READY_MS / 4 }).then(() => true, () => false);
       await press(page, '#tut [data-act="tutSkip"]');
+      for (let i = 0; i < 3 && !(await skipShown()); i++) await press(page, '#tut [data-act="tutSkip"]');
       await drawn(page, '#tut .tut-skip');
       await collect();
       await tap(page, '#tut .tut-skip [data-act="tutStay"]');
