@@ -149,6 +149,17 @@ async function press(page, sel) {
 }
 
 /**
+ * Taps `sel` until `result` is drawn: a tap that a busy page's redraw took from
+ * under the pointer is tapped again (a few times, then `result` is waited for).
+ */
+async function pressFor(page, sel, result) {
+  const shown = () => page.waitForSelector(result, { timeout: READY_MS / 4 }).then(() => true, () => false);
+  await press(page, sel);
+  for (let i = 0; i < 3 && !(await shown()); i++) await press(page, sel);
+  await drawn(page, result);
+}
+
+/**
  * A real bots' game of `n` seats (`seed`, `deck`) played through the page's state queue
  * at effects level `level`, up to its `upto`th state, the clock held between states.
  */
@@ -629,11 +640,7 @@ export const STATES = [
       await lesson(page, collect, 24);
       // Skip right after a Next is taken for a double tap: the page's clock moves past that first
       await page.clock.fastForward(1000);
-      // a tap that a busy page's redraw took from under the pointer is tapped again
-      const skipShown = () => page.waitForSelector('#tut .tut-skip', { timeout: READY_MS / 4 }).then(() => true, () => false);
-      await press(page, '#tut [data-act="tutSkip"]');
-      for (let i = 0; i < 3 && !(await skipShown()); i++) await press(page, '#tut [data-act="tutSkip"]');
-      await drawn(page, '#tut .tut-skip');
+      await pressFor(page, '#tut [data-act="tutSkip"]', '#tut .tut-skip');
       await collect();
       await tap(page, '#tut .tut-skip [data-act="tutStay"]');
       await page.evaluate(async () => {
@@ -822,8 +829,7 @@ export const STATES = [
     go: async ({ page, origin, collect }) => {
       await home(page, origin);
       await fxLevel(page, 'performance');
-      await press(page, '[data-act="settings"]');
-      await drawn(page, '#settings .set-sheet');
+      await pressFor(page, '[data-act="settings"]', '#settings .set-sheet');
       await collect();
       // with the balance hidden under the sheet a borrowed one shows; it leaves once the last crystal
       // has landed, and is gone a moment later: the page itself watches for its leaving
