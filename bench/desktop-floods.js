@@ -7,29 +7,16 @@
 // The main loop's answer time is the longest round trip of a ping sent every
 // 50 ms over the control socket. TARNWICK_BIN picks another build to compare.
 // Needs a built program (make desktop-tests) and a display (Xvfb is used when there is none).
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, chmodSync, rmSync, readFileSync, readdirSync } from 'node:fs';
+import { rmSync, readFileSync, readdirSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
-import { tmpdir, loadavg } from 'node:os';
+import { loadavg } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { REPO, sleep, programOrSkip, folders, startProgram, control } from './desktop-program.js';
 
-const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const BIN = process.env.TARNWICK_BIN || path.join(REPO, 'build/desktop/tarnwick_test');
+const BIN = programOrSkip('desktop-floods', import.meta.url, 'desktop-tests');
 const MANIFEST_MB = Number(process.env.MANIFEST_MB || 1536);
 
-if (!existsSync(BIN)) {
-  console.log(`desktop-floods: skipped, no ${path.relative(REPO, BIN)} (run make desktop-tests first)`);
-  process.exit(0);
-}
-if (!process.env.DISPLAY && !process.env.TW_UNDER_XVFB) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, fileURLToPath(import.meta.url)],
-    { stdio: 'inherit', env: { ...process.env, TW_UNDER_XVFB: '1' } });
-  process.exit(r.status ?? 1);
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mb = (kb) => (kb / 1024).toFixed(0) + ' MB';
 
 // A manifest of `size` bytes: spaces, then a small valid body, made as it is sent.
@@ -51,44 +38,6 @@ function hugeServer(size) {
     more();
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function folders() {
-  const root = mkdtempSync(path.join(tmpdir(), 'tw-bench-'));
-  for (const d of ['rt', 'cfg', 'data', 'cache', 'home']) mkdirSync(path.join(root, d));
-  chmodSync(path.join(root, 'rt'), 0o700);
-  return root;
-}
-
-async function control(root) {
-  for (;;) {
-    const sock = await new Promise((resolve) => {
-      const s = net.connect(path.join(root, 'ctl.sock'), () => resolve(s));
-      s.once('error', () => resolve(null));
-    });
-    if (sock) {
-      let buf = '';
-      const waiting = new Map();
-      let id = 0;
-      sock.on('data', (d) => {
-        buf += d;
-        let i;
-        while ((i = buf.indexOf('\n')) >= 0) {
-          const answer = JSON.parse(buf.slice(0, i));
-          buf = buf.slice(i + 1);
-          waiting.get(answer.id)?.(answer);
-          waiting.delete(answer.id);
-        }
-      });
-      const ask = (req) => new Promise((resolve) => {
-        const n = ++id;
-        waiting.set(n, resolve);
-        sock.write(JSON.stringify({ ...req, id: n }) + '\n');
-      });
-      return { ask, close: () => sock.destroy() };
-    }
-    await sleep(20);
-  }
 }
 
 // The main loop's longest silence while `work` runs: a ping every 50 ms.
@@ -115,15 +64,8 @@ const descriptors = (pid) => readdirSync(`/proc/${pid}/fd`).length;
 
 const server = await hugeServer(MANIFEST_MB << 20);
 const root = folders();
-const child = spawn(BIN, [], {
-  stdio: 'ignore',
-  env: {
-    ...process.env,
-    XDG_RUNTIME_DIR: path.join(root, 'rt'), XDG_CONFIG_HOME: path.join(root, 'cfg'),
-    XDG_DATA_HOME: path.join(root, 'data'), XDG_CACHE_HOME: path.join(root, 'cache'), HOME: path.join(root, 'home'),
-    TARNWICK_TEST_CONTROL: path.join(root, 'ctl.sock'),
-    TARNWICK_TEST_UPDATE_ENDPOINTS: `http://127.0.0.1:${server.address().port}/latest.json`,
-  },
+const child = startProgram(BIN, root, [], {
+  TARNWICK_TEST_UPDATE_ENDPOINTS: `http://127.0.0.1:${server.address().port}/latest.json`,
 });
 try {
   const ctl = await control(root);

@@ -2,26 +2,12 @@
 // socket): time from start to the loaded page, a second start's hand-over,
 // and fetches of the largest embedded script from the local origin.
 // Needs a built program (make desktop) and a display (Xvfb is used when there is none).
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, chmodSync, rmSync, readdirSync, statSync } from 'node:fs';
-import net from 'node:net';
-import { tmpdir } from 'node:os';
+import { rmSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { REPO, sleep, programOrSkip, folders, startProgram, control } from './desktop-program.js';
 
-const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const BIN = process.env.TARNWICK_BIN || path.join(REPO, 'build/desktop/tarnwick_test');
+const BIN = programOrSkip('desktop-start', import.meta.url, 'desktop');
 const RUNS = Number(process.env.RUNS || 5);
-
-if (!existsSync(BIN)) {
-  console.log(`desktop-start: skipped, no ${path.relative(REPO, BIN)} (run make desktop first)`);
-  process.exit(0);
-}
-if (!process.env.DISPLAY && !process.env.TW_UNDER_XVFB) {
-  const r = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1080x24', process.execPath, fileURLToPath(import.meta.url)],
-    { stdio: 'inherit', env: { ...process.env, TW_UNDER_XVFB: '1' } });
-  process.exit(r.status ?? 1);
-}
 
 // The largest file of the web root: the costliest decode the local origin does.
 function largest(dir, base = '') {
@@ -35,49 +21,7 @@ function largest(dir, base = '') {
 }
 const BIG = largest(path.join(REPO, 'public'));
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function folders() {
-  const root = mkdtempSync(path.join(tmpdir(), 'tw-bench-'));
-  for (const d of ['rt', 'cfg', 'data', 'cache', 'home']) mkdirSync(path.join(root, d));
-  chmodSync(path.join(root, 'rt'), 0o700);
-  return root;
-}
-
-function start(root, args = []) {
-  const env = {
-    ...process.env,
-    XDG_RUNTIME_DIR: path.join(root, 'rt'), XDG_CONFIG_HOME: path.join(root, 'cfg'),
-    XDG_DATA_HOME: path.join(root, 'data'), XDG_CACHE_HOME: path.join(root, 'cache'), HOME: path.join(root, 'home'),
-    TARNWICK_TEST_CONTROL: path.join(root, 'ctl.sock'),
-  };
-  return spawn(BIN, args, { env, stdio: 'ignore' });
-}
-
-async function control(root) {
-  for (;;) {
-    const sock = await new Promise((resolve) => {
-      const s = net.connect(path.join(root, 'ctl.sock'), () => resolve(s));
-      s.once('error', () => resolve(null));
-    });
-    if (sock) {
-      let buf = '';
-      const waiting = [];
-      sock.on('data', (d) => {
-        buf += d;
-        let i;
-        while ((i = buf.indexOf('\n')) >= 0) {
-          const line = buf.slice(0, i);
-          buf = buf.slice(i + 1);
-          waiting.shift()(JSON.parse(line));
-        }
-      });
-      const ask = (req) => new Promise((resolve) => { waiting.push(resolve); sock.write(JSON.stringify(req) + '\n'); });
-      return { ask, close: () => sock.destroy() };
-    }
-    await sleep(5);
-  }
-}
+const start = (root, args = []) => startProgram(BIN, root, args);
 
 async function loaded(c) {
   for (;;) {
