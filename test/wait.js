@@ -6,6 +6,10 @@ import { inspect } from 'node:util';
 /** The limit of a wait when none is given, on an idle machine. */
 export const UNTIL_MS = 30_000;
 
+// A wait's pause between looks, from the first to the longest.
+const FIRST_STEP_MS = 25;
+const LAST_STEP_MS = 200;
+
 // Never more than this many times the limit, however loaded the machine.
 const MAX_STRETCH = 8;
 
@@ -36,8 +40,12 @@ const show = (v) => inspect(v, { depth: 4, breakLength: Infinity, maxArrayLength
  * @returns {Promise<T>}
  */
 export async function until(fn, opts = {}) {
-  const { ms = UNTIL_MS, step = 25, what = nameOf(fn), ok = Boolean } = typeof opts === 'number' ? { ms: opts } : opts ?? {};
+  const { ms = UNTIL_MS, step, what = nameOf(fn), ok = Boolean } = typeof opts === 'number' ? { ms: opts } : opts ?? {};
   const start = Date.now();
+  // without a step of its own, a wait polls often at first and less as it
+  // lasts: each look into a page costs both sides CPU, and a long wait on a
+  // busy machine would otherwise add the most to what makes it busy
+  let pause = step ?? FIRST_STEP_MS;
   for (;;) {
     const v = await fn();
     if (ok(v)) return v;
@@ -45,7 +53,9 @@ export async function until(fn, opts = {}) {
     if (Date.now() - start > limit) {
       throw new Error(`until ${what}: not met in ${(limit / 1000).toFixed(1)} s; last value: ${show(v)}`);
     }
-    await new Promise((r) => setTimeout(r, step));
+    // the last pause ends just past the limit, so a failed wait says so on time
+    await new Promise((r) => setTimeout(r, Math.min(pause, Math.max(1, start + limit + 1 - Date.now()))));
+    if (step === undefined) pause = Math.min(LAST_STEP_MS, pause * 1.5);
   }
 }
 

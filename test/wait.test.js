@@ -49,6 +49,8 @@ test('a condition that never holds fails after the default limit, with its name 
   assert.ok(end.error, 'the wait failed');
   assert.ok(end.at > UNTIL_MS && end.at <= UNTIL_MS + 50, `failed at ${end.at} ms`);
   assert.match(end.error.message, /^until \(\) => \(\{ door: 'shut', tries: \+\+tries \}\): not met in 30\.0 s; last value: \{ door: 'shut', tries: \d+ \}$/);
+  // a long wait looks less often as it lasts: 25 ms apart throughout would be 1200 looks
+  assert.ok(tries > 20 && tries < 250, `${tries} looks in 30 s`);
 });
 
 test('a named wait says its name; its own limit and the load stretch it', async (t) => {

@@ -12,7 +12,7 @@ const load = (opts = {}) =>
 // page or call the core's functions; each leaves it as it found it, and the
 // page closes after the last of them (an open page keeps burning time).
 let shared = null;
-const booted = async () => (shared ??= await load());
+const booted = async () => (shared ??= await load({ keep: true }));
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 

@@ -63,7 +63,7 @@ let shared = null;
 
 /** A desktop page whose bridge never tells the version, on a paused fake clock. */
 async function openDesktop() {
-  const p = await standIn.open({ clock: true, init: `(${emulate})(${JSON.stringify({ version: 'never', manifest: MANIFEST, offer: null })})` });
+  const p = await standIn.open({ keep: true, clock: true, init: `(${emulate})(${JSON.stringify({ version: 'never', manifest: MANIFEST, offer: null })})` });
   // The launch asks for the version twice: the core once, the launch's update attempt once.
   await until(() => p.page.evaluate(() => window.__bridge.calls.filter((c) => c === 'app.version').length === 2));
   // Paused a little ahead of the page's own time (a busy machine may be slower than the step).

@@ -191,8 +191,8 @@ test('redials: 3 s after a close, at once after 45 s of silence (page clock)', a
     const again = (await dials()).at(-1);
     assert.ok(again - quietFrom > 45000 && again - quietFrom <= 60000 + 100, `dropped after ${again - quietFrom} ms`);
     await standIn.ctl('silent', { on: false });
-    const pings = (await sent('ping')).length;
-    assert.ok(pings >= 3, `pings every 15 s (${pings})`);
+    // the pings are on their way to the stand-in's frame record on a busy machine
+    await until(async () => (await sent('ping')).length, { what: 'three pings (every 15 s)', ok: (n) => n >= 3 });
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

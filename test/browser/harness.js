@@ -5,7 +5,7 @@ import { spawn } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { before, after, beforeEach } from 'node:test';
+import { before, after, beforeEach, afterEach } from 'node:test';
 import { launchChromium } from '../../tools/chromium.js';
 import { startSignIn } from '../../tools/screen-drivers.js';
 import { watchDrawWrites } from './draw-purity.js';
@@ -101,8 +101,37 @@ export async function startStandIn(args = []) {
   };
 }
 
-/** Launches Debian's chromium (never a downloaded browser). */
-export const launchBrowser = launchChromium;
+// How often a page's wait checks its condition when the test names no way.
+// Playwright's own default runs it in every animation frame, which keeps the
+// page drawing frames (styles, animations, compositing) for as long as the
+// wait lasts: on a busy machine the waits grow, and with them what they cost.
+const WAIT_POLL_MS = 20;
+
+/** A page's `waitForFunction` that polls on a timer unless told otherwise. */
+function pollOnTimer(page) {
+  if (page.__pollOnTimer) return;
+  page.__pollOnTimer = true;
+  const wait = page.waitForFunction.bind(page);
+  page.waitForFunction = (fn, arg, opts) => wait(fn, arg, { polling: WAIT_POLL_MS, ...opts });
+}
+
+/** Launches Debian's chromium (never a downloaded browser); its pages' waits poll on a timer. */
+export async function launchBrowser(extraArgs) {
+  const browser = await launchChromium(extraArgs);
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (opts) => {
+    const context = await newContext(opts);
+    context.on('page', pollOnTimer);
+    const newPage = context.newPage.bind(context);
+    context.newPage = async () => {
+      const page = await newPage();
+      pollOnTimer(page);
+      return page;
+    };
+    return context;
+  };
+  return browser;
+}
 
 /**
  * Opens a page in a fresh context (a fresh profile: empty storage, no cache).
@@ -130,6 +159,8 @@ export const launchBrowser = launchChromium;
  * - `cold`: leave the parts the title does not need (the table, its effects) to
  *   the page's own first need or idle warm-up; by default the test waits until
  *   they are loaded
+ * - `keep`: a page that outlives the test that opened it (through a suite's
+ *   `open`, a page is closed when its test ends otherwise)
  */
 export async function openPage(browser, standIn, opts = {}) {
   const context = await browser.newContext({
@@ -251,6 +282,9 @@ function spySockets() {
   window.WebSocket = /** @type {any} */ (Spy);
 }
 
+// Contexts that outlive the test that opened them (a file's shared page).
+const KEPT = new WeakSet();
+
 /**
  * The set-up every page test file shares: one stand-in and one browser for the
  * file, closed after it, and the stand-in reset before each test (`reset`).
@@ -269,6 +303,21 @@ export function pageSuite({ args = [], reset = true } = {}) {
     await server?.stop();
   });
   if (reset) beforeEach(() => server.ctl('reset', {}));
+  // A page a test opened is closed when the test ends: left open, every idle
+  // page of the file keeps its timers and animations running beside the next
+  // tests. A page shared across tests is opened with `keep` (or through
+  // `sharedPage`) and closed by its file.
+  const opened = new Set();
+  let inTest = false;
+  beforeEach(() => {
+    inTest = true;
+  });
+  afterEach(async () => {
+    inTest = false;
+    const done = [...opened].filter((c) => !KEPT.has(c));
+    opened.clear();
+    await Promise.all(done.map((c) => c.close().catch(() => {})));
+  });
   const suite = {
     get port() {
       return server.port;
@@ -281,7 +330,11 @@ export function pageSuite({ args = [], reset = true } = {}) {
     },
     ctl: (...a) => server.ctl(...a),
     frames: (room) => server.frames(room),
-    open: (opts) => openPage(browser, suite, opts),
+    open: async (opts) => {
+      const got = await openPage(browser, suite, opts);
+      if (inTest && !opts?.keep) opened.add(got.context);
+      return got;
+    },
   };
   return suite;
 }
@@ -323,7 +376,10 @@ export function sharedPage(open) {
   let shared = null;
   after(() => shared?.context.close().catch(() => {}));
   return async function on(fn) {
-    if (!shared) shared = await open();
+    if (!shared) {
+      shared = await open();
+      KEPT.add(shared.context);
+    }
     try {
       return await fn(shared.page, shared);
     } catch (e) {

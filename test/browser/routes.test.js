@@ -26,7 +26,7 @@ const app = (page) => page.evaluate(() => document.getElementById('app').innerHT
 let shared = null;
 
 async function booted() {
-  if (!shared || shared.page.isClosed()) shared = await standIn.open();
+  if (!shared || shared.page.isClosed()) shared = await standIn.open({ keep: true });
   await shared.page.evaluate(async () => {
     const { applyRoute } = await import('/client/routes.js');
     __tarn.room = null;
