@@ -65,6 +65,24 @@ for (const f of [timesFile, KEPT_TIMES]) {
 const guess = (f) => last[f] ?? (/browser/.test(f) ? 60 : 5) + statSync(f).size / 1e4;
 const queue = [...files].sort((a, b) => guess(b) - guess(a));
 
+// A file that judges what others of the run leave behind starts once they
+// have all started: it then waits for them instead of doing their work again.
+// Each child is told the run's files (TEST_RUN_FILES, one a line).
+const STARTS_AFTER = {
+  'test/browser/style-selectors.test.js': (f) => f.startsWith('test/browser/style-selectors-'),
+};
+const runFiles = files.map((f) => path.relative(process.cwd(), path.resolve(f)));
+const startsAfter = (f) => STARTS_AFTER[path.relative(process.cwd(), path.resolve(f))];
+
+/** The next file to start: the longest whose files to wait on have all started. */
+function next() {
+  const i = queue.findIndex((f) => {
+    const after = startsAfter(f);
+    return !after || !queue.some((g) => g !== f && after(path.relative(process.cwd(), path.resolve(g))));
+  });
+  return i < 0 ? undefined : queue.splice(i, 1)[0];
+}
+
 const COUNTS = ['tests', 'pass', 'fail', 'cancelled', 'skipped', 'todo'];
 const total = Object.fromEntries(COUNTS.map((k) => [k, 0]));
 const results = [];
@@ -110,7 +128,7 @@ function runFile(file) {
     if (timeOut) cmd.unshift('python3', REAPER, timeOut);
     const child = spawn(cmd[0], cmd.slice(1), {
       stdio: ['ignore', 'pipe', 'pipe'],
-      env: { ...process.env, FORCE_COLOR: '0' },
+      env: { ...process.env, FORCE_COLOR: '0', TEST_RUN_FILES: runFiles.join('\n') },
       detached: true, // its own process group, so a hung file goes with its browsers and stand-ins
     });
     live.add(child.pid);
@@ -147,7 +165,7 @@ const fmt = (s) => {
 };
 
 async function worker() {
-  for (let file = queue.shift(); file; file = queue.shift()) {
+  for (let file = next(); file; file = next()) {
     const r = await runFile(file);
     results.push(r);
     for (const k of COUNTS) total[k] += r.counts[k];

@@ -251,7 +251,10 @@ export function shardTest(id, what) {
 }
 
 /** A stamp of what the walks draw and how: the client's code and the walks' own. */
+let stamp = null;
 function codeStamp() {
+  // the code does not change under a running test
+  if (stamp) return stamp;
   const files = [
     ...readdirSync(path.join(REPO, 'public'), { recursive: true }).filter((f) => /\.(js|css|html)$/.test(f)).map((f) => path.join('public', f)),
     ...readdirSync(path.join(REPO, 'test', 'browser')).map((f) => path.join('test', 'browser', f)),
@@ -259,7 +262,8 @@ function codeStamp() {
   ].sort();
   const h = createHash('sha256');
   for (const f of files) h.update(f).update(readFileSync(path.join(REPO, f)));
-  return h.digest('hex');
+  stamp = h.digest('hex');
+  return stamp;
 }
 
 /** Notes that walk `name` runs in this process: the walk that judges waits for its hits. */
@@ -291,20 +295,31 @@ const alive = (pid) => {
 /**
  * How walk `name` went (its `walk` result, less the rules), once a run of it going
  * on beside this one has ended (a run that died leaves its note behind, but not its
- * process); null when it left no hits of the code as it is now.
+ * process), or once a file of this test run that walks it has done so; null when
+ * it left no hits of the code as it is now.
  */
 export async function hitsOf(name) {
   const note = path.join(HITS, `${name}.running`);
+  const inRun = (process.env.TEST_RUN_FILES ?? '').split('\n').includes(`test/browser/style-selectors-${name}.test.js`);
   // only a guard: the other walk's own waits end it long before
-  await until(() => {
-    let pid;
-    try {
-      pid = Number(readFileSync(note, 'utf8'));
-    } catch {
-      return true;
-    }
-    return !alive(pid);
-  }, 20 * 60_000, 250);
+  await until(
+    () => {
+      let pid = null;
+      try {
+        pid = Number(readFileSync(note, 'utf8'));
+      } catch {
+        // not walking now: it has walked, or (in this run) is still to start
+        return !inRun || keptHits(name) != null;
+      }
+      return !alive(pid);
+    },
+    { ms: 20 * 60_000, what: `the ${name} walk beside this one` },
+  );
+  return keptHits(name);
+}
+
+/** The hits walk `name` left for the code as it is now, else null. */
+function keptHits(name) {
   try {
     const kept = JSON.parse(readFileSync(path.join(HITS, `${name}.json`), 'utf8'));
     return kept.code === codeStamp() ? { ...kept, matched: new Set(kept.hits) } : null;
