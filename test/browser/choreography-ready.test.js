@@ -95,26 +95,53 @@ test('an answer, a defence card and an own played card measure their places befo
 test('a spotlight card is shown with no style pass forced once a frame has drawn the spotlight hidden', async () => {
   const r = await pages.onPage(async () => {
     const spot = document.getElementById('spot');
-    let forced = 0;
+    // every way to ask for a style or a box: made on the spotlight, or on anything while a card is shown
+    const forced = [];
+    let showing = false;
+    const note = (what, el) => (showing || (el instanceof Node && spot.contains(el))) && forced.push(what);
     const real = window.getComputedStyle;
     window.getComputedStyle = function (el, ...a) {
-      if (el === spot) forced++;
+      note('getComputedStyle', el);
       return real.call(this, el, ...a);
+    };
+    for (const [proto, names] of [
+      [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft', 'offsetParent', 'innerText']],
+      [Element.prototype, ['clientWidth', 'clientHeight', 'clientTop', 'clientLeft', 'scrollWidth', 'scrollHeight', 'scrollTop', 'scrollLeft']],
+    ]) {
+      for (const name of names) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        Object.defineProperty(proto, name, { ...d, get() { note(name, this); return d.get.call(this); } });
+      }
+    }
+    for (const name of ['getBoundingClientRect', 'getClientRects', 'checkVisibility', 'getAnimations', 'computedStyleMap']) {
+      const fn = Element.prototype[name];
+      Element.prototype[name] = function (...a) {
+        note(name, this);
+        return fn.apply(this, a);
+      };
+    }
+    const show = (key, text) => {
+      showing = true;
+      try {
+        return C.spotlight(key, text);
+      } finally {
+        showing = false;
+      }
     };
     const frame = () => new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
     const shown = [];
-    const first = C.spotlight('meteor', 'One');
+    const first = show('meteor', 'One');
     shown.push([spot.className, spot.querySelector('img')?.getAttribute('src'), spot.querySelector('figcaption')?.textContent]);
     await first;
     // the first card's turn is over and a frame has drawn the spotlight hidden
     while (C.spotQueue.length) await frame();
     await frame();
-    const second = C.spotlight('mirror', 'Two <b>');
+    const second = show('mirror', 'Two <b>');
     shown.push([spot.className, spot.querySelector('img')?.getAttribute('src'), spot.querySelector('figcaption')?.textContent]);
     await second;
     return { forced, shown };
   }, null);
-  assert.equal(r.forced, 0);
+  assert.deepEqual(r.forced, []);
   assert.deepEqual(r.shown, [
     ['show', '/cards/big/meteor.webp', 'One'],
     ['show', '/cards/big/mirror.webp', 'Two <b>'],
