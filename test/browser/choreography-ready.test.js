@@ -232,12 +232,26 @@ test('a batch ends, and a table with no stuck spear redraws, without asking the 
         asked.push('animations ' + this.className);
         return anims.apply(this, a);
       };
-      const rect = Element.prototype.getBoundingClientRect;
-      const seatReads = (el) => el.closest?.('.seat') != null;
-      Element.prototype.getBoundingClientRect = function () {
-        if (seatReads(this) && new Error().stack.includes('syncSpears')) asked.push('box ' + this.className);
-        return rect.call(this);
+      // a seat's box or layout read by the spears' sync, by any of the ways to ask for one
+      const seatRead = (name, el) => {
+        if (el.closest?.('.seat') != null && new Error().stack.includes('syncSpears')) asked.push(name + ' ' + el.className);
       };
+      for (const name of ['getBoundingClientRect', 'getClientRects']) {
+        const fn = Element.prototype[name];
+        Element.prototype[name] = function (...a) {
+          seatRead(name === 'getBoundingClientRect' ? 'box' : name, this);
+          return fn.apply(this, a);
+        };
+      }
+      for (const [proto, names] of [
+        [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft']],
+        [Element.prototype, ['clientWidth', 'clientHeight']],
+      ]) {
+        for (const name of names) {
+          const d = Object.getOwnPropertyDescriptor(proto, name);
+          Object.defineProperty(proto, name, { ...d, get() { seatRead(name, this); return d.get.call(this); } });
+        }
+      }
       setTable(before);
       asked.length = 0;
       await C.animate(batch, g);
