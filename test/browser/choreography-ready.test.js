@@ -275,20 +275,35 @@ test('a redraw hands the focus on by style alone: no control is asked for its bo
     root.innerHTML = '<button data-act="a">A</button><button data-act="b">B</button><button data-act="c" style="display:none">C</button>';
     document.body.append(root);
     root.querySelector('[data-act="a"]').focus();
-    let boxes = 0;
-    const rects = Element.prototype.getClientRects;
-    Element.prototype.getClientRects = function () {
-      boxes++;
-      return rects.call(this);
-    };
+    // every way to ask a control for its boxes, put back once the focus is handed on
+    const boxes = [];
+    const undo = [];
+    for (const name of ['getClientRects', 'getBoundingClientRect']) {
+      const fn = Element.prototype[name];
+      Element.prototype[name] = function (...a) {
+        if (root.contains(this)) boxes.push(name);
+        return fn.apply(this, a);
+      };
+      undo.push(() => (Element.prototype[name] = fn));
+    }
+    for (const [proto, names] of [
+      [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft', 'offsetParent']],
+      [Element.prototype, ['clientWidth', 'clientHeight']],
+    ]) {
+      for (const name of names) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        Object.defineProperty(proto, name, { ...d, get() { if (root.contains(this)) boxes.push(name); return d.get.call(this); } });
+        undo.push(() => Object.defineProperty(proto, name, d));
+      }
+    }
     const held = holdFocus(root);
     // the redraw disables the focused control: the focus goes to its neighbour, never to the hidden one
     root.innerHTML = '<button data-act="c" style="display:none">C</button><button data-act="a" disabled>A</button><button data-act="b">B</button>';
     giveFocus(root, held);
-    Element.prototype.getClientRects = rects;
+    for (const put of undo) put();
     const now = document.activeElement?.dataset?.act ?? null;
     root.remove();
     return { boxes, now };
   }, null);
-  assert.deepEqual(r, { boxes: 0, now: 'b' });
+  assert.deepEqual(r, { boxes: [], now: 'b' });
 });
