@@ -95,26 +95,53 @@ test('an answer, a defence card and an own played card measure their places befo
 test('a spotlight card is shown with no style pass forced once a frame has drawn the spotlight hidden', async () => {
   const r = await pages.onPage(async () => {
     const spot = document.getElementById('spot');
-    let forced = 0;
+    // every way to ask for a style or a box: made on the spotlight, or on anything while a card is shown
+    const forced = [];
+    let showing = false;
+    const note = (what, el) => (showing || (el instanceof Node && spot.contains(el))) && forced.push(what);
     const real = window.getComputedStyle;
     window.getComputedStyle = function (el, ...a) {
-      if (el === spot) forced++;
+      note('getComputedStyle', el);
       return real.call(this, el, ...a);
+    };
+    for (const [proto, names] of [
+      [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft', 'offsetParent', 'innerText']],
+      [Element.prototype, ['clientWidth', 'clientHeight', 'clientTop', 'clientLeft', 'scrollWidth', 'scrollHeight', 'scrollTop', 'scrollLeft']],
+    ]) {
+      for (const name of names) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        Object.defineProperty(proto, name, { ...d, get() { note(name, this); return d.get.call(this); } });
+      }
+    }
+    for (const name of ['getBoundingClientRect', 'getClientRects', 'checkVisibility', 'getAnimations', 'computedStyleMap']) {
+      const fn = Element.prototype[name];
+      Element.prototype[name] = function (...a) {
+        note(name, this);
+        return fn.apply(this, a);
+      };
+    }
+    const show = (key, text) => {
+      showing = true;
+      try {
+        return C.spotlight(key, text);
+      } finally {
+        showing = false;
+      }
     };
     const frame = () => new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
     const shown = [];
-    const first = C.spotlight('meteor', 'One');
+    const first = show('meteor', 'One');
     shown.push([spot.className, spot.querySelector('img')?.getAttribute('src'), spot.querySelector('figcaption')?.textContent]);
     await first;
     // the first card's turn is over and a frame has drawn the spotlight hidden
     while (C.spotQueue.length) await frame();
     await frame();
-    const second = C.spotlight('mirror', 'Two <b>');
+    const second = show('mirror', 'Two <b>');
     shown.push([spot.className, spot.querySelector('img')?.getAttribute('src'), spot.querySelector('figcaption')?.textContent]);
     await second;
     return { forced, shown };
   }, null);
-  assert.equal(r.forced, 0);
+  assert.deepEqual(r.forced, []);
   assert.deepEqual(r.shown, [
     ['show', '/cards/big/meteor.webp', 'One'],
     ['show', '/cards/big/mirror.webp', 'Two <b>'],
@@ -205,12 +232,26 @@ test('a batch ends, and a table with no stuck spear redraws, without asking the 
         asked.push('animations ' + this.className);
         return anims.apply(this, a);
       };
-      const rect = Element.prototype.getBoundingClientRect;
-      const seatReads = (el) => el.closest?.('.seat') != null;
-      Element.prototype.getBoundingClientRect = function () {
-        if (seatReads(this) && new Error().stack.includes('syncSpears')) asked.push('box ' + this.className);
-        return rect.call(this);
+      // a seat's box or layout read by the spears' sync, by any of the ways to ask for one
+      const seatRead = (name, el) => {
+        if (el.closest?.('.seat') != null && new Error().stack.includes('syncSpears')) asked.push(name + ' ' + el.className);
       };
+      for (const name of ['getBoundingClientRect', 'getClientRects']) {
+        const fn = Element.prototype[name];
+        Element.prototype[name] = function (...a) {
+          seatRead(name === 'getBoundingClientRect' ? 'box' : name, this);
+          return fn.apply(this, a);
+        };
+      }
+      for (const [proto, names] of [
+        [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft']],
+        [Element.prototype, ['clientWidth', 'clientHeight']],
+      ]) {
+        for (const name of names) {
+          const d = Object.getOwnPropertyDescriptor(proto, name);
+          Object.defineProperty(proto, name, { ...d, get() { seatRead(name, this); return d.get.call(this); } });
+        }
+      }
       setTable(before);
       asked.length = 0;
       await C.animate(batch, g);
@@ -234,20 +275,35 @@ test('a redraw hands the focus on by style alone: no control is asked for its bo
     root.innerHTML = '<button data-act="a">A</button><button data-act="b">B</button><button data-act="c" style="display:none">C</button>';
     document.body.append(root);
     root.querySelector('[data-act="a"]').focus();
-    let boxes = 0;
-    const rects = Element.prototype.getClientRects;
-    Element.prototype.getClientRects = function () {
-      boxes++;
-      return rects.call(this);
-    };
+    // every way to ask a control for its boxes, put back once the focus is handed on
+    const boxes = [];
+    const undo = [];
+    for (const name of ['getClientRects', 'getBoundingClientRect']) {
+      const fn = Element.prototype[name];
+      Element.prototype[name] = function (...a) {
+        if (root.contains(this)) boxes.push(name);
+        return fn.apply(this, a);
+      };
+      undo.push(() => (Element.prototype[name] = fn));
+    }
+    for (const [proto, names] of [
+      [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft', 'offsetParent']],
+      [Element.prototype, ['clientWidth', 'clientHeight']],
+    ]) {
+      for (const name of names) {
+        const d = Object.getOwnPropertyDescriptor(proto, name);
+        Object.defineProperty(proto, name, { ...d, get() { if (root.contains(this)) boxes.push(name); return d.get.call(this); } });
+        undo.push(() => Object.defineProperty(proto, name, d));
+      }
+    }
     const held = holdFocus(root);
     // the redraw disables the focused control: the focus goes to its neighbour, never to the hidden one
     root.innerHTML = '<button data-act="c" style="display:none">C</button><button data-act="a" disabled>A</button><button data-act="b">B</button>';
     giveFocus(root, held);
-    Element.prototype.getClientRects = rects;
+    for (const put of undo) put();
     const now = document.activeElement?.dataset?.act ?? null;
     root.remove();
     return { boxes, now };
   }, null);
-  assert.deepEqual(r, { boxes: 0, now: 'b' });
+  assert.deepEqual(r, { boxes: [], now: 'b' });
 });

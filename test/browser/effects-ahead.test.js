@@ -116,31 +116,52 @@ test('a meteor draws its strike during the fall: at the impact only the start, w
   const r = await fx.page.evaluate(async () => {
     // a slow fall, so the drawing's turns come well before the impact on a busy machine too
     FX.settings.pace = 0.25;
+    // the task a piece is made in: the count goes up once a microtask checkpoint has come since the last look
+    let task = 0;
+    let same = false;
+    const stamp = () => {
+      if (!same) {
+        same = true;
+        task++;
+        queueMicrotask(() => (same = false));
+      }
+      return task;
+    };
     const made = new Map();
     const create = Document.prototype.createElement;
     Document.prototype.createElement = function (...a) {
       const el = create.apply(this, a);
-      made.set(el, performance.now());
+      made.set(el, stamp());
       return el;
     };
-    let impactAt = null;
-    const mo = new MutationObserver((l) => {
-      for (const m of l) for (const n of m.addedNodes) if (impactAt == null && n.classList?.contains('spark')) impactAt = performance.now();
-    });
-    mo.observe(document.getElementById('fx'), { childList: true });
+    // the impact: the task that puts the first spark on the effect layer
+    const layer = document.getElementById('fx');
+    let impact = null;
+    const append = Element.prototype.append;
+    Element.prototype.append = function (...nodes) {
+      if (impact == null && this === layer && nodes.some((n) => n.classList?.contains('spark') || n.querySelector?.('.spark'))) impact = stamp();
+      return append.apply(this, nodes);
+    };
+    const first = stamp();
     try {
       await FX.meteor(seatBox(0), null);
     } finally {
       Document.prototype.createElement = create;
-      mo.disconnect();
+      Element.prototype.append = append;
     }
     const sparks = rec.pieces.filter((x) => x.cls === 'fx spark').length;
-    // made well before the impact's own task: drawn during the fall
-    const early = [...made].filter(([el, t]) => el.classList?.contains('spark') && impactAt - t > 100).length;
-    return { sparks, early, kinds: kinds() };
+    const tasks = (cls) => [...new Set([...made].filter(([el]) => el.classList?.contains(cls)).map(([, t]) => t))];
+    return { sparks, first, impact, spark: tasks('spark'), clod: tasks('clod'), kinds: kinds() };
   });
   assert.equal(r.sparks, 8);
-  assert.equal(r.early, 8, 'every spark was made before the impact');
+  assert.ok(r.impact != null, 'the sparks were put on the layer');
+  // drawn one part a task, each in a task of the fall's own: not with the rock, not at the impact
+  assert.equal(r.spark.length, 1, `the sparks in one task: ${JSON.stringify(r)}`);
+  assert.equal(r.clod.length, 1, `the clods in one task: ${JSON.stringify(r)}`);
+  const during = (t) => t > r.first && t < r.impact;
+  assert.ok(during(r.spark[0]), `the sparks were made during the fall: ${JSON.stringify(r)}`);
+  assert.ok(during(r.clod[0]), `the clods were made during the fall: ${JSON.stringify(r)}`);
+  assert.notEqual(r.spark[0], r.clod[0], 'the sparks and the clods in tasks of their own');
   assert.equal(r.kinds['fx clod'], 6);
   assert.equal(r.kinds['fx stage'], 1);
 });
