@@ -129,8 +129,17 @@ async function drawn(page, sel, state = 'attached') {
   try {
     await page.waitForSelector(sel, { state, timeout: READY_MS });
   } catch (e) {
-    throw new Error(`never ${state === 'detached' ? 'gone' : 'drawn'}: ${sel}`, { cause: e });
+    throw new Error(`never ${state === 'detached' ? 'gone' : 'drawn'}: ${sel} (${await scene(page)})`, { cause: e });
   }
+}
+
+/** What the page shows, for a wait that failed: its address and the layers open on it. */
+function scene(page) {
+  const seen = () => {
+    const layers = [...document.querySelectorAll('.overlay')].map((o) => o.className);
+    return `at ${location.pathname}, layers: ${layers.join(' | ') || 'none'}`;
+  };
+  return page.evaluate(seen).catch((e) => `the page not read: ${e.message}`);
 }
 
 /** Waits until `fn` holds in the page; `what` names it when it never does. */
