@@ -13,9 +13,11 @@ export async function tap(page, sel) {
   if (!el) return false;
   // Looked over first, then clicked at once: a click that landed and then timed out, clicked
   // again, undid a toggle on a busy machine. One not ready in time (covered, still moving) is
-  // clicked in the page; a redraw that replaced it has the one drawn now clicked.
+  // clicked in the page; a redraw that replaced it has the one drawn now clicked. The click is
+  // waited for as long as the page takes to take it: given up on, it still landed, and the
+  // control a redraw had put in its place was clicked in the page as well, two clicks for one tap.
   const ready = await el.click({ trial: true, timeout: 2000 }).then(() => true, () => false);
-  const landed = ready && (await el.click({ force: true, noWaitAfter: true, timeout: 10_000 }).then(() => true, () => false));
+  const landed = ready && (await el.click({ force: true, noWaitAfter: true, timeout: READY_MS }).then(() => true, () => false));
   if (!landed) await el.evaluate((e, { sel, ready }) => (e.isConnected ? (ready ? null : e) : document.querySelector(sel))?.click(), { sel, ready });
   return true;
 }

@@ -129,8 +129,17 @@ async function drawn(page, sel, state = 'attached') {
   try {
     await page.waitForSelector(sel, { state, timeout: READY_MS });
   } catch (e) {
-    throw new Error(`never ${state === 'detached' ? 'gone' : 'drawn'}: ${sel}`, { cause: e });
+    throw new Error(`never ${state === 'detached' ? 'gone' : 'drawn'}: ${sel} (${await scene(page)})`, { cause: e });
   }
+}
+
+/** What the page shows, for a wait that failed: its address and the layers open on it. */
+function scene(page) {
+  const seen = () => {
+    const layers = [...document.querySelectorAll('.overlay')].map((o) => o.className);
+    return `at ${location.pathname}, layers: ${layers.join(' | ') || 'none'}`;
+  };
+  return page.evaluate(seen).catch((e) => `the page not read: ${e.message}`);
 }
 
 /** Waits until `fn` holds in the page; `what` names it when it never does. */
@@ -785,10 +794,12 @@ export const STATES = [
       await press(page, '.avatar-sheet [data-act="avatarClose"]');
       await stock(page, ctl, email);
       await page.evaluate(async () => (await import('/client/routes.js')).go('profile'));
-      await press(page, '[data-act="showcaseOpen"]');
-      await drawn(page, '.sc-picker');
-      for (const k of ['fireball', 'javelin', 'heal']) await press(page, `.sc-pool [data-act="showcasePick"][data-key="${k}"]`);
-      await press(page, '[data-act="showcaseTab"][data-tab="bought"]');
+      await pressFor(page, '[data-act="showcaseOpen"]', '.sc-picker');
+      // each pick waits for its card in the slots: a tap a redraw took, or a pick a doubled tap undid, is tapped again
+      for (const k of ['fireball', 'javelin', 'heal']) {
+        await pressFor(page, `.sc-pool [data-act="showcasePick"][data-key="${k}"]`, `.sc-slots [data-act="showcasePick"][data-key="${k}"]`);
+      }
+      await pressFor(page, '[data-act="showcaseTab"][data-tab="bought"]', '[data-act="showcaseTab"][data-tab="bought"][aria-pressed="true"]');
       await collect();
       await press(page, '[data-act="showcaseSave"]');
       await drawn(page, '.sc-picker', 'detached');
