@@ -71,14 +71,14 @@ const queue = [...files].sort((a, b) => guess(b) - guess(a));
 const STARTS_AFTER = {
   'test/browser/style-selectors.test.js': (f) => f.startsWith('test/browser/style-selectors-'),
 };
-const runFiles = files.map((f) => path.relative(process.cwd(), path.resolve(f)));
-const startsAfter = (f) => STARTS_AFTER[path.relative(process.cwd(), path.resolve(f))];
+const named = (f) => path.relative(process.cwd(), path.resolve(f));
+const runFiles = files.map(named);
 
 /** The next file to start: the longest whose files to wait on have all started. */
 function next() {
   const i = queue.findIndex((f) => {
-    const after = startsAfter(f);
-    return !after || !queue.some((g) => g !== f && after(path.relative(process.cwd(), path.resolve(g))));
+    const after = STARTS_AFTER[named(f)];
+    return !after || !queue.some((g) => g !== f && after(named(g)));
   });
   return i < 0 ? undefined : queue.splice(i, 1)[0];
 }

@@ -109,8 +109,6 @@ const WAIT_POLL_MS = 20;
 
 /** A page's `waitForFunction` that polls on a timer unless told otherwise. */
 function pollOnTimer(page) {
-  if (page.__pollOnTimer) return;
-  page.__pollOnTimer = true;
   const wait = page.waitForFunction.bind(page);
   page.waitForFunction = (fn, arg, opts) => wait(fn, arg, { polling: WAIT_POLL_MS, ...opts });
 }
@@ -119,17 +117,8 @@ function pollOnTimer(page) {
 export async function launchBrowser(extraArgs) {
   const browser = await launchChromium(extraArgs);
   const newContext = browser.newContext.bind(browser);
-  browser.newContext = async (opts) => {
-    const context = await newContext(opts);
-    context.on('page', pollOnTimer);
-    const newPage = context.newPage.bind(context);
-    context.newPage = async () => {
-      const page = await newPage();
-      pollOnTimer(page);
-      return page;
-    };
-    return context;
-  };
+  // every page of a context, popups too, is told by its `page` event before `newPage` returns it
+  browser.newContext = async (opts) => (await newContext(opts)).on('page', pollOnTimer);
   return browser;
 }
 
