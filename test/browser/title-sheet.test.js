@@ -24,6 +24,9 @@ const fontsIn = (page) =>
 // the elements of what `#app` shows (`root`), and of their pseudo-elements,
 // with the animations held at their start.
 function lookOf(root) {
+  // a page left alone rests (`--rest` on <html>): on a slow machine the two
+  // looks can be more than the rest period apart, so both are taken awake
+  dispatchEvent(new PointerEvent('pointermove'));
   for (const a of document.getAnimations()) {
     a.pause();
     a.currentTime = 0;
