@@ -78,7 +78,8 @@ generated: deps
 	$(NODE) tools/title-css.js
 	$(NODE) tools/media/build.js fonts
 
-# Node tests and browser tests (playwright-core driving /usr/bin/chromium),
+# Node tests and browser tests (playwright-core driving Debian's chromium-headless-shell;
+# TEST_BROWSER=chromium for /usr/bin/chromium),
 # TEST_JOBS files at once (default: the machine's cores); ends with the ten
 # slowest files. `test-js` runs the fast checks first.
 test-js: check

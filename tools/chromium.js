@@ -1,6 +1,9 @@
 // Debian's chromium as the tests, the tools and the benchmarks launch it
 // through playwright-core: headless, no network of its own, and none of the
-// browser's own pages beside ours.
+// browser's own pages beside ours. The tools and benches run the browser
+// players have; the page tests run the same Debian build's headless shell
+// (the engine without the browser around it), which boots and draws a test
+// page for half the CPU.
 import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
@@ -13,6 +16,12 @@ const playwright = createRequire(import.meta.url)('playwright-core');
 export const { chromium } = playwright;
 
 export const CHROMIUM = '/usr/bin/chromium';
+export const HEADLESS_SHELL = '/usr/bin/chromium-headless-shell';
+
+const PACKAGE_OF = { [CHROMIUM]: 'chromium', [HEADLESS_SHELL]: 'chromium-headless-shell' };
+
+/** What the page tests run in: the headless shell, or the whole browser with TEST_BROWSER=chromium. */
+export const testBrowser = () => (process.env.TEST_BROWSER === 'chromium' ? CHROMIUM : HEADLESS_SHELL);
 
 // As root, chromium runs through a wrapper that keeps it at normal priority.
 const UNBOOSTED = fileURLToPath(new URL('./chromium-unboosted', import.meta.url));
@@ -57,17 +66,25 @@ export const CHROMIUM_ARGS = [
   '--disable-features=' + DISABLED_FEATURES.join(','),
 ];
 
-/** Launches Debian's chromium (never a downloaded browser), with `extraArgs` after ours. */
-export async function launchChromium(extraArgs = []) {
-  if (!existsSync(CHROMIUM)) {
-    throw new Error(`${CHROMIUM} is missing: install the Debian package chromium (make deps)`);
+/**
+ * Launches Debian's chromium (never a downloaded browser), with `extraArgs`
+ * after ours; `binary` is CHROMIUM or HEADLESS_SHELL.
+ */
+export async function launchChromium(extraArgs = [], binary = CHROMIUM) {
+  if (!existsSync(binary)) {
+    throw new Error(`${binary} is missing: install the Debian package ${PACKAGE_OF[binary] ?? 'chromium'} (make deps)`);
   }
+  const unboosted = asRoot();
   return chromium.launch({
-    executablePath: asRoot() ? UNBOOSTED : CHROMIUM,
+    executablePath: unboosted ? UNBOOSTED : binary,
+    ...(unboosted && { env: { ...process.env, TARN_CHROMIUM: binary } }),
     headless: true,
     args: [...CHROMIUM_ARGS, ...extraArgs],
   });
 }
+
+/** Launches what the page tests run in (`testBrowser()`). */
+export const launchTestBrowser = (extraArgs = []) => launchChromium(extraArgs, testBrowser());
 
 /**
  * Runs `work(browser, origin)` against a stand-in and a chromium of its own,

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 APT_PKGS=(
   # browser tests
-  chromium xvfb xauth
+  chromium chromium-headless-shell xvfb xauth
   # desktop program and its tests
   cmake ninja-build g++ make pkg-config libbrotli-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev libsodium-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev

@@ -6,7 +6,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach, afterEach } from 'node:test';
-import { launchChromium } from '../../tools/chromium.js';
+import { launchTestBrowser } from '../../tools/chromium.js';
 import { startSignIn } from '../../tools/screen-drivers.js';
 import { watchDrawWrites } from './draw-purity.js';
 import { until } from '../wait.js';
@@ -113,9 +113,9 @@ function pollOnTimer(page) {
   page.waitForFunction = (fn, arg, opts) => wait(fn, arg, { polling: WAIT_POLL_MS, ...opts });
 }
 
-/** Launches Debian's chromium (never a downloaded browser); its pages' waits poll on a timer. */
+/** Launches Debian's chromium (never a downloaded browser) as the tests run it; its pages' waits poll on a timer. */
 export async function launchBrowser(extraArgs) {
-  const browser = await launchChromium(extraArgs);
+  const browser = await launchTestBrowser(extraArgs);
   const newContext = browser.newContext.bind(browser);
   // every page of a context, popups too, is told by its `page` event before `newPage` returns it
   browser.newContext = async (opts) => (await newContext(opts)).on('page', pollOnTimer);

@@ -3,13 +3,13 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launchChromium } from '../../tools/chromium.js';
+import { launchTestBrowser } from '../../tools/chromium.js';
 
 const PUB = new URL('../../public/', import.meta.url).pathname;
 const ORIGIN = 'http://fonts.test';
 
 let browser;
-before(async () => { browser = await launchChromium(); });
+before(async () => { browser = await launchTestBrowser(); });
 after(async () => { await browser?.close(); });
 
 /** Opens a page showing `html` under fonts.css; resolves to the font files it fetched. */

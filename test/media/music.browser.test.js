@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { launchChromium } from '../../tools/chromium.js';
+import { launchTestBrowser } from '../../tools/chromium.js';
 import { pageLoopData } from './headers.js';
 
 const FILE = new URL('../../public/audio/tap-2.m4a', import.meta.url).pathname;
@@ -33,7 +33,7 @@ function likeness(a, b) {
 let browser, whole;
 before(async () => {
   whole = decodeWhole();
-  browser = await launchChromium(['--autoplay-policy=no-user-gesture-required']);
+  browser = await launchTestBrowser(['--autoplay-policy=no-user-gesture-required']);
 });
 after(async () => { await browser?.close(); });
 
