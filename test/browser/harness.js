@@ -9,7 +9,7 @@ import { before, after, beforeEach, afterEach } from 'node:test';
 import { launchTestBrowser } from '../../tools/chromium.js';
 import { startSignIn } from '../../tools/screen-drivers.js';
 import { watchDrawWrites } from './draw-purity.js';
-import { until, stretch } from '../wait.js';
+import { until } from '../wait.js';
 
 export { startSignIn };
 export { until };
@@ -414,23 +414,6 @@ export async function pauseSoon(page, ahead = 1000) {
       if (tries >= 8 || !/to the past/.test(String(e))) throw e;
     }
   }
-}
-
-/**
- * Clicks `sel` until `result` is in the page. The page redraws a screen whole:
- * a redraw between press and release (an answer arriving on a busy machine)
- * replaces the control and the click is lost, so one that shows nothing in a
- * while is made again, a few times; then `result` is waited for as any wait is.
- */
-export async function clickFor(page, sel, result) {
-  const wait = 10_000 * stretch();
-  const shown = () => page.waitForSelector(result, { state: 'attached', timeout: wait }).then(() => true, () => false);
-  await page.click(sel);
-  for (let i = 0; i < 3 && !(await shown()); i++) {
-    // one the result came to cover meanwhile is not waited on
-    await page.click(sel, { timeout: wait }).catch(() => {});
-  }
-  await page.waitForSelector(result, { state: 'attached' });
 }
 
 /** Holds every request of `page` for `url` (a glob) until the returned function is called. */

@@ -3,7 +3,7 @@
 // fake clock, a changed price reloading the account, and the owned states.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until, pauseSoon, signIn, clickFor } from './harness.js';
+import { pageSuite, until, pauseSoon, signIn } from './harness.js';
 
 const standIn = pageSuite();
 const EMAIL = 'shop@test';
@@ -169,7 +169,7 @@ test('a purchase whose answer is lost: the account is reloaded and shows it owne
     await standIn.ctl('fail', { path: '/api/buy' });
     // the tab's featured back is picked at random: pin another, so red stands as a tile
     await page.evaluate(() => (__tarn.ui.shopTops = { ...__tarn.ui.shopTops, back: 'back.ocean' }));
-    await clickFor(page, '.shop-tab[data-tab="back"]', '.shop-tab[data-tab="back"][aria-pressed="true"]');
+    await page.click('.shop-tab[data-tab="back"]');
     const tile = page.locator('.shop-tile[data-key="back.red"] button.shop-tile-buy');
     await tile.click();
     await tile.click();
@@ -287,9 +287,8 @@ test('from the keyboard: Enter arms Buy and keeps the focus on it, a second Ente
     assert.equal(calls.length, 3);
 
     // the detail sheet's Buy
-    // the account reloaded after the last purchase may redraw the shop under either click
-    await clickFor(page, '.shop-tab[data-tab="back"]', '.shop-tab[data-tab="back"][aria-pressed="true"]');
-    await clickFor(page, '.shop-tile[data-key="back.red"] .shop-frame', '.shop-detail');
+    await page.click('.shop-tab[data-tab="back"]');
+    await page.click('.shop-tile[data-key="back.red"] .shop-frame');
     const sheetBuy = page.locator('.shop-detail [data-act="buy"]');
     await sheetBuy.focus();
     await page.keyboard.press('Enter');
