@@ -105,7 +105,7 @@ export function makeToken() {
  * @property {string} [friendCode] the add-friend field as typed
  * @property {boolean} [mp] @property {string|null} [mpMode] @property {string|number|null} [mpPick]
  * @property {boolean} [achOpen] @property {string} [qtab]
- * @property {string|null} [shopItem] @property {string} [shopTab] @property {Object<string, number>} [shopTops]
+ * @property {string|null} [shopItem] @property {string} [shopTab] @property {Object<string, string>} [shopTops]
  */
 
 /** A chat bubble: a phrase number, an emote or a text, and its end. */

@@ -286,7 +286,8 @@ test('from the keyboard: Enter arms Buy and keeps the focus on it, a second Ente
     await bought('voidshield');
     assert.equal(calls.length, 3);
 
-    // the detail sheet's Buy
+    // the detail sheet's Buy; the tab's featured back is picked at random: pin another, so red stands as a tile
+    await page.evaluate(() => (__tarn.ui.shopTops = { ...__tarn.ui.shopTops, back: 'back.ocean' }));
     await page.click('.shop-tab[data-tab="back"]');
     await page.click('.shop-tile[data-key="back.red"] .shop-frame');
     const sheetBuy = page.locator('.shop-detail [data-act="buy"]');
