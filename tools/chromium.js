@@ -2,8 +2,8 @@
 // through playwright-core: headless, no network of its own, and none of the
 // browser's own pages beside ours. The tools and benches run the browser
 // players have; the page tests run the same Debian build's headless shell
-// (the engine without the browser around it), which boots and draws a test
-// page for half the CPU.
+// (the engine without the browser around it), which runs a page test file
+// for a fifth to a third less CPU.
 import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
