@@ -21,7 +21,7 @@ export const HEADLESS_SHELL = '/usr/bin/chromium-headless-shell';
 const PACKAGE_OF = { [CHROMIUM]: 'chromium', [HEADLESS_SHELL]: 'chromium-headless-shell' };
 
 /** What the page tests run in: the headless shell, or the whole browser with TEST_BROWSER=chromium. */
-export const testBrowser = () => (process.env.TEST_BROWSER === 'chromium' ? CHROMIUM : HEADLESS_SHELL);
+const testBrowser = () => (process.env.TEST_BROWSER === 'chromium' ? CHROMIUM : HEADLESS_SHELL);
 
 // As root, chromium runs through a wrapper that keeps it at normal priority.
 const UNBOOSTED = fileURLToPath(new URL('./chromium-unboosted', import.meta.url));
@@ -74,10 +74,9 @@ export async function launchChromium(extraArgs = [], binary = CHROMIUM) {
   if (!existsSync(binary)) {
     throw new Error(`${binary} is missing: install the Debian package ${PACKAGE_OF[binary] ?? 'chromium'} (make deps)`);
   }
-  const unboosted = asRoot();
   return chromium.launch({
-    executablePath: unboosted ? UNBOOSTED : binary,
-    ...(unboosted && { env: { ...process.env, TARN_CHROMIUM: binary } }),
+    executablePath: asRoot() ? UNBOOSTED : binary,
+    env: { ...process.env, TARN_CHROMIUM: binary }, // the binary the wrapper starts
     headless: true,
     args: [...CHROMIUM_ARGS, ...extraArgs],
   });
