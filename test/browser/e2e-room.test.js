@@ -88,7 +88,11 @@ test('four pages in a private room: chat, a full game to the results, then a rem
   const guestPid = await guests[0].page.evaluate(() => Number(document.querySelector('.results-list li.me')?.dataset.pid ?? -1));
   const chip = await watchFor(host.page, `.sheet.results .row-bubble[data-pid="${guestPid}"] img`);
   await chat(guests[0].page, '[data-m="101"]');
-  await chip();
+  // a chip never drawn: whether the emote left the guest's page tells where it was lost
+  await chip().catch(async (e) => {
+    const sent = (await standIn.frames(code)).map((f) => f.msg).filter((m) => m?.t === 'chat');
+    throw new Error(`${e.message}; the room's chats at the stand-in: ${JSON.stringify(sent)}`, { cause: e });
+  });
 
   for (const p of all) await effectsGone(p.page);
 
