@@ -380,6 +380,48 @@ export function sharedPage(open) {
   };
 }
 
+/**
+ * `sharedPage` for tests that draw hand-built states on a booted page: before
+ * each, the page is put back where its boot left it, so no test sees what
+ * another left. Out of any room (`leave`: session, state, view and queue
+ * dropped), the client fields named in `fields` at their boot values, the
+ * page's own `Date.now` (`standStill` replaces it), the boot's window size, the
+ * page errors seen so far forgotten, then drawn again.
+ */
+export function sharedBootPage(open, fields = []) {
+  const on = sharedPage(async () => {
+    const p = await open();
+    p.bootSize = p.page.viewportSize();
+    await p.page.evaluate((fields) => {
+      const S = /** @type {any} */ (window).__tarn;
+      window.__boot = {
+        now: Date.now,
+        // JSON keeps a copy no test can change; a field absent at boot is deleted again
+        fields: fields.map((k) => [k, Object.hasOwn(S, k) ? JSON.stringify(S[k] ?? null) : null]),
+      };
+    }, fields);
+    return p;
+  });
+  return (fn) =>
+    on(async (page, p) => {
+      await page.setViewportSize(p.bootSize);
+      await page.evaluate(async () => {
+        const S = /** @type {any} */ (window).__tarn;
+        const boot = /** @type {any} */ (window).__boot;
+        Date.now = boot.now;
+        (await import('/client/input.js')).leave();
+        for (const [k, json] of boot.fields) {
+          if (json == null) delete S[k];
+          else S[k] = JSON.parse(json);
+        }
+        scrollTo(0, 0);
+        (await import('/client/render.js')).render();
+      });
+      p.errors.length = 0;
+      return fn(page, p);
+    });
+}
+
 /** Dials the room socket of `room` from the page, as entering a room does. */
 export function dial(page, room) {
   return page.evaluate(async (room) => {
