@@ -1,9 +1,13 @@
 // The title screen, the play menu and the mode window drawn from hand-built state.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, sharedBootPage } from './harness.js';
 
 const standIn = pageSuite();
+// One booted guest page for the tests that only draw states on it, put back to its boot before
+// each (the fields they set among them); a test of other storage, an address or the desktop build
+// boots its own.
+const on = sharedBootPage(() => standIn.open(), ['ui', 'me', 'quests', 'rejoin', 'queue', 'social', 'joinCode']);
 
 /** Sets fields of S (and S.ui), redraws and reads facts from the screen. */
 async function draw(page, set = {}) {
@@ -28,19 +32,19 @@ async function draw(page, set = {}) {
 }
 
 test('title: the two cards differ and stay across redraws; a guest sees only the tutorial link', async () => {
-  const { page, context } = await standIn.open({});
-  const a = await draw(page);
-  const b = await draw(page, { ui: { panel: 'play' } });
-  const c = await draw(page, { ui: {} });
-  assert.equal(a.cards.length, 2);
-  assert.notEqual(a.cards[0], a.cards[1]);
-  assert.deepEqual(c.cards, a.cards);
-  assert.ok(b.play);
-  assert.deepEqual(a.links, ['Tutorial']);
-  assert.equal(a.quit, null);
-  assert.equal(a.stickers, 14);
-  assert.equal(await page.evaluate(() => document.querySelector('.title-logo').alt), 'Tarn Wick');
-  await context.close();
+  await on(async (page) => {
+    const a = await draw(page);
+    const b = await draw(page, { ui: { panel: 'play' } });
+    const c = await draw(page, { ui: {} });
+    assert.equal(a.cards.length, 2);
+    assert.notEqual(a.cards[0], a.cards[1]);
+    assert.deepEqual(c.cards, a.cards);
+    assert.ok(b.play);
+    assert.deepEqual(a.links, ['Tutorial']);
+    assert.equal(a.quit, null);
+    assert.equal(a.stickers, 14);
+    assert.equal(await page.evaluate(() => document.querySelector('.title-logo').alt), 'Tarn Wick');
+  });
 });
 
 test('title: a signed-in player gets Shop, My decks, Inventory, Quests with its badge; the desktop build a Quit button', async () => {
@@ -54,17 +58,17 @@ test('title: a signed-in player gets Shop, My decks, Inventory, Quests with its 
 });
 
 test('title: the rejoin strip shows a kept game, not while searching; a search makes the title inert', async () => {
-  const { page, context } = await standIn.open({});
-  const kept = await draw(page, { rejoin: { room: 'ABCD', solo: false } });
-  assert.equal(kept.rejoin, 'Your game is still onBack');
-  assert.equal(kept.inert, false);
-  const q = { size: 4, team: null, ws: null, party: null, partySize: 1, heard: 0, tries: 0, rejoin: 0 };
-  const searching = await draw(page, { queue: q });
-  assert.deepEqual([searching.rejoin, searching.inert, searching.queue], [null, true, true]);
-  // no time from the server yet: the bots line is empty, never NaN
-  assert.equal(await page.evaluate(() => document.querySelector('[data-until]').textContent), '');
-  assert.equal(await page.evaluate(() => document.querySelector('.queue-count').textContent), '1 of 4 players here');
-  await context.close();
+  await on(async (page) => {
+    const kept = await draw(page, { rejoin: { room: 'ABCD', solo: false } });
+    assert.equal(kept.rejoin, 'Your game is still onBack');
+    assert.equal(kept.inert, false);
+    const q = { size: 4, team: null, ws: null, party: null, partySize: 1, heard: 0, tries: 0, rejoin: 0 };
+    const searching = await draw(page, { queue: q });
+    assert.deepEqual([searching.rejoin, searching.inert, searching.queue], [null, true, true]);
+    // no time from the server yet: the bots line is empty, never NaN
+    assert.equal(await page.evaluate(() => document.querySelector('[data-until]').textContent), '');
+    assert.equal(await page.evaluate(() => document.querySelector('.queue-count').textContent), '1 of 4 players here');
+  });
 });
 
 test('while searching, a menu address shows the title under the sheet; otherwise its page', async () => {
@@ -100,60 +104,60 @@ test('play menu: the tutorial strip until the tutorial is done; the join field h
 });
 
 test('mode window: picking a mode updates in place; a size enables Find match; deselect clears it', async () => {
-  const { page, context } = await standIn.open({});
-  await draw(page, { ui: { panel: 'play' } });
-  await page.locator('[data-act="mpOpen"]').dispatchEvent('click');
-  await page.evaluate(() => (window.__win = document.querySelector('.mode-window')));
-  await page.locator('.mode.team').dispatchEvent('click');
-  const look = () => page.evaluate(() => ({
-    same: document.querySelector('.mode-window') === window.__win,
-    team: [document.querySelector('.mode.team').className, document.querySelector('.mode.team').dataset.act],
-    ffa: [document.querySelector('.mode.ffa').className, document.querySelector('.mode.ffa').dataset.act, document.querySelector('.mode.ffa').getAttribute('tabindex')],
-    sizes: [...document.querySelectorAll('.mode-sizes button')].map((b) => b.textContent + (b.getAttribute('aria-pressed') === 'true' ? '*' : '')),
-    go: document.querySelector('.mode-go')?.disabled ?? null,
-  }));
-  assert.deepEqual(await look(), {
-    same: true, team: ['mode team on', 'stay'], ffa: ['mode ffa off', 'mpMode', '0'], sizes: ['2v2', '3v3', '2v2v2'], go: true,
+  await on(async (page) => {
+    await draw(page, { ui: { panel: 'play' } });
+    await page.locator('[data-act="mpOpen"]').dispatchEvent('click');
+    await page.evaluate(() => (window.__win = document.querySelector('.mode-window')));
+    await page.locator('.mode.team').dispatchEvent('click');
+    const look = () => page.evaluate(() => ({
+      same: document.querySelector('.mode-window') === window.__win,
+      team: [document.querySelector('.mode.team').className, document.querySelector('.mode.team').dataset.act],
+      ffa: [document.querySelector('.mode.ffa').className, document.querySelector('.mode.ffa').dataset.act, document.querySelector('.mode.ffa').getAttribute('tabindex')],
+      sizes: [...document.querySelectorAll('.mode-sizes button')].map((b) => b.textContent + (b.getAttribute('aria-pressed') === 'true' ? '*' : '')),
+      go: document.querySelector('.mode-go')?.disabled ?? null,
+    }));
+    assert.deepEqual(await look(), {
+      same: true, team: ['mode team on', 'stay'], ffa: ['mode ffa off', 'mpMode', '0'], sizes: ['2v2', '3v3', '2v2v2'], go: true,
+    });
+    await page.locator('[data-act="mpPick"][data-n="2v2v2"]').dispatchEvent('click');
+    const picked = await look();
+    assert.deepEqual([picked.same, picked.sizes, picked.go], [true, ['2v2', '3v3', '2v2v2*'], false]);
+    // a tap on the sheet's free space clears the mode
+    await page.locator('.mode-window h2').dispatchEvent('click');
+    const cleared = await look();
+    assert.deepEqual([cleared.same, cleared.team[0], cleared.ffa[0], cleared.go], [true, 'mode team', 'mode ffa', null]);
   });
-  await page.locator('[data-act="mpPick"][data-n="2v2v2"]').dispatchEvent('click');
-  const picked = await look();
-  assert.deepEqual([picked.same, picked.sizes, picked.go], [true, ['2v2', '3v3', '2v2v2*'], false]);
-  // a tap on the sheet's free space clears the mode
-  await page.locator('.mode-window h2').dispatchEvent('click');
-  const cleared = await look();
-  assert.deepEqual([cleared.same, cleared.team[0], cleared.ffa[0], cleared.go], [true, 'mode team', 'mode ffa', null]);
-  await context.close();
 });
 
 test('Find match in a party: only the leader starts, the party must fit, the start goes over the friends socket', async () => {
-  const { page, context } = await standIn.open({});
-  // The party, the draw, the click and the read in one task: a note leaves after a
-  // few seconds of the page's time, and the friends heartbeat drops a socket it
-  // has not heard from (this one is never heard).
-  const go = (me, pick) =>
-    page.evaluate(
-      async ([me, pick]) => {
-        const { render } = await import('/client/render.js');
-        window.__social = [];
-        __tarn.social = {
-          me, ws: { readyState: 1, send: (s) => __social.push(JSON.parse(s)) },
-          party: { leader: 'u1', members: [{ uid: 'u1' }, { uid: 'u2' }, { uid: 'u3' }], queued: false },
-        };
-        __tarn.ui = { panel: 'play', mp: true, mpMode: pick.includes('v') ? 'team' : 'ffa', mpPick: pick };
-        render();
-        document.querySelector('#app .mode-go').click();
-        return [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue];
-      },
-      [me, pick],
-    );
-  const [sent1, note1] = await go('u2', '4');
-  assert.deepEqual([sent1, note1], [[], 'Your party leader picks the game in Multiplayer.']);
-  const [sent2, note2] = await go('u1', '2v2');
-  assert.deepEqual([sent2, note2], [[], 'Your party is too big for that. Pick another.']);
-  const [sent3, , queue3] = await go('u1', '3v3');
-  assert.deepEqual(sent3, [{ t: 'format', format: '3v3' }, { t: 'queue' }]);
-  assert.equal(queue3, null, 'the leader\'s search starts from the friends server');
-  await context.close();
+  await on(async (page) => {
+    // The party, the draw, the click and the read in one task: a note leaves after a
+    // few seconds of the page's time, and the friends heartbeat drops a socket it
+    // has not heard from (this one is never heard).
+    const go = (me, pick) =>
+      page.evaluate(
+        async ([me, pick]) => {
+          const { render } = await import('/client/render.js');
+          window.__social = [];
+          __tarn.social = {
+            me, ws: { readyState: 1, send: (s) => __social.push(JSON.parse(s)) },
+            party: { leader: 'u1', members: [{ uid: 'u1' }, { uid: 'u2' }, { uid: 'u3' }], queued: false },
+          };
+          __tarn.ui = { panel: 'play', mp: true, mpMode: pick.includes('v') ? 'team' : 'ffa', mpPick: pick };
+          render();
+          document.querySelector('#app .mode-go').click();
+          return [__social, document.querySelector('#notes .note:last-child')?.textContent ?? null, __tarn.queue];
+        },
+        [me, pick],
+      );
+    const [sent1, note1] = await go('u2', '4');
+    assert.deepEqual([sent1, note1], [[], 'Your party leader picks the game in Multiplayer.']);
+    const [sent2, note2] = await go('u1', '2v2');
+    assert.deepEqual([sent2, note2], [[], 'Your party is too big for that. Pick another.']);
+    const [sent3, , queue3] = await go('u1', '3v3');
+    assert.deepEqual(sent3, [{ t: 'format', format: '3v3' }, { t: 'queue' }]);
+    assert.equal(queue3, null, 'the leader\'s search starts from the friends server');
+  });
 });
 
 test('starting a game is refused with the update note while an update is announced', async () => {
