@@ -6,12 +6,15 @@ import assert from 'node:assert/strict';
 import { act } from '../../public/game/engine.js';
 import { room, show as showRoom } from './drawn-room.js';
 import { table as position, field, inHand, play, give } from '../engine/helper.js';
-import { pageSuite, standStill, sharedPage } from './harness.js';
+import { pageSuite, standStill, sharedBootPage } from './harness.js';
 
 const standIn = pageSuite();
-// One page for the tests that draw on the page's own clock: each draws its positions afresh (`show`
-// sets the room state whole); a test that stands the clock still has a page of its own.
-const on = sharedPage(() => standIn.open());
+// One page for the file, put back to its boot before each test (out of the room, the fields
+// `show` sets, the page's own clock); the results with their awards, at a player's default
+// effects level, share one of their own.
+const FIELDS = ['room', 'ws', 'msg', 'ui', 'sent'];
+const on = sharedBootPage(() => standIn.open(), FIELDS);
+const onFx = sharedBootPage(() => standIn.open({ storage: { 'tw.fxLevel': null } }), FIELDS);
 
 /** Draws `m` as the applied state, the results as first shown now; moves sent are recorded in `window.__sent`. */
 const show = (page, m, extra = {}) => showRoom(page, m, { pickAt: 0, ...extra }, { socket: true, results: true });
@@ -135,24 +138,25 @@ test('answer prompts: titles, outcome lines and buttons for each kind of questio
 });
 
 test('a prompt nobody can answer: its deadline bar runs across the sheet, full at the start', async () => {
-  const { page, errors } = await standIn.open();
-  const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'ensnare' } });
-  play(s, 0, 'fireball', { to: 1 });
-  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
-    await page.setViewportSize(size);
-    // the page's clock stands still: the bar reads its start whatever the machine's load
-    const until = (await standStill(page)) + 15000;
-    await show(page, room(s, 1, { deadline: until }));
-    const got = await page.evaluate(() => {
-      const sheet = document.querySelector('.sheet.prompt');
-      const cs = getComputedStyle(sheet);
-      const bar = sheet.querySelector('.timer[data-deadline]');
-      return { bar: bar.getBoundingClientRect().width, inner: sheet.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight), p: Number(bar.style.getPropertyValue('--p')) };
-    });
-    assert.ok(got.bar >= got.inner - 1, `${size.width}: a ${got.bar} px bar in a ${got.inner} px sheet`);
-    assert.equal(got.p, 1, `${size.width}: --p`);
-  }
-  assert.deepEqual(errors, []);
+  await on(async (page, { errors }) => {
+    const s = position({ n: 2, hands: { 0: ['fireball'] }, fields: { 1: 'ensnare' } });
+    play(s, 0, 'fireball', { to: 1 });
+    for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+      await page.setViewportSize(size);
+      // the page's clock stands still: the bar reads its start whatever the machine's load
+      const until = (await standStill(page)) + 15000;
+      await show(page, room(s, 1, { deadline: until }));
+      const got = await page.evaluate(() => {
+        const sheet = document.querySelector('.sheet.prompt');
+        const cs = getComputedStyle(sheet);
+        const bar = sheet.querySelector('.timer[data-deadline]');
+        return { bar: bar.getBoundingClientRect().width, inner: sheet.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight), p: Number(bar.style.getPropertyValue('--p')) };
+      });
+      assert.ok(got.bar >= got.inner - 1, `${size.width}: a ${got.bar} px bar in a ${got.inner} px sheet`);
+      assert.equal(got.p, 1, `${size.width}: --p`);
+    }
+    assert.deepEqual(errors, []);
+  });
 });
 
 test('the hand card’s sheet: reasons, a defensive card’s buttons, the full field', async () => {
@@ -253,106 +257,108 @@ function finished() {
 
 test('results: seat 0 wins; rows in order; pay line; actions by role; awards land in turn and keep their place', async () => {
   // the awards land at a player's default effects level
-  const { page, errors } = await standIn.open({ storage: { 'tw.fxLevel': null } });
-  const s = finished();
-  const m = room(s, 1, { host: false });
-  assert.deepEqual(m.game.awards.map((a) => `${a.id}:${a.p}`), ['damage:0', 'wall:1', 'thief:2', 'firstOut:3']);
-  // the page's clock stands still, so the delays read exactly; time passes by moving the start back
-  await standStill(page);
-  await show(page, m, { reward: { earned: 30, daily: 10 } });
-  const res = () =>
-    page.evaluate(() => {
-      const el = document.querySelector('.sheet.results');
-      return {
-        title: el.querySelector('h2').textContent,
-        won: el.classList.contains('won'),
-        rows: [...el.querySelectorAll('.results-list li')].map((li) => `${li.querySelector('.place').textContent}:${li.dataset.pid}`),
-        coins: el.querySelector('.results-coins')?.textContent ?? null,
-        actions: [...el.querySelectorAll('.results-actions > *')].map((b) => b.dataset.act ?? b.textContent),
-        d: [...el.querySelectorAll('.award')].map((a) => `${a.closest('li').dataset.pid}:${a.style.getPropertyValue('--d')}:${a.classList.contains('land')}`),
-        me: el.querySelector('li.me').dataset.pid,
-      };
+  await onFx(async (page, { errors }) => {
+    const s = finished();
+    const m = room(s, 1, { host: false });
+    assert.deepEqual(m.game.awards.map((a) => `${a.id}:${a.p}`), ['damage:0', 'wall:1', 'thief:2', 'firstOut:3']);
+    // the page's clock stands still, so the delays read exactly; time passes by moving the start back
+    await standStill(page);
+    await show(page, m, { reward: { earned: 30, daily: 10 } });
+    const res = () =>
+      page.evaluate(() => {
+        const el = document.querySelector('.sheet.results');
+        return {
+          title: el.querySelector('h2').textContent,
+          won: el.classList.contains('won'),
+          rows: [...el.querySelectorAll('.results-list li')].map((li) => `${li.querySelector('.place').textContent}:${li.dataset.pid}`),
+          coins: el.querySelector('.results-coins')?.textContent ?? null,
+          actions: [...el.querySelectorAll('.results-actions > *')].map((b) => b.dataset.act ?? b.textContent),
+          d: [...el.querySelectorAll('.award')].map((a) => `${a.closest('li').dataset.pid}:${a.style.getPropertyValue('--d')}:${a.classList.contains('land')}`),
+          me: el.querySelector('li.me').dataset.pid,
+        };
+      });
+    let r = await res();
+    assert.equal(r.title, 'P0 wins!');
+    assert.equal(r.won, false);
+    // winner, then the knocked out latest first (2, then 1, then 3)
+    assert.deepEqual(r.rows, ['1:0', '2:2', '3:1', '4:3']);
+    assert.equal(r.coins, '+30 crystals, including a +10 daily bonus!');
+    assert.deepEqual(r.actions, ['Waiting for the host', 'leave']);
+    assert.equal(r.me, '1');
+    // the third award starts landing 1.2 s after the results appear
+    // rows are 0, 2, 1, 3; each award's delay comes from its place in the award list
+    assert.deepEqual(r.d, ['0:0.50s:true', '2:1.20s:true', '1:0.85s:true', '3:1.55s:true']);
+
+    // drawn afresh 2 s later (the table left and shown again): the same landing, further along
+    await page.evaluate(async () => {
+      __tarn.session.awardsAt.at -= 2000;
+      const { render } = await import('/client/render.js');
+      __tarn.session.rowsFor = null;
+      document.getElementById('app').replaceChildren();
+      render();
     });
-  let r = await res();
-  assert.equal(r.title, 'P0 wins!');
-  assert.equal(r.won, false);
-  // winner, then the knocked out latest first (2, then 1, then 3)
-  assert.deepEqual(r.rows, ['1:0', '2:2', '3:1', '4:3']);
-  assert.equal(r.coins, '+30 crystals, including a +10 daily bonus!');
-  assert.deepEqual(r.actions, ['Waiting for the host', 'leave']);
-  assert.equal(r.me, '1');
-  // the third award starts landing 1.2 s after the results appear
-  // rows are 0, 2, 1, 3; each award's delay comes from its place in the award list
-  assert.deepEqual(r.d, ['0:0.50s:true', '2:1.20s:true', '1:0.85s:true', '3:1.55s:true']);
+    r = await res();
+    assert.deepEqual(r.d, ['0:-1.50s:false', '2:-0.80s:true', '1:-1.15s:false', '3:-0.45s:true']);
+    // long after: drawn still
+    await page.evaluate(async () => {
+      __tarn.session.awardsAt.at -= 60_000;
+      __tarn.session.rowsFor = null;
+      const { render } = await import('/client/render.js');
+      document.getElementById('app').replaceChildren();
+      render();
+    });
+    r = await res();
+    assert.ok(r.d.every((d) => d.endsWith(':false')), r.d.join(' '));
 
-  // drawn afresh 2 s later (the table left and shown again): the same landing, further along
-  await page.evaluate(async () => {
-    __tarn.session.awardsAt.at -= 2000;
-    const { render } = await import('/client/render.js');
-    __tarn.session.rowsFor = null;
-    document.getElementById('app').replaceChildren();
-    render();
+    // the winner sees "You win!", the host gets Rematch and Back to lobby; a matched room Play again
+    await show(page, room(s, 0), { reward: { earned: 0, cut: 'repeat' } });
+    r = await res();
+    assert.equal(r.title, 'You win!');
+    assert.equal(r.won, true);
+    assert.equal(r.coins, 'Less pay: you’ve played these rivals a lot today');
+    assert.deepEqual(r.actions, ['rematch', 'lobby', 'leave']);
+    await show(page, room(s, 0, { match: { vote: null, started: true }, team: null }));
+    r = await res();
+    assert.deepEqual(r.actions, ['requeue', 'leave']);
+    assert.equal(await page.getAttribute('[data-act="requeue"]', 'data-n'), '4');
+    assert.deepEqual(errors, []);
   });
-  r = await res();
-  assert.deepEqual(r.d, ['0:-1.50s:false', '2:-0.80s:true', '1:-1.15s:false', '3:-0.45s:true']);
-  // long after: drawn still
-  await page.evaluate(async () => {
-    __tarn.session.awardsAt.at -= 60_000;
-    __tarn.session.rowsFor = null;
-    const { render } = await import('/client/render.js');
-    document.getElementById('app').replaceChildren();
-    render();
-  });
-  r = await res();
-  assert.ok(r.d.every((d) => d.endsWith(':false')), r.d.join(' '));
-
-  // the winner sees "You win!", the host gets Rematch and Back to lobby; a matched room Play again
-  await show(page, room(s, 0), { reward: { earned: 0, cut: 'repeat' } });
-  r = await res();
-  assert.equal(r.title, 'You win!');
-  assert.equal(r.won, true);
-  assert.equal(r.coins, 'Less pay: you’ve played these rivals a lot today');
-  assert.deepEqual(r.actions, ['rematch', 'lobby', 'leave']);
-  await show(page, room(s, 0, { match: { vote: null, started: true }, team: null }));
-  r = await res();
-  assert.deepEqual(r.actions, ['requeue', 'leave']);
-  assert.equal(await page.getAttribute('[data-act="requeue"]', 'data-n'), '4');
-  assert.deepEqual(errors, []);
 });
 
 test('results: a redraw after the first showing keeps the card, the keyboard focus on Rematch and the list\'s scroll', async () => {
   // with effects, so the first drawing slides in and later ones do not
-  const { page, errors } = await standIn.open({ storage: { 'tw.fxLevel': null } });
-  await page.setViewportSize({ width: 390, height: 500 });
-  const m = room(finished(), 0);
-  await show(page, m);
-  assert.equal(await page.locator('.sheet.results.win-in').count(), 1, 'the first drawing plays the entrance');
-  await page.focus('.results [data-act="rematch"]');
-  await page.keyboard.press('Shift+Tab');
-  await page.keyboard.press('Tab');
-  const before = await page.evaluate(() => {
-    const sheet = document.querySelector('.sheet.results');
-    sheet.scrollTop = 40;
-    window.__card = sheet;
-    return { focus: document.activeElement.dataset.act, top: sheet.scrollTop };
+  await onFx(async (page, { errors }) => {
+    await page.setViewportSize({ width: 390, height: 500 });
+    const m = room(finished(), 0);
+    await show(page, m);
+    assert.equal(await page.locator('.sheet.results.win-in').count(), 1, 'the first drawing plays the entrance');
+    await page.focus('.results [data-act="rematch"]');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Tab');
+    const before = await page.evaluate(() => {
+      const sheet = document.querySelector('.sheet.results');
+      sheet.scrollTop = 40;
+      window.__card = sheet;
+      return { focus: document.activeElement.dataset.act, top: sheet.scrollTop };
+    });
+    assert.equal(before.focus, 'rematch');
+    // the state queue notes the first showing, then anything asks for a redraw
+    const after = await page.evaluate(async () => {
+      __tarn.session.rowsFor = __tarn.msg.game.logTotal;
+      (await import('/client/render.js')).render();
+      const sheet = document.querySelector('.sheet.results');
+      return { same: sheet === window.__card, focus: document.activeElement.dataset.act ?? document.activeElement.tagName, top: sheet.scrollTop, settled: sheet.parentElement.classList.contains('settled') };
+    });
+    assert.deepEqual(after, { same: true, focus: 'rematch', top: before.top, settled: true });
+    // a redraw long after the awards landed keeps it too
+    const later = await page.evaluate(async () => {
+      __tarn.session.awardsAt.at -= 60_000;
+      (await import('/client/render.js')).render();
+      return document.querySelector('.sheet.results') === window.__card && document.activeElement.dataset.act === 'rematch';
+    });
+    assert.equal(later, true);
+    assert.deepEqual(errors, []);
   });
-  assert.equal(before.focus, 'rematch');
-  // the state queue notes the first showing, then anything asks for a redraw
-  const after = await page.evaluate(async () => {
-    __tarn.session.rowsFor = __tarn.msg.game.logTotal;
-    (await import('/client/render.js')).render();
-    const sheet = document.querySelector('.sheet.results');
-    return { same: sheet === window.__card, focus: document.activeElement.dataset.act ?? document.activeElement.tagName, top: sheet.scrollTop, settled: sheet.parentElement.classList.contains('settled') };
-  });
-  assert.deepEqual(after, { same: true, focus: 'rematch', top: before.top, settled: true });
-  // a redraw long after the awards landed keeps it too
-  const later = await page.evaluate(async () => {
-    __tarn.session.awardsAt.at -= 60_000;
-    (await import('/client/render.js')).render();
-    return document.querySelector('.sheet.results') === window.__card && document.activeElement.dataset.act === 'rematch';
-  });
-  assert.equal(later, true);
-  assert.deepEqual(errors, []);
 });
 
 test('results of a team game: the winning team on top with stars', async () => {
