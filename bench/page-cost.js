@@ -292,3 +292,18 @@ export function taskParts(events, task, top = 6) {
   for (const [e, ms] of own) byName.set(e.name, (byName.get(e.name) ?? 0) + ms);
   return [...byName].filter(([, ms]) => ms >= 1).sort((a, b) => b[1] - a[1]).slice(0, top).map(([n, ms]) => `${n} ${ms.toFixed(0)}`);
 }
+
+/**
+ * The style passes and layouts a script forced inside a task of a trace taken
+ * with `devtools.timeline` (those the trace gives a script's stack), the
+ * longest first: `Layout 64 ms: usable fieldhold.js:82 < giveFocus fieldhold.js:137 < ...`.
+ */
+export function forcedIn(events, task, top = 6, depth = 4) {
+  const frame = (f) => `${f.functionName || '(anonymous)'} ${(f.url || '').split('/').pop()}:${(f.lineNumber ?? 0) + 1}`;
+  return events
+    .filter((e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && (e.name === 'Layout' || e.name === 'UpdateLayoutTree'))
+    .filter((e) => e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur && e.args?.beginData?.stackTrace?.length)
+    .sort((a, b) => b.dur - a.dur)
+    .slice(0, top)
+    .map((e) => `${e.name} ${((e.tdur ?? e.dur) / 1000).toFixed(0)} ms: ${e.args.beginData.stackTrace.slice(0, depth).map(frame).join(' < ')}`);
+}

@@ -6,14 +6,15 @@
 // with the scripts the Long Animation Frames observer names in them). With
 // `--profile`, each task over 200 ms is split into style, layout, paint,
 // parsing and script (a trace of the timeline's events) and the functions it
-// ran are named (V8's sampling profiler); both slow the page a little. The
+// ran are named (V8's sampling profiler), with the style passes and layouts a
+// script forced and where; both slow the page a little. The
 // load average is printed: above 2 the figures are this hour's, not the
 // page's alone.
-//   node bench/phone-game.js [--seats 6] [--profile] [--drop 0.03] [--hp 4] [--bot-ms 900]
+//   node bench/phone-game.js [--seats 6] [--profile] [--over 200] [--drop 0.03] [--hp 4] [--bot-ms 900]
 import { join } from 'node:path';
 import { startStandIn, launchBrowser, wipe, REPO } from '../test/browser/harness.js';
 import { playToResults } from '../test/browser/e2e-play.js';
-import { machineLoad, startTrace, startProfile, profileSpan, nameLongTasks, taskParts, LONG_MS } from './page-cost.js';
+import { machineLoad, startTrace, startProfile, profileSpan, nameLongTasks, taskParts, forcedIn, LONG_MS } from './page-cost.js';
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -25,7 +26,7 @@ const DROP = Number(option('--drop', 0.03));
 const HP = Number(option('--hp', 4));
 const BOT_MS = Number(option('--bot-ms', 900));
 const profiling = args.includes('--profile');
-const BIG_MS = 200;
+const BIG_MS = Number(option('--over', 200)); // the bar, or lower to see what comes near it
 
 // Every long task and long animation frame of each document, from its start;
 // the callbacks only keep the entries.
@@ -126,6 +127,7 @@ try {
     for (const t of tasks.sort((a, b) => b.dur - a.dur)) {
       const p = profileSpan(profile, t.ts, t.ts + t.dur, 8);
       console.log(`  ${(t.dur / 1000).toFixed(0).padStart(5)} ms at ${((t.ts - tasks0) / 1e6).toFixed(1)} s: ${taskParts(events, t).join(', ')}\n          own ${p.self.join(', ')}\n          under ${p.total.join(', ')}`);
+      for (const f of forcedIn(events, t)) console.log(`          forced ${f}`);
     }
   }
   if (errors.length) console.log('page errors:', errors.join(' | '));
