@@ -95,17 +95,21 @@ export function render() {
   restoreSheet(app, was);
   pageState(app);
   for (const f of AFTER.sync) f();
+  // Each scroll position is put back only where the drawing can have moved it:
+  // a scroller it replaced starts at 0, one the patch kept keeps its own. Any
+  // read or write of one lays the page out at once, in this task, instead of
+  // in the frame that follows (a phone's table redraw: 40 to 120 ms more).
   const ol = app.querySelector('.log ol');
-  if (ol) ol.scrollTop = was.logAtEnd ? ol.scrollHeight : was.logTop;
+  if (ol && (ol !== was.ol || logChanged(ol, was))) ol.scrollTop = was.logAtEnd ? ol.scrollHeight : was.logTop;
   const room = app.querySelector('.room');
-  if (room && was.room) room.scrollTop = was.roomTop;
+  if (room && was.room && room !== was.room && was.roomTop) room.scrollTop = was.roomTop;
   const page = globalThis.document.scrollingElement;
-  if (page && page.scrollTop !== was.pageTop) page.scrollTop = was.pageTop;
+  if (page && was.pageTop && page.scrollTop !== was.pageTop) page.scrollTop = was.pageTop;
   const results = app.querySelector('.results-list');
-  if (results && was.resultsTop) results.scrollTop = was.resultsTop;
+  if (results && was.resultsTop && results !== was.results) results.scrollTop = was.resultsTop;
   for (const f of AFTER.place) f();
   const opps = app.querySelector('.opps');
-  if (opps && was.oppsLeft) opps.scrollLeft = was.oppsLeft;
+  if (opps && was.oppsLeft && opps !== was.opps) opps.scrollLeft = was.oppsLeft;
   if (S.tut) for (const f of AFTER.tutorial) f();
   showReconnecting();
 }
@@ -118,6 +122,8 @@ function measure(app) {
   const sheet = q('.deck-sheet, .sheet.wide');
   const ol = q('.log ol');
   const room = q('.room');
+  const opps = q('.opps');
+  const results = q('.results-list');
   return {
     sheetKind: sheet ? (sheet.classList.contains('deck-sheet') ? 'deck' : 'list') : null,
     sheetTop: top(sheet),
@@ -126,14 +132,24 @@ function measure(app) {
     poolTop: top(q('.deck-pool .deck-grid')),
     poolList: q('.deck-pool .deck-grid')?.getAttribute('data-list') ?? null,
     shopTop: top(q('.shop-grid')),
-    room: room != null,
+    room,
     roomTop: top(room),
     pageTop: top(globalThis.document.scrollingElement),
-    oppsLeft: q('.opps')?.scrollLeft ?? 0,
-    resultsTop: top(q('.results-list')),
+    opps,
+    oppsLeft: opps?.scrollLeft ?? 0,
+    results,
+    resultsTop: top(results),
+    ol,
+    logLast: ol?.lastChild ?? null,
+    logCount: ol?.childNodes.length ?? 0,
     logAtEnd: !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX,
     logTop: top(ol),
   };
+}
+
+/** Whether the drawing changed the entries of a log list it kept. */
+function logChanged(ol, was) {
+  return ol.lastChild !== was.logLast || ol.childNodes.length !== was.logCount;
 }
 
 function setTop(el, v) {

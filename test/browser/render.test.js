@@ -2,10 +2,13 @@
 // mutations when nothing changed, the hand's animations and the restores.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite } from './harness.js';
+import { pageSuite, sharedBootPage } from './harness.js';
 import { installMorphProbe } from './morph-probe.js';
 
 const standIn = pageSuite({ reset: false });
+// One booted page for the tests that morph scratch containers, put back to its boot before each;
+// a test that replaces a screen of the page's renderer boots its own.
+const on = sharedBootPage(() => standIn.open());
 
 // Runs in the page: morphs a scratch container from `before` to each markup of
 // `steps`, after `live` put a node into the live tree as effects would. Notes
@@ -24,133 +27,133 @@ const SEATS = (cls1 = '', tag2 = 'div') =>
   `<${tag2} class="seat" data-pid="2"><span class="name">Bob</span></${tag2}></div>`;
 
 test('the table rules keep and replace elements by key, kind and tag', async () => {
-  const { page, context, errors } = await standIn.open();
-  const cases = [
-    {
-      name: 'nothing changed: no mutation at all',
-      before: SEATS() + '<p>text <b>bold</b></p><!-- note -->',
-      steps: [SEATS() + '<p>text <b>bold</b></p><!-- note -->'],
-      probe: { seat0: '[data-pid="0"]', b: 'b' },
-      want: { mutations: 0, kept: { seat0: 'kept', b: 'kept' } },
-    },
-    {
-      name: 'seat 0 that only changes class keeps its element and its effect layer',
-      before: SEATS(),
-      live: { at: '[data-pid="0"]', where: 'beforeend', html: '<div class="fx-seat"></div>' },
-      steps: [SEATS(' hit')],
-      probe: { seat0: '[data-pid="0"]', fx: '[data-pid="0"] > .fx-seat' },
-      want: { kept: { seat0: 'kept', fx: 'kept' } },
-    },
-    {
-      name: 'a seat that turns into a target (div to button) is a new element',
-      before: SEATS(),
-      steps: [SEATS('', 'button')],
-      probe: { seat2: '[data-pid="2"]', seat0: '[data-pid="0"]' },
-      want: { kept: { seat2: 'new', seat0: 'kept' } },
-    },
-    {
-      name: 'hand cards keyed by id, card 0 included, follow a reorder',
-      before: '<div class="hand"><button class="hand-card" data-id="0">a</button><button class="hand-card" data-id="7">b</button></div>',
-      steps: ['<div class="hand"><button class="hand-card" data-id="7">b</button><button class="hand-card sel" data-id="0">a</button></div>'],
-      probe: { c0: '[data-id="0"]', c7: '[data-id="7"]' },
-      want: { kept: { c0: 'kept', c7: 'kept' } },
-    },
-    {
-      name: 'an earlier element with a repeated key is dropped, not left behind',
-      before: '<i data-id="3">x</i><i data-id="3">y</i>',
-      steps: ['<i data-id="3">z</i>'],
-      want: { html: '<i data-id="3">z</i>' },
-    },
-    {
-      name: 'unkeyed nodes pair by kind: a paragraph stays a paragraph, a new kind is new',
-      before: '<p class="a">one</p><div class="b">two</div>',
-      steps: ['<div class="b">two!</div><p class="a">one</p><span>three</span>'],
-      probe: { p: 'p', div: 'div', span: 'span' },
-      want: { kept: { p: 'kept', div: 'kept', span: 'new' } },
-    },
-  ];
-  for (const c of cases) {
-    const r = await morphCase(page, c);
-    // the result always equals the new markup, apart from the kept effect nodes
-    assert.equal(r.html.replace('<div class="fx-seat"></div>', ''), c.want.html ?? c.steps.at(-1), c.name);
-    if ('mutations' in c.want) assert.equal(r.mutations, c.want.mutations, c.name);
-    if (c.want.kept) assert.deepEqual(r.kept, c.want.kept, c.name);
-  }
-  assert.deepEqual(errors, []);
-  await context.close();
+  await on(async (page, { errors }) => {
+    const cases = [
+      {
+        name: 'nothing changed: no mutation at all',
+        before: SEATS() + '<p>text <b>bold</b></p><!-- note -->',
+        steps: [SEATS() + '<p>text <b>bold</b></p><!-- note -->'],
+        probe: { seat0: '[data-pid="0"]', b: 'b' },
+        want: { mutations: 0, kept: { seat0: 'kept', b: 'kept' } },
+      },
+      {
+        name: 'seat 0 that only changes class keeps its element and its effect layer',
+        before: SEATS(),
+        live: { at: '[data-pid="0"]', where: 'beforeend', html: '<div class="fx-seat"></div>' },
+        steps: [SEATS(' hit')],
+        probe: { seat0: '[data-pid="0"]', fx: '[data-pid="0"] > .fx-seat' },
+        want: { kept: { seat0: 'kept', fx: 'kept' } },
+      },
+      {
+        name: 'a seat that turns into a target (div to button) is a new element',
+        before: SEATS(),
+        steps: [SEATS('', 'button')],
+        probe: { seat2: '[data-pid="2"]', seat0: '[data-pid="0"]' },
+        want: { kept: { seat2: 'new', seat0: 'kept' } },
+      },
+      {
+        name: 'hand cards keyed by id, card 0 included, follow a reorder',
+        before: '<div class="hand"><button class="hand-card" data-id="0">a</button><button class="hand-card" data-id="7">b</button></div>',
+        steps: ['<div class="hand"><button class="hand-card" data-id="7">b</button><button class="hand-card sel" data-id="0">a</button></div>'],
+        probe: { c0: '[data-id="0"]', c7: '[data-id="7"]' },
+        want: { kept: { c0: 'kept', c7: 'kept' } },
+      },
+      {
+        name: 'an earlier element with a repeated key is dropped, not left behind',
+        before: '<i data-id="3">x</i><i data-id="3">y</i>',
+        steps: ['<i data-id="3">z</i>'],
+        want: { html: '<i data-id="3">z</i>' },
+      },
+      {
+        name: 'unkeyed nodes pair by kind: a paragraph stays a paragraph, a new kind is new',
+        before: '<p class="a">one</p><div class="b">two</div>',
+        steps: ['<div class="b">two!</div><p class="a">one</p><span>three</span>'],
+        probe: { p: 'p', div: 'div', span: 'span' },
+        want: { kept: { p: 'kept', div: 'kept', span: 'new' } },
+      },
+    ];
+    for (const c of cases) {
+      const r = await morphCase(page, c);
+      // the result always equals the new markup, apart from the kept effect nodes
+      assert.equal(r.html.replace('<div class="fx-seat"></div>', ''), c.want.html ?? c.steps.at(-1), c.name);
+      if ('mutations' in c.want) assert.equal(r.mutations, c.want.mutations, c.name);
+      if (c.want.kept) assert.deepEqual(r.kept, c.want.kept, c.name);
+    }
+    assert.deepEqual(errors, []);
+  });
 });
 
 test('a floating number survives ten redraws and stays after the patched children', async () => {
-  const { page, context } = await standIn.open();
-  const r = await morphCase(page, {
-    before: SEATS(),
-    live: { at: '[data-pid="2"]', where: 'afterbegin', html: '<span class="float">-3</span>' },
-    steps: Array.from({ length: 10 }, (_, i) => SEATS(i % 2 ? ' hit' : '').replace('Bob', 'Bob ' + i)),
-    probe: { float: '.float', seat2: '[data-pid="2"]' },
+  await on(async (page) => {
+    const r = await morphCase(page, {
+      before: SEATS(),
+      live: { at: '[data-pid="2"]', where: 'afterbegin', html: '<span class="float">-3</span>' },
+      steps: Array.from({ length: 10 }, (_, i) => SEATS(i % 2 ? ' hit' : '').replace('Bob', 'Bob ' + i)),
+      probe: { float: '.float', seat2: '[data-pid="2"]' },
+    });
+    assert.deepEqual(r.kept, { float: 'kept', seat2: 'kept' });
+    assert.match(r.html, /<span class="name">Bob 9<\/span><span class="float">-3<\/span><\/div>/);
   });
-  assert.deepEqual(r.kept, { float: 'kept', seat2: 'kept' });
-  assert.match(r.html, /<span class="name">Bob 9<\/span><span class="float">-3<\/span><\/div>/);
-  await context.close();
 });
 
 test('dialogs: a changed deadline keeps the element; other changes and hostile names do not', async () => {
-  const { page, context } = await standIn.open();
-  const dialog = (deadline, who = 'Ann', extra = '') =>
-    `<div class="overlay pick"><div class="sheet"><h3>${who}</h3><span class="timer" data-deadline="${deadline}"></span>${extra}</div></div>`;
-  const kept = await morphCase(page, {
-    before: SEATS() + dialog(1000),
-    steps: [SEATS() + dialog(2000)],
-    probe: { dialog: '.overlay', timer: '.timer' },
-  });
-  assert.deepEqual(kept.kept, { dialog: 'kept', timer: 'kept' });
-  assert.match(kept.html, /<div class="overlay pick settled">.*data-deadline="2000"/);
+  await on(async (page) => {
+    const dialog = (deadline, who = 'Ann', extra = '') =>
+      `<div class="overlay pick"><div class="sheet"><h3>${who}</h3><span class="timer" data-deadline="${deadline}"></span>${extra}</div></div>`;
+    const kept = await morphCase(page, {
+      before: SEATS() + dialog(1000),
+      steps: [SEATS() + dialog(2000)],
+      probe: { dialog: '.overlay', timer: '.timer' },
+    });
+    assert.deepEqual(kept.kept, { dialog: 'kept', timer: 'kept' });
+    assert.match(kept.html, /<div class="overlay pick settled">.*data-deadline="2000"/);
 
-  const changed = await morphCase(page, {
-    before: dialog(1000),
-    steps: [dialog(1000, 'Ann', '<button>Pass</button>')],
-    probe: { dialog: '.overlay' },
-  });
-  assert.deepEqual(changed.kept, { dialog: 'new' });
+    const changed = await morphCase(page, {
+      before: dialog(1000),
+      steps: [dialog(1000, 'Ann', '<button>Pass</button>')],
+      probe: { dialog: '.overlay' },
+    });
+    assert.deepEqual(changed.kept, { dialog: 'new' });
 
-  // a name that reads like the deadline attribute, escaped as every name is
-  const keys = await page.evaluate(async () => {
-    const { esc } = await import('/client/core.js');
-    const { dialogKey, nodeKey } = await import('/client/render.js');
-    const make = (name) => {
-      const tpl = document.createElement('template');
-      tpl.innerHTML = `<div class="overlay"><p>${esc(name)}</p><span data-deadline="5"></span></div>`;
-      return tpl.content.firstElementChild;
-    };
-    const plain = make('Bob');
-    const hostile = make('Bob data-deadline="5"');
-    const markup = make('Bob<img src=x onerror=alert(1)>');
-    return {
-      differ: dialogKey(plain) !== dialogKey(hostile),
-      cached: dialogKey(plain) === plain.dialogKey,
-      noImg: markup.querySelector('img') === null,
-      key: nodeKey(plain),
-      seat0: nodeKey(Object.assign(document.createElement('div'), { innerHTML: '' }).appendChild(
-        document.createRange().createContextualFragment('<div data-pid="0"></div>').firstChild)),
-    };
+    // a name that reads like the deadline attribute, escaped as every name is
+    const keys = await page.evaluate(async () => {
+      const { esc } = await import('/client/core.js');
+      const { dialogKey, nodeKey } = await import('/client/render.js');
+      const make = (name) => {
+        const tpl = document.createElement('template');
+        tpl.innerHTML = `<div class="overlay"><p>${esc(name)}</p><span data-deadline="5"></span></div>`;
+        return tpl.content.firstElementChild;
+      };
+      const plain = make('Bob');
+      const hostile = make('Bob data-deadline="5"');
+      const markup = make('Bob<img src=x onerror=alert(1)>');
+      return {
+        differ: dialogKey(plain) !== dialogKey(hostile),
+        cached: dialogKey(plain) === plain.dialogKey,
+        noImg: markup.querySelector('img') === null,
+        key: nodeKey(plain),
+        seat0: nodeKey(Object.assign(document.createElement('div'), { innerHTML: '' }).appendChild(
+          document.createRange().createContextualFragment('<div data-pid="0"></div>').firstChild)),
+      };
+    });
+    assert.deepEqual(keys, {
+      differ: true,
+      cached: true,
+      noImg: true,
+      key: 'dialog:<div class="overlay"><p>Bob</p><span></span></div>',
+      seat0: 'DIV:p0',
+    });
   });
-  assert.deepEqual(keys, {
-    differ: true,
-    cached: true,
-    noImg: true,
-    key: 'dialog:<div class="overlay"><p>Bob</p><span></span></div>',
-    seat0: 'DIV:p0',
-  });
-  await context.close();
 });
 
 test('a 1000-entry log that gains an entry costs one insertion', async () => {
-  const { page, context } = await standIn.open();
-  const li = (i) => `<li class="k-${i % 3 ? 'play' : 'draw'}">entry ${i}</li>`;
-  const log = (n) => `<ol>${Array.from({ length: n }, (_, i) => li(i)).join('')}</ol>`;
-  const r = await morphCase(page, { before: log(1000), steps: [log(1001)], probe: { first: 'li', last: 'li:last-child' } });
-  assert.equal(r.mutations, 1);
-  assert.deepEqual(r.kept, { first: 'kept', last: 'new' });
-  await context.close();
+  await on(async (page) => {
+    const li = (i) => `<li class="k-${i % 3 ? 'play' : 'draw'}">entry ${i}</li>`;
+    const log = (n) => `<ol>${Array.from({ length: n }, (_, i) => li(i)).join('')}</ol>`;
+    const r = await morphCase(page, { before: log(1000), steps: [log(1001)], probe: { first: 'li', last: 'li:last-child' } });
+    assert.equal(r.mutations, 1);
+    assert.deepEqual(r.kept, { first: 'kept', last: 'new' });
+  });
 });
 
 // Installs a table screen whose markup the test sets (`__table`), without the
@@ -329,6 +332,82 @@ test('the log list: at its end (within 24 px) it follows new entries, scrolled u
     { gap: 30, same: true, atEnd: false, kept: true },
     { gap: 200, same: true, atEnd: false, kept: true },
   ]);
+  await context.close();
+});
+
+// In the page: from the first DOM write of a render() on, every ask for a box or
+// a scroll position (each lays the page out at once) is noted, with what it asked.
+const AFTER_WRITES = () => {
+  const seen = { wrote: false, asked: [] };
+  const note = (what, el) => seen.wrote && el.closest?.('#app') && seen.asked.push(what);
+  for (const [proto, names] of [[Node.prototype, ['insertBefore', 'appendChild', 'removeChild', 'replaceChild']], [Element.prototype, ['setAttribute', 'removeAttribute', 'remove', 'append', 'replaceChildren']]]) {
+    for (const name of names) {
+      const real = proto[name];
+      proto[name] = function (...a) {
+        if (this.closest?.('#app') || this.id === 'app') seen.wrote = true;
+        return real.apply(this, a);
+      };
+    }
+  }
+  for (const [proto, name] of [[Node.prototype, 'nodeValue'], [CharacterData.prototype, 'data']]) {
+    const d = Object.getOwnPropertyDescriptor(proto, name);
+    Object.defineProperty(proto, name, { ...d, set(v) { if (this.parentElement?.closest('#app')) seen.wrote = true; d.set.call(this, v); } });
+  }
+  for (const [proto, names] of [[Element.prototype, ['scrollTop', 'scrollLeft', 'scrollHeight', 'scrollWidth', 'clientHeight', 'clientWidth']], [HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop']]]) {
+    for (const name of names) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      Object.defineProperty(proto, name, {
+        ...d,
+        get() { note('get ' + name, this); return d.get.call(this); },
+        ...(d.set && { set(v) { note('set ' + name, this); d.set.call(this, v); } }),
+      });
+    }
+  }
+  for (const name of ['getBoundingClientRect', 'getClientRects']) {
+    const real = Element.prototype[name];
+    Element.prototype[name] = function (...a) {
+      note(name, this);
+      return real.apply(this, a);
+    };
+  }
+  window.__seen = seen;
+};
+
+test('a table redraw whose log is unchanged asks for no box or scroll position once it has written the page; a new entry is followed', async () => {
+  const { page, context } = await tablePage();
+  await page.evaluate(AFTER_WRITES);
+  const r = await page.evaluate(async () => {
+    const { render } = await import('/client/render.js');
+    const table = (hp, n) =>
+      '<div class="table"><section class="opps" style="display:flex;overflow:auto;width:200px">' +
+      Array.from({ length: 6 }, (_, i) => `<div class="seat" data-pid="${i}" style="flex:none;width:120px">${i === 1 ? hp : i}</div>`).join('') +
+      '</section><div class="log"><ol style="display:block;height:100px;overflow:auto;margin:0;padding:0">' +
+      Array.from({ length: n }, (_, i) => `<li style="display:block;height:20px;margin:0">e${i}</li>`).join('') +
+      '</ol></div></div>';
+    window.__table = table('4 HP', 30);
+    render();
+    const ol = document.querySelector('#app .log ol');
+    const opps = document.querySelector('#app .opps');
+    ol.scrollTop = ol.scrollHeight;
+    opps.scrollLeft = 150;
+    const seen = window.__seen;
+    seen.wrote = false;
+    seen.asked.length = 0;
+    // a hit lands mid-batch: one seat's HP changes, nothing else
+    window.__table = table('3 HP', 30);
+    render();
+    const hit = { wrote: seen.wrote, asked: [...seen.asked], seat: document.querySelector('#app [data-pid="1"]').textContent, left: opps.scrollLeft, atEnd: ol.scrollTop === ol.scrollHeight - ol.clientHeight };
+    // the next state brings an entry: the log at its end follows it
+    seen.wrote = false;
+    seen.asked.length = 0;
+    window.__table = table('3 HP', 31);
+    render();
+    return { hit, entry: { asked: seen.asked.length > 0, atEnd: ol.scrollTop === ol.scrollHeight - ol.clientHeight, same: document.querySelector('#app .log ol') === ol } };
+  });
+  assert.deepEqual(r, {
+    hit: { wrote: true, asked: [], seat: '3 HP', left: 150, atEnd: true },
+    entry: { asked: true, atEnd: true, same: true },
+  });
   await context.close();
 });
 
