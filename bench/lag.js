@@ -266,7 +266,7 @@ function timeline({ arrivals, marks }) {
     const turn = g.winner == null && !g.pending && g.turn === g.me && (k == null || fresh.some((e) => e.k === 'turn' && e.p === g.me));
     const ask = g.winner == null && Boolean(g.pending?.me);
     // a new game in the room: the last game's totals stand on the page until it applies
-    states.push({ at, total: g.logTotal, below: prevTotal != null && g.logTotal < prevTotal ? prevTotal : Infinity, turn, ask });
+    states.push({ at, total: g.logTotal, below: prevTotal != null && g.logTotal < prevTotal ? prevTotal : Infinity, turn, ask, kinds: fresh.map((e) => e.k) });
     prevTotal = g.logTotal;
   }
   const at = (s) => (seen) => seen != null && seen >= s.total && seen < s.below;
@@ -367,7 +367,7 @@ async function gameCase(browser, server, prof) {
     `  prompt → answer live:       ${spread(asks)}${overtaken ? `  (${overtaken} answered for the player before they showed)` : ''}`,
     `  behind (longest wait before the page reached a state): ${s1(behind)}`,
     `  ${taskLine(taskFigures(raw))}`,
-    ...(SLOW ? states.filter((s) => s.drawn == null || s.drawn - s.at > SLOW).map((s) => `    slow: total ${s.total}${s.turn ? ' (turn)' : ''}${s.ask ? ' (asks)' : ''}, ${s.drawn == null ? 'not drawn before the page closed' : `drawn ${s1(s.drawn - s.at)}`}, reached ${s1(s.reached - s.at)} after it arrived`) : []),
+    ...(SLOW ? states.filter((s) => s.drawn == null || s.drawn - s.at > SLOW).map((s) => `    slow: total ${s.total}${s.turn ? ' (turn)' : ''}${s.ask ? ' (asks)' : ''}, ${s.drawn == null ? 'not drawn before the page closed' : `drawn ${s1(s.drawn - s.at)}`}, reached ${s1(s.reached - s.at)} after it arrived [${s.kinds.join(' ')}]`) : []),
   ];
 }
 

@@ -1138,16 +1138,18 @@ function effectOf(e, lastTurn, still, g, after) {
       if (pile) restart(pile, 'flip', after);
       break;
     }
-    case 'turn':
-      if (!still) break; // the batch played its own phase walk, hand-off and banner
+    case 'turn': {
+      if (!still && !e.cue) break; // the batch played its own phase walk, hand-off and banner
       if (e.p === g.me) after.once('turn', () => sfx.turn());
       if (!lastTurn) break; // only the last turn's walk is seen: each walk starts over
       phaseWalk();
       if (lastTurn && g.winner == null) {
         turnHandoff(e.p, e.round);
-        turnBanner(e.p === g.me ? t('yourTurn') : t('turnOf', shownName(e.p)), e.p === g.me);
+        const who = e.p === g.me ? t('yourTurn') : t('turnOf', shownName(e.p));
+        turnBanner((e.newRound ? t('round', e.round) + ' · ' : '') + who, e.p === g.me);
       }
       break;
+    }
     case 'win':
       after.once('win', () => sfx.win());
       break;

@@ -195,7 +195,7 @@ export const S = {
   // moves.js: the queue's clock: the batch on the table (when its state arrived, whether it asks
   // this player to act, its planned time at pace 1 and how much of it has played, and its cut),
   // the timer of its cut, and whether the line has just come back after a drop
-  /** @type {{at: number, asks: boolean, total: number, est: number, done: number, mark: number, cut: (() => void)|null, wasCut: boolean}|null} */ playing: null,
+  /** @type {{at: number, asks: boolean, turn: boolean, total: number, est: number, done: number, mark: number, cut: (() => void)|null, wasCut: boolean}|null} */ playing: null,
   /** @type {any} */ lagTimer: null,
   lineBack: false,
 

@@ -313,7 +313,7 @@ export function holdPace(hold) {
 export const ACT_MS = 1100;
 export const BEHIND_MS = 2000;
 // an asking state is reached this soon, which leaves the rest of ACT_MS to its own batch
-const ACT_REACH_MS = 500;
+const ACT_REACH_MS = 400;
 export const PACES = [1, 1.6, 2.5];
 const FASTEST = PACES[PACES.length - 1];
 
@@ -456,8 +456,9 @@ export function lineBack() {
 
 export function setPace() {
   const n = inbox.length;
-  // an answer asked for runs its timer already; so does the player's own turn
-  const asks = inbox.some((m) => m.game?.pending?.me || arrivals.get(m)?.asks);
+  // an answer asked for runs its timer already; so does the player's own turn,
+  // waiting or with only the past before it still on the table
+  const asks = S.playing?.turn || inbox.some((m) => m.game?.pending?.me || arrivals.get(m)?.asks);
   let pace = asks || n >= 3 ? 2.5 : n >= 1 ? 1.6 : 1;
   pace = Math.max(pace, timePace());
   if (S.fxLevel === 'potato') pace *= FX.POTATO_PACE;
@@ -507,13 +508,28 @@ function cuesOf(list) {
   return [];
 }
 
-/** Plays `batch` of state `m` on the table until it ends, its cap runs out or it is cut short; true when cut. */
-async function play(m, batch, cap) {
+/** Whether the last of `list` is the start of this player's own turn in `g`. */
+function ownTurnLast(list, g) {
+  const e = list[list.length - 1];
+  return e?.k === 'turn' && e.p === g.me && g.winner == null;
+}
+
+/** A turn's cue given after its state applies names a new round, as its played step would. */
+function markRound(fresh, roundBefore) {
+  for (const e of fresh) if (e?.k === 'turn' && !e.played && Number.isInteger(e.round) && roundBefore != null && e.round !== roundBefore) e.newRound = true;
+}
+
+/**
+ * Plays `batch` of state `m` on the table until it ends, its cap runs out or it
+ * is cut short; true when cut. `asks`: the state asks this player to act;
+ * `turn`: the batch is the past before their own turn.
+ */
+async function play(m, batch, cap, asks, turn) {
   const g = m.game;
   const now = clock();
   let cut = () => {};
   const cutting = new Promise((resolve) => (cut = () => resolve(null)));
-  const p = { at: arrivals.get(m)?.at ?? now, asks: asksToAct(g, batch), total: g.logTotal, est: playTime(batch), done: 0, mark: now, cut, wasCut: false };
+  const p = { at: arrivals.get(m)?.at ?? now, asks, turn, total: g.logTotal, est: playTime(batch), done: 0, mark: now, cut, wasCut: false };
   S.playing = p;
   setPace();
   let timer;
@@ -583,10 +599,16 @@ export async function pump() {
       }
 
       let fresh = how === 'catchUp' ? cuesOf(all) : all;
+      const roundBefore = S.msg?.game?.round;
       if (animated) {
         const turns = all.filter((e) => e.k === 'turn').length;
         const cap = Math.min(CATCH_UP_MS, BATCH_MS * Math.max(1, turns) + (g.winner != null ? BATCH_MS : 0));
-        if (await play(m, all, cap)) {
+        // this player's turn starting is the present, not the past: its hand-off,
+        // banner and sound come with the live controls (the never-played cue below)
+        const asks = asksToAct(g, all);
+        const past = asks && ownTurnLast(all, g) ? all.slice(0, -1) : all;
+        if (past !== all) all[all.length - 1].cue = true;
+        if (past.length && (await play(m, past, cap, asks, past !== all))) {
           // cut short: the rest is caught up, and an attack it left waiting never replays later
           S.stats.cut++;
           S.animated = false;
@@ -606,6 +628,7 @@ export async function pump() {
       }
 
       if ((S.epoch || 0) !== epoch) continue; // the player left meanwhile
+      markRound(fresh, roundBefore);
       setPhaseShown(null);
       try {
         apply(m, fresh);

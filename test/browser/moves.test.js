@@ -180,12 +180,13 @@ test('an inspect view holds the table until something this player must see', asy
   await until(() => page.evaluate(() => __tarn.seen === 2));
   assert.deepEqual(await calls(page), []);
   assert.deepEqual(await page.evaluate(() => [__tarn.ui.zoom, __tarn.animated, __tarn.session.hpPrev[1]]), ['fireball', false, 10]);
-  // this player's turn: the view closes (the log panel stays), the alert rises, the batch plays
+  // this player's turn: the view closes (the log panel stays), the alert rises, the
+  // turn applies at once with its cue (the start of the own turn is never the past)
   const mine = state(3, { turn: 0, kind: 'turn' });
   mine.game.log[0].p = 0;
   await push('LOOK01', mine);
   await until(() => page.evaluate(() => __tarn.seen === 3));
-  assert.deepEqual((await calls(page)).slice(0, 3), ['render', 'interrupted', 'animate:3:2:1']);
+  assert.deepEqual((await calls(page)).slice(0, 4), ['render', 'interrupted', 'render', 'effects:3:1']);
   assert.deepEqual(await page.evaluate(() => __tarn.ui), { panel: 'log' });
   await context.close();
 });

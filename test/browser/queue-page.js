@@ -31,12 +31,14 @@ export const myTurn = (total) => state(total, { turn: 0, kind: 'turn', p: 0 });
  * Records the presentation hooks in `window.__calls`, and the toasts, turn
  * banners and notes the queue shows itself; `animate` waits for `__go()`
  * unless `__auto`. With `draw`, the real drawing still runs behind the
- * recorded `render` (the table is on the page).
+ * recorded `render` (the table is on the page); with `fx`, the real
+ * after-effects behind the recorded `effects`.
  */
-export function recordHooks(page, { draw = false } = {}) {
-  return page.evaluate(async (draw) => {
+export function recordHooks(page, { draw = false, fx = false } = {}) {
+  return page.evaluate(async ({ draw, fx }) => {
     const { setHooks, hooks } = await import('/client/hooks.js');
     const realRender = hooks.render;
+    const realEffects = hooks.effects;
     window.__calls = [];
     // the toast and the banner are one element each whose text is replaced; a note is added whole
     new MutationObserver((list) => {
@@ -69,10 +71,13 @@ export function recordHooks(page, { draw = false } = {}) {
         __calls.push('render');
         if (draw) realRender();
       },
-      effects: (fresh, g) => __calls.push(`effects:${g ? g.logTotal : '-'}:${fresh.length}`),
+      effects: (fresh, g) => {
+        __calls.push(`effects:${g ? g.logTotal : '-'}:${fresh.length}`);
+        if (fx) realEffects(fresh, g);
+      },
       interrupted: () => __calls.push('interrupted'),
     });
-  }, draw);
+  }, { draw, fx });
 }
 
 export const calls = (page) => page.evaluate(() => window.__calls.slice());

@@ -29,13 +29,13 @@ const limits = (page) => page.evaluate(async () => {
 });
 
 /** A phone's page in room `code`, its socket silent but for pongs, the table drawn from state 1. */
-async function room(code, { draw = false } = {}) {
+async function room(code, { draw = false, fx = false } = {}) {
   const opened_ = await openSteady(open);
   const { page } = opened_;
   await page.setViewportSize({ width: 390, height: 844 });
   await dial(page, code);
   await opened(page);
-  await recordHooks(page, { draw });
+  await recordHooks(page, { draw, fx });
   // the stand-in's own states would get in the way of the pushed ones
   await standIn.ctl('silent', { on: true, pongs: true });
   await push(code, state(1));
@@ -65,6 +65,49 @@ test('the state that starts this player’s turn is live within ACT_MS of its ar
   assert.ok(!c.some((x) => /^animate:6:/.test(x)), `the past waiting behind was caught up, not played: ${c}`);
   // the turn's own cue is still given when its batch did not play to its end
   assert.ok(c.includes('effects:7:1'), String(c));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the start of this player’s turn is the present: its hand-off, banner and sound come with the live controls, only the past before it plays', async (t) => {
+  t.after(() => standIn.ctl('silent', { on: false }));
+  const { page, context, errors } = await room('OWN001', { draw: true, fx: true });
+  const liveDraw = '#app .table:not(.sending):not(.down) .mine.on .actions [data-act="draw"]:not([disabled])';
+  // the banner's moment: whether Draw was live when "Your turn" went up
+  await page.evaluate((liveDraw) => {
+    window.__bannerLive = [];
+    const bar = document.getElementById('turnbar');
+    new MutationObserver(() => {
+      if (bar.classList.contains('is-you') && bar.textContent) __bannerLive.push(document.querySelector(liveDraw) != null);
+    }).observe(bar, { childList: true, attributes: true, characterData: true, subtree: true });
+  }, liveDraw);
+  await page.evaluate(() => (window.__auto = true));
+  // nothing before the turn: no batch plays, the state applies at once
+  await push('OWN001', myTurn(2));
+  await untilNow(page, async () => (await seen(page)) === 2);
+  let c = await calls(page);
+  assert.ok(!c.some((x) => x.startsWith('animate:')), `the turn's start was replayed as a batch: ${c}`);
+  await page.waitForSelector(liveDraw, { state: 'attached' });
+  assert.ok(c.includes('banner:Your turn:true'), `the banner: ${c}`);
+  assert.deepEqual([...new Set(await page.evaluate(() => __bannerLive))], [true], 'Draw live when the banner rose');
+  // Ben's move, then the turn comes back in one state: only his move plays, at the asking pace
+  await push('OWN001', state(3));
+  await untilNow(page, async () => (await seen(page)) === 3);
+  await page.evaluate(() => {
+    window.__calls.length = 0;
+    window.__auto = false;
+  });
+  const back = myTurn(5);
+  back.game.log = [{ k: 'discard', p: 1, r: 1, n: 3, card: 'heal' }, { k: 'turn', p: 0, r: 1, n: 4 }];
+  await push('OWN001', back);
+  await until(async () => (await calls(page)).some((x) => x.startsWith('animate:5:')));
+  c = await calls(page);
+  assert.deepEqual(c.filter((x) => x.startsWith('animate:')), ['animate:5:3:2.5'], 'the past alone plays, fast');
+  assert.ok(!c.some((x) => x.startsWith('banner:')), `no banner while the past plays: ${c}`);
+  await page.evaluate(() => window.__go());
+  await untilNow(page, async () => (await seen(page)) === 5);
+  await page.waitForSelector(liveDraw, { state: 'attached' });
+  assert.ok((await calls(page)).includes('banner:Your turn:true'), String(await calls(page)));
   assert.deepEqual(errors, []);
   await context.close();
 });
