@@ -76,6 +76,7 @@ const openers = [];
  * @property {string|null} where the focused control's address, when it was in the root
  * @property {Array<string|null>} near the addresses of the controls after it, then of those before it, nearest first
  * @property {number} index its place among the controls of the topmost layer (of the root without one)
+ * @property {boolean} shown whether the focus showed itself (`:focus-visible`: a keyboard put it there)
  */
 
 /** @param {Element} el */
@@ -130,11 +131,40 @@ export function holdFocus(root) {
   const near = at < 0 ? [] : [...all.slice(at + 1, at + 4), ...all.slice(Math.max(0, at - 3), at).reverse()].map(address);
   const layers = openLayers(root);
   const index = inside ? controls(layers.at(-1) ?? root).indexOf(a) : -1;
-  return { layers, keys: layers.map(layerKey), where: inside ? address(a) : null, near, index };
+  const shown = a != null && a !== root.ownerDocument.body && a.matches(':focus-visible');
+  return { layers, keys: layers.map(layerKey), where: inside ? address(a) : null, near, index, shown };
+}
+
+/** @view @type {{root: Element, held: HeldFocus} | null} a hand-over waiting for the frame being made */
+let handing = null;
+
+/**
+ * `giveFocus` once the frame being made now has been drawn. Which control
+ * can take the focus is a question of style, and asked right after a redraw
+ * it makes the browser style the whole redrawn page in the redraw's task (on
+ * a phone, 20 to 110 ms on top of it); after the frame it costs nothing. For a
+ * focus nobody sees (a tap's, or none): a keyboard's is handed on at once.
+ * Redraws before then join the waiting hand-over, which knows where the focus
+ * was before the first of them; one handed on at once takes its place.
+ * @param {Element} root @param {HeldFocus} held
+ */
+export function giveFocusSoon(root, held) {
+  if (handing) return;
+  handing = { root, held };
+  const frame = globalThis.requestAnimationFrame;
+  if (typeof frame !== 'function') return giveHeld();
+  frame(() => setTimeout(giveHeld, 0));
+}
+
+function giveHeld() {
+  const h = handing;
+  handing = null;
+  if (h?.root.isConnected) giveFocus(h.root, h.held);
 }
 
 /** Puts the focus right after `root` was drawn. @param {Element} root @param {HeldFocus} held */
 export function giveFocus(root, held) {
+  handing = null; // a hand-over now decides what one waiting would have
   const doc = root.ownerDocument;
   const a = doc.activeElement;
   // a focused control that was disabled or hidden keeps the focus only until the browser's next frame

@@ -6,7 +6,7 @@ import { ownBack } from './api.js';
 import { inspecting, logItems } from './moves.js';
 import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
-import { holdField, giveField, holdFocus, giveFocus } from './fieldhold.js';
+import { holdField, giveField, holdFocus, giveFocus, giveFocusSoon } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
@@ -90,7 +90,9 @@ export function render() {
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
   giveField(app, held);
-  giveFocus(app, focus);
+  // the table's focus, unless a keyboard put it there, goes once the frame is drawn (see giveFocusSoon)
+  if (row?.patch && !waiting && !focus.shown) giveFocusSoon(app, focus);
+  else giveFocus(app, focus);
 
   restoreSheet(app, was);
   pageState(app);

@@ -411,6 +411,58 @@ test('a table redraw whose log is unchanged asks for no box or scroll position o
   await context.close();
 });
 
+test('the table hands on a tapped control\'s focus once the frame is drawn, asking nothing of style in the redraw; a keyboard\'s at once', async () => {
+  const { page, context } = await tablePage();
+  const table = (off) =>
+    '<div class="table"><div class="mine">' +
+    ['b0', 'b1', 'b2'].map((id) => `<button id="${id}"${id === off ? ' disabled' : ''}>${id}</button>`).join('') +
+    '</div></div>';
+  // in the page: a redraw that disables the focused control, with every ask of style or boxes
+  // once it has written the page noted (those before it find the page as the last frame left it)
+  const redraw = (html) =>
+    page.evaluate(async (html) => {
+      const { render } = await import('/client/render.js');
+      const asked = [];
+      const undo = [];
+      let wrote = false;
+      const spy = (obj, name, write = false) => {
+        const real = obj[name];
+        obj[name] = function (...a) {
+          if (write) wrote = true;
+          else if (wrote) asked.push(name);
+          return real.apply(this, a);
+        };
+        undo.push(() => (obj[name] = real));
+      };
+      for (const name of ['setAttribute', 'removeAttribute']) spy(Element.prototype, name, true);
+      for (const name of ['insertBefore', 'removeChild']) spy(Node.prototype, name, true);
+      for (const name of ['checkVisibility', 'getClientRects', 'getBoundingClientRect']) spy(Element.prototype, name);
+      spy(HTMLElement.prototype, 'focus');
+      spy(window, 'getComputedStyle');
+      window.__table = html;
+      render();
+      for (const put of undo) put();
+      return { asked, now: document.activeElement.id };
+    }, html);
+  await page.evaluate(async (html) => {
+    window.__table = html;
+    (await import('/client/render.js')).render();
+  }, table(null));
+
+  // tapped: the control keeps a focus nobody sees until the frame, then its neighbour has it
+  await page.click('#b1');
+  const tapped = await redraw(table('b1'));
+  await page.waitForFunction(() => document.activeElement.id === 'b2');
+  // from the keyboard: handed on in the redraw itself
+  await redraw(table(null));
+  await page.focus('#b0');
+  await page.keyboard.press('Tab');
+  const keyed = await redraw(table('b1'));
+  assert.deepEqual({ tapped: tapped.asked, keyed: keyed.now }, { tapped: [], keyed: 'b2' });
+  assert.ok(keyed.asked.length > 0, 'the test sees the asks a hand-over makes');
+  await context.close();
+});
+
 test('menu screens: the deck pool keeps its scroll, but a filter change starts it at the top; the sheet is settled', async () => {
   const { page, context } = await standIn.open();
   const r = await page.evaluate(async () => {
