@@ -29,13 +29,14 @@
 // case by case beside this one, under the same load.
 //
 //   node bench/lag.js [--only game,batches,burst] [--profiles phone-performance,desktop-performance,phone-potato,phone-off]
-//                     [--turns N (own turns a game case plays, default 6)] [--base DIR] [--slow MS]
+//                     [--turns N (own turns a game case plays, default 6)] [--base DIR] [--slow MS] [--profile]
 import { spawn } from 'node:child_process';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from '../tools/chromium.js';
+import { startProfile, profileSpan } from './page-cost.js';
 import { playBots } from '../test/browser/choreography-batches.js';
 import { room as roomState } from '../test/browser/drawn-room.js';
 import { view } from '../public/game/engine.js';
@@ -51,6 +52,8 @@ const TURNS = Math.max(1, Number(option('--turns')) || 6);
 const BASE = option('--base');
 // `--slow MS` lists each state drawn later than that after its arrival
 const SLOW = Number(option('--slow')) || 0;
+// `--profile`: the burst's tasks over 100 ms of CPU, named by the functions they ran
+const PROFILE = process.argv.includes('--profile');
 const TAIL = 60; // a state carries at least this many of the last log entries, as the stand-in sends
 
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
@@ -446,7 +449,9 @@ async function burstCase(browser, server, prof) {
   // the frames come at the line's own speed: the phone's CPU without its slow line
   const { page, context, errors, code, cdp } = await silentRoom(browser, server, prof, msgs[0], { line: false });
   const stop = await traceTasks(cdp);
+  const profiler = PROFILE ? await startProfile(cdp) : null;
   let tasks = [];
+  let profile = null;
   const t0 = Date.now();
   let span = 0;
   try {
@@ -456,8 +461,17 @@ async function burstCase(browser, server, prof) {
     await page.waitForFunction((n) => window.__tarn.seen === n, last, { timeout: 300_000, polling: 200 });
     await page.waitForFunction(() => new Promise((r) => setTimeout(() => r(true), 1000)));
   } finally {
+    profile = await profiler?.stop();
     tasks = await stop();
   }
+  const named = profile
+    ? tasks
+        .filter((t) => t.cpu > 100)
+        .flatMap((t) => {
+          const { self, total } = profileSpan(profile, t.ts, t.ts + t.wall * 1000, 8);
+          return [`    task of ${t.cpu.toFixed(0)} ms CPU: own ${self.join(', ')}`, `      with callees ${total.join(', ')}`];
+        })
+    : [];
   const raw = await read(page);
   await context.close();
   await server.ctl('silent', { on: false });
@@ -474,6 +488,7 @@ async function burstCase(browser, server, prof) {
     tasks.length
       ? `  traced: longest task ${wall.toFixed(0)} ms; the most CPU time one task took ${cpu.toFixed(0)} ms (a loaded machine stretches the first, not the second)`
       : '  traced: no task read from the trace',
+    ...named,
   ];
 }
 

@@ -630,10 +630,22 @@ export async function pump() {
       if ((S.epoch || 0) !== epoch) continue; // the player left meanwhile
       markRound(fresh, roundBefore);
       setPhaseShown(null);
+      let after = null;
       try {
-        apply(m, fresh);
+        after = apply(m, fresh, !S.animated);
       } catch (e) {
         console.error(e);
+      }
+      // a state applied at once gives its after-effects (numbers, bars, sounds, the
+      // turn's cue) in a task after its drawing's: on a slow phone the two together
+      // held the page for several frames
+      if (after) {
+        await new Promise((resolve) => afterArrivals(resolve));
+        try {
+          if ((S.epoch || 0) === epoch && S.msg === m) after();
+        } catch (e) {
+          console.error(e);
+        }
       }
       if (S.session.viewAway && all.length && !inbox.length) {
         S.session.viewAway = false;
@@ -748,8 +760,12 @@ function handHas(g, id) {
   return Array.isArray(hand) && hand.some((c) => c.id === id);
 }
 
-/** Makes state `m` current; `fresh` are its new log entries. */
-export function apply(m, fresh = []) {
+/**
+ * Makes state `m` current; `fresh` are its new log entries. With `split`, its
+ * after-effects are not given but returned, for a task of their own.
+ * @returns {(() => void)|null}
+ */
+export function apply(m, fresh = [], split = false) {
   S.msg = m;
   hooks.syncStatus();
   const g = m.game ?? null;
@@ -757,7 +773,7 @@ export function apply(m, fresh = []) {
   if (!g) {
     S.seen = null;
     hooks.render();
-    return;
+    return null;
   }
   if (g.winner == null) {
     S.session.inLobby = false;
@@ -780,7 +796,7 @@ export function apply(m, fresh = []) {
     shownDeckTop(g.deckTop);
     shownReshuffles(g.reshuffles);
     refresh();
-    return;
+    return null;
   }
 
   if (g.pending?.me && g.pending.pick && fresh.some((e) => e.k === 'dmg' && e.p === g.me)) {
@@ -809,10 +825,15 @@ export function apply(m, fresh = []) {
       if (b.until > now) hooks.showBubble(/^\d+$/.test(k) ? Number(k) : k);
     }
   }
-  hooks.effects(fresh, g);
-  if (opening) {
-    const mine = g.turn === g.me;
-    turnBanner(mine ? t('yourTurn') : t('turnOf', shownName(g.turn)), mine);
-  }
+  const after = () => {
+    hooks.effects(fresh, g);
+    if (opening) {
+      const mine = g.turn === g.me;
+      turnBanner(mine ? t('yourTurn') : t('turnOf', shownName(g.turn)), mine);
+    }
+  };
+  if (split) return after;
+  after();
+  return null;
 }
 

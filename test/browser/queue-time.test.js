@@ -174,6 +174,33 @@ test('a burst of 400 one-entry states is applied as few drawings, each in a task
   await context.close();
 });
 
+test('a state applied at once draws in one task and gives its after-effects in a later one; a played batch\'s come with its drawing', async (t) => {
+  t.after(() => standIn.ctl('silent', { on: false }));
+  const { page, context, errors } = await room('SPLIT1');
+  // whether the drawing's run of script was still going when the after-effects came
+  await page.evaluate(() => {
+    window.__auto = true;
+    window.__sameRun = [];
+    let drawing = false;
+    const wrapped = __calls.push.bind(__calls);
+    __calls.push = (x) => {
+      if (x === 'render') {
+        drawing = true;
+        queueMicrotask(() => (drawing = false));
+      } else if (x.startsWith('effects:')) __sameRun.push(`${x.split(':')[1]}:${drawing}`);
+      return wrapped(x);
+    };
+  });
+  // a catch-up (too long to play), then a batch that plays
+  await push('SPLIT1', state(41, { tail: 40 }));
+  await until(async () => (await seen(page)) === 41);
+  await push('SPLIT1', state(42));
+  await until(async () => (await page.evaluate(() => __sameRun.length)) === 2);
+  assert.deepEqual(await page.evaluate(() => __sameRun), ['41:false', '42:true']);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('the line back: the greyed table returns with the pill’s going, and the first state shows what happened meanwhile at once', async (t) => {
   t.after(() => standIn.ctl('silent', { on: false }));
   const { page, context, errors } = await room('BACK01', { draw: true });
