@@ -299,7 +299,7 @@ export function taskParts(events, task, top = 6) {
  * longest first: `Layout 64 ms: usable fieldhold.js:82 < giveFocus fieldhold.js:137 < ...`.
  */
 export function forcedIn(events, task, top = 6, depth = 4) {
-  const frame = (f) => `${f.functionName || '(anonymous)'} ${(f.url || '').split('/').pop()}:${(f.lineNumber ?? 0) + 1}`;
+  const frame = (f) => `${f.functionName || '(anonymous)'} ${(f.url || '').split('/').pop()}:${f.lineNumber ?? 0}`;
   return events
     .filter((e) => e.ph === 'X' && e.pid === task.pid && e.tid === task.tid && (e.name === 'Layout' || e.name === 'UpdateLayoutTree'))
     .filter((e) => e.ts >= task.ts && e.ts + e.dur <= task.ts + task.dur && e.args?.beginData?.stackTrace?.length)

@@ -80,7 +80,7 @@ try {
     }
     return route.continue();
   });
-  const trace = profiling ? await startTrace(cdp, 'toplevel,devtools.timeline') : null;
+  const trace = profiling ? await startTrace(cdp, 'toplevel,devtools.timeline,disabled-by-default-devtools.timeline.stack') : null;
   const prof = profiling ? await startProfile(cdp, 1000) : null;
   const t0 = Date.now();
   await page.goto(origin + '/');
