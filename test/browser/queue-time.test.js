@@ -108,6 +108,16 @@ test('the start of this player’s turn is the present: its hand-off, banner and
   await untilNow(page, async () => (await seen(page)) === 5);
   await page.waitForSelector(liveDraw, { state: 'attached' });
   assert.ok((await calls(page)).includes('banner:Your turn:true'), String(await calls(page)));
+  // a turn that opens a new round says so, as its played step does
+  await page.evaluate(() => (window.__auto = true));
+  await push('OWN001', state(6));
+  await untilNow(page, async () => (await seen(page)) === 6);
+  const round = myTurn(7);
+  round.game.round = 2;
+  round.game.log[0].round = 2;
+  await push('OWN001', round);
+  await untilNow(page, async () => (await seen(page)) === 7);
+  assert.ok((await calls(page)).includes('banner:Round 2 · Your turn:true'), String(await calls(page)));
   assert.deepEqual(errors, []);
   await context.close();
 });
