@@ -394,7 +394,7 @@ export function sharedBootPage(open, fields = []) {
     p.bootSize = p.page.viewportSize();
     await p.page.evaluate((fields) => {
       const S = /** @type {any} */ (window).__tarn;
-      window.__boot = {
+      /** @type {any} */ (window).__boot = {
         now: Date.now,
         // JSON keeps a copy no test can change; a field absent at boot is deleted again
         fields: fields.map((k) => [k, Object.hasOwn(S, k) ? JSON.stringify(S[k] ?? null) : null]),
