@@ -86,6 +86,7 @@ test('four pages in a private room: chat, a full game to the results, then a rem
 
   // an emote from a guest at the results: a chip beside their row on the host's card
   const guestPid = await guests[0].page.evaluate(() => Number(document.querySelector('.results-list li.me')?.dataset.pid ?? -1));
+  assert.ok(guestPid >= 0, 'the guest finds their own row on the results card');
   const chip = await watchFor(host.page, `.sheet.results .row-bubble[data-pid="${guestPid}"] img`);
   await chat(guests[0].page, '[data-m="101"]');
   // a chip never drawn: whether the emote left the guest's page tells where it was lost
