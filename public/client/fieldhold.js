@@ -135,8 +135,27 @@ export function holdFocus(root) {
   return { layers, keys: layers.map(layerKey), where: inside ? address(a) : null, near, index, shown };
 }
 
-/** @view @type {{root: Element, held: HeldFocus} | null} a hand-over waiting for the frame being made */
+/** @view @type {{root: Element, held: HeldFocus, dropped: HTMLElement | null} | null} a hand-over waiting for the frame being made */
 let handing = null;
+
+/**
+ * Lets go of a focus nobody sees in `root` before a redraw that hands it on
+ * later (giveFocusSoon), and gives the control back then if it is still
+ * there. A patch that removes the focused control makes the browser lay out
+ * and style the half-patched page on the spot (on a phone, 15 to 100 ms a
+ * removal); let go before the first write, that costs nothing. A field the
+ * player types in is never let go.
+ * @param {Element} root @param {HeldFocus} held
+ */
+export function dropFocus(root, held) {
+  const a = /** @type {HTMLElement | null} */ (root.ownerDocument.activeElement);
+  if (handing || held.shown || !a || !root.contains(a) || typing(a) || typeof a.blur !== 'function') return;
+  dropped = a;
+  a.blur();
+}
+
+/** @view @type {HTMLElement | null} the control a redraw let go of, until its hand-over */
+let dropped = null;
 
 /**
  * `giveFocus` once the frame being made now has been drawn. Which control
@@ -150,7 +169,8 @@ let handing = null;
  */
 export function giveFocusSoon(root, held) {
   if (handing) return;
-  handing = { root, held };
+  handing = { root, held, dropped };
+  dropped = null;
   const frame = globalThis.requestAnimationFrame;
   if (typeof frame !== 'function') return giveHeld();
   frame(() => setTimeout(giveHeld, 0));
@@ -159,7 +179,12 @@ export function giveFocusSoon(root, held) {
 function giveHeld() {
   const h = handing;
   handing = null;
-  if (h?.root.isConnected) giveFocus(h.root, h.held);
+  if (!h?.root.isConnected) return;
+  // the control let go of takes it back where it still can, unless the player went on meanwhile
+  const doc = h.root.ownerDocument;
+  const a = doc.activeElement;
+  if (h.dropped?.isConnected && (a == null || a === doc.body)) h.dropped.focus({ preventScroll: true });
+  giveFocus(h.root, h.held);
 }
 
 /** Puts the focus right after `root` was drawn. @param {Element} root @param {HeldFocus} held */

@@ -6,7 +6,7 @@ import { ownBack } from './api.js';
 import { inspecting, logItems } from './moves.js';
 import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
-import { holdField, giveField, holdFocus, giveFocus, giveFocusSoon } from './fieldhold.js';
+import { holdField, giveField, holdFocus, giveFocus, giveFocusSoon, dropFocus } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
@@ -87,11 +87,14 @@ export function render() {
   const given = row?.part != null ? part(row.part) : null;
   const waiting = row?.part != null && given == null;
   const html = !row ? '' : waiting ? loadingNote(row.part) : row.draw(S, given);
+  // the table's focus, unless a keyboard put it there, is let go of before the
+  // patch and handed on once the frame is drawn (see dropFocus, giveFocusSoon)
+  const soon = row?.patch && !waiting && !focus.shown;
+  if (soon) dropFocus(app, focus);
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
   giveField(app, held);
-  // the table's focus, unless a keyboard put it there, goes once the frame is drawn (see giveFocusSoon)
-  if (row?.patch && !waiting && !focus.shown) giveFocusSoon(app, focus);
+  if (soon) giveFocusSoon(app, focus);
   else giveFocus(app, focus);
 
   restoreSheet(app, was);

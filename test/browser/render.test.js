@@ -411,20 +411,25 @@ test('a table redraw whose log is unchanged asks for no box or scroll position o
   await context.close();
 });
 
-test('the table hands on a tapped control\'s focus once the frame is drawn, asking nothing of style in the redraw; a keyboard\'s at once', async () => {
+test('the table lets go of a tapped control\'s focus before its patch and hands it on once the frame is drawn, asking nothing of style; a keyboard\'s at once', async () => {
   const { page, context } = await tablePage();
-  const table = (off) =>
+  // the own area's buttons: `gone` left out of the markup, `off` disabled
+  const table = ({ gone = null, off = null } = {}) =>
     '<div class="table"><div class="mine">' +
-    ['b0', 'b1', 'b2'].map((id) => `<button id="${id}"${id === off ? ' disabled' : ''}>${id}</button>`).join('') +
+    ['b0', 'b1', 'b2']
+      .filter((id) => id !== gone)
+      .map((id) => `<button id="${id}"${id === off ? ' disabled' : ''}>${id}</button>`)
+      .join('') +
     '</div></div>';
-  // in the page: a redraw that disables the focused control, with every ask of style or boxes
-  // once it has written the page noted (those before it find the page as the last frame left it)
+  // in the page: a redraw, with every ask of style or boxes once it has written the page noted
+  // (those before it find the page as the last frame left it), and when the focus left
   const redraw = (html) =>
     page.evaluate(async (html) => {
       const { render } = await import('/client/render.js');
       const asked = [];
       const undo = [];
       let wrote = false;
+      let left = null;
       const spy = (obj, name, write = false) => {
         const real = obj[name];
         obj[name] = function (...a) {
@@ -434,31 +439,43 @@ test('the table hands on a tapped control\'s focus once the frame is drawn, aski
         };
         undo.push(() => (obj[name] = real));
       };
-      for (const name of ['setAttribute', 'removeAttribute']) spy(Element.prototype, name, true);
+      for (const name of ['setAttribute', 'removeAttribute', 'remove']) spy(Element.prototype, name, true);
       for (const name of ['insertBefore', 'removeChild']) spy(Node.prototype, name, true);
       for (const name of ['checkVisibility', 'getClientRects', 'getBoundingClientRect']) spy(Element.prototype, name);
       spy(HTMLElement.prototype, 'focus');
       spy(window, 'getComputedStyle');
+      const out = () => (left ??= wrote ? 'after writing' : 'before writing');
+      document.addEventListener('focusout', out, { capture: true });
       window.__table = html;
       render();
+      document.removeEventListener('focusout', out, { capture: true });
       for (const put of undo) put();
-      return { asked, now: document.activeElement.id };
+      return { asked, left, now: document.activeElement.id };
     }, html);
+  const focusOn = (id) => page.waitForFunction((id) => document.activeElement.id === id, id);
   await page.evaluate(async (html) => {
     window.__table = html;
     (await import('/client/render.js')).render();
-  }, table(null));
+  }, table());
 
-  // tapped: the control keeps a focus nobody sees until the frame, then its neighbour has it
+  // tapped, then taken away: let go before the patch, its neighbour has it once the frame is drawn
   await page.click('#b1');
-  const tapped = await redraw(table('b1'));
-  await page.waitForFunction(() => document.activeElement.id === 'b2');
+  const gone = await redraw(table({ gone: 'b1' }));
+  await focusOn('b2');
+  // tapped, and kept while another changes: it has the focus back
+  await redraw(table());
+  await page.click('#b0');
+  const kept = await redraw(table({ off: 'b2' }));
+  await focusOn('b0');
   // from the keyboard: handed on in the redraw itself
-  await redraw(table(null));
+  await redraw(table());
   await page.focus('#b0');
   await page.keyboard.press('Tab');
-  const keyed = await redraw(table('b1'));
-  assert.deepEqual({ tapped: tapped.asked, keyed: keyed.now }, { tapped: [], keyed: 'b2' });
+  const keyed = await redraw(table({ off: 'b1' }));
+  assert.deepEqual(
+    { gone: [gone.left, gone.asked], kept: kept.asked, keyed: keyed.now },
+    { gone: ['before writing', []], kept: [], keyed: 'b2' },
+  );
   assert.ok(keyed.asked.length > 0, 'the test sees the asks a hand-over makes');
   await context.close();
 });
