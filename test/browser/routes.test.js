@@ -168,7 +168,8 @@ test('a mistyped path or a nested one shows the title screen, titled Tarn Wick',
 
 test('the page boots at a nested path: its addresses are root-absolute', async () => {
   const html = await readFile(path.join(REPO, 'public', 'index.html'), 'utf8');
-  const { page, context, errors } = await standIn.open();
+  // the boot at the nested path is the page's only one
+  const { page, context, errors } = await standIn.open({ blank: true });
   await context.route('**/deep/nested/path', (route) => route.fulfill({ status: 200, contentType: 'text/html', body: html }));
   await page.goto(`${standIn.url}deep/nested/path`);
   await page.waitForFunction(() => document.getElementById('tut') !== null);
