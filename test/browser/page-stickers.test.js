@@ -9,10 +9,15 @@ const standIn = pageSuite();
 
 test("a page header's stickers are drawn in their pictures' proportions, wide and on a phone", async () => {
   const p = await signIn(standIn, 'stickers@example.com', { name: 'Pat' });
-  const { page, origin } = p;
+  const { page } = p;
   for (const [width, height] of [[1280, 800], [390, 844]]) {
     await page.setViewportSize({ width, height });
-    await page.goto(origin + '/shop');
+    // drawn anew at this size, by the page's own links: out to the title and into the Shop
+    await page.evaluate(async () => {
+      const { go } = await import('/client/routes.js');
+      go('');
+      go('shop');
+    });
     await page.waitForSelector('.page-title .doodles .doodle');
     await page.waitForFunction(() => [...document.querySelectorAll('.page-title .doodle')].every((i) => /** @type {HTMLImageElement} */ (i).complete));
     const off = await page.evaluate(() =>
