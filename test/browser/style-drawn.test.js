@@ -228,7 +228,7 @@ test('the Play screen’s tutorial ticket tears off a stub; the shop’s feature
     });
     // drawn 1.5px: chromium snaps borders wider than 1px down to whole pixels
     assert.deepEqual(stub, { edge: 'dashed 1px', holds: ['tut-prize play-tut-prize', 'btn small play-tut-go'], icon: 'rgb(239, 233, 153)' });
-    await p.page.goto(p.origin + '/shop');
+    await p.page.evaluate(async () => (await import('/client/routes.js')).go('shop'));
     await p.page.waitForSelector('.shop-top .eyebrow');
     const eyebrow = await p.page.evaluate(() => {
       const cs = getComputedStyle(document.querySelector('.shop-top .eyebrow'));
