@@ -105,7 +105,7 @@ export function render() {
   // read or write of one lays the page out at once, in this task, instead of
   // in the frame that follows (a phone's table redraw: 40 to 120 ms more).
   const ol = app.querySelector('.log ol');
-  if (ol && (ol !== was.ol || logChanged(ol, was))) ol.scrollTop = was.logAtEnd ? ol.scrollHeight : was.logTop;
+  if (ol && (ol !== was.ol || logChanged(ol, was))) followLog(ol, was.logAtEnd, was.logTop);
   const room = app.querySelector('.room');
   if (room && was.room && room !== was.room && was.roomTop) room.scrollTop = was.roomTop;
   const page = globalThis.document.scrollingElement;
@@ -147,9 +147,37 @@ function measure(app) {
     ol,
     logLast: ol?.lastChild ?? null,
     logCount: ol?.childNodes.length ?? 0,
-    logAtEnd: !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX,
-    logTop: top(ol),
+    // a follow waiting for its frame already knows where the reader was
+    logAtEnd: following ? following.atEnd : !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX,
+    logTop: following ? following.top : top(ol),
   };
+}
+
+/** @view @type {{ol: Element, atEnd: boolean, top: number} | null} the log's place, put back in the frame being made */
+let following = null;
+
+/**
+ * Puts the log list `ol` at its end (`atEnd`), else at `top`, in the frame
+ * being made: its new height is known only once the page is laid out, which
+ * the frame does anyway; asked now, the redraw's task would lay it out
+ * itself. Redraws before that frame keep the place noted by the first.
+ */
+function followLog(ol, atEnd, top) {
+  const frame = globalThis.requestAnimationFrame;
+  if (typeof frame !== 'function') {
+    ol.scrollTop = atEnd ? ol.scrollHeight : top;
+    return;
+  }
+  if (following) {
+    following.ol = ol;
+    return;
+  }
+  following = { ol, atEnd, top };
+  frame(() => {
+    const f = following;
+    following = null;
+    if (f?.ol.isConnected) f.ol.scrollTop = f.atEnd ? f.ol.scrollHeight : f.top;
+  });
 }
 
 /** Whether the drawing changed the entries of a log list it kept. */
@@ -359,12 +387,12 @@ export const TABLE_RULES = {
 export function renderLog() {
   const ol = globalThis.document?.querySelector('#app .log ol');
   if (!ol || !S.session.latest) return;
-  const atEnd = ol.scrollHeight - ol.scrollTop - ol.clientHeight <= LOG_END_PX;
-  const was = ol.scrollTop;
+  const atEnd = following ? following.atEnd : ol.scrollHeight - ol.scrollTop - ol.clientHeight <= LOG_END_PX;
+  const was = following ? following.top : ol.scrollTop;
   const next = parse(logItems(S.session.latest));
   morph(ol, next, TABLE_RULES);
   next.replaceChildren();
-  ol.scrollTop = atEnd ? ol.scrollHeight : was;
+  followLog(ol, atEnd, was);
 }
 
 /** Under an inspect view only the lock and the line show: the table's `sending` and `down` classes. */

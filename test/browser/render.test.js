@@ -312,15 +312,19 @@ test('the log list: at its end (within 24 px) it follows new entries, scrolled u
       Array.from({ length: n }, (_, i) => `<li style="display:block;height:20px;margin:0">e${i}</li>`).join('') +
       '</ol></div></div>';
     const out = [];
+    // the log's place is put back in the frame that shows the redraw
+    const frame = () => new Promise((res) => requestAnimationFrame(res));
     // [distance from the end before, expected: follows]
     for (const [gap, n] of [[0, 30], [20, 40], [30, 50], [200, 60]]) {
       window.__table = log(n);
       render();
+      await frame();
       const ol = document.querySelector('#app .log ol');
       ol.scrollTop = ol.scrollHeight - ol.clientHeight - gap;
       const top = ol.scrollTop;
       window.__table = log(n + 5);
       render();
+      await frame();
       const ol2 = document.querySelector('#app .log ol');
       out.push({ gap, same: ol2 === ol, atEnd: ol2.scrollTop === ol2.scrollHeight - ol2.clientHeight, kept: ol2.scrollTop === top });
     }
@@ -373,7 +377,7 @@ const AFTER_WRITES = () => {
   window.__seen = seen;
 };
 
-test('a table redraw whose log is unchanged asks for no box or scroll position once it has written the page; a new entry is followed', async () => {
+test('a table redraw asks for no box or scroll position once it has written the page; a log at its end follows a new entry in the frame that shows it', async () => {
   const { page, context } = await tablePage();
   await page.evaluate(AFTER_WRITES);
   const r = await page.evaluate(async () => {
@@ -397,16 +401,19 @@ test('a table redraw whose log is unchanged asks for no box or scroll position o
     window.__table = table('3 HP', 30);
     render();
     const hit = { wrote: seen.wrote, asked: [...seen.asked], seat: document.querySelector('#app [data-pid="1"]').textContent, left: opps.scrollLeft, atEnd: ol.scrollTop === ol.scrollHeight - ol.clientHeight };
-    // the next state brings an entry: the log at its end follows it
+    // the next state brings an entry: the log at its end follows it in the frame that shows it
     seen.wrote = false;
     seen.asked.length = 0;
     window.__table = table('3 HP', 31);
     render();
-    return { hit, entry: { asked: seen.asked.length > 0, atEnd: ol.scrollTop === ol.scrollHeight - ol.clientHeight, same: document.querySelector('#app .log ol') === ol } };
+    const entry = { asked: [...seen.asked] };
+    // a frame's callback asked for after the redraw runs after the redraw's own
+    await new Promise((res) => requestAnimationFrame(res));
+    return { hit, entry: { ...entry, atEnd: ol.scrollTop === ol.scrollHeight - ol.clientHeight, same: document.querySelector('#app .log ol') === ol } };
   });
   assert.deepEqual(r, {
     hit: { wrote: true, asked: [], seat: '3 HP', left: 150, atEnd: true },
-    entry: { asked: true, atEnd: true, same: true },
+    entry: { asked: [], atEnd: true, same: true },
   });
   await context.close();
 });
