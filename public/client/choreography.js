@@ -524,8 +524,12 @@ export async function lastHitIn() {
   const seat = seatEl(L.pid);
   if (!table || !seat) return;
   L.on = true;
+  // the window's size read before the first write: asked after one (the root's
+  // properties restyle every element), it styled the whole table on the spot, twice
+  const w = innerWidth;
+  const h = innerHeight;
   let r = seat.getBoundingClientRect();
-  if (r.bottom < 0 || r.right < 0 || r.top > innerHeight || r.left > innerWidth) {
+  if (r.bottom < 0 || r.right < 0 || r.top > h || r.left > w) {
     seat.scrollIntoView({ block: 'center', inline: 'center' });
     r = seat.getBoundingClientRect();
   }
@@ -534,11 +538,11 @@ export async function lastHitIn() {
   const cy = r.top + r.height / 2;
   table.style.transformOrigin = `${cx - tr.left}px ${cy - tr.top}px`;
   const root = doc().documentElement;
-  root.style.setProperty('--lx', innerWidth / 2 + 'px');
-  root.style.setProperty('--ly', innerHeight / 2 + 'px');
+  root.style.setProperty('--lx', w / 2 + 'px');
+  root.style.setProperty('--ly', h / 2 + 'px');
   root.classList.add('last-hit');
   S.slowMotion = true;
-  L.end = `translate(${innerWidth / 2 - cx}px, ${innerHeight / 2 - cy}px) scale(${LAST_HIT.zoom})`;
+  L.end = `translate(${w / 2 - cx}px, ${h / 2 - cy}px) scale(${LAST_HIT.zoom})`;
   L.zoom = table.animate([{ transform: 'none' }, { transform: L.end }], {
     duration: LAST_HIT.inMs, easing: LAST_HIT.ease, fill: 'forwards',
   });

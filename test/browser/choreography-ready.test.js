@@ -307,3 +307,47 @@ test('a redraw hands the focus on by style alone: no control is asked for its bo
   }, null);
   assert.deepEqual(r, { boxes: [], now: 'b' });
 });
+
+test('the last hit\'s zoom reads the window and the seat before it writes to the page', async () => {
+  // 2 seats, seed 33: seat 0's Fireball knocks seat 1 out
+  const [b0, b1] = gameBatches(2, 33).slice(152, 154);
+  assert.equal(b1.g.winner, 0);
+  const r = await pages.onPage(
+    async ({ b0, b1 }) => {
+      setTable(b0.before);
+      await C.animate(b0.batch, b0.g);
+      applyState(b0.g, b0.batch);
+      // from the zoom's first write to the page on, every ask for the window's size, a box or a style
+      const late = [];
+      let wrote = false;
+      const undo = [];
+      const wrap = (obj, name, write) => {
+        const real = obj[name];
+        obj[name] = function (...a) {
+          if (write) wrote ||= document.documentElement.classList.contains('last-hit') || a[0] === '--lx';
+          else if (wrote) late.push(name);
+          return real.apply(this, a);
+        };
+        undo.push(() => (obj[name] = real));
+      };
+      wrap(CSSStyleDeclaration.prototype, 'setProperty', true);
+      for (const name of ['getBoundingClientRect', 'getClientRects']) wrap(Element.prototype, name, false);
+      wrap(window, 'getComputedStyle', false);
+      for (const name of ['innerWidth', 'innerHeight']) {
+        const d = Object.getOwnPropertyDescriptor(window, name);
+        Object.defineProperty(window, name, { ...d, get() { if (wrote) late.push(name); return d.get.call(this); } });
+        undo.push(() => Object.defineProperty(window, name, d));
+      }
+      const zoomed = new Promise((res) => {
+        const seen = setInterval(() => document.documentElement.classList.contains('last-hit') && (clearInterval(seen), res(true)), 5);
+      });
+      const played = C.animate(b1.batch, b1.g);
+      await zoomed;
+      for (const put of undo) put();
+      await played;
+      return { late, wrote };
+    },
+    { b0, b1 },
+  );
+  assert.deepEqual(r, { late: [], wrote: true });
+});
