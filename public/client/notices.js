@@ -165,18 +165,14 @@ function bringYourArea() {
 export function turnBanner(text, mine) {
   const bar = rootOnUse('turnbar');
   bar.setAttribute('aria-hidden', 'true');
-  const center = document.querySelector('.center');
-  const at = center?.getBoundingClientRect();
-  // measured before the page moves: a smooth scroll has not begun yet
-  const moved = mine ? bringYourArea() : 0;
-  if (at) {
-    bar.style.left = at.left + at.width / 2 + 'px';
-    bar.style.top = at.top - moved + at.height / 2 + 'px';
-  }
   bar.innerHTML = escNames(text);
   bar.className = mine ? 'is-you' : '';
-  void bar.offsetWidth; // the show transition starts from the hidden look
+  // the show transition starts from the hidden look: a style pass is forced
+  // only when no frame has drawn that look yet (a banner following one)
+  if (drawnHidden !== bar) void getComputedStyle(bar).opacity;
   bar.classList.add('show');
+  drawnHidden = null;
+  placeBanner(bar, mine);
   if (fxOn() && !FX.settings.lite && typeof bar.animate === 'function') {
     const pace = FX.settings.pace > 0 ? FX.settings.pace : 1;
     bar.animate(
@@ -190,14 +186,55 @@ export function turnBanner(text, mine) {
     );
   }
   clearTimeout(bannerTimer);
-  bannerTimer = setTimeout(() => bar.classList.remove('show'), BANNER_MS);
+  bannerTimer = setTimeout(() => unshow(bar), BANNER_MS);
+}
+
+/** @view @type {{bar: HTMLElement, mine: boolean} | null} the banner waiting for its place in the frame being made */
+let placing = null;
+
+/**
+ * Puts the banner over the middle of the table, and brings your area into
+ * view on your turn, in the frame being made: the table's boxes are known
+ * once it is laid out, which that frame does anyway; asked right after a
+ * redraw, they made the browser lay the whole table out in the redraw's task.
+ * Nothing is drawn in between, so the banner shows where it always did.
+ */
+function placeBanner(bar, mine) {
+  if (placing) {
+    placing.mine ||= mine;
+    return;
+  }
+  placing = { bar, mine };
+  const at = () => {
+    const p = placing;
+    placing = null;
+    const center = document.querySelector('.center');
+    const box = center?.getBoundingClientRect();
+    // measured before the page moves: a smooth scroll has not begun yet
+    const moved = p?.mine ? bringYourArea() : 0;
+    if (p && box) {
+      p.bar.style.left = box.left + box.width / 2 + 'px';
+      p.bar.style.top = box.top - moved + box.height / 2 + 'px';
+    }
+  };
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(at);
+  else at();
+}
+
+// @view the banner as a frame last drew it hidden: showing it again then forces no style pass
+let drawnHidden = null;
+
+function unshow(bar) {
+  bar.classList.remove('show');
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => (drawnHidden = bar.classList.contains('show') ? null : bar));
 }
 
 /** Hides the banner at once (a new batch starts). */
 export function hideBanner() {
   clearTimeout(bannerTimer);
   bannerTimer = null;
-  document.getElementById('turnbar')?.classList.remove('show');
+  const bar = document.getElementById('turnbar');
+  if (bar) unshow(bar);
 }
 
 // ── Toast and notes ────────────────────────────────────────────────────────

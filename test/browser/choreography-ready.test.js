@@ -351,3 +351,43 @@ test('the last hit\'s zoom reads the window and the seat before it writes to the
   );
   assert.deepEqual(r, { late: [], wrote: true });
 });
+
+test('the turn banner goes up after a redraw without asking the page for a box; its place over the middle is set in the frame that shows it', async () => {
+  const [{ before }] = gameBatches(2, 33).slice(66, 67);
+  const r = await pages.onPage(async (before) => {
+    const frame = () => new Promise((res) => requestAnimationFrame(res));
+    setTable(before);
+    await frame();
+    await frame();
+    const { turnBanner } = await import('/client/notices.js');
+    // every way to ask for a box or the window's size, while the banner goes up
+    const asked = [];
+    const undo = [];
+    for (const name of ['getBoundingClientRect', 'getClientRects']) {
+      const real = Element.prototype[name];
+      Element.prototype[name] = function (...a) {
+        asked.push(name);
+        return real.apply(this, a);
+      };
+      undo.push(() => (Element.prototype[name] = real));
+    }
+    for (const [obj, names] of [[HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft']], [Element.prototype, ['clientWidth', 'clientHeight', 'scrollTop', 'scrollHeight']], [window, ['innerWidth', 'innerHeight']]]) {
+      for (const name of names) {
+        const d = Object.getOwnPropertyDescriptor(obj, name);
+        Object.defineProperty(obj, name, { ...d, get() { asked.push(name); return d.get.call(this); } });
+        undo.push(() => Object.defineProperty(obj, name, d));
+      }
+    }
+    // a redraw has just written the table
+    document.querySelector('.status').textContent = 'Ben is thinking';
+    turnBanner('Ben’s turn', false);
+    for (const put of undo) put();
+    const bar = document.getElementById('turnbar');
+    const shown = [bar.className, bar.textContent];
+    await frame();
+    const c = document.querySelector('.center').getBoundingClientRect();
+    const placed = [parseFloat(bar.style.left) - (c.left + c.width / 2), parseFloat(bar.style.top) - (c.top + c.height / 2)].map((d) => Math.abs(d) < 0.5);
+    return { asked, shown, placed };
+  }, before);
+  assert.deepEqual(r, { asked: [], shown: ['show', 'Ben’s turn'], placed: [true, true] });
+});
