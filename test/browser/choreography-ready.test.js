@@ -193,12 +193,15 @@ test('once a table is drawn the effects are readied unseen, and a first defence,
       };
       setTable(table);
       applyState(table, []); // the state queue's after-effects of the table's state
-      // readied: three idle moments in a row in which nothing was made or parsed
+      // readied: three idle moments in a row, each long enough for the warm-up to take
+      // a step in (12 ms, its own threshold), in which nothing was made or parsed; a
+      // busy machine's short moments are passed over by the warm-up, so they say nothing
       let calm = 0;
       let was = -1;
       while (calm < 3) {
-        await new Promise((res) => requestIdleCallback(res));
-        calm = made + parsed === was ? calm + 1 : 0;
+        const idle = await new Promise((res) => requestIdleCallback(res));
+        const roomy = idle.timeRemaining() >= 12;
+        calm = made + parsed !== was ? 0 : roomy ? calm + 1 : calm;
         was = made + parsed;
       }
       Document.prototype.createElement = create;
