@@ -145,6 +145,10 @@ export const matching = (page, bare) =>
     return out;
   }, bare);
 
+/** How many of the page's finite animations still run (its infinite ones never end). */
+const moving = (page) =>
+  page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running' && Number.isFinite(a.effect?.getComputedTiming().endTime ?? Infinity)).length);
+
 /**
  * Walks `shots` (the screenshot script's screens), then `states`, on one page
  * of `standIn` with its clock held (short-lived layers are read while drawn).
@@ -166,7 +170,17 @@ export async function walk({ standIn, shots = [], states = [], email, signedIn =
     let at = '';
     const collect = async () => {
       for (const s of await matching(page, bare.filter((s) => !matched.has(s)))) matched.add(s);
-      for (const line of await namesApart(page)) names.add(`${at}: ${line}`);
+      let lines = await namesApart(page);
+      if (lines.length) {
+        // read in the middle of a motion (a seat's hand-off or shake, a row sliding in), a
+        // name is read again once the page is at rest: only what stays so is a fault
+        await until(async () => {
+          await page.clock.runFor(100);
+          return (await moving(page)) === 0;
+        }, { what: 'the page at rest' });
+        lines = await namesApart(page);
+      }
+      for (const line of lines) names.add(`${at}: ${line}`);
     };
     const origin = new URL(standIn.url).origin;
     const room = 'C' + Math.random().toString(36).slice(2, 7).toUpperCase().padEnd(5, '0');
