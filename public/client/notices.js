@@ -4,6 +4,7 @@
 // #app, so redraws of the table never drop or replay them.
 import { S, t, esc, own, fxOn, drawnText, nameText, escNames } from './core.js';
 import { rootOnUse } from './roots.js';
+import { inFrame } from './frames.js';
 import { sfx } from './sound.js';
 import * as FX from '../fx-settings.js';
 import { CARDS } from '../game/engine.js';
@@ -217,8 +218,7 @@ function placeBanner(bar, mine) {
       p.bar.style.top = box.top - moved + box.height / 2 + 'px';
     }
   };
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(at);
-  else at();
+  inFrame(at);
 }
 
 // @view the banner as a frame last drew it hidden: showing it again then forces no style pass

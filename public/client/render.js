@@ -8,6 +8,7 @@ import { home } from './screens/title.js';
 import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField, holdFocus, giveFocus, giveFocusSoon, dropFocus } from './fieldhold.js';
 import { tickTimers } from './notices.js';
+import { inFrame } from './frames.js';
 import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
 import { morph } from './morph.js';
@@ -105,7 +106,7 @@ export function render() {
   // read or write of one lays the page out at once, in this task, instead of
   // in the frame that follows (a phone's table redraw: 40 to 120 ms more).
   const ol = app.querySelector('.log ol');
-  if (ol && (ol !== was.ol || logChanged(ol, was))) followLog(ol, was.logAtEnd, was.logTop);
+  if (ol && (ol !== was.ol || logChanged(ol, was))) followLog(ol, was.log.atEnd, was.log.top);
   const room = app.querySelector('.room');
   if (room && was.room && room !== was.room && was.roomTop) room.scrollTop = was.roomTop;
   const page = globalThis.document.scrollingElement;
@@ -147,9 +148,7 @@ function measure(app) {
     ol,
     logLast: ol?.lastChild ?? null,
     logCount: ol?.childNodes.length ?? 0,
-    // a follow waiting for its frame already knows where the reader was
-    logAtEnd: following ? following.atEnd : !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX,
-    logTop: following ? following.top : top(ol),
+    log: logPlace(ol),
   };
 }
 
@@ -163,21 +162,22 @@ let following = null;
  * itself. Redraws before that frame keep the place noted by the first.
  */
 function followLog(ol, atEnd, top) {
-  const frame = globalThis.requestAnimationFrame;
-  if (typeof frame !== 'function') {
-    ol.scrollTop = atEnd ? ol.scrollHeight : top;
-    return;
-  }
   if (following) {
     following.ol = ol;
     return;
   }
   following = { ol, atEnd, top };
-  frame(() => {
+  inFrame(() => {
     const f = following;
     following = null;
     if (f?.ol.isConnected) f.ol.scrollTop = f.atEnd ? f.ol.scrollHeight : f.top;
   });
+}
+
+/** Where the reader of log list `ol` is: at its end, or at a scroll position; a follow waiting for its frame already knows. */
+function logPlace(ol) {
+  if (following) return { atEnd: following.atEnd, top: following.top };
+  return { atEnd: !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX, top: top(ol) };
 }
 
 /** Whether the drawing changed the entries of a log list it kept. */
@@ -387,12 +387,11 @@ export const TABLE_RULES = {
 export function renderLog() {
   const ol = globalThis.document?.querySelector('#app .log ol');
   if (!ol || !S.session.latest) return;
-  const atEnd = following ? following.atEnd : ol.scrollHeight - ol.scrollTop - ol.clientHeight <= LOG_END_PX;
-  const was = following ? following.top : ol.scrollTop;
+  const was = logPlace(ol);
   const next = parse(logItems(S.session.latest));
   morph(ol, next, TABLE_RULES);
   next.replaceChildren();
-  followLog(ol, atEnd, was);
+  followLog(ol, was.atEnd, was.top);
 }
 
 /** Under an inspect view only the lock and the line show: the table's `sending` and `down` classes. */
