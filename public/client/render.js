@@ -88,9 +88,10 @@ export function render() {
   const given = row?.part != null ? part(row.part) : null;
   const waiting = row?.part != null && given == null;
   const html = !row ? '' : waiting ? loadingNote(row.part) : row.draw(S, given);
-  // the table's focus, unless a keyboard put it there, is let go of before the
-  // patch and handed on once the frame is drawn (see dropFocus, giveFocusSoon)
-  const soon = row?.patch && !waiting && !focus.shown;
+  // a focus no keyboard put there is let go of before the drawing and handed
+  // on once the frame is drawn (see dropFocus, giveFocusSoon): a tap on the
+  // title's menu otherwise paid a whole layout of the new screen in its task
+  const soon = !waiting && !focus.shown;
   if (soon) dropFocus(app, focus);
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;

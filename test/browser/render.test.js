@@ -487,6 +487,64 @@ test('the table lets go of a tapped control\'s focus before its patch and hands 
   await context.close();
 });
 
+test('a screen drawn whole: a tap that opens a sheet hands the focus to it once the frame is drawn, asking nothing of style or boxes in its task; a keyboard\'s at once', async () => {
+  const { page, context } = await tablePage();
+  await page.evaluate(async () => {
+    const { SCREENS } = await import('/client/render.js');
+    SCREENS.game.patch = false; // the title's and the menus' way: the screen drawn anew
+  });
+  const menu = (open) =>
+    '<div class="menu"><button id="play">Play</button><button id="shop">Shop</button></div>' +
+    (open ? '<div class="overlay"><div class="sheet" role="dialog" aria-label="Play"><button id="bots">Bots</button><button id="friends">Friends</button></div></div>' : '');
+  // a redraw in the page, noting every ask of style or boxes (and every focus) made once it
+  // has written the page (those before find the page as the last frame left it)
+  const redraw = (html) =>
+    page.evaluate(async (html) => {
+      const { render } = await import('/client/render.js');
+      const asked = [];
+      const undo = [];
+      let wrote = false;
+      const spy = (obj, name) => {
+        const real = obj[name];
+        obj[name] = function (...a) {
+          if (wrote) asked.push(name);
+          return real.apply(this, a);
+        };
+        undo.push(() => (obj[name] = real));
+      };
+      const inner = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
+      Object.defineProperty(Element.prototype, 'innerHTML', { ...inner, set(v) { wrote = true; inner.set.call(this, v); } });
+      undo.push(() => Object.defineProperty(Element.prototype, 'innerHTML', inner));
+      for (const name of ['checkVisibility', 'getClientRects', 'getBoundingClientRect']) spy(Element.prototype, name);
+      spy(HTMLElement.prototype, 'focus');
+      spy(window, 'getComputedStyle');
+      window.__table = html;
+      render();
+      for (const put of undo) put();
+      return { asked, now: document.activeElement.id };
+    }, html);
+  const focusOn = (id) => page.waitForFunction((id) => document.activeElement.id === id, id);
+  await redraw(menu(false));
+  // tapped: the sheet takes the focus after the frame
+  await page.click('#play');
+  const tapped = await redraw(menu(true));
+  await focusOn('bots');
+  // closed by a tap: the focus goes back to Play, after the frame too
+  await page.click('#friends');
+  const closed = await redraw(menu(false));
+  await focusOn('play');
+  // from the keyboard: in the redraw itself
+  await page.focus('#shop');
+  await page.keyboard.press('Shift+Tab');
+  const keyed = await redraw(menu(true));
+  assert.deepEqual(
+    { tapped: tapped.asked, closed: closed.asked, keyed: keyed.now },
+    { tapped: [], closed: [], keyed: 'bots' },
+  );
+  assert.ok(keyed.asked.length > 0, 'the test sees the asks a hand-over makes');
+  await context.close();
+});
+
 test('menu screens: the deck pool keeps its scroll, but a filter change starts it at the top; the sheet is settled', async () => {
   const { page, context } = await standIn.open();
   const r = await page.evaluate(async () => {

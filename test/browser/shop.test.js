@@ -281,6 +281,8 @@ test('from the keyboard: Enter arms Buy and keeps the focus on it, a second Ente
     // a mouse click arms, and Enter on the button it left the focus on buys
     const tile = page.locator('.shop-tile[data-key="voidshield"] [data-act="buy"]');
     await tile.click();
+    // a click's focus is handed back once the redraw's frame is drawn: two frames of the paused clock
+    await page.clock.runFor(34);
     assert.equal(await focus(), 'buy voidshield /shop');
     await page.keyboard.press('Enter');
     await bought('voidshield');
