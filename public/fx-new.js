@@ -214,8 +214,11 @@ export async function meteor(p, onImpact, kind = 'meteor') {
   });
   const hit = strikeAhead(p, kind !== 'fireball', 400);
   await flight;
+  // the hit's callback first, in the same task: a redraw it makes reads the
+  // page before the strike's pieces need styling, not in the middle of them
+  const landed = F.impact(onImpact, armed);
   hit.start();
-  await F.settle(onImpact?.quick ? 60 : 470, F.impact(onImpact, armed));
+  await F.settle(onImpact?.quick ? 60 : 470, landed);
 }
 
 /** A reflected rock or Fireball: the first look's arc, ending in the new strike. */
@@ -225,8 +228,9 @@ export async function ricochet(a, b, kind = 'meteor', onImpact) {
   const arc = F.ricochetArc(a, b, kind);
   const hit = strikeAhead(b, kind !== 'fireball', 340);
   await arc;
+  const landed = F.impact(onImpact, armed); // before the pieces, as a meteor's
   hit.start();
-  await F.settle(400, F.impact(onImpact, armed));
+  await F.settle(400, landed);
 }
 
 // ═══════════════════════════════════════════════════════════════════════════

@@ -165,3 +165,25 @@ test('a meteor draws its strike during the fall: at the impact only the start, w
   assert.equal(r.kinds['fx clod'], 6);
   assert.equal(r.kinds['fx stage'], 1);
 });
+
+test("a meteor's and a ricochet's hit callback runs before the strike's pieces go on the page, in the same task: a redraw it makes reads a page the last frame laid out", async () => {
+  const r = await fx.page.evaluate(async () => {
+    const out = {};
+    for (const [name, run] of [
+      ['meteor', (cb) => FX.meteor(seatBox(0), cb)],
+      ['ricochet', (cb) => FX.ricochet(seatBox(1), seatBox(0), 'meteor', cb)],
+    ]) {
+      const sparks = () => document.querySelectorAll('#fx .spark').length;
+      let at = null;
+      await run(() => {
+        at = { sparks: sparks(), after: null };
+        // what the same task has put on the page once the callback returned
+        queueMicrotask(() => (at.after = sparks()));
+      });
+      out[name] = at;
+    }
+    return out;
+  });
+  // the strike's eight sparks come after the callback, in its task (the flight may show one of its own)
+  for (const name of ['meteor', 'ricochet']) assert.equal(r[name].after - r[name].sparks, 8, `${name}: ${JSON.stringify(r[name])}`);
+});
