@@ -78,7 +78,7 @@ const PARTS = {
     setHooks({
       animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects, cutShort: dance.cutShort, dropEffects: dance.dropEffects,
     });
-    return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears };
+    return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears, letGo: dance.letGo };
   },
   // the tutorial's invitation, guide and lesson game
   tutorial: async () => {

@@ -117,13 +117,47 @@ function backFor(pid) {
   return pid === me() ? ownBack() : backOf(pid);
 }
 
-// Restarts a class's animation: the class goes now and comes back after the
-// one style pass `after.settle()` forces for every restart of a redraw's
-// after-effects (one pass per restart made a burst of states cost a pass per
-// entry; style only, no layout in the middle of a frame).
+// @view the moment classes restart() put on the table since the last redraw
+// took them away (letGo): element → its classes
+const shown = new Map();
+
+/**
+ * Takes the moment classes off the table before a redraw patches it, and has
+ * the page styled without them at once: the redraw would take them away
+ * anyway, and the page is still as the last frame styled it, so the pass
+ * costs little. The after-effects then restart them by adding them, with no
+ * style pass of their own; after the patch that pass styled the whole
+ * redrawn table in the state's task (on a phone, 40 to 130 ms).
+ */
+export function letGo() {
+  let took = null;
+  for (const [el, classes] of shown) {
+    if (!el.isConnected) continue;
+    for (const cls of classes) if (el.classList.contains(cls)) (el.classList.remove(cls), (took = el));
+  }
+  shown.clear();
+  if (took) void getComputedStyle(took).animationName;
+}
+
+// Restarts a class's animation. A class the page was last styled without is
+// added now; one it may still be styled with (given since the last redraw's
+// letGo) goes now and comes back after the one style pass `after.settle()`
+// forces for every such restart of the call (style only, no layout in the
+// middle of a frame).
 function restart(el, cls, after) {
-  el.classList.remove(cls);
-  after.back.push([el, cls]);
+  const given = after.given.get(el) ?? new Set();
+  after.given.set(el, given);
+  if (given.has(cls)) return; // given in this call: nothing styled it since
+  given.add(cls);
+  const mine = shown.get(el) ?? new Set();
+  shown.set(el, mine);
+  if (mine.has(cls)) {
+    el.classList.remove(cls);
+    after.back.push([el, cls]);
+  } else {
+    mine.add(cls);
+    el.classList.add(cls);
+  }
 }
 
 /**
@@ -135,6 +169,7 @@ function afterEffects() {
   const heard = new Set();
   const after = {
     back: /** @type {[Element, string][]} */ ([]),
+    given: /** @type {Map<Element, Set<string>>} */ (new Map()),
     once(key, play) {
       if (heard.has(key)) return;
       heard.add(key);

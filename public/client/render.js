@@ -81,6 +81,7 @@ const LOG_END_PX = 24; // a log reader this close to the end follows new entries
 export function render() {
   const app = globalThis.document?.getElementById('app');
   if (!app) return;
+  part('room')?.letGo();
   const was = measure(app);
   const held = holdField(app);
   const focus = holdFocus(app);

@@ -545,6 +545,66 @@ test('a screen drawn whole: a tap that opens a sheet hands the focus to it once 
   await context.close();
 });
 
+test('a hit on a seat already hit restarts its squash with no style pass once the redraw has written the page: the redraw lets the moment classes go first', async () => {
+  const { page, context, errors } = await tablePage();
+  const r = await page.evaluate(async () => {
+    const { render } = await import('/client/render.js');
+    const { S } = await import('/client/core.js');
+    const { need } = await import('/client/parts.js');
+    await Promise.all([need('room'), need('sheet')]);
+    const C = await import('/client/choreography.js');
+    const seat = (pid, hp) => `<div class="seat" data-pid="${pid}"><div class="seat-body"><b>${hp} HP</b><div class="hp"><i></i></div></div></div>`;
+    const g = { winner: null, log: [], logTotal: 0, me: 0, players: [{ i: 0, hp: 5, maxHp: 5 }, { i: 1, hp: 3, maxHp: 5 }] };
+    S.msg = { game: g, table: [] };
+    S.fxLevel = 'performance';
+    S.shakeOn = true;
+    const frame = () => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0)));
+    window.__table = `<div class="table">${seat(0, 5)}${seat(1, 3)}</div>`;
+    render();
+    C.effects([{ k: 'dmg', p: 1, n: 2 }], g);
+    const el = () => document.querySelector('#app .seat[data-pid="1"]');
+    const squash = () => el().getAnimations().find((a) => a.animationName === 'hit-squash');
+    const first = squash();
+    await first?.ready;
+    await frame();
+    const firstAt = first?.currentTime ?? null;
+    // the next state hits the same seat: a redraw, then its after-effects
+    let wrote = false;
+    const asked = [];
+    const undo = [];
+    const spy = (obj, name, write) => {
+      const real = obj[name];
+      obj[name] = function (...a) {
+        if (write) wrote = true;
+        else if (wrote) asked.push(name);
+        return real.apply(this, a);
+      };
+      undo.push(() => (obj[name] = real));
+    };
+    for (const name of ['setAttribute', 'removeAttribute', 'remove']) spy(Element.prototype, name, true);
+    for (const name of ['insertBefore', 'removeChild', 'appendChild']) spy(Node.prototype, name, true);
+    spy(window, 'getComputedStyle');
+    spy(Element.prototype, 'getAnimations');
+    g.players[1].hp = 1;
+    window.__table = `<div class="table">${seat(0, 5)}${seat(1, 1)}</div>`;
+    try {
+      render();
+      C.effects([{ k: 'dmg', p: 1, n: 2 }], g);
+    } finally {
+      for (const put of undo) put();
+    }
+    const again = squash();
+    return { firstAt, asked, hit: el().classList.contains('hit'), restarted: again != null && again !== first, at: again?.currentTime ?? null, text: el().querySelector('b').textContent };
+  });
+  assert.deepEqual(errors, []);
+  assert.ok(r.firstAt > 0, `the first squash ran (${r.firstAt})`);
+  assert.deepEqual(
+    { asked: r.asked, hit: r.hit, restarted: r.restarted, at: r.at, text: r.text },
+    { asked: [], hit: true, restarted: true, at: 0, text: '1 HP' },
+  );
+  await context.close();
+});
+
 test('menu screens: the deck pool keeps its scroll, but a filter change starts it at the top; the sheet is settled', async () => {
   const { page, context } = await standIn.open();
   const r = await page.evaluate(async () => {
