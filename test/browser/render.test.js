@@ -4,6 +4,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, sharedBootPage } from './harness.js';
 import { installMorphProbe } from './morph-probe.js';
+import { show } from './drawn-room.js';
+import { gameBatches } from './choreography-batches.js';
 
 const standIn = pageSuite({ reset: false });
 // One booted page for the tests that morph scratch containers, put back to its boot before each;
@@ -602,6 +604,49 @@ test('a hit on a seat already hit restarts its squash with no style pass once th
     { asked: r.asked, hit: r.hit, restarted: r.restarted, at: r.at, text: r.text },
     { asked: [], hit: true, restarted: true, at: 0, text: '1 HP' },
   );
+  await context.close();
+});
+
+test("a six-seat table's redraws restyle what changed: its layout is drawn as classes, not asked of the page by :has()", async () => {
+  const { page, context, errors } = await standIn.open({ phone: true }); // the seats' rows are laid out so on a phone
+  await page.locator('.title').waitFor();
+  await page.evaluate(async () => {
+    const { need } = await import('/client/parts.js');
+    await Promise.all([need('room'), need('sheet')]);
+  });
+  // twelve states in a row of a six-seat game, as seat 0 receives them
+  const states = gameBatches(6, 7)
+    .slice(20, 33)
+    .map(({ g }) => {
+      const table = g.players.map((P) => ({ name: P.name, bot: null, online: true }));
+      return { t: 'state', game: g, table, seats: table, size: 6, seat: 0, host: true, deadline: null, match: null };
+    });
+  const frame = () => page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
+  await show(page, states[0]);
+  await frame();
+  const cdp = await context.newCDPSession(page);
+  const events = [];
+  cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+  const done = new Promise((res) => cdp.once('Tracing.tracingComplete', res));
+  await cdp.send('Tracing.start', { categories: 'devtools.timeline', transferMode: 'ReportEvents' });
+  for (const m of states.slice(1)) {
+    await show(page, m);
+    await frame();
+  }
+  await cdp.send('Tracing.end');
+  await done;
+  const styled = events.filter((e) => e.name === 'UpdateLayoutTree' && e.ph === 'X').reduce((n, e) => n + (e.args?.elementCount ?? 0), 0);
+  const drawn = await page.evaluate(() => ({
+    seats: document.querySelectorAll('#app .seat').length,
+    table: document.querySelector('#app .table').className,
+    opps: document.querySelector('#app .opps').className,
+  }));
+  assert.deepEqual(errors, []);
+  // a state changes a seat or two, the hand, the piles and the log: about twenty elements;
+  // a :has() on the table or the seats' row restyled every seat's parts at each (about seventy-five)
+  const perState = styled / (states.length - 1);
+  assert.ok(perState > 0 && perState < 50, `${perState.toFixed(0)} elements styled a state`);
+  assert.deepEqual(drawn, { seats: 6, table: 'table two-rows', opps: 'opps compact' });
   await context.close();
 });
 

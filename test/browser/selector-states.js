@@ -292,10 +292,13 @@ export const STATES = [
     },
   },
   {
+    // an enlarged card, then one enlarged over the open log, which keeps its room beside it
     name: 'table-zoom',
-    go: async ({ page }) => {
+    go: async ({ page, collect }) => {
       const m = tableRoom({ n: 3 });
       await show(page, m, { ui: { zoom: 'fireball' } });
+      await collect();
+      await show(page, m, { ui: { zoom: 'fireball', panel: 'log' } });
     },
   },
   {

@@ -447,15 +447,21 @@ export function game(m) {
   const n = g.players.length;
   const opps = [];
   for (let k = 1; k < n; k++) opps.push((g.me + k) % n);
+  // What the sheet lays out by, drawn as classes rather than asked of the
+  // page by :has(): a :has() on the table made every log entry a new line
+  // restyles the seats, the hand and the field (on a phone, 10 to 20 ms a state).
   const cls = ['table'];
   if (S.down) cls.push('down');
   if (S.sent !== false) cls.push('sending');
+  if (opps.length >= 4) cls.push('two-rows'); // four opponents or more stand in two rows or three
+  if (g.players.some((P) => valid.has(P.i))) cls.push('aiming'); // a seat can be aimed at
+  if (S.ui.panel === 'log') cls.push('log-open');
   return (
     `<div class="${cls.join(' ')}">` +
     '<img class="table-mark" src="/cards/logo.webp" alt="" aria-hidden="true">' +
     header(g, myTurn) +
     banner(g) +
-    `<section class="opps" style="--n:${opps.length}">${opps.map((p) => seat(g, p, valid, false)).join('')}</section>` +
+    `<section class="opps${opps.length >= 3 ? ' compact' : ''}" style="--n:${opps.length}">${opps.map((p) => seat(g, p, valid, false)).join('')}</section>` +
     center(g, myTurn) +
     ownArea(g, myTurn, valid) +
     logAside(g) +
