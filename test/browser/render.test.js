@@ -609,7 +609,7 @@ test('a hit on a seat already hit restarts its squash with no style pass once th
 
 test("a six-seat table's redraws restyle what changed: its layout is drawn as classes, not asked of the page by :has()", async () => {
   const { page, context, errors } = await standIn.open({ phone: true }); // the seats' rows are laid out so on a phone
-  await page.locator('.title').waitFor();
+  await page.waitForFunction(() => document.getElementById('tut') !== null); // the app has started
   await page.evaluate(async () => {
     const { need } = await import('/client/parts.js');
     await Promise.all([need('room'), need('sheet')]);
