@@ -420,8 +420,39 @@ test('a table redraw asks for no box or scroll position once it has written the 
   await context.close();
 });
 
+// In the page: `__asks(names)` notes each ask named ('Element.checkVisibility',
+// 'window.getComputedStyle'…) made once the page has been written to (asks before
+// that find the page as the last frame left it); `stop()` puts the page back.
+const ASKS_AFTER_WRITES = () => {
+  window.__asks = (names) => {
+    const seen = { wrote: false, asked: [] };
+    const undo = [];
+    const spy = (obj, name, write) => {
+      const real = obj[name];
+      obj[name] = function (...a) {
+        if (write) seen.wrote = true;
+        else if (seen.wrote) seen.asked.push(name);
+        return real.apply(this, a);
+      };
+      undo.push(() => (obj[name] = real));
+    };
+    for (const name of ['setAttribute', 'removeAttribute', 'remove']) spy(Element.prototype, name, true);
+    for (const name of ['insertBefore', 'removeChild', 'appendChild']) spy(Node.prototype, name, true);
+    const inner = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
+    Object.defineProperty(Element.prototype, 'innerHTML', { ...inner, set(v) { seen.wrote = true; inner.set.call(this, v); } });
+    undo.push(() => Object.defineProperty(Element.prototype, 'innerHTML', inner));
+    for (const full of names) {
+      const [owner, name] = full.split('.');
+      spy(owner === 'window' ? window : globalThis[owner].prototype, name, false);
+    }
+    seen.stop = () => undo.reverse().forEach((put) => put());
+    return seen;
+  };
+};
+
 test('the table lets go of a tapped control\'s focus before its patch and hands it on once the frame is drawn, asking nothing of style; a keyboard\'s at once', async () => {
   const { page, context } = await tablePage();
+  await page.evaluate(ASKS_AFTER_WRITES);
   // the own area's buttons: `gone` left out of the markup, `off` disabled
   const table = ({ gone = null, off = null } = {}) =>
     '<div class="table"><div class="mine">' +
@@ -435,31 +466,15 @@ test('the table lets go of a tapped control\'s focus before its patch and hands 
   const redraw = (html) =>
     page.evaluate(async (html) => {
       const { render } = await import('/client/render.js');
-      const asked = [];
-      const undo = [];
-      let wrote = false;
+      const seen = __asks(['Element.checkVisibility', 'Element.getClientRects', 'Element.getBoundingClientRect', 'HTMLElement.focus', 'window.getComputedStyle']);
       let left = null;
-      const spy = (obj, name, write = false) => {
-        const real = obj[name];
-        obj[name] = function (...a) {
-          if (write) wrote = true;
-          else if (wrote) asked.push(name);
-          return real.apply(this, a);
-        };
-        undo.push(() => (obj[name] = real));
-      };
-      for (const name of ['setAttribute', 'removeAttribute', 'remove']) spy(Element.prototype, name, true);
-      for (const name of ['insertBefore', 'removeChild']) spy(Node.prototype, name, true);
-      for (const name of ['checkVisibility', 'getClientRects', 'getBoundingClientRect']) spy(Element.prototype, name);
-      spy(HTMLElement.prototype, 'focus');
-      spy(window, 'getComputedStyle');
-      const out = () => (left ??= wrote ? 'after writing' : 'before writing');
+      const out = () => (left ??= seen.wrote ? 'after writing' : 'before writing');
       document.addEventListener('focusout', out, { capture: true });
       window.__table = html;
       render();
       document.removeEventListener('focusout', out, { capture: true });
-      for (const put of undo) put();
-      return { asked, left, now: document.activeElement.id };
+      seen.stop();
+      return { asked: seen.asked, left, now: document.activeElement.id };
     }, html);
   const focusOn = (id) => page.waitForFunction((id) => document.activeElement.id === id, id);
   await page.evaluate(async (html) => {
@@ -498,32 +513,16 @@ test('a screen drawn whole: a tap that opens a sheet hands the focus to it once 
   const menu = (open) =>
     '<div class="menu"><button id="play">Play</button><button id="shop">Shop</button></div>' +
     (open ? '<div class="overlay"><div class="sheet" role="dialog" aria-label="Play"><button id="bots">Bots</button><button id="friends">Friends</button></div></div>' : '');
-  // a redraw in the page, noting every ask of style or boxes (and every focus) made once it
-  // has written the page (those before find the page as the last frame left it)
+  // a redraw in the page, noting every ask of style or boxes (and every focus) made once it has written the page
+  await page.evaluate(ASKS_AFTER_WRITES);
   const redraw = (html) =>
     page.evaluate(async (html) => {
       const { render } = await import('/client/render.js');
-      const asked = [];
-      const undo = [];
-      let wrote = false;
-      const spy = (obj, name) => {
-        const real = obj[name];
-        obj[name] = function (...a) {
-          if (wrote) asked.push(name);
-          return real.apply(this, a);
-        };
-        undo.push(() => (obj[name] = real));
-      };
-      const inner = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
-      Object.defineProperty(Element.prototype, 'innerHTML', { ...inner, set(v) { wrote = true; inner.set.call(this, v); } });
-      undo.push(() => Object.defineProperty(Element.prototype, 'innerHTML', inner));
-      for (const name of ['checkVisibility', 'getClientRects', 'getBoundingClientRect']) spy(Element.prototype, name);
-      spy(HTMLElement.prototype, 'focus');
-      spy(window, 'getComputedStyle');
+      const seen = __asks(['Element.checkVisibility', 'Element.getClientRects', 'Element.getBoundingClientRect', 'HTMLElement.focus', 'window.getComputedStyle']);
       window.__table = html;
       render();
-      for (const put of undo) put();
-      return { asked, now: document.activeElement.id };
+      seen.stop();
+      return { asked: seen.asked, now: document.activeElement.id };
     }, html);
   const focusOn = (id) => page.waitForFunction((id) => document.activeElement.id === id, id);
   await redraw(menu(false));
@@ -549,6 +548,7 @@ test('a screen drawn whole: a tap that opens a sheet hands the focus to it once 
 
 test('a hit on a seat already hit restarts its squash with no style pass once the redraw has written the page: the redraw lets the moment classes go first', async () => {
   const { page, context, errors } = await tablePage();
+  await page.evaluate(ASKS_AFTER_WRITES);
   const r = await page.evaluate(async () => {
     const { render } = await import('/client/render.js');
     const { S } = await import('/client/core.js');
@@ -571,32 +571,17 @@ test('a hit on a seat already hit restarts its squash with no style pass once th
     await frame();
     const firstAt = first?.currentTime ?? null;
     // the next state hits the same seat: a redraw, then its after-effects
-    let wrote = false;
-    const asked = [];
-    const undo = [];
-    const spy = (obj, name, write) => {
-      const real = obj[name];
-      obj[name] = function (...a) {
-        if (write) wrote = true;
-        else if (wrote) asked.push(name);
-        return real.apply(this, a);
-      };
-      undo.push(() => (obj[name] = real));
-    };
-    for (const name of ['setAttribute', 'removeAttribute', 'remove']) spy(Element.prototype, name, true);
-    for (const name of ['insertBefore', 'removeChild', 'appendChild']) spy(Node.prototype, name, true);
-    spy(window, 'getComputedStyle');
-    spy(Element.prototype, 'getAnimations');
+    const seen = __asks(['window.getComputedStyle', 'Element.getAnimations']);
     g.players[1].hp = 1;
     window.__table = `<div class="table">${seat(0, 5)}${seat(1, 1)}</div>`;
     try {
       render();
       C.effects([{ k: 'dmg', p: 1, n: 2 }], g);
     } finally {
-      for (const put of undo) put();
+      seen.stop();
     }
     const again = squash();
-    return { firstAt, asked, hit: el().classList.contains('hit'), restarted: again != null && again !== first, at: again?.currentTime ?? null, text: el().querySelector('b').textContent };
+    return { firstAt, asked: seen.asked, hit: el().classList.contains('hit'), restarted: again != null && again !== first, at: again?.currentTime ?? null, text: el().querySelector('b').textContent };
   });
   assert.deepEqual(errors, []);
   assert.ok(r.firstAt > 0, `the first squash ran (${r.firstAt})`);
