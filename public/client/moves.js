@@ -615,6 +615,10 @@ export async function pump() {
           fresh = cuesOf(all);
           dropHeld();
         }
+        // a batch often ends on an animation's end, inside a frame's rendering:
+        // the state is drawn in a task of its own, not in that frame's, which
+        // then styled, laid out and painted the whole redraw in the same task
+        if (past.length) await new Promise((resolve) => afterArrivals(resolve));
       } else {
         setPace();
         if (all.length) dropHeld(); // an old attack must never replay later

@@ -211,6 +211,25 @@ test('a state applied at once draws in one task and gives its after-effects in a
   await context.close();
 });
 
+test('a played batch\'s state is drawn in a task of its own, not in the run of script its effects ended in (often a frame\'s rendering)', async (t) => {
+  t.after(() => standIn.ctl('silent', { on: false }));
+  const { page, context, errors } = await room('OWNRUN');
+  await push('OWNRUN', state(2));
+  await until(async () => (await calls(page)).some((c) => c.startsWith('animate:2:')));
+  // the batch's end, then every promise that follows from it in the same run of script
+  const drawnInRun = await page.evaluate(async () => {
+    const from = __calls.length;
+    __go();
+    for (let i = 0; i < 100; i++) await new Promise((res) => queueMicrotask(res));
+    return __calls.slice(from).includes('render');
+  });
+  assert.equal(drawnInRun, false, 'the state was drawn in the run of script that ended its batch');
+  await untilNow(page, async () => (await seen(page)) === 2);
+  assert.ok((await calls(page)).includes('render'), 'and then drawn');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('the line back: the greyed table returns with the pill’s going, and the first state shows what happened meanwhile at once', async (t) => {
   t.after(() => standIn.ctl('silent', { on: false }));
   const { page, context, errors } = await room('BACK01', { draw: true });
