@@ -133,7 +133,11 @@ export function letGo() {
   let took = null;
   for (const [el, classes] of shown) {
     if (!el.isConnected) continue;
-    for (const cls of classes) if (el.classList.contains(cls)) (el.classList.remove(cls), (took = el));
+    for (const cls of classes) {
+      if (!el.classList.contains(cls)) continue;
+      el.classList.remove(cls);
+      took = el;
+    }
   }
   shown.clear();
   if (took) void getComputedStyle(took).animationName;

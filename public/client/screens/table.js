@@ -448,8 +448,9 @@ export function game(m) {
   const opps = [];
   for (let k = 1; k < n; k++) opps.push((g.me + k) % n);
   // What the sheet lays out by, drawn as classes rather than asked of the
-  // page by :has(): a :has() on the table made every log entry a new line
-  // restyles the seats, the hand and the field (on a phone, 10 to 20 ms a state).
+  // page by :has(): with a :has() on the table, each change inside it (a new
+  // log entry, a seat's class) restyled the seats, the hand and the field
+  // (on a phone, 10 to 20 ms a state).
   const cls = ['table'];
   if (S.down) cls.push('down');
   if (S.sent !== false) cls.push('sending');
