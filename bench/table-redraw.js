@@ -9,6 +9,7 @@
 //   node bench/table-redraw.js [--runs 3] [--states 38] [--without SEL]
 import { startStandIn, launchBrowser, openPage } from '../test/browser/harness.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
+import { roomOfView } from '../test/browser/drawn-room.js';
 import { startTrace, machineLoad } from './page-cost.js';
 
 const args = process.argv.slice(2);
@@ -22,10 +23,7 @@ const WITHOUT = option('--without', null);
 
 const states = gameBatches(6, 7)
   .slice(20, 22 + COUNT)
-  .map(({ g }) => {
-    const table = g.players.map((P) => ({ name: P.name, bot: null, online: true }));
-    return { t: 'state', game: g, table, seats: table, size: 6, seat: 0, host: true, deadline: null, match: null };
-  });
+  .map(({ g }) => roomOfView(g));
 
 /** Deletes the sheet's rules whose selector matches `pattern`, in and out of @media; gives how many. */
 function dropRules(pattern) {

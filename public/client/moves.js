@@ -188,6 +188,9 @@ function afterArrivals(f) {
   else setTimeout(f, 0);
 }
 
+/** A promise settled by `afterArrivals`: the queue goes on in a task of its own. */
+const nextTask = () => new Promise((resolve) => afterArrivals(resolve));
+
 // ── The kept room ──────────────────────────────────────────────────────────
 
 /** Remembers the room of a running game, or forgets it for a false value. */
@@ -618,7 +621,7 @@ export async function pump() {
         // a batch often ends on an animation's end, inside a frame's rendering:
         // the state is drawn in a task of its own, not in that frame's, which
         // then styled, laid out and painted the whole redraw in the same task
-        if (past.length) await new Promise((resolve) => afterArrivals(resolve));
+        if (past.length) await nextTask();
       } else {
         setPace();
         if (all.length) dropHeld(); // an old attack must never replay later
@@ -644,7 +647,7 @@ export async function pump() {
       // turn's cue) in a task after its drawing's: on a slow phone the two together
       // held the page for several frames
       if (after) {
-        await new Promise((resolve) => afterArrivals(resolve));
+        await nextTask();
         try {
           if ((S.epoch || 0) === epoch && S.msg === m) after();
         } catch (e) {
@@ -658,7 +661,7 @@ export async function pump() {
       // each drawing in a task of its own: a burst never holds the page, and what
       // arrives meanwhile is stamped (and joined) before the next state goes (a
       // hidden page draws nothing, and may run its timers once a second)
-      if (inbox.length && visible()) await new Promise((resolve) => afterArrivals(resolve));
+      if (inbox.length && visible()) await nextTask();
     }
   } finally {
     pumping = false;

@@ -17,6 +17,12 @@ export function room(s, me = 0, { seats, deadline = null, host = true, ...extra 
   return { t: 'state', game: g, table, seats: table, size: s.players.length, seat: me, host, deadline, match: null, ...extra };
 }
 
+/** The room state of game view `g` (as seat `g.me` receives it), its seats online people. */
+export function roomOfView(g) {
+  const table = g.players.map((P) => ({ name: P.name, bot: null, online: true }));
+  return { t: 'state', game: g, table, seats: table, size: g.players.length, seat: g.me ?? 0, host: true, deadline: null, match: null };
+}
+
 /**
  * Draws room state `m` as the applied state through the page's renderer. Each
  * field of `extra` goes where it lives: the room visit's session or S itself.

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pageSuite, sharedBootPage } from './harness.js';
 import { installMorphProbe } from './morph-probe.js';
-import { show } from './drawn-room.js';
+import { show, roomOfView } from './drawn-room.js';
 import { gameBatches } from './choreography-batches.js';
 
 const standIn = pageSuite({ reset: false });
@@ -602,10 +602,7 @@ test("a six-seat table's redraws restyle what changed: its layout is drawn as cl
   // twelve states in a row of a six-seat game, as seat 0 receives them
   const states = gameBatches(6, 7)
     .slice(20, 33)
-    .map(({ g }) => {
-      const table = g.players.map((P) => ({ name: P.name, bot: null, online: true }));
-      return { t: 'state', game: g, table, seats: table, size: 6, seat: 0, host: true, deadline: null, match: null };
-    });
+    .map(({ g }) => roomOfView(g));
   const frame = () => page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
   await show(page, states[0]);
   await frame();

@@ -455,7 +455,7 @@ export function game(m) {
   if (S.down) cls.push('down');
   if (S.sent !== false) cls.push('sending');
   if (opps.length >= 4) cls.push('two-rows'); // four opponents or more stand in two rows or three
-  if (g.players.some((P) => valid.has(P.i))) cls.push('aiming'); // a seat can be aimed at
+  if (valid.size > 0) cls.push('aiming'); // a seat can be aimed at
   if (S.ui.panel === 'log') cls.push('log-open');
   return (
     `<div class="${cls.join(' ')}">` +
