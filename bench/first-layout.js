@@ -2,29 +2,18 @@
 // time: a guest opens the game on the phone profile (390x844 touch, 4x CPU,
 // 150 ms / 1.6 Mbps), lets the title come to rest, taps Play, closes the
 // sheet, and taps Play again. Prints, for each tap, the style and layout time
-// of its task (a light trace) and the layout objects laid out. `--warm` first
-// lays out the Play sheet's own markup in a hidden host on the title (and
-// removes it in the same task), to see what laying a screen out ahead in idle
-// time would spare its first tap. The load average is printed: above 2 the
-// times are this hour's, not the page's alone.
-//   node bench/first-layout.js [--runs 5] [--warm]
+// of its task (a light trace) and the layout objects laid out. The page lays
+// the sheet out ahead while the title is idle; `--cold` serves a module that
+// lays nothing out in its place, to see what the first tap pays without it.
+// The load average is printed: above 2 the times are this hour's, not the
+// page's alone.
+//   node bench/first-layout.js [--runs 5] [--cold]
 import { startStandIn, launchBrowser, openPage } from '../test/browser/harness.js';
 import { startTrace, machineLoad, quantile } from './page-cost.js';
 
 const args = process.argv.slice(2);
 const RUNS = Number(args[args.indexOf('--runs') + 1]) || 5;
-const WARM = args.includes('--warm');
-
-/** Lays out the Play sheet's markup once in a hidden host, then drops it, in one task. */
-async function warmSheet() {
-  const { playSheet } = await import('/client/screens/title.js');
-  const host = document.createElement('div');
-  host.style.cssText = 'position:fixed;inset:0;visibility:hidden;pointer-events:none;contain:strict';
-  host.innerHTML = playSheet();
-  document.getElementById('app').append(host);
-  void host.offsetHeight;
-  host.remove();
-}
+const COLD = args.includes('--cold');
 
 /** Taps Play and gives the style and layout of what followed, up to the frame after. */
 async function tapPlay(page, cdp) {
@@ -46,6 +35,8 @@ async function tapPlay(page, cdp) {
 async function run(browser, standIn) {
   const { page, context } = await openPage(browser, standIn, { phone: true });
   try {
+    // a stand-in that lays nothing out, so the other parts still arrive as ever
+    if (COLD) await page.route('**/client/ahead.js', (route) => route.fulfill({ contentType: 'text/javascript', body: 'export function layOutNext() {}' }));
     await page.goto(`http://127.0.0.1:${standIn.port}/`);
     await page.waitForSelector('.title-play');
     await page.evaluate(() => document.fonts.ready);
@@ -58,7 +49,6 @@ async function run(browser, standIn) {
         calm = left >= 45 ? calm + 1 : 0;
       }
     });
-    if (WARM) await page.evaluate(warmSheet);
     const cdp = await context.newCDPSession(page);
     const first = await tapPlay(page, cdp);
     await page.tap('.page-back');
@@ -75,7 +65,7 @@ const load = machineLoad();
 const standIn = await startStandIn();
 const browser = await launchBrowser();
 try {
-  console.log(`the Play sheet's first and second tap on the phone profile (390x844 touch, 4x CPU)${WARM ? ', its markup laid out ahead on the title' : ''}`);
+  console.log(`the Play sheet's first and second tap on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without its laying out ahead' : ''}`);
   const all = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await run(browser, standIn);

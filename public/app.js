@@ -60,6 +60,11 @@ function tablesOf(mods) {
 const PARTS = {
   // the whole style sheet: every other part draws with it
   sheet: () => loadSheet(),
+  // the screen one tap away laid out ahead in idle moments (with the whole sheet's rules)
+  ahead: async () => {
+    const [ahead] = await Promise.all([import('./client/ahead.js'), need('sheet')]);
+    return { layOutNext: ahead.layOutNext };
+  },
   // another player's card, drawn over the table and over the friends page: each of those parts asks for it
   card: async () => {
     const [card] = await Promise.all([import('./client/pieces/playercard.js'), need('sheet')]);

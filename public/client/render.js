@@ -58,6 +58,7 @@ export function partArrived(name) {
   const screen = screenOf(S);
   if (own(SCREENS, screen)?.part === name) render();
   else if (screen === 'home' && own(PAGE_PARTS, routePage()) === name) render();
+  else if (name === 'ahead') part('ahead')?.layOutNext(screen, screenOf);
 }
 
 /**
@@ -120,6 +121,7 @@ export function render() {
   if (opps && was.oppsLeft && opps !== was.opps) opps.scrollLeft = was.oppsLeft;
   if (S.tut) for (const f of AFTER.tutorial) f();
   showReconnecting();
+  if (row && !waiting) part('ahead')?.layOutNext(screenOf(S), screenOf);
 }
 
 const top = (el) => (el ? el.scrollTop : 0);

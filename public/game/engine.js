@@ -1359,7 +1359,7 @@ function pendingView(s, me) {
   return v;
 }
 
-// Hidden copies of private entries, made once and shared by every seat that may not see the card.
+// @view Hidden copies of private entries, made once and shared by every seat that may not see the card: a cache.
 const HIDDEN = new WeakMap();
 function hidden(e) {
   let h = HIDDEN.get(e);

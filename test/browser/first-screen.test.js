@@ -68,14 +68,18 @@ test('every font the English title draws with is preloaded by the page', async (
   await page.waitForSelector('.title .title-play');
   const fonts = await page.evaluate(async () => {
     await document.fonts.ready;
-    const loaded = [...document.fonts].filter((f) => f.status === 'loaded').length;
+    // the weights the title is drawn in (the screen one tap away, laid out
+    // ahead while the title is idle, may fetch others after it)
+    const weights = new Set([...document.querySelectorAll('#app, #app *')].map((el) => getComputedStyle(el).fontWeight));
+    const loaded = [...document.fonts].filter((f) => f.status === 'loaded' && weights.has(f.weight)).length;
     const fetched = /** @type {PerformanceResourceTiming[]} */ (performance.getEntriesByType('resource'))
       .filter((e) => new URL(e.name).pathname.startsWith('/fonts/') && e.name.endsWith('.woff2'))
-      .map((e) => ({ file: new URL(e.name).pathname, by: e.initiatorType }));
-    return { loaded, fetched };
+      .map((e) => ({ file: new URL(e.name).pathname, by: e.initiatorType }))
+      .filter((f) => weights.has(/-(\d00)-/.exec(f.file)?.[1] ?? ''));
+    return { loaded, fetched, weights: [...weights] };
   });
   assert.deepEqual(errors, []);
-  assert.ok(fonts.loaded >= 3, `the title draws with its three weights (${fonts.loaded} loaded)`);
+  assert.ok(fonts.loaded >= 3, `the title draws with its three weights (${fonts.loaded} loaded of ${fonts.weights})`);
   assert.equal(fonts.fetched.length, fonts.loaded, 'one file per face drawn');
   for (const f of fonts.fetched) assert.equal(f.by, 'link', `${f.file} waited for the style sheet instead of a preload`);
   await context.close();

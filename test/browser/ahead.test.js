@@ -1,0 +1,68 @@
+// The screen one tap away laid out ahead while the page is idle: the title's
+// Play sheet, a lobby's table. Each piece goes in a hidden host under <body>
+// that is gone before anything else can see it, a few elements at a time, and
+// fetches no picture; the real screen then opens as ever.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, until } from './harness.js';
+
+const standIn = pageSuite();
+
+// Runs in the page before its scripts: keeps what each host laid out ahead held.
+function watchHosts() {
+  const w = /** @type {any} */ (window);
+  w.__hosts = [];
+  new MutationObserver((list) => {
+    for (const m of list) {
+      for (const n of m.addedNodes) {
+        if (!(n instanceof HTMLElement) || n.parentNode !== null && n.parentNode !== document.body) continue;
+        if (n.getAttribute('aria-hidden') !== 'true' || !n.inert) continue;
+        const all = [...n.querySelectorAll('*')];
+        w.__hosts.push({
+          stillThere: n.isConnected,
+          elements: all.length,
+          classes: [...new Set(all.flatMap((el) => [...el.classList]))],
+          pictures: n.querySelectorAll('[src], [srcset]').length,
+        });
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
+
+const hostsWith = (page, cls) => page.evaluate((cls) => window.__hosts.filter((h) => h.classes.includes(cls)).length, cls);
+
+test("the title lays its Play sheet out ahead in small pieces no one sees, with no picture fetched; Play then opens it as ever", async () => {
+  const { page, context, errors } = await standIn.open({ init: watchHosts });
+  await page.waitForSelector('.title .title-play');
+  await until(async () => (await hostsWith(page, 'pt-copy')) > 0);
+  const seen = await page.evaluate(() => ({
+    hosts: window.__hosts,
+    pictures: performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname).filter((p) => /^\/cards\/[^/]+\.webp$/.test(p) && p !== '/cards/logo.webp'),
+    sheetOpen: document.querySelector('#app .play-screen') != null,
+  }));
+  assert.equal(seen.sheetOpen, false, 'the sheet is not open before its tap');
+  assert.ok(seen.hosts.length >= 3, `the sheet in pieces: ${seen.hosts.length} hosts`);
+  for (const h of seen.hosts) {
+    assert.equal(h.stillThere, false, 'a host is gone before the task that made it ends');
+    assert.ok(h.elements <= 30, `a piece of ${h.elements} elements`);
+    assert.equal(h.pictures, 0);
+  }
+  assert.deepEqual(seen.pictures, [], 'no card picture fetched for a sheet not opened');
+  await page.click('.title-play');
+  await page.waitForSelector('#app .play-screen [data-act="bots"]');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("a bots lobby lays its table out ahead, dealt for its seats", async () => {
+  const { page, context, errors } = await standIn.open({ init: watchHosts });
+  await page.click('.title-play');
+  await page.click('.play-screen [data-act="bots"]');
+  await page.waitForSelector('[data-act="start"]:not([disabled])');
+  await until(async () => (await hostsWith(page, 'seat')) > 0 && (await hostsWith(page, 'hand')) > 0);
+  const hosts = await page.evaluate(() => window.__hosts);
+  assert.ok(hosts.every((h) => !h.stillThere && h.pictures === 0));
+  assert.equal(await page.locator('#app .table').count(), 0, 'the lobby is still what shows');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
