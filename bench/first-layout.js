@@ -1,10 +1,12 @@
 // What a phone pays the first time a screen is laid out, against the next
 // time: a guest opens the game on the phone profile (390x844 touch, 4x CPU,
 // 150 ms / 1.6 Mbps), lets the title come to rest, taps Play, closes the
-// sheet, and taps Play again. Prints, for each tap, the style and layout time
-// of its task (a light trace) and the layout objects laid out. The page lays
-// the sheet out ahead while the title is idle; `--cold` serves a module that
-// lays nothing out in its place, to see what the first tap pays without it.
+// sheet, taps Play again, then opens a six-seat bots lobby, lets it rest and
+// starts the game. Prints, for each tap, the style and layout time until its
+// screen is drawn (a light trace) and the most layout objects laid out at
+// once. The page lays the sheet out ahead while the title is idle, and the
+// table while the lobby is; `--cold` serves a module that lays nothing out in
+// its place, to see what the first taps pay without it.
 // The load average is printed: above 2 the times are this hour's, not the
 // page's alone.
 //   node bench/first-layout.js [--runs 5] [--cold]
@@ -15,11 +17,11 @@ const args = process.argv.slice(2);
 const RUNS = Number(args[args.indexOf('--runs') + 1]) || 5;
 const COLD = args.includes('--cold');
 
-/** Taps Play and gives the style and layout of what followed, up to the frame after. */
-async function tapPlay(page, cdp) {
+/** Taps `sel` and gives the style and layout of what followed, until `shown` is drawn and the frame after. */
+async function tapFor(page, cdp, sel, shown) {
   const trace = await startTrace(cdp, 'devtools.timeline');
-  await page.tap('.title-play');
-  await page.waitForSelector('.page-back');
+  await page.tap(sel);
+  await page.waitForSelector(shown);
   await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
   const events = await trace.stop();
   const of = (name) => events.filter((e) => e.name === name && e.ph === 'X');
@@ -32,6 +34,18 @@ async function tapPlay(page, cdp) {
   };
 }
 
+/** Waits until the page rests: three idle periods in a row. */
+function atRest(page) {
+  return page.evaluate(async () => {
+    let calm = 0;
+    const t0 = performance.now();
+    while (calm < 3 && performance.now() - t0 < 20000) {
+      const left = await new Promise((res) => requestIdleCallback((d) => res(d.timeRemaining())));
+      calm = left >= 45 ? calm + 1 : 0;
+    }
+  });
+}
+
 async function run(browser, standIn) {
   const { page, context } = await openPage(browser, standIn, { phone: true });
   try {
@@ -40,22 +54,21 @@ async function run(browser, standIn) {
     await page.goto(`http://127.0.0.1:${standIn.port}/`);
     await page.waitForSelector('.title-play');
     await page.evaluate(() => document.fonts.ready);
-    // the title at rest: three idle periods in a row
-    await page.evaluate(async () => {
-      let calm = 0;
-      const t0 = performance.now();
-      while (calm < 3 && performance.now() - t0 < 20000) {
-        const left = await new Promise((res) => requestIdleCallback((d) => res(d.timeRemaining())));
-        calm = left >= 45 ? calm + 1 : 0;
-      }
-    });
+    await atRest(page);
     const cdp = await context.newCDPSession(page);
-    const first = await tapPlay(page, cdp);
+    const first = await tapFor(page, cdp, '.title-play', '.page-back');
     await page.tap('.page-back');
     await page.waitForSelector('.title-play');
     await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 200))));
-    const second = await tapPlay(page, cdp);
-    return { first, second };
+    const second = await tapFor(page, cdp, '.title-play', '.page-back');
+    // a bots lobby of six at rest, then its Start: the table's first drawing
+    await page.tap('.play-screen [data-act="bots"]');
+    await page.waitForSelector('[data-act="start"]:not([disabled])');
+    await page.tap('[data-act="size"][data-n="6"]');
+    await page.waitForSelector('[data-act="size"][data-n="6"][aria-pressed="true"]');
+    await atRest(page);
+    const table = await tapFor(page, cdp, '[data-act="start"]', '.table .hand');
+    return { first, second, table };
   } finally {
     await context.close();
   }
@@ -65,16 +78,16 @@ const load = machineLoad();
 const standIn = await startStandIn();
 const browser = await launchBrowser();
 try {
-  console.log(`the Play sheet's first and second tap on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without its laying out ahead' : ''}`);
+  console.log(`the Play sheet's first and second tap, and a six-seat bots table's first drawing, on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without the laying out ahead' : ''}`);
   const all = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await run(browser, standIn);
     all.push(r);
     const f = (x) => `style ${x.style.toFixed(0)} ms, layout ${x.layout.toFixed(0)} ms (${x.objects} objects)`;
-    console.log(`  run ${i + 1}: first ${f(r.first)}; second ${f(r.second)}`);
+    console.log(`  run ${i + 1}: Play first ${f(r.first)}; second ${f(r.second)}; the table's first ${f(r.table)}`);
   }
   const med = (key, part) => quantile(all.map((r) => r[key][part]), 0.5).toFixed(0);
-  console.log(`median: first style ${med('first', 'style')} ms, layout ${med('first', 'layout')} ms; second style ${med('second', 'style')} ms, layout ${med('second', 'layout')} ms`);
+  console.log(`median: Play first style ${med('first', 'style')} ms, layout ${med('first', 'layout')} ms; second style ${med('second', 'style')} ms, layout ${med('second', 'layout')} ms; the table's first style ${med('table', 'style')} ms, layout ${med('table', 'layout')} ms`);
   const after = machineLoad();
   console.log(`load average ${load.one.toFixed(2)} at the start, ${after.one.toFixed(2)} at the end${load.quiet && after.quiet ? '' : " (2 or more: the times are this hour's)"}`);
 } finally {
