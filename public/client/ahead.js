@@ -18,6 +18,8 @@ import { newGame, view } from '../game/engine.js';
 const IDLE_WAIT_MS = 4000;
 const IDLE_WANT_MS = 20;
 const PIECE_MAX = 16;
+// How often a laying out held back by an open window looks again.
+const WINDOW_WAIT_MS = 1000;
 
 /**
  * The markup of the screen one tap away from each screen (`screenOf`), or
@@ -33,8 +35,8 @@ const NEXT = {
 
 /** @view @type {Set<string>} the screens laid out ahead, by language */
 const done = new Set();
-/** @view whether a laying out is under way */
-let busy = false;
+/** @view @type {{key: string} | null} the laying out under way: a later screen's takes its place */
+let under = null;
 
 /**
  * After a drawing of screen `screen`: the screen one tap away is laid out in
@@ -44,17 +46,25 @@ let busy = false;
 export function layOutNext(screen, screenNow, win = globalThis) {
   const key = `${S.lang}:${screen}`;
   const rIC = win.requestIdleCallback;
-  if (busy || done.has(key) || !Object.hasOwn(NEXT, screen) || typeof rIC !== 'function') return;
-  busy = true;
+  if (under?.key === key || done.has(key) || !Object.hasOwn(NEXT, screen) || typeof rIC !== 'function') return;
+  const mine = { key };
+  under = mine;
   /** @type {ReturnType<typeof pieces> | null} */
   let left = null;
+  const stop = () => {
+    if (under === mine) under = null;
+  };
   const go = (/** @type {IdleDeadline} */ idle) => {
+    if (under !== mine) return;
     if (!idle.didTimeout && idle.timeRemaining() < IDLE_WANT_MS) return rIC(go, { timeout: IDLE_WAIT_MS });
-    if (screenNow() !== screen) return (busy = false);
+    if (screenNow() !== screen) return stop();
+    // a window the player has open (a sheet, a question) is left in peace,
+    // its focus theirs: looked at again a while later
+    if (windowShown(win.document)) return win.setTimeout(() => rIC(go, { timeout: IDLE_WAIT_MS }), WINDOW_WAIT_MS);
     try {
       if (!left) {
         const html = NEXT[screen]();
-        if (html == null) return (busy = false);
+        if (html == null) return stop();
         done.add(key);
         left = pieces(html, win.document);
       } else layOut(/** @type {any} */ (left.shift()), win.document);
@@ -63,9 +73,14 @@ export function layOutNext(screen, screenNow, win = globalThis) {
       left = [];
     }
     if (left.length) rIC(go, { timeout: IDLE_WAIT_MS });
-    else busy = false;
+    else stop();
   };
   rIC(go, { timeout: IDLE_WAIT_MS });
+}
+
+/** Whether a window (a sheet, a question) shows on the page. */
+function windowShown(doc) {
+  return [...doc.querySelectorAll('[role="dialog"], [role="alertdialog"]')].some((el) => el.checkVisibility?.() ?? true);
 }
 
 /**

@@ -4,7 +4,7 @@
 // fetches no picture; the real screen then opens as ever.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, until } from './harness.js';
+import { pageSuite, until, holdOnItsWay } from './harness.js';
 
 const standIn = pageSuite();
 
@@ -50,6 +50,30 @@ test("the title lays its Play sheet out ahead in small pieces no one sees, with 
   assert.deepEqual(seen.pictures, [], 'no card picture fetched for a sheet not opened');
   await page.click('.title-play');
   await page.waitForSelector('#app .play-screen [data-act="bots"]');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a window open on the title is left in peace: nothing is laid out behind it, and its focus stays', async () => {
+  const { page, context, errors } = await standIn.open({ init: watchHosts, cold: true });
+  // the laying out held back until the window is open
+  const release = await holdOnItsWay(page, '**/client/ahead.js');
+  await page.reload();
+  await page.waitForSelector('.title .title-play');
+  await page.click('.title [data-act="settings"]');
+  await page.waitForSelector('#settings .sheet');
+  release();
+  const inWindow = await page.evaluate(() => document.activeElement?.closest('#settings') != null);
+  // the part there, and idle moments enough to have laid the sheet out
+  await until(() => page.evaluate(async () => (await import('/client/parts.js')).part('ahead') != null));
+  await page.evaluate(async () => {
+    for (let i = 0; i < 8; i++) await new Promise((res) => requestIdleCallback(res));
+  });
+  assert.equal(await page.evaluate(() => window.__hosts.length), 0, 'nothing laid out while the window shows');
+  assert.equal(await page.evaluate(() => document.activeElement?.closest('#settings') != null), inWindow, 'the focus stays where it was');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#settings .sheet', { state: 'detached' });
+  await until(async () => (await hostsWith(page, 'pt-copy')) > 0);
   assert.deepEqual(errors, []);
   await context.close();
 });
