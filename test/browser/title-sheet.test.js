@@ -13,11 +13,13 @@ const standIn = pageSuite();
 const styled = (page) => page.waitForSelector('html.styled', { state: 'attached' });
 
 // Text measured while its font is still on its way is measured in the
-// fallback's widths: the fonts the page has laid out with are loaded first.
+// fallback's widths, and a picture still on its way is 0 high: the fonts the
+// page has laid out with and its pictures are in first.
 const fontsIn = (page) =>
   page.evaluate(async () => {
     void document.body.offsetHeight;
     await document.fonts.ready;
+    await Promise.all([...document.images].map((img) => img.decode().catch(() => {})));
   });
 
 // In the page: every computed value of the page's root, body and main and of
