@@ -1,11 +1,11 @@
 // What a phone pays the first time a screen is laid out, against the next
 // time: a guest opens the game on the phone profile (390x844 touch, 4x CPU,
 // 150 ms / 1.6 Mbps), lets the title come to rest, taps Play, closes the
-// sheet, taps Play again, then opens a six-seat bots lobby, lets it rest and
-// starts the game. Prints, for each tap, the style and layout time until its
+// sheet, taps Play again, lets the sheet rest and opens a bots lobby, makes it
+// six seats, lets it rest and starts the game. Prints, for each tap, the style and layout time until its
 // screen is drawn (a light trace) and the most layout objects laid out at
-// once. The page lays the sheet out ahead while the title is idle, and the
-// table while the lobby is; `--cold` serves a module that lays nothing out in
+// once. The page lays the sheet out ahead while the title is idle, a bots
+// lobby while the sheet is, and the table while the lobby is; `--cold` serves a module that lays nothing out in
 // its place, to see what the first taps pay without it.
 // The load average is printed: above 2 the times are this hour's, not the
 // page's alone.
@@ -61,14 +61,15 @@ async function run(browser, standIn) {
     await page.waitForSelector('.title-play');
     await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 200))));
     const second = await tapFor(page, cdp, '.title-play', '.page-back');
+    // the sheet at rest, then its bots tile: the lobby's first drawing
+    await atRest(page);
+    const lobby = await tapFor(page, cdp, '.play-screen [data-act="bots"]', '[data-act="start"]:not([disabled])');
     // a bots lobby of six at rest, then its Start: the table's first drawing
-    await page.tap('.play-screen [data-act="bots"]');
-    await page.waitForSelector('[data-act="start"]:not([disabled])');
     await page.tap('[data-act="size"][data-n="6"]');
     await page.waitForSelector('[data-act="size"][data-n="6"][aria-pressed="true"]');
     await atRest(page);
     const table = await tapFor(page, cdp, '[data-act="start"]', '.table .hand');
-    return { first, second, table };
+    return { first, second, lobby, table };
   } finally {
     await context.close();
   }
@@ -78,16 +79,16 @@ const load = machineLoad();
 const standIn = await startStandIn();
 const browser = await launchBrowser();
 try {
-  console.log(`the Play sheet's first and second tap, and a six-seat bots table's first drawing, on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without the laying out ahead' : ''}`);
+  console.log(`the Play sheet's first and second tap, a bots lobby's first drawing, and a six-seat bots table's first drawing, on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without the laying out ahead' : ''}`);
   const all = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await run(browser, standIn);
     all.push(r);
     const f = (x) => `style ${x.style.toFixed(0)} ms, layout ${x.layout.toFixed(0)} ms (${x.objects} objects)`;
-    console.log(`  run ${i + 1}: Play first ${f(r.first)}; second ${f(r.second)}; the table's first ${f(r.table)}`);
+    console.log(`  run ${i + 1}: Play first ${f(r.first)}; second ${f(r.second)}; the lobby's first ${f(r.lobby)}; the table's first ${f(r.table)}`);
   }
   const med = (key, part) => quantile(all.map((r) => r[key][part]), 0.5).toFixed(0);
-  console.log(`median: Play first style ${med('first', 'style')} ms, layout ${med('first', 'layout')} ms; second style ${med('second', 'style')} ms, layout ${med('second', 'layout')} ms; the table's first style ${med('table', 'style')} ms, layout ${med('table', 'layout')} ms`);
+  console.log(`median: Play first style ${med('first', 'style')} ms, layout ${med('first', 'layout')} ms; second style ${med('second', 'style')} ms, layout ${med('second', 'layout')} ms; the lobby's first style ${med('lobby', 'style')} ms, layout ${med('lobby', 'layout')} ms; the table's first style ${med('table', 'style')} ms, layout ${med('table', 'layout')} ms`);
   const after = machineLoad();
   console.log(`load average ${load.one.toFixed(2)} at the start, ${after.one.toFixed(2)} at the end${load.quiet && after.quiet ? '' : " (2 or more: the times are this hour's)"}`);
 } finally {

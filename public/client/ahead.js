@@ -29,9 +29,19 @@ const WINDOW_WAIT_MS = 1000;
 const NEXT = {
   // the title, with its Play sheet not yet open
   home: () => (routePage() || S.queue != null || S.ui.panel ? null : playSheet()),
+  // the title's Play sheet: the lobby of a bots room, its first tile
+  play: () => sampleLobby(),
   // a room's lobby: its table
   lobby: () => sampleTable(S.msg),
 };
+
+// The window a place is itself (the next screen is opened from it): not in the way.
+const OWN_WINDOW = { play: '.play-screen' };
+
+/** Where the player is, as NEXT knows places: a screen, or the title with its Play sheet open. */
+function placeOf(screen) {
+  return screen === 'home' && S.ui.panel === 'play' && !routePage() ? 'play' : screen;
+}
 
 /** @view @type {Set<string>} the screens laid out ahead, by language */
 const done = new Set();
@@ -44,9 +54,10 @@ let under = null;
  * `screenNow()` is still `screen`.
  */
 export function layOutNext(screen, screenNow, win = globalThis) {
-  const key = `${S.lang}:${screen}`;
+  const place = placeOf(screen);
+  const key = `${S.lang}:${place}`;
   const rIC = win.requestIdleCallback;
-  if (under?.key === key || done.has(key) || !Object.hasOwn(NEXT, screen) || typeof rIC !== 'function') return;
+  if (under?.key === key || done.has(key) || !Object.hasOwn(NEXT, place) || typeof rIC !== 'function') return;
   const mine = { key };
   under = mine;
   /** @type {ReturnType<typeof pieces> | null} */
@@ -57,13 +68,17 @@ export function layOutNext(screen, screenNow, win = globalThis) {
   const go = (/** @type {IdleDeadline} */ idle) => {
     if (under !== mine) return;
     if (!idle.didTimeout && idle.timeRemaining() < IDLE_WANT_MS) return rIC(go, { timeout: IDLE_WAIT_MS });
-    if (screenNow() !== screen) return stop();
+    if (placeOf(screenNow()) !== place) {
+      // left before it was all laid out: laid out afresh the next time
+      if (left?.length) done.delete(key);
+      return stop();
+    }
     // a window the player has open (a sheet, a question) is left in peace,
     // its focus theirs: looked at again a while later
-    if (windowShown(win.document)) return win.setTimeout(() => rIC(go, { timeout: IDLE_WAIT_MS }), WINDOW_WAIT_MS);
+    if (windowShown(win.document, OWN_WINDOW[place])) return win.setTimeout(() => rIC(go, { timeout: IDLE_WAIT_MS }), WINDOW_WAIT_MS);
     try {
       if (!left) {
-        const html = NEXT[screen]();
+        const html = NEXT[place]();
         if (html == null) return stop();
         done.add(key);
         left = pieces(html, win.document);
@@ -78,9 +93,9 @@ export function layOutNext(screen, screenNow, win = globalThis) {
   rIC(go, { timeout: IDLE_WAIT_MS });
 }
 
-/** Whether a window (a sheet, a question) shows on the page. */
-function windowShown(doc) {
-  return [...doc.querySelectorAll('[role="dialog"], [role="alertdialog"]')].some((el) => el.checkVisibility?.() ?? true);
+/** Whether a window (a sheet, a question) other than the one `own` selects shows on the page. */
+function windowShown(doc, own) {
+  return [...doc.querySelectorAll('[role="dialog"], [role="alertdialog"]')].some((el) => !(own && el.matches(own)) && (el.checkVisibility?.() ?? true));
 }
 
 /**
@@ -135,6 +150,17 @@ export function layOut(piece, doc = globalThis.document) {
   doc.body.append(host);
   void host.offsetHeight;
   host.remove();
+}
+
+/** A bots room's lobby as its tile on the Play sheet opens it: this player and a bot, its level and deck. */
+export function sampleLobby() {
+  const room = part('room');
+  if (!room?.lobby) return null;
+  const seats = [
+    { name: String(S.me?.name ?? 'Player'), bot: null, host: true, online: true, card: null },
+    { name: 'Bot', bot: 'balanced', host: false, online: true, card: null },
+  ];
+  return room.lobby({ t: 'state', game: null, table: seats, seats, size: 2, seat: 0, host: true, solo: true, team: null, level: 'balanced', deck: null, deadline: null, match: null });
 }
 
 /** A table like the one lobby state `m` starts: its seats' names, dealt by the rules. */

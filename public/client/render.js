@@ -58,7 +58,8 @@ export function partArrived(name) {
   const screen = screenOf(S);
   if (own(SCREENS, screen)?.part === name) render();
   else if (screen === 'home' && own(PAGE_PARTS, routePage()) === name) render();
-  else if (name === 'ahead') part('ahead')?.layOutNext(screen, screenOf);
+  // the laying out ahead waits for its own part, and the Play sheet's for the room's
+  else if (name === 'ahead' || name === 'room') part('ahead')?.layOutNext(screen, screenOf);
 }
 
 /**

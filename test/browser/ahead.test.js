@@ -90,3 +90,29 @@ test("a bots lobby lays its table out ahead, dealt for its seats", async () => {
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("the open Play sheet lays a bots lobby out ahead, and its focus stays in the sheet", async () => {
+  const { page, context, errors } = await standIn.open({ init: watchHosts });
+  await page.waitForSelector('.title .title-play');
+  await until(async () => (await hostsWith(page, 'pt-copy')) > 0);
+  await page.click('.title-play');
+  await page.waitForSelector('#app .play-screen [data-act="bots"]');
+  const before = await page.evaluate(() => document.activeElement?.closest('.play-screen') != null);
+  await until(async () => (await hostsWith(page, 'room-seats')) > 0 && (await hostsWith(page, 'deck-list')) > 0);
+  const seen = await page.evaluate(() => ({
+    hosts: window.__hosts.filter((h) => h.classes.includes('room-panel') || h.classes.includes('room-seats') || h.classes.includes('deck-list-card')),
+    inSheet: document.activeElement?.closest('.play-screen') != null,
+    room: document.querySelector('#app .room-foot') != null,
+  }));
+  assert.equal(seen.room, false, 'the sheet is still what shows');
+  assert.equal(seen.inSheet, before, 'the focus stays where it was');
+  for (const h of seen.hosts) {
+    assert.equal(h.stillThere, false);
+    assert.ok(h.elements <= 30, `a piece of ${h.elements} elements`);
+    assert.equal(h.pictures, 0, 'no card picture asked for a lobby not opened');
+  }
+  await page.click('.play-screen [data-act="bots"]');
+  await page.waitForSelector('[data-act="start"]:not([disabled])');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
