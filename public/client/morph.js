@@ -77,7 +77,8 @@ const never = () => false;
  *   3. an element taken is held by the rules, or gets the new attributes and is morphed in turn
  *      (skipped when equal); a text taken gets the new text
  *   4. a new child that took nothing goes in itself; each result is put at its position
- *   5. old nodes not taken go; kept nodes stay, after the patched children
+ *   5. old nodes not taken go (before the nodes after them are placed, so those
+ *      stay where they are); kept nodes stay, after the patched children
  * @param {Element} parent
  * @param {ParentNode} next
  * @param {MorphRules} rules
@@ -97,15 +98,29 @@ export function morph(parent, next, rules) {
     }
   }
 
-  let at = parent.firstChild;
-  for (const n of Array.from(next.childNodes)) {
+  // every new child's old node first, so the old ones that go are known
+  // before anything is placed
+  const news = Array.from(next.childNodes);
+  const olds = news.map((n) => {
     const k = rules.key(n, true);
-    let old = null;
-    if (k != null) {
-      old = keyed.get(k) ?? null;
-      if (old) keyed.delete(k);
-    } else {
-      old = loose.take(n);
+    if (k == null) return loose.take(n);
+    const old = keyed.get(k) ?? null;
+    if (old) keyed.delete(k);
+    return old;
+  });
+  const taken = new Set(olds);
+
+  let at = parent.firstChild;
+  for (let i = 0; i < news.length; i++) {
+    const n = news[i];
+    const old = olds[i];
+    // an old node that goes leaves now: left standing, it would make every
+    // node after it move in front of it, and a moved node is styled and
+    // laid out afresh with all it holds
+    while (at && !taken.has(at) && !kept(at)) {
+      const gone = at;
+      at = at.nextSibling;
+      gone.remove();
     }
 
     let result;

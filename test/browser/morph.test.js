@@ -38,7 +38,9 @@ async function run(page, cases) {
   }, cases);
 }
 
-const list = (n) => `<ol>${Array.from({ length: n }, (_, i) => `<li class="e${i % 3}">entry ${i}</li>`).join('')}</ol>`;
+const entry = (i) => `<li class="e${i % 3}">entry ${i}</li>`;
+const list = (n) => `<ol>${Array.from({ length: n }, (_, i) => entry(i)).join('')}</ol>`;
+const keyedList = (n, gone = -1) => `<ol>${Array.from({ length: n }, (_, i) => (i === gone ? '' : `<li data-k="${i}">entry ${i}</li>`)).join('')}</ol>`;
 
 const CASES = [
   {
@@ -116,6 +118,20 @@ const CASES = [
     before: '<div class="deep"><p class="frozen">x</p></div><div class="flat"><p class="frozen">x</p></div>',
     steps: ['<div class="deep"><p class="frozen">x</p></div><div class="flat"><p class="frozen">x</p></div>'],
     want: { mutations: 0, asked: { enter: 0, hold: 3 } },
+  },
+  {
+    name: 'a node that goes from the middle costs its removal: the nodes after it stay where they stand',
+    before: '<header>h</header><div class="banner">b</div><section class="opps"><i>x</i></section><aside class="log">l</aside>',
+    steps: ['<header>h</header><section class="opps"><i>x</i></section><aside class="log">l</aside>'],
+    probe: { opps: '.opps', log: '.log' },
+    want: { mutations: 1, kept: { opps: 'kept', log: 'kept' } },
+  },
+  {
+    name: 'a 1000-entry keyed list that loses its second entry costs one removal',
+    before: keyedList(1000),
+    steps: [keyedList(1000, 1)],
+    probe: { first: 'li', last: 'li:last-child' },
+    want: { mutations: 1, kept: { first: 'kept', last: 'kept' } },
   },
   {
     name: 'a 1000-entry list that gains an entry costs one insertion',

@@ -200,10 +200,16 @@ test('the hand: a new card pops in, the rest slide only after a card left, nothi
         for (const a of document.getAnimations()) a.cancel();
         const was = lefts();
         render();
+        // a slide starts where the card was: seen at the first moment of
+        // everything that moves it (its slide, and a tilt easing to its new
+        // place), to half a pixel (the slide runs inside the card's tilt)
+        for (const a of document.getAnimations()) {
+          a.pause();
+          a.currentTime = 0;
+        }
+        const start = lefts();
         for (const a of document.getAnimations()) a.cancel();
-        const now = lefts();
-        // a slide starts where the card was: its old left less its new left
-        return window.__anims.map((a) => ({ ...a, from: a.from.replace(/^translateX\((.*)px\)$/, (_, dx) => (Math.abs(Number(dx) - (was[a.id] - now[a.id])) < 0.01 ? 'slid from its old place' : 'slid from elsewhere')) }));
+        return window.__anims.map((a) => ({ ...a, from: a.from.replace(/^translateX\((.*)px\)$/, () => (Math.abs(start[a.id] - was[a.id]) < 0.5 ? 'slid from its old place' : 'slid from elsewhere')) }));
       },
       { html: HAND(ids), fxOn },
     );
@@ -213,8 +219,9 @@ test('the hand: a new card pops in, the rest slide only after a card left, nothi
     { id: '5', from: 'slid from its old place', ms: 220 },
     { id: '9', from: 'translateY(14px) scale(0.94)', ms: 240 },
   ]);
-  assert.deepEqual(await step([9]), [{ id: '9', from: 'slid from its old place', ms: 220 }]);
-  assert.deepEqual(await step([9, 3], false), []);
+  // the card after it left (the hand is laid out from its right end here, so the one before moves)
+  assert.deepEqual(await step([5]), [{ id: '5', from: 'slid from its old place', ms: 220 }]);
+  assert.deepEqual(await step([5, 3], false), []);
   assert.deepEqual(await step([3], false), []);
   assert.deepEqual(errors, []);
   await context.close();
