@@ -70,7 +70,7 @@ try {
       const of = (n) => events.filter((e) => e.name === n && e.ph === 'X');
       seen[name].ms.push(RENDERING.reduce((sum, n) => sum + of(n).reduce((s, e) => s + e.dur, 0) / 1000, 0));
       seen[name].styled.push(of('UpdateLayoutTree').reduce((s, e) => s + (e.args?.elementCount ?? 0), 0));
-      seen[name].put.push(await page.evaluate(() => window.__put));
+      seen[name].put.push(await page.evaluate(() => /** @type {any} */ (window).__put));
     }
   }
   await context.close();

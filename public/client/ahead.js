@@ -157,7 +157,7 @@ export function sampleLobby() {
   const room = part('room');
   if (!room?.lobby) return null;
   const seats = [
-    { name: String(S.me?.name ?? S.name ?? 'Player'), bot: null, host: true, online: true, card: null },
+    { name: String(S.me?.name || S.name || 'Player'), bot: null, host: true, online: true, card: null },
     { name: 'Bot', bot: 'balanced', host: false, online: true, card: null },
   ];
   return room.lobby({ t: 'state', game: null, table: seats, seats, size: 2, seat: 0, host: true, solo: true, team: null, level: 'balanced', deck: null, deadline: null, match: null });
