@@ -419,7 +419,8 @@ test('Multiplayer window: the tile not chosen is dimmed, the chosen one shows on
   await onAccount(async (page) => {
     await page.setViewportSize({ width: 1280, height: 800 });
     // the daily window a new account's day opens with, once its first quests answer is in: calm, today's tile rests on its ring
-    await page.waitForFunction(() => __tarn.quests != null || __tarn.questsOff);
+    // (asked for with the answer, and drawn once the page can: on a loaded machine the whole sheet may come later)
+    await page.waitForFunction(() => __tarn.questsOff || (__tarn.quests != null && !__tarn.dailyAsk === !document.querySelector('.overlay.daily-wrap')));
     if (await page.$('.overlay.daily-wrap .day.now')) {
       await settle(page);
       assert.deepEqual(await styleOf(page, '.daily-wrap .day.now', ['animation-name', 'box-shadow']), { 'animation-name': 'none', 'box-shadow': 'rgba(253, 224, 71, 0.18) 0px 0px 0px 4px' });
