@@ -3,7 +3,8 @@
 // few dropped requests, at the performance effects level, and plays a
 // six-seat bots game to the results by tapping what the page draws. Prints
 // the page's main-thread tasks over 50 and 200 ms (the Long Tasks observer,
-// with the scripts the Long Animation Frames observer names in them). With
+// with the scripts the Long Animation Frames observer names in them), and
+// apart those of the game, from the table's first drawing on. With
 // `--profile`, each task over 200 ms is split into style, layout, paint,
 // parsing and script (a trace of the timeline's events) and the functions it
 // ran are named (V8's sampling profiler), with the style passes and layouts a
@@ -29,12 +30,20 @@ const profiling = args.includes('--profile');
 const BIG_MS = Number(option('--over', 200)); // the bar, or lower to see what comes near it
 
 // Every long task and long animation frame of each document, from its start;
-// the callbacks only keep the entries.
+// the callbacks only keep the entries. The moment the table is first drawn is
+// kept too (an observer that stops there), so the game's tasks read apart
+// from the menus' before it.
 function watchTasks() {
-  const seen = { tasks: [], frames: [] };
+  const seen = { tasks: [], frames: [], tableAt: Infinity };
   window.__pageCost = seen;
   new PerformanceObserver((l) => seen.tasks.push(...l.getEntries())).observe({ type: 'longtask', buffered: true });
   new PerformanceObserver((l) => seen.frames.push(...l.getEntries())).observe({ type: 'long-animation-frame', buffered: true });
+  const table = new MutationObserver(() => {
+    if (!document.querySelector('#app .table .hand')) return;
+    seen.tableAt = performance.now();
+    table.disconnect();
+  });
+  document.addEventListener('DOMContentLoaded', () => table.observe(document.body, { childList: true, subtree: true }));
 }
 
 // What the observers kept, as plain figures.
@@ -42,6 +51,7 @@ function readTasks() {
   const seen = globalThis.__pageCost;
   return {
     t0: 0,
+    tableAt: seen.tableAt,
     tasks: seen.tasks.map((e) => ({ at: e.startTime, ms: e.duration })),
     frames: seen.frames.map((e) => ({
       at: e.startTime,
@@ -116,8 +126,12 @@ try {
   console.log(`${SEATS}-seat bots game on the phone profile (390x844 touch, 4x CPU, 150 ms / 1.6 Mbps, ${Math.round(DROP * 100)}% of requests dropped: ${dropped}), performance level`);
   console.log(`${moves} moves in ${(ms / 1000).toFixed(0)} s; load average ${load.one.toFixed(2)} at the start, ${after.one.toFixed(2)} at the end${load.quiet && after.quiet ? '' : ' (2 or more: this hour\'s figures)'}`);
   console.log(`tasks over ${LONG_MS} ms: ${long.length}, over ${BIG_MS} ms: ${big.length}, longest ${seen.tasks.reduce((m, x) => Math.max(m, x.ms), 0).toFixed(0)} ms`);
+  // the Start tap that draws the table counts before it; its first frame in the game
+  const inGame = (t) => t.at > seen.tableAt;
+  const game = seen.tasks.filter(inGame);
+  console.log(`in the game, from the table's first drawing at ${(seen.tableAt / 1000).toFixed(1)} s: ${game.filter((x) => x.ms > BIG_MS).length} over ${BIG_MS} ms, longest ${game.reduce((m, x) => Math.max(m, x.ms), 0).toFixed(0)} ms`);
   for (const t of named.filter((x) => x.ms > BIG_MS).sort((a, b) => b.ms - a.ms)) {
-    console.log(`  ${t.ms.toFixed(0).padStart(5)} ms at ${(t.at / 1000).toFixed(1)} s: ${t.scripts.join(' ; ') || '(no script named: style, layout, paint or the engine)'}`);
+    console.log(`  ${t.ms.toFixed(0).padStart(5)} ms at ${(t.at / 1000).toFixed(1)} s${inGame(t) ? '' : ' (before the table)'}: ${t.scripts.join(' ; ') || '(no script named: style, layout, paint or the engine)'}`);
   }
   if (profile) {
     const names = new Map(events.filter((e) => e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
