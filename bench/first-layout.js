@@ -1,12 +1,13 @@
 // What a phone pays the first time a screen is laid out, against the next
 // time: a guest opens the game on the phone profile (390x844 touch, 4x CPU,
 // 150 ms / 1.6 Mbps), lets the title come to rest, taps Play, closes the
-// sheet, taps Play again, lets the sheet rest and opens a bots lobby, makes it
-// six seats, lets it rest and starts the game. Prints, for each tap, the style and layout time until its
-// screen is drawn (a light trace) and the most layout objects laid out at
-// once. The page lays the sheet out ahead while the title is idle, a bots
-// lobby while the sheet is, and the table while the lobby is; `--cold` serves a module that lays nothing out in
-// its place, to see what the first taps pay without it.
+// sheet, taps Play again, lets the sheet rest and opens a bots lobby, makes
+// it six seats, lets it rest and starts the game. Prints, for each tap, the
+// style and layout time until its screen is drawn (a light trace) and the
+// most layout objects laid out at once. The page lays the sheet out ahead
+// while the title is idle, a bots lobby while the sheet is, and the table
+// while the lobby is; `--cold` serves a module that lays nothing out in its
+// place, to see what the first taps pay without it.
 // The load average is printed: above 2 the times are this hour's, not the
 // page's alone.
 //   node bench/first-layout.js [--runs 5] [--cold]

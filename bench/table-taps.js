@@ -11,18 +11,17 @@
 import { startStandIn, launchBrowser, openPage } from '../test/browser/harness.js';
 import { gameBatches } from '../test/browser/choreography-batches.js';
 import { roomOfView, show } from '../test/browser/drawn-room.js';
-import { CARDS } from '../public/game/engine.js';
+import { needsTarget } from '../public/client/targeting.js';
 import { startTrace, machineLoad, quantile } from './page-cost.js';
 
 const args = process.argv.slice(2);
 const RUNS = Number(args[args.indexOf('--runs') + 1]) || 8;
 const RENDERING = ['UpdateLayoutTree', 'Layout', 'PrePaint', 'Paint', 'Layerize', 'ParseHTML'];
 
-const aimed = (k) => Boolean(CARDS[k]?.aim) || k === 'heal' || k === 'shout';
-const found = gameBatches(6, 7).find(({ g }) => g.turn === 0 && g.pending == null && g.winner == null && g.phase === 'main' && !g.acted && g.players[0].hand.some((c) => aimed(c.key)));
+const found = gameBatches(6, 7).find(({ g }) => g.turn === 0 && g.pending == null && g.winner == null && g.phase === 'main' && !g.acted && g.players[0].hand.some((c) => needsTarget(c.key)));
 if (!found) throw new Error('no state of the seeded game has a card to aim in seat 0');
 const m = roomOfView(found.g);
-const card = found.g.players[0].hand.find((c) => aimed(c.key));
+const card = found.g.players[0].hand.find((c) => needsTarget(c.key));
 
 const TAPS = [
   ['card', `#app .hand [data-act="card"][data-id="${card.id}"]`],

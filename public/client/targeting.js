@@ -11,6 +11,11 @@ export function mine(g) {
   return g.players[g.me];
 }
 
+/** Whether card `k` is played at a seat: an aimed card, Heal or Shout. */
+export function needsTarget(k) {
+  return Boolean(Object.hasOwn(CARDS, k) && CARDS[k]?.aim) || k === 'heal' || k === 'shout';
+}
+
 /** The key of this seat's hand card `id`, or undefined once it has left the hand. */
 export function cardKey(g, id) {
   if (id == null) return undefined;

@@ -9,7 +9,7 @@ import { avatar, icon } from '../faces.js';
 import { cardName } from '../../i18n.js';
 import { CARDS } from '../../game/engine.js';
 import * as FXL from '../../fx-settings.js';
-import { mine, cardKey, targets } from '../targeting.js';
+import { mine, cardKey, targets, needsTarget } from '../targeting.js';
 import { backOf, teamName } from '../pieces/seats.js';
 import { cardFace } from '../pieces/cards.js';
 import { closeHint } from '../pieces/zoom.js';
@@ -18,7 +18,6 @@ import { AWARD_ART, AWARD_STAR, iconSvg } from '../pieces/awardart.js';
 const FX = /** @type {any} */ (FXL);
 const card = (k) => `/cards/${k}.webp`;
 
-const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 'shout';
 
 /** A deadline bar for the dialogs (the same markup as the table's). */
 function timer() {

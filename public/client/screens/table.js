@@ -13,7 +13,7 @@ import { topButtons } from '../routes.js';
 import { cardName } from '../../i18n.js';
 import { HAND_MAX, CARDS, EVENTS, rivals } from '../../game/engine.js';
 import * as FXL from '../../fx-look.js';
-import { mine, cardKey, targets, canSnipe, snipeTargets } from '../targeting.js';
+import { mine, cardKey, targets, canSnipe, snipeTargets, needsTarget } from '../targeting.js';
 import { bubbleHtml } from './chat.js';
 import { BACK, info, teamName, backOf } from '../pieces/seats.js';
 import {
@@ -538,7 +538,6 @@ export function syncSpears() {
 // ── Named actions of the table ─────────────────────────────────────────────
 
 const numOrNull = (v) => (v == null || v === '' ? null : Number(v));
-const needsTarget = (k) => Boolean(own(CARDS, k)?.aim) || k === 'heal' || k === 'shout';
 const rerender = () => hooks.render();
 
 function handCount(P) {
