@@ -164,13 +164,15 @@ function bringYourArea() {
 }
 
 export function turnBanner(text, mine) {
+  const made = !document.getElementById('turnbar');
   const bar = rootOnUse('turnbar');
   bar.setAttribute('aria-hidden', 'true');
   bar.innerHTML = escNames(text);
   bar.className = mine ? 'is-you' : '';
-  // the show transition starts from the hidden look: a style pass is forced
-  // only when no frame has drawn that look yet (a banner following one)
-  if (drawnHidden !== bar) void getComputedStyle(bar).opacity;
+  // the show transition starts from the hidden look: a bar made now takes it
+  // from the sheet's starting style; for one already styled a style pass is
+  // forced only when no frame has drawn that look yet (a banner following one)
+  if (!made && drawnHidden !== bar) void getComputedStyle(bar).opacity;
   bar.classList.add('show');
   drawnHidden = null;
   placeBanner(bar, mine);

@@ -394,3 +394,32 @@ test('the turn banner goes up after a redraw without asking the page for a box; 
   }, before);
   assert.deepEqual(r, { asked: [], shown: ['show', 'Ben’s turn'], placed: [true, true] });
 });
+
+test("the game's first turn banner, made after a redraw, fades in from the hidden look without a style pass forced", async () => {
+  const [{ before }] = gameBatches(2, 33).slice(66, 67);
+  const r = await pages.onPage(async (before) => {
+    const frame = () => new Promise((res) => requestAnimationFrame(res));
+    setTable(before);
+    await frame();
+    await frame();
+    const { turnBanner } = await import('/client/notices.js');
+    const made = document.getElementById('turnbar') == null;
+    const forced = [];
+    const real = window.getComputedStyle;
+    window.getComputedStyle = function (el, ...a) {
+      forced.push(el.id || el.className);
+      return real.call(this, el, ...a);
+    };
+    // a redraw has just written the table
+    document.querySelector('.status').textContent = 'Ben is thinking';
+    turnBanner('Ben’s turn', false);
+    window.getComputedStyle = real;
+    const bar = document.getElementById('turnbar');
+    await frame();
+    // the show's opacity transition runs from the hidden look
+    const fade = bar.getAnimations().find((a) => a.transitionProperty === 'opacity');
+    const from = fade ? Number(fade.effect.getKeyframes()[0].opacity) : null;
+    return { made, forced, fading: fade?.playState ?? null, from };
+  }, before);
+  assert.deepEqual(r, { made: true, forced: [], fading: 'running', from: 0 });
+});
