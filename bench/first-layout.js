@@ -2,12 +2,14 @@
 // time: a guest opens the game on the phone profile (390x844 touch, 4x CPU,
 // 150 ms / 1.6 Mbps), lets the title come to rest, taps Play, closes the
 // sheet, taps Play again, lets the sheet rest and opens a bots lobby, makes
-// it six seats, lets it rest and starts the game. Prints, for each tap, the
-// style and layout time until its screen is drawn (a light trace) and the
-// most layout objects laid out at once. The page lays the sheet out ahead
-// while the title is idle, a bots lobby while the sheet is, and the table
-// while the lobby is; `--cold` serves a module that lays nothing out in its
-// place, to see what the first taps pay without it.
+// it six seats, lets it rest and starts the game, then holds the bots, lets
+// the table rest and ends the game with this player the winner (the state
+// pushed by the stand-in). Prints, for each step, the style and layout time
+// until its screen is drawn (a light trace) and the most layout objects laid
+// out at once. The page lays the sheet out ahead while the title is idle, a
+// bots lobby while the sheet is, the table while the lobby is and the results
+// while the game goes on; `--cold` serves a module that lays nothing out in
+// its place, to see what the first drawings pay without it.
 // The load average is printed: above 2 the times are this hour's, not the
 // page's alone.
 //   node bench/first-layout.js [--runs 5] [--cold]
@@ -33,6 +35,20 @@ async function tapFor(page, cdp, sel, shown) {
     layout: ms(layouts),
     objects: Math.max(0, ...layouts.map((e) => e.args?.beginData?.dirtyObjects ?? 0)),
   };
+}
+
+/** Sends the page the state it holds with this player the winner, and gives the style and layout until the results are drawn and the frame after. */
+async function endFor(page, cdp, standIn) {
+  const { room, msg } = await page.evaluate(() => ({ room: __tarn.room, msg: __tarn.msg }));
+  const trace = await startTrace(cdp, 'devtools.timeline');
+  await standIn.ctl('push', { room, msg: { ...msg, game: { ...msg.game, winner: msg.game.me } } });
+  await page.waitForSelector('#app .results');
+  await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
+  const events = await trace.stop();
+  const of = (name) => events.filter((e) => e.name === name && e.ph === 'X');
+  const ms = (list) => list.reduce((n, e) => n + e.dur, 0) / 1000;
+  const layouts = of('Layout');
+  return { style: ms(of('UpdateLayoutTree')), layout: ms(layouts), objects: Math.max(0, ...layouts.map((e) => e.args?.beginData?.dirtyObjects ?? 0)) };
 }
 
 /** Waits until the page rests: three idle periods in a row. */
@@ -70,7 +86,13 @@ async function run(browser, standIn) {
     await page.waitForSelector('[data-act="size"][data-n="6"][aria-pressed="true"]');
     await atRest(page);
     const table = await tapFor(page, cdp, '[data-act="start"]', '.table .hand');
-    return { first, second, lobby, table };
+    // the bots held (the room's states stop), the table at rest, then the
+    // game's end as its state brings it: the results' first drawing
+    await standIn.ctl('silent', { on: true, pongs: true });
+    await atRest(page);
+    const results = await endFor(page, cdp, standIn);
+    await standIn.ctl('silent', { on: false });
+    return { first, second, lobby, table, results };
   } finally {
     await context.close();
   }
@@ -80,16 +102,16 @@ const load = machineLoad();
 const standIn = await startStandIn();
 const browser = await launchBrowser();
 try {
-  console.log(`the Play sheet's first and second tap, a bots lobby's first drawing, and a six-seat bots table's first drawing, on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without the laying out ahead' : ''}`);
+  console.log(`the Play sheet's first and second tap, a bots lobby's first drawing, a six-seat bots table's first drawing and its results' first drawing, on the phone profile (390x844 touch, 4x CPU)${COLD ? ', without the laying out ahead' : ''}`);
   const all = [];
   for (let i = 0; i < RUNS; i++) {
     const r = await run(browser, standIn);
     all.push(r);
     const f = (x) => `style ${x.style.toFixed(0)} ms, layout ${x.layout.toFixed(0)} ms (${x.objects} objects)`;
-    console.log(`  run ${i + 1}: Play first ${f(r.first)}; second ${f(r.second)}; the lobby's first ${f(r.lobby)}; the table's first ${f(r.table)}`);
+    console.log(`  run ${i + 1}: Play first ${f(r.first)}; second ${f(r.second)}; the lobby's first ${f(r.lobby)}; the table's first ${f(r.table)}; the results' first ${f(r.results)}`);
   }
   const med = (key, part) => quantile(all.map((r) => r[key][part]), 0.5).toFixed(0);
-  console.log(`median: Play first style ${med('first', 'style')} ms, layout ${med('first', 'layout')} ms; second style ${med('second', 'style')} ms, layout ${med('second', 'layout')} ms; the lobby's first style ${med('lobby', 'style')} ms, layout ${med('lobby', 'layout')} ms; the table's first style ${med('table', 'style')} ms, layout ${med('table', 'layout')} ms`);
+  console.log(`median: Play first style ${med('first', 'style')} ms, layout ${med('first', 'layout')} ms; second style ${med('second', 'style')} ms, layout ${med('second', 'layout')} ms; the lobby's first style ${med('lobby', 'style')} ms, layout ${med('lobby', 'layout')} ms; the table's first style ${med('table', 'style')} ms, layout ${med('table', 'layout')} ms; the results' first style ${med('results', 'style')} ms, layout ${med('results', 'layout')} ms`);
   const after = machineLoad();
   console.log(`load average ${load.one.toFixed(2)} at the start, ${after.one.toFixed(2)} at the end${load.quiet && after.quiet ? '' : " (2 or more: the times are this hour's)"}`);
 } finally {

@@ -73,17 +73,18 @@ const PARTS = {
   },
   // the lobby, the table and its dialogs, its choreography and the effects under it
   room: async () => {
-    const [lobby, table, dance] = await Promise.all([
+    const [lobby, table, dance, dialogs] = await Promise.all([
       import('./client/screens/lobby.js'),
       import('./client/screens/table.js'),
       import('./client/choreography.js'),
+      import('./client/screens/dialogs.js'),
       need('card'),
     ]);
     addTables(tablesOf({ lobby, table }));
     setHooks({
       animate: dance.animate, lastHitOut: dance.lastHitOut, effects: dance.effects, cutShort: dance.cutShort, dropEffects: dance.dropEffects,
     });
-    return { lobby: lobby.lobby, game: table.game, syncSpears: table.syncSpears, letGo: dance.letGo };
+    return { lobby: lobby.lobby, game: table.game, results: dialogs.winner, syncSpears: table.syncSpears, letGo: dance.letGo };
   },
   // the tutorial's invitation, guide and lesson game
   tutorial: async () => {

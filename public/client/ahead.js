@@ -1,12 +1,12 @@
-// The screen one tap away, laid out once ahead, out of sight, in an idle
-// moment of the screen before it. On a phone a screen's first layout costs
-// several times its next one (its words shaped in the web fonts for the first
-// time, its rules' declarations parsed as they first match): at 4x CPU the
-// Play sheet's first tap laid out in 110-160 ms and the next in 20-45, the
-// table's first frame in 140-200 ms and the next in 15-40. Each screen is laid
-// out once a language, a few elements an idle moment, in a host of its own
-// under <body> that is gone again before the task ends: no frame ever shows
-// it and nothing else sees it.
+// The screen one tap away (in a game, the results it ends with), laid out
+// once ahead, out of sight, in an idle moment of the screen before it. On a
+// phone a screen's first layout costs several times its next one (its words
+// shaped in the web fonts for the first time, its rules' declarations parsed
+// as they first match): at 4x CPU the Play sheet's first tap laid out in
+// 110-160 ms and the next in 20-45, the table's first frame in 140-200 ms and
+// the next in 15-40. Each screen is laid out once a language, a few elements
+// an idle moment, in a host of its own under <body> that is gone again before
+// the task ends: no frame ever shows it and nothing else sees it.
 import { S, routePage } from './core.js';
 import { playSheet } from './screens/title.js';
 import { part } from './parts.js';
@@ -33,6 +33,8 @@ const NEXT = {
   play: () => sampleLobby(),
   // a room's lobby: its table
   lobby: () => sampleTable(S.msg),
+  // a game under way: the results it ends with
+  game: () => sampleResults(S.msg),
 };
 
 // The window a place is itself (the next screen is opened from it): not in the way.
@@ -173,4 +175,12 @@ export function sampleTable(m) {
   const g = view(newGame({ names, seed: 1 }), 0);
   const list = names.map((name) => ({ name, bot: null, online: true }));
   return table.game({ t: 'state', game: g, table: list, seats: list, size: n, seat: 0, host: true, deadline: null, match: null });
+}
+
+/** The results sheet a game under way ends with, drawn as if this player had won it, inside the table it shows on. */
+export function sampleResults(m) {
+  const room = part('room');
+  const g = m?.game;
+  if (!g || g.winner != null || S.tut != null || !room?.results) return null;
+  return `<div class="table">${room.results({ ...g, winner: g.me ?? 0 }, m)}</div>`;
 }

@@ -116,3 +116,25 @@ test("the open Play sheet lays a bots lobby out ahead, and its focus stays in th
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a game under way lays its results sheet out ahead, unseen, while the game goes on', async () => {
+  const { page, context, errors } = await standIn.open({ init: watchHosts });
+  await page.click('.title-play');
+  await page.click('.play-screen [data-act="bots"]');
+  await page.click('[data-act="start"]:not([disabled])');
+  await page.waitForSelector('#app .table .hand');
+  await until(async () => (await hostsWith(page, 'results-list')) > 0 && (await hostsWith(page, 'results-hero')) > 0);
+  const seen = await page.evaluate(() => ({
+    hosts: window.__hosts.filter((h) => h.classes.some((c) => c.startsWith('results'))),
+    shown: document.querySelector('#app .results') != null,
+    over: __tarn.msg?.game?.winner != null,
+  }));
+  assert.ok(seen.shown === seen.over, 'the results show only once the game is over');
+  for (const h of seen.hosts) {
+    assert.equal(h.stillThere, false);
+    assert.ok(h.elements <= 30, `a piece of ${h.elements} elements`);
+    assert.equal(h.pictures, 0, 'no picture asked for results not shown');
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
