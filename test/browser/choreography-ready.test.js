@@ -355,7 +355,7 @@ test('the last hit\'s zoom reads the window and the seat before it writes to the
   assert.deepEqual(r, { late: [], wrote: true });
 });
 
-test('the turn banner goes up after a redraw without asking the page for a box; its place over the middle is set in the frame that shows it', async () => {
+test('the turn banner goes up after a redraw without asking the page for a style or a box, fading in from its hidden look; its place over the middle is set in the frame that shows it', async () => {
   const [{ before }] = gameBatches(2, 33).slice(66, 67);
   const r = await pages.onPage(async (before) => {
     const frame = () => new Promise((res) => requestAnimationFrame(res));
@@ -374,6 +374,12 @@ test('the turn banner goes up after a redraw without asking the page for a box; 
       };
       undo.push(() => (Element.prototype[name] = real));
     }
+    const style = window.getComputedStyle;
+    window.getComputedStyle = function (...a) {
+      asked.push('getComputedStyle');
+      return style.apply(this, a);
+    };
+    undo.push(() => (window.getComputedStyle = style));
     for (const [obj, names] of [[HTMLElement.prototype, ['offsetWidth', 'offsetHeight', 'offsetTop', 'offsetLeft']], [Element.prototype, ['clientWidth', 'clientHeight', 'scrollTop', 'scrollHeight']], [window, ['innerWidth', 'innerHeight']]]) {
       for (const name of names) {
         const d = Object.getOwnPropertyDescriptor(obj, name);
@@ -388,38 +394,12 @@ test('the turn banner goes up after a redraw without asking the page for a box; 
     const bar = document.getElementById('turnbar');
     const shown = [bar.className, bar.textContent];
     await frame();
-    const c = document.querySelector('.center').getBoundingClientRect();
-    const placed = [parseFloat(bar.style.left) - (c.left + c.width / 2), parseFloat(bar.style.top) - (c.top + c.height / 2)].map((d) => Math.abs(d) < 0.5);
-    return { asked, shown, placed };
-  }, before);
-  assert.deepEqual(r, { asked: [], shown: ['show', 'Ben’s turn'], placed: [true, true] });
-});
-
-test("the game's first turn banner, made after a redraw, fades in from the hidden look without a style pass forced", async () => {
-  const [{ before }] = gameBatches(2, 33).slice(66, 67);
-  const r = await pages.onPage(async (before) => {
-    const frame = () => new Promise((res) => requestAnimationFrame(res));
-    setTable(before);
-    await frame();
-    await frame();
-    const { turnBanner } = await import('/client/notices.js');
-    const made = document.getElementById('turnbar') == null;
-    const forced = [];
-    const real = window.getComputedStyle;
-    window.getComputedStyle = function (el, ...a) {
-      forced.push(el.id || el.className);
-      return real.call(this, el, ...a);
-    };
-    // a redraw has just written the table
-    document.querySelector('.status').textContent = 'Ben is thinking';
-    turnBanner('Ben’s turn', false);
-    window.getComputedStyle = real;
-    const bar = document.getElementById('turnbar');
-    await frame();
-    // the show's opacity transition runs from the hidden look
+    // the page's first banner: its show's opacity runs from the hidden look
     const fade = bar.getAnimations().find((a) => a.transitionProperty === 'opacity');
     const from = fade ? Number(fade.effect.getKeyframes()[0].opacity) : null;
-    return { made, forced, fading: fade?.playState ?? null, from };
+    const c = document.querySelector('.center').getBoundingClientRect();
+    const placed = [parseFloat(bar.style.left) - (c.left + c.width / 2), parseFloat(bar.style.top) - (c.top + c.height / 2)].map((d) => Math.abs(d) < 0.5);
+    return { asked, shown, from, placed };
   }, before);
-  assert.deepEqual(r, { made: true, forced: [], fading: 'running', from: 0 });
+  assert.deepEqual(r, { asked: [], shown: ['show', 'Ben’s turn'], from: 0, placed: [true, true] });
 });
