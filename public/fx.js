@@ -480,6 +480,9 @@ export function impact(guard, armed) {
 // Shakes (real time, on the app root, only while shaking is on)
 // ═══════════════════════════════════════════════════════════════════════════
 
+// When the shakes started so far are over, on the page's clock.
+let shakenUntil = 0;
+
 function shakeRoot(frames, duration) {
   if (building) {
     whenStarted(() => shakeRoot(frames, duration));
@@ -488,10 +491,15 @@ function shakeRoot(frames, duration) {
   if (!settings.shake) return false;
   const app = doc()?.getElementById('app');
   if (!app) return false;
-  // Added to #app's own transform, which keeps the shake on the main thread:
-  // on the compositor it moved the whole window every frame, and a software
-  // compositor dropped more frames than it does now.
-  return app.animate(frames, { duration, easing: 'ease-out', composite: 'add' });
+  // #app has no transform of its own, so a shake alone replaces none and runs
+  // on the compositor: added to it, it ran on the main thread and asked for a
+  // main frame at every vsync, each of which restyled every running effect
+  // piece. One that starts while another still runs is added to it, so the
+  // two sum up as they always did (both on the main thread while they overlap).
+  const now = performance.now();
+  const alone = now >= shakenUntil;
+  shakenUntil = Math.max(shakenUntil, now + duration);
+  return app.animate(frames, { duration, easing: 'ease-out', composite: alone ? 'replace' : 'add' });
 }
 
 export function shakeTable(n = 6, duration = 240) {

@@ -279,6 +279,30 @@ test('shakes move the app root in real time, and do nothing while shaking is off
   assert.deepEqual(r.off, [false, false, false, 0]);
 });
 
+test('two shakes at once add up: the app root moves by both', async () => {
+  const r = await fx.page.evaluate(() => {
+    const app = document.getElementById('app');
+    // each shake held at 100 ms in: where it leaves the app root
+    const hold = (list) => {
+      for (const a of list) {
+        a.pause();
+        a.currentTime = 100;
+      }
+      const m = new DOMMatrix(getComputedStyle(app).transform);
+      for (const a of list) a.cancel();
+      return [m.e, m.f].map((v) => Math.round(v * 100) / 100);
+    };
+    FX.settings.shake = true;
+    const shake = hold([FX.shakeTable(8, 400)]);
+    const quake = hold([FX.quake()]);
+    const both = hold([FX.shakeTable(8, 400), FX.quake()]);
+    return { shake, quake, both };
+  });
+  assert.notDeepEqual(r.shake, [0, 0]);
+  assert.notDeepEqual(r.quake, [0, 0]);
+  assert.deepEqual(r.both, [r.shake[0] + r.quake[0], Math.round((r.shake[1] + r.quake[1]) * 100) / 100]);
+});
+
 test('pin keeps one layer per seat, frames map the viewport, empty frames go at the next pin', async () => {
   const r = await fx.page.evaluate(() => {
     const s = seat(1);
