@@ -20,10 +20,10 @@ const args = process.argv.slice(2);
 const RUNS = Number(args[args.indexOf('--runs') + 1]) || 5;
 const COLD = args.includes('--cold');
 
-/** Taps `sel` and gives the style and layout of what followed, until `shown` is drawn and the frame after. */
-async function tapFor(page, cdp, sel, shown) {
+/** Runs `act` and gives the style and layout of what followed, until `shown` is drawn and the frame after. */
+async function drawnAfter(page, cdp, act, shown) {
   const trace = await startTrace(cdp, 'devtools.timeline');
-  await page.tap(sel);
+  await act();
   await page.waitForSelector(shown);
   await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
   const events = await trace.stop();
@@ -37,18 +37,13 @@ async function tapFor(page, cdp, sel, shown) {
   };
 }
 
-/** Sends the page the state it holds with this player the winner, and gives the style and layout until the results are drawn and the frame after. */
+/** Taps `sel`: the style and layout until `shown` is drawn. */
+const tapFor = (page, cdp, sel, shown) => drawnAfter(page, cdp, () => page.tap(sel), shown);
+
+/** Sends the page the state it holds with this player the winner: the style and layout until the results are drawn. */
 async function endFor(page, cdp, standIn) {
   const { room, msg } = await page.evaluate(() => ({ room: __tarn.room, msg: __tarn.msg }));
-  const trace = await startTrace(cdp, 'devtools.timeline');
-  await standIn.ctl('push', { room, msg: { ...msg, game: { ...msg.game, winner: msg.game.me } } });
-  await page.waitForSelector('#app .results');
-  await page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
-  const events = await trace.stop();
-  const of = (name) => events.filter((e) => e.name === name && e.ph === 'X');
-  const ms = (list) => list.reduce((n, e) => n + e.dur, 0) / 1000;
-  const layouts = of('Layout');
-  return { style: ms(of('UpdateLayoutTree')), layout: ms(layouts), objects: Math.max(0, ...layouts.map((e) => e.args?.beginData?.dirtyObjects ?? 0)) };
+  return drawnAfter(page, cdp, () => standIn.ctl('push', { room, msg: { ...msg, game: { ...msg.game, winner: msg.game.me } } }), '#app .results');
 }
 
 /** Waits until the page rests: three idle periods in a row. */

@@ -18,7 +18,6 @@ import { AWARD_ART, AWARD_STAR, iconSvg } from '../pieces/awardart.js';
 const FX = /** @type {any} */ (FXL);
 const card = (k) => `/cards/${k}.webp`;
 
-
 /** A deadline bar for the dialogs (the same markup as the table's). */
 function timer() {
   const d = S.msg?.deadline;
