@@ -90,10 +90,7 @@ test-node:
 
 # The fast checks first (a failure there stops the run at once); then the
 # desktop build runs beside the node half, filling the cores its files leave
-# idle, followed there by the C++ tests without a window. It runs twice the
-# jobs: with as many as the cores, on a busy machine (eight CPU hogs beside)
-# it got too small a share and ended a minute and a half after the node half,
-# which the window tests then waited for. The window tests run
+# idle, followed there by the C++ tests without a window. The window tests run
 # once the node half is done: eight browsers beside them starve the windows on
 # a busy machine. The C++ build and its tests go to build/test-cpp.log, shown
 # after the node half: its summary, or all of it when it failed.
@@ -102,7 +99,7 @@ test: deps
 	@rc=0; cpp=0; mkdir -p build; \
 	echo "== C++ build and tests without a window (build/test-cpp.log), beside the node half"; \
 	rm -f build/test-cpp.rc build/test-cpp-unit.rc; \
-	{ st=0; $(MAKE) --no-print-directory desktop-tests JOBS=$$(( $(JOBS) * 2 )) >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; \
+	{ st=0; $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; \
 	  if [ $$st = 0 ]; then st=0; ( $(CTEST) -LE window ) >>build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp-unit.rc; fi; } & build=$$!; \
 	$(MAKE) --no-print-directory test-node || rc=1; \
 	wait $$build; \
