@@ -373,6 +373,9 @@ export async function ice(p, onImpact, deep = false, kind = 'iceblast') {
       true,
     );
   }
+  // the hit's callback first, as a meteor's: its redraw finds the page as the
+  // last frame left it, not full of fresh pieces to style before it can read it
+  const cb = F.impact(onImpact, armed);
   const block = drawing(p, vb, W, W, blockMarkup(hh, false));
   play(block, [{ transform: 'scale(.6)', opacity: 0 }, { offset: 0.5, transform: 'scale(1.1)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], { duration: 130, easing: 'ease-out' }, true);
   F.pop(p, 'ice', blast ? 130 : 80);
@@ -386,7 +389,6 @@ export async function ice(p, onImpact, deep = false, kind = 'iceblast') {
     snow(p);
   }
   gems(p, 5, 0.3 * p.w);
-  const cb = F.impact(onImpact, armed);
   await pacedWait(120);
   let deepBlock = null;
   if (deep) {
@@ -428,6 +430,7 @@ export async function beam(a, b, onImpact) {
   await pacedWait(290);
   F.bolt(F.zigzag(a, b, 7, 16, 30), F.SPELL_BOLT, 110, 0.6, 500, true);
   await pacedWait(110);
+  const landed = F.impact(onImpact, armed);
   F.pop(b, 'magic');
   F.burst(b, 'magic', count(14), 90);
   if (!settings.lite) {
@@ -447,7 +450,7 @@ export async function beam(a, b, onImpact) {
     }
   }
   F.shakeTable(7);
-  await F.settle(390, F.impact(onImpact, armed));
+  await F.settle(390, landed);
 }
 
 /** Shout: the first look's bolt and rings, plus roar lines thrown out with the first ring. */

@@ -1740,8 +1740,8 @@ export async function meteor(p, onImpact, kind = 'meteor') {
     ],
     { duration: 400, easing: 'cubic-bezier(.55,0,1,.6)' },
   );
-  fireStrike(p, true);
   const cb = impact(onImpact, armed);
+  fireStrike(p, true);
   // A reflected rock leaves straight away.
   await settle(onImpact?.quick ? 60 : 470, cb);
 }
@@ -1767,8 +1767,9 @@ export async function ricochet(a, b, kind = 'meteor', onImpact) {
   if (!a || !b) return;
   const armed = armGuard(onImpact, 340);
   await ricochetArc(a, b, kind);
+  const landed = impact(onImpact, armed);
   fireStrike(b, false);
-  await settle(400, impact(onImpact, armed));
+  await settle(400, landed);
 }
 
 // Rotation angle (degrees) and translation of an element's current transform.
@@ -1828,8 +1829,9 @@ export function ricochetHold(a, b, kind = 'meteor') {
         ],
         { duration: 220, easing: 'cubic-bezier(.6,0,1,.7)' },
       );
+      const landed = impact(onImpact, armed);
       fireStrike(b, false);
-      await settle(400, impact(onImpact, armed));
+      await settle(400, landed);
     },
     drop() {
       over = true;
@@ -1902,12 +1904,12 @@ export async function ice(p, onImpact, deep = false) {
     });
   }
   await play(c.el, [{ transform: 'scale(.6, 0)' }, { offset: 0.8, transform: 'scale(1, 1.1)' }, { transform: 'scale(1)' }], { duration: 250, easing: 'cubic-bezier(.2,.9,.3,1)' }, true);
+  const cb = impact(onImpact, armed);
   const frost = add('frost', at(p, { width: px(p.w + 12), height: px(p.h + 12) }));
   play(frost, [{ opacity: 0 }, { offset: 0.15, opacity: 1 }, { offset: 0.7, opacity: 1 }, { opacity: 0 }], { duration: deep ? 1700 : 640 });
   if (deep) pacedWait(650).then(() => live(frost, [{ filter: 'none' }, { filter: DEEP }], { duration: 450, fill: 'forwards' }));
   pop(p, 'ice');
   shakeTable(5);
-  const cb = impact(onImpact, armed);
   await play(c.el, [{ transform: 'scale(1.16, .94)' }, { offset: 0.6, transform: 'scale(.96, 1.03)' }, { transform: 'scale(1)' }], { duration: 120, easing: 'ease-out' }, true);
   if (deep) {
     await pacedWait(650);
@@ -1973,11 +1975,12 @@ export async function beam(a, b, onImpact) {
   await pacedWait(290);
   bolt(zigzag(a, b, 7, 16, 30), SPELL_BOLT, 110, 0.6, 500, false);
   await pacedWait(110);
+  const landed = impact(onImpact, armed);
   pop(b, 'magic');
   burst(b, 'magic', 14, 90);
   scar(b, 60);
   shakeTable(7);
-  await settle(390, impact(onImpact, armed));
+  await settle(390, landed);
 }
 
 /** Snipe: a muzzle star, a bullet straight across, and the hit. */
@@ -2052,10 +2055,11 @@ export async function javelin(a, p, onImpact) {
     { duration: 320, easing: 'cubic-bezier(.6,0,1,.5)' },
     true,
   );
+  const landed = impact(onImpact, armed);
   pop(p, 'fire');
   burst(p, 'fire', 14, 70);
   shakeTable(9, 260);
-  await settle(380, impact(onImpact, armed));
+  await settle(380, landed);
   drop(el);
 }
 
@@ -2251,9 +2255,9 @@ export function vines(b, seat, onImpact) {
   const hitDone = new Promise((r) => (resolveHit = r));
   const hit = (t) => {
     hitAt = t;
+    cb = impact(onImpact, armed);
     burst(b, 'vine', 16, 96);
     pop(b, 'vine', 130);
-    cb = impact(onImpact, armed);
     spray(b, 'leaf', 10, 110, 26, 560);
     spray(b, 'dust', 9, 130, 8, 520);
     spray(b, 'clod', 8, 96, 36, 460);

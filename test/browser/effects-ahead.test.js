@@ -166,24 +166,26 @@ test('a meteor draws its strike during the fall: at the impact only the start, w
   assert.equal(r.kinds['fx stage'], 1);
 });
 
-test("a meteor's and a ricochet's hit callback runs before the strike's pieces go on the page, in the same task: a redraw it makes reads a page the last frame laid out", async () => {
+test("a hit's callback runs before the pieces of its impact go on the page, in the same task: a redraw it makes reads a page the last frame laid out", async () => {
   const r = await fx.page.evaluate(async () => {
     const out = {};
     for (const [name, run] of [
       ['meteor', (cb) => FX.meteor(seatBox(0), cb)],
       ['ricochet', (cb) => FX.ricochet(seatBox(1), seatBox(0), 'meteor', cb)],
+      ['ice blast', (cb) => FX.ice(seatBox(0), cb)],
+      ['cold snap', (cb) => FX.ice(seatBox(0), cb, false, 'coldsnap')],
+      ['spellstrike', (cb) => FX.beam(seatBox(1), seatBox(0), cb)],
     ]) {
-      const sparks = () => document.querySelectorAll('#fx .spark').length;
+      const pieces = () => document.querySelectorAll('#fx .fx').length;
       let at = null;
       await run(() => {
-        at = { sparks: sparks(), after: null };
+        at = { pieces: pieces(), after: null };
         // what the same task has put on the page once the callback returned
-        queueMicrotask(() => (at.after = sparks()));
+        queueMicrotask(() => (at.after = pieces()));
       });
       out[name] = at;
     }
     return out;
   });
-  // the strike's eight sparks come after the callback, in its task (the flight may show one of its own)
-  for (const name of ['meteor', 'ricochet']) assert.equal(r[name].after - r[name].sparks, 8, `${name}: ${JSON.stringify(r[name])}`);
+  for (const [name, at] of Object.entries(r)) assert.ok(at.after > at.pieces, `${name}: the impact's pieces come after the callback, ${JSON.stringify(at)}`);
 });
