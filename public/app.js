@@ -19,6 +19,7 @@ import { renderEmotes, invOpen, invClose, startEmotes, dropAvatarPick, dropInven
 import { startTilt } from './client/tilt.js';
 import { startRest } from './client/rest.js';
 import { showBubble, startChat, syncChat } from './client/screens/chat.js';
+import { watchScrolls } from './client/scrolls.js';
 import { loadQuests, startQuests } from './client/account/quests.js';
 import { loadChanges, renderSignIn } from './client/account/whatsnew.js';
 import { startSettings, renderSettings } from './client/account/settings.js';
@@ -122,6 +123,7 @@ startTilt();
 startRest();
 startEmotes();
 startChat();
+watchScrolls();
 startQuests();
 startSettings();
 startSocialWatch();

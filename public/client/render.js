@@ -9,6 +9,7 @@ import { syncChat, placeRowBubbles } from './screens/chat.js';
 import { holdField, giveField, holdFocus, giveFocus, giveFocusSoon, dropFocus } from './fieldhold.js';
 import { tickTimers } from './notices.js';
 import { inFrame } from './frames.js';
+import { placeOf, scrollElTo } from './scrolls.js';
 import { part, partFailed } from './parts.js';
 import { PAGE_PARTS } from './pagelist.js';
 import { morph } from './morph.js';
@@ -112,22 +113,21 @@ export function render() {
   const ol = app.querySelector('.log ol');
   if (ol && (ol !== was.ol || logChanged(ol, was))) followLog(ol, was.log.atEnd, was.log.top);
   const room = app.querySelector('.room');
-  if (room && was.room && room !== was.room && was.roomTop) room.scrollTop = was.roomTop;
-  const page = globalThis.document.scrollingElement;
-  if (page && was.pageTop && page.scrollTop !== was.pageTop) page.scrollTop = was.pageTop;
+  if (room && was.room && room !== was.room && was.roomTop) scrollElTo(room, { top: was.roomTop });
+  if (was.pageTop) keepPageTop(was.pageTop);
   const results = app.querySelector('.results-list');
-  if (results && was.resultsTop && results !== was.results) results.scrollTop = was.resultsTop;
+  if (results && was.resultsTop && results !== was.results) scrollElTo(results, { top: was.resultsTop });
   for (const f of AFTER.place) f();
   const opps = app.querySelector('.opps');
-  if (opps && was.oppsLeft && opps !== was.opps) opps.scrollLeft = was.oppsLeft;
+  if (opps && was.oppsLeft && opps !== was.opps) scrollElTo(opps, { left: was.oppsLeft });
   if (S.tut) for (const f of AFTER.tutorial) f();
   showReconnecting();
   if (row && !waiting) part('ahead')?.layOutNext(screenOf(S), screenOf);
 }
 
-const top = (el) => (el ? el.scrollTop : 0);
+const top = (el) => placeOf(el).top;
 
-/** What a redraw would lose: scroll positions and the log's place. */
+/** What a redraw would lose: scroll positions and the log's place, as their scroll events left them. */
 function measure(app) {
   const q = (sel) => app.querySelector(sel);
   const sheet = q('.deck-sheet, .sheet.wide');
@@ -147,7 +147,7 @@ function measure(app) {
     roomTop: top(room),
     pageTop: top(globalThis.document.scrollingElement),
     opps,
-    oppsLeft: opps?.scrollLeft ?? 0,
+    oppsLeft: placeOf(opps).left,
     results,
     resultsTop: top(results),
     ol,
@@ -175,14 +175,17 @@ function followLog(ol, atEnd, top) {
   inFrame(() => {
     const f = following;
     following = null;
-    if (f?.ol.isConnected) f.ol.scrollTop = f.atEnd ? f.ol.scrollHeight : f.top;
+    if (!f?.ol.isConnected) return;
+    if (f.atEnd) scrollElTo(f.ol, { top: f.ol.scrollHeight - f.ol.clientHeight, end: 0 });
+    else scrollElTo(f.ol, { top: f.top });
   });
 }
 
 /** Where the reader of log list `ol` is: at its end, or at a scroll position; a follow waiting for its frame already knows. */
 function logPlace(ol) {
   if (following) return { atEnd: following.atEnd, top: following.top };
-  return { atEnd: !ol || ol.scrollHeight - ol.scrollTop - ol.clientHeight < LOG_END_PX, top: top(ol) };
+  const at = placeOf(ol);
+  return { atEnd: at.end < LOG_END_PX, top: at.top };
 }
 
 /** Whether the drawing changed the entries of a log list it kept. */
@@ -191,7 +194,26 @@ function logChanged(ol, was) {
 }
 
 function setTop(el, v) {
-  if (el && el.scrollTop !== v) el.scrollTop = v;
+  if (el && placeOf(el).top !== v) scrollElTo(el, { top: v });
+}
+
+/** @view @type {{top: number} | null} the page's scroll position to keep, checked in the frame being made */
+let pageKept = null;
+
+/**
+ * Puts the page back at `top` in the frame being made if the redraw moved it
+ * (a focus handed on scrolls it into view): asked now, the redraw's task
+ * would lay the page out itself. Redraws before that frame keep the first's.
+ */
+function keepPageTop(top) {
+  if (pageKept) return;
+  pageKept = { top };
+  inFrame(() => {
+    const page = globalThis.document.scrollingElement;
+    const want = pageKept?.top;
+    pageKept = null;
+    if (page && want != null && page.scrollTop !== want) scrollElTo(page, { top: want });
+  });
 }
 
 /** A deck builder or wide list sheet of the same kind keeps its scroll and plays no entrance again. */

@@ -331,6 +331,8 @@ test('the log list: at its end (within 24 px) it follows new entries, scrolled u
       const ol = document.querySelector('#app .log ol');
       ol.scrollTop = ol.scrollHeight - ol.clientHeight - gap;
       const top = ol.scrollTop;
+      // a player's scroll: its event comes in the next frame
+      await frame();
       window.__table = log(n + 5);
       render();
       await frame();
@@ -403,6 +405,7 @@ test('a table redraw asks for no box or scroll position once it has written the 
     const opps = document.querySelector('#app .opps');
     ol.scrollTop = ol.scrollHeight;
     opps.scrollLeft = 150;
+    await new Promise((res) => requestAnimationFrame(res));
     const seen = window.__seen;
     seen.wrote = false;
     seen.asked.length = 0;
@@ -424,6 +427,60 @@ test('a table redraw asks for no box or scroll position once it has written the 
     hit: { wrote: true, asked: [], seat: '3 HP', left: 150, atEnd: true },
     entry: { asked: [], atEnd: true, same: true },
   });
+  await context.close();
+});
+
+test("a redraw in a task that already wrote the page (a hit's pieces) asks no scroll position of it at all: it knows them from their scroll events and its own scrolls", async () => {
+  const { page, context } = await tablePage();
+  const r = await page.evaluate(async () => {
+    const { render, SCREENS } = await import('/client/render.js');
+    const { S } = await import('/client/core.js');
+    const frame = () => new Promise((res) => requestAnimationFrame(res));
+    const table = (n) =>
+      '<div class="table"><section class="opps" style="display:flex;overflow:auto;width:200px">' +
+      Array.from({ length: 6 }, (_, i) => `<div class="seat" data-pid="${i}" style="flex:none;width:120px">${i}</div>`).join('') +
+      '</section><div class="log"><ol style="display:block;height:100px;overflow:auto;margin:0;padding:0">' +
+      Array.from({ length: n }, (_, i) => `<li style="display:block;height:20px;margin:0">e${i}</li>`).join('') +
+      '</ol></div><div style="height:3000px"></div></div>';
+    window.__table = table(30);
+    render();
+    const ol = document.querySelector('#app .log ol');
+    const opps = document.querySelector('#app .opps');
+    // the player's scrolls: the page, the opponents' row, the log to its end
+    document.scrollingElement.scrollTop = 400;
+    opps.scrollLeft = 150;
+    ol.scrollTop = ol.scrollHeight;
+    await frame();
+    // every ask for a scroll position or a box, on any element, from here on
+    const asked = [];
+    const undo = [];
+    for (const name of ['scrollTop', 'scrollLeft', 'scrollHeight', 'clientHeight', 'clientWidth']) {
+      const d = Object.getOwnPropertyDescriptor(Element.prototype, name);
+      Object.defineProperty(Element.prototype, name, { ...d, get() { asked.push(name); return d.get.call(this); } });
+      undo.push(() => Object.defineProperty(Element.prototype, name, d));
+    }
+    // a hit's pieces go on the page, then its callback redraws the table with an entry more
+    const piece = document.createElement('div');
+    piece.style.cssText = 'position:fixed;left:10px;top:10px;width:40px;height:40px';
+    document.getElementById('fx')?.append(piece) ?? document.body.append(piece);
+    window.__table = table(31);
+    render();
+    const inTask = [...asked];
+    undo.reverse().forEach((put) => put());
+    piece.remove();
+    await frame();
+    const game = { asked: inTask, page: document.scrollingElement.scrollTop, left: opps.scrollLeft, atEnd: ol.scrollTop === ol.scrollHeight - ol.clientHeight };
+    // a screen drawn whole, twice in one task: the second finds the list where the first put it back
+    SCREENS.home = { draw: () => '<div class="results-list" style="height:100px;overflow:auto"><div style="height:1000px"></div></div>' };
+    S.room = null;
+    render();
+    document.querySelector('#app .results-list').scrollTop = 200;
+    await frame();
+    render();
+    render();
+    return { game, results: document.querySelector('#app .results-list').scrollTop };
+  });
+  assert.deepEqual(r, { game: { asked: [], page: 400, left: 150, atEnd: true }, results: 200 });
   await context.close();
 });
 
@@ -654,14 +711,18 @@ test('menu screens: the deck pool keeps its scroll, but a filter change starts i
     S.room = null;
     render();
     const q = (s) => document.querySelector('#app ' + s);
+    // a player's scrolls: their events come in the next frame
+    const frame = () => new Promise((res) => requestAnimationFrame(res));
     q('.deck-sheet').scrollTop = 150;
     q('.deck-pool .deck-grid').scrollTop = 300;
+    await frame();
     render();
     const kept = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop, q('.overlay').classList.contains('settled')];
     tab = 'off';
     render();
     const reset = [q('.deck-sheet').scrollTop, q('.deck-pool .deck-grid').scrollTop];
     q('.deck-pool .deck-grid').scrollTop = 120;
+    await frame();
     render();
     const again = q('.deck-pool .deck-grid').scrollTop;
     return { kept, reset, again };
