@@ -96,6 +96,10 @@ export function render() {
   // on once the frame is drawn (see dropFocus, giveFocusSoon): a tap on the
   // title's menu otherwise paid a whole layout of the new screen in its task
   const soon = !waiting && !focus.shown;
+  // only a focus handed on at once can scroll the page in this task: where it
+  // stands, to put it back (a focus handed on later leaves it alone)
+  const page = globalThis.document.scrollingElement;
+  const pageTop = !soon && page ? page.scrollTop : 0;
   if (soon) dropFocus(app, focus);
   if (row?.patch && !waiting) renderGame(html);
   else app.innerHTML = html;
@@ -114,7 +118,7 @@ export function render() {
   if (ol && (ol !== was.ol || logChanged(ol, was))) followLog(ol, was.log.atEnd, was.log.top);
   const room = app.querySelector('.room');
   if (room && was.room && room !== was.room && was.roomTop) scrollElTo(room, { top: was.roomTop });
-  if (was.pageTop) keepPageTop(was.pageTop);
+  if (pageTop && page.scrollTop !== pageTop) scrollElTo(page, { top: pageTop });
   const results = app.querySelector('.results-list');
   if (results && was.resultsTop && results !== was.results) scrollElTo(results, { top: was.resultsTop });
   for (const f of AFTER.place) f();
@@ -145,7 +149,6 @@ function measure(app) {
     shopTop: top(q('.shop-grid')),
     room,
     roomTop: top(room),
-    pageTop: top(globalThis.document.scrollingElement),
     opps,
     oppsLeft: placeOf(opps).left,
     results,
@@ -195,25 +198,6 @@ function logChanged(ol, was) {
 
 function setTop(el, v) {
   if (el && placeOf(el).top !== v) scrollElTo(el, { top: v });
-}
-
-/** @view @type {{top: number} | null} the page's scroll position to keep, checked in the frame being made */
-let pageKept = null;
-
-/**
- * Puts the page back at `top` in the frame being made if the redraw moved it
- * (a focus handed on scrolls it into view): asked now, the redraw's task
- * would lay the page out itself. Redraws before that frame keep the first's.
- */
-function keepPageTop(top) {
-  if (pageKept) return;
-  pageKept = { top };
-  inFrame(() => {
-    const page = globalThis.document.scrollingElement;
-    const want = pageKept?.top;
-    pageKept = null;
-    if (page && want != null && page.scrollTop !== want) scrollElTo(page, { top: want });
-  });
 }
 
 /** A deck builder or wide list sheet of the same kind keeps its scroll and plays no entrance again. */

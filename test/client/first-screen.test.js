@@ -45,6 +45,8 @@ const TITLE_SET = [
   'client/sheet.js',
   // waiting for the title's frame to be drawn: the warm-up and the audio
   'client/frames.js',
+  // where the scrollers stand, kept for the redraw
+  'client/scrolls.js',
   // the rest of a page left alone: the title's stickers bob until it comes
   'client/rest.js',
   'fx-settings.js',
