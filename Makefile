@@ -93,13 +93,15 @@ test-node:
 # idle, followed there by the C++ tests without a window. The window tests run
 # once the node half is done: eight browsers beside them starve the windows on
 # a busy machine. The C++ build and its tests go to build/test-cpp.log, shown
-# after the node half: its summary, or all of it when it failed.
+# after the node half: its summary, or all of it when it failed. The build
+# runs ahead of the node half's browsers (as root; a plain user's run says it
+# cannot and goes on as before): the window tests wait for it, not for them.
 test: deps
 	@echo "== checks"; $(MAKE) --no-print-directory check
 	@rc=0; cpp=0; mkdir -p build; \
 	echo "== C++ build and tests without a window (build/test-cpp.log), beside the node half"; \
 	rm -f build/test-cpp.rc build/test-cpp-unit.rc; \
-	{ st=0; $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; \
+	{ st=0; nice -n -5 $(MAKE) --no-print-directory desktop-tests >build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp.rc; \
 	  if [ $$st = 0 ]; then st=0; ( $(CTEST) -LE window ) >>build/test-cpp.log 2>&1 || st=$$?; echo $$st >build/test-cpp-unit.rc; fi; } & build=$$!; \
 	$(MAKE) --no-print-directory test-node || rc=1; \
 	wait $$build; \
