@@ -4,7 +4,8 @@
 // (its sheet opens), on Play (the seats become targets) and on a target (the
 // move goes). Prints for each tap the median of its frame's rendering (style,
 // layout, paint, layerizing and parsing, from a light trace until the frame
-// after it), the elements styled, and the elements the redraw put in anew. The
+// after it) and its parts, the elements styled, and the elements the redraw
+// put in anew. The
 // load average is printed: above 2 the times are this hour's, not the page's
 // alone; the counts hold at any load.
 //   node bench/table-taps.js [--runs 8]
@@ -54,7 +55,7 @@ try {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   const frame = () => page.evaluate(() => new Promise((res) => requestAnimationFrame(() => setTimeout(res, 0))));
-  const seen = Object.fromEntries(TAPS.map(([name]) => [name, { ms: [], styled: [], put: [] }]));
+  const seen = Object.fromEntries(TAPS.map(([name]) => [name, { ms: [], styled: [], put: [], parts: Object.fromEntries(RENDERING.map((n) => [n, []])) }]));
   for (let run = 0; run < RUNS + 1; run++) {
     await show(page, m, {}, { socket: true });
     await frame();
@@ -67,7 +68,9 @@ try {
       const events = await trace.stop();
       if (run === 0) continue; // the first round warms the page
       const of = (n) => events.filter((e) => e.name === n && e.ph === 'X');
-      seen[name].ms.push(RENDERING.reduce((sum, n) => sum + of(n).reduce((s, e) => s + e.dur, 0) / 1000, 0));
+      const part = (n) => of(n).reduce((s, e) => s + e.dur, 0) / 1000;
+      for (const n of RENDERING) seen[name].parts[n].push(part(n));
+      seen[name].ms.push(RENDERING.reduce((sum, n) => sum + part(n), 0));
       seen[name].styled.push(of('UpdateLayoutTree').reduce((s, e) => s + (e.args?.elementCount ?? 0), 0));
       seen[name].put.push(await page.evaluate(() => /** @type {any} */ (window).__put));
     }
@@ -77,6 +80,7 @@ try {
   for (const [name, s] of Object.entries(seen)) {
     const med = (list) => quantile(list, 0.5).toFixed(0);
     console.log(`  ${name.padEnd(7)} rendering ${med(s.ms).padStart(4)} ms (${Math.min(...s.ms).toFixed(0)} to ${Math.max(...s.ms).toFixed(0)}); elements styled ${med(s.styled)}, put in anew ${med(s.put)}`);
+    console.log(`          ${RENDERING.map((n) => `${n} ${med(s.parts[n])}`).join(', ')}`);
   }
   const after = machineLoad();
   console.log(`load average ${load.one.toFixed(2)} at the start, ${after.one.toFixed(2)} at the end${load.quiet && after.quiet ? '' : " (2 or more: the times are this hour's)"}`);

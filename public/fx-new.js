@@ -588,6 +588,11 @@ export function barrier(p, hold = false) {
   return F.honeyRun(p, false, 'sticker');
 }
 
+/** Makes ahead, off the page, the Defensive barrier that will show on seat box `p`. */
+export function barrierAhead(p) {
+  F.honeyAhead(p, false, 'sticker');
+}
+
 /** `shield` with the new Barrier for the key `barrier` only. */
 export function shield(p, kind = 'barrier', spent) {
   return kind === 'barrier' ? barrier(p) : F.shield(p, kind, spent);

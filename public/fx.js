@@ -1102,28 +1102,10 @@ export function live(el, frames, opts) {
   }
 }
 
-/** Keyframes parsed once, with no target, for `playCopy`. */
+/** Keyframes parsed once, with no target, for `copyOf`. */
 function effect(frames, timing) {
   try {
     return new KeyframeEffect(null, frames, timing);
-  } catch {
-    return null;
-  }
-}
-
-/**
- * Plays a copy of the parsed `source` on `el`, starting `delay` ms from now
- * (real time); the same animation `live` would start, without parsing the
- * keyframes again. Never throws.
- */
-function playCopy(el, source, delay) {
-  try {
-    const e = new KeyframeEffect(source);
-    e.target = el;
-    e.updateTiming({ delay });
-    const a = new Animation(e, doc().timeline);
-    a.play();
-    return a;
   } catch {
     return null;
   }
@@ -1199,23 +1181,65 @@ export function honeyDrawing(cells, look) {
 /** The honeycomb's cell radius on seat box `p`. */
 const honeyR = (p) => Math.max(0.16 * p.w, 28);
 
-export function honeyRun(p, hold, look) {
-  const clock = defenceClock();
+/**
+ * A copy of the parsed `source` on `el`, starting `delay` ms after it is
+ * played: made now, played later (`play()`), which then costs the start alone.
+ * Null when it cannot be made.
+ */
+function copyOf(el, source, delay) {
+  try {
+    const e = new KeyframeEffect(source);
+    e.target = el;
+    e.updateTiming({ delay });
+    return new Animation(e, doc().timeline);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The honeycomb on seat box `p` made off the page at pace `k`: its stage and
+ * specks (`built.start()` puts them on the page) and its cells' animations,
+ * made but not played.
+ */
+function honeyBuild(p, hold, look, k) {
   const cells = honeyCells(honeyR(p));
   const drawn = look === 'sticker' ? 'sticker' : 'glow';
   const ripple = HONEY_RIPPLE[drawn];
-  // a stage holding the drawing, placed by its group
-  const st = add('stage', { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
-  inlay(st, honeyDrawing(cells, drawn));
-  const svg = /** @type {SVGSVGElement} */ (st.firstElementChild);
+  /** @type {HTMLElement | null} */
+  let st = null;
+  const built = ahead(() => {
+    // a stage holding the drawing, placed by its group
+    st = add('stage', { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
+    inlay(st, honeyDrawing(cells, drawn));
+    const n = look === 'sticker' ? count(22) : 22;
+    for (let i = 0; i < n; i++) {
+      const a = rnd(0, 2 * Math.PI);
+      const s = px(rnd(3, 7));
+      const d = rnd(60, 150);
+      const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
+      play(
+        el,
+        [
+          { transform: 'translate(0px, 0px)', opacity: 0 },
+          { offset: 0.2, opacity: 1 },
+          { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
+        ],
+        { duration: 900, delay: rnd(0, 300) },
+      );
+    }
+  });
+  const stage = /** @type {HTMLElement | null} */ (st);
+  /** @type {(Animation | null)[]} */
+  const anims = [];
+  const svg = stage?.firstElementChild;
+  if (!svg) return { k, stage, built, anims };
   svg.firstElementChild?.setAttribute('transform', `translate(${f1(p.x)} ${f1(p.y)})`);
   const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
   const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
-  // 65 animations start in this one task: each distinct keyframe list is
-  // parsed once and copied to its cells, which costs far less than parsing it
-  // for every path.
-  const k = clock.k;
+  // 65 animations: each distinct keyframe list is parsed once and copied to
+  // its cells, which costs far less than parsing it for every path
   const snap = effect([{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
     duration: 150 / k, easing: 'ease-out', fill: 'backwards',
   });
@@ -1237,34 +1261,57 @@ export function honeyRun(p, hold, look) {
           { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
         );
     for (const el of [edges[i], faces[i]]) {
-      playCopy(el, snap, (5 * rank) / k);
-      playCopy(el, fall, (hold ? 530 : 530 + 14 * rank) / k);
+      anims.push(copyOf(el, snap, (5 * rank) / k));
+      anims.push(copyOf(el, fall, (hold ? 530 : 530 + 14 * rank) / k));
     }
-    playCopy(faces[i], rippleOn, (230 + 16 * rank) / k);
+    anims.push(copyOf(faces[i], rippleOn, (230 + 16 * rank) / k));
   });
-  const n = look === 'sticker' ? count(22) : 22;
-  for (let i = 0; i < n; i++) {
-    const a = rnd(0, 2 * Math.PI);
-    const s = px(rnd(3, 7));
-    const d = rnd(60, 150);
-    const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
-    play(
-      el,
-      [
-        { transform: 'translate(0px, 0px)', opacity: 0 },
-        { offset: 0.2, opacity: 1 },
-        { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
-      ],
-      { duration: 900, delay: rnd(0, 300) },
-    );
+  return { k, stage, built, anims };
+}
+
+// Honeycombs made ahead for a defence still to come, by where and how they show.
+/** @type {Map<string, ReturnType<typeof honeyBuild>>} */
+const honeyReady = new Map();
+const HONEY_READY_MAX = 6;
+const honeyKey = (p, hold, look) => [look, hold, settings.lite, f1(p.x), f1(p.y), f1(p.w), f1(p.h)].join(' ');
+
+/**
+ * Makes, off the page, the honeycomb a defence on seat box `p` will show, so
+ * that its start only puts it on the page and plays it. Nothing shows.
+ */
+export function honeyAhead(p, hold, look) {
+  if (!p) return;
+  const key = honeyKey(p, hold, look);
+  if (honeyReady.has(key)) return;
+  if (honeyReady.size >= HONEY_READY_MAX) {
+    for (const b of honeyReady.values()) b.built.drop();
+    honeyReady.clear();
   }
-  return clock.wait(230 + 300 + 340 + 13 * 14).then(() => drop(st));
+  honeyReady.set(key, honeyBuild(p, hold, look, pace()));
+}
+
+export function honeyRun(p, hold, look) {
+  const clock = defenceClock();
+  const key = honeyKey(p, hold, look);
+  const ready = honeyReady.get(key);
+  honeyReady.delete(key);
+  // made at another pace, its timing would be off: it is made again
+  if (ready && ready.k !== clock.k) ready.built.drop();
+  const run = ready && ready.k === clock.k ? ready : honeyBuild(p, hold, look, clock.k);
+  run.built.start();
+  for (const a of run.anims) a?.play();
+  return clock.wait(230 + 300 + 340 + 13 * 14).then(() => run.stage?.remove());
 }
 
 /** Defensive barrier's honeycomb (falls apart) or, with `hold`, Void Shield's (fades in place). */
 export function barrier(p, hold = false) {
   if (!p) return done();
   return honeyRun(p, hold, 'glow');
+}
+
+/** Makes ahead, off the page, the Defensive barrier that will show on seat box `p`. */
+export function barrierAhead(p) {
+  honeyAhead(p, false, 'glow');
 }
 
 /** A piece count: n, or a third of it (rounded up) at the potato level. */

@@ -392,6 +392,7 @@ function answer(e) {
   const batch = cur;
   const fn = () => {
     if (!card || batch.gone()) return;
+    e.begun = true;
     // the seat is measured before the spotlight writes to the page, so nothing forces a layout
     const b = seatBox(e.p);
     sfx.card(card);
@@ -696,6 +697,7 @@ export async function animateList(list, g) {
     (g?.logTotal != null && S.seen != null && S.seen >= g.logTotal);
   cur = { list, g, epoch, id, round: tableGame()?.round, slots: 0, formed: new Map(), blessed: false, gone };
   const mine = cur;
+  buildAhead(list, gone);
   for (let i = 0; i < list.length; i++) {
     if (gone()) return;
     const e = list[i];
@@ -713,6 +715,25 @@ export async function animateList(list, g) {
       // a broken step ends itself, not the batch or the game
       console.error(err);
     }
+  }
+}
+
+// The longest a Barrier still to come waits for an idle moment to be made in.
+const AHEAD_WAIT_MS = 1500;
+
+/**
+ * A Barrier that answers later in the batch is made off the page in an idle
+ * moment before it shows (its 65 animations included): its start then only
+ * puts it on the page and plays it. Made too late, it is not made at all.
+ */
+function buildAhead(list, gone) {
+  const rIC = globalThis.requestIdleCallback;
+  if (typeof rIC !== 'function' || !fxOn()) return;
+  for (const e of list) {
+    if (e.k !== 'respond' || cardKey(e.card) !== 'barrier') continue;
+    rIC(() => {
+      if (!gone() && !e.begun) FX.barrierAhead(seatBox(e.p));
+    }, { timeout: AHEAD_WAIT_MS });
   }
 }
 

@@ -403,3 +403,59 @@ test('the turn banner goes up after a redraw without asking the page for a style
   }, before);
   assert.deepEqual(r, { asked: [], shown: ['show', 'Ben’s turn'], from: 0, placed: [true, true] });
 });
+
+test('a Barrier that answers later in a batch is made in an idle moment before its step: its step only puts it on the page and plays it', async () => {
+  // a Meteor sent back by a Magic mirror, sent back again, onto a Defensive barrier
+  const [{ before }] = gameBatches(2, 33).slice(66, 67);
+  const batch = [
+    { k: 'play', p: 1, card: 'meteor', to: 0, r: before.round },
+    { k: 'respond', p: 0, card: 'mirror', back: 1, attack: 'meteor', r: before.round },
+    { k: 'respond', p: 1, card: 'mirror', back: 0, attack: 'meteor', r: before.round },
+    { k: 'respond', p: 0, card: 'barrier', r: before.round },
+  ];
+  const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
+  const r = await pages.onPage(
+    async ({ before, batch, g }) => {
+      setTable(before);
+      applyState(before, []);
+      // frames counted as they come; each animation of a honeycomb cell noted with the frame it was made in
+      let frame = 0;
+      let counting = true;
+      const count = () => {
+        frame++;
+        if (counting) requestAnimationFrame(count);
+      };
+      requestAnimationFrame(count);
+      const made = new Map();
+      const Real = window.Animation;
+      window.Animation = function (effect, timeline) {
+        const a = new Real(effect, timeline);
+        if (effect?.target instanceof SVGPathElement) made.set(effect.target, frame);
+        return a;
+      };
+      let shown = null;
+      const mo = new MutationObserver((l) => l.forEach((m) => m.addedNodes.forEach((n) => {
+        if (shown == null && n.classList?.contains('stage') && n.querySelector('path.f')) shown = { frame, stage: n };
+      })));
+      mo.observe(document.getElementById('fx'), { childList: true });
+      try {
+        await C.animate(batch, g);
+      } finally {
+        window.Animation = Real;
+        mo.disconnect();
+        counting = false;
+      }
+      const cells = shown ? [...shown.stage.querySelectorAll('path')] : [];
+      return {
+        shownAt: shown?.frame ?? null,
+        cells: cells.length,
+        madeAt: cells.map((el) => made.get(el) ?? null),
+      };
+    },
+    { before, batch, g },
+    { realFx: true },
+  );
+  assert.ok(r.shownAt != null, 'the honeycomb showed');
+  assert.equal(r.cells, 26);
+  assert.ok(r.madeAt.every((f) => f != null && f < r.shownAt), `every cell's animations were made in a frame before the one that shows it: ${JSON.stringify(r)}`);
+});

@@ -189,3 +189,36 @@ test("a hit's callback runs before the pieces of its impact go on the page, in t
   });
   for (const [name, at] of Object.entries(r)) assert.ok(at.after > at.pieces, `${name}: the impact's pieces come after the callback, ${JSON.stringify(at)}`);
 });
+
+test('a Barrier made ahead shows nothing until it starts, then plays its cells as one made at its start; made at another pace, it is made again', async () => {
+  const r = await fx.page.evaluate(async () => {
+    const p = seatBox(1);
+    // each cell animation's delay and end, in the order of the cells
+    const timing = () =>
+      [...document.querySelectorAll('#fx .stage path')].flatMap((el) =>
+        el.getAnimations().map((a) => {
+          const t = a.effect.getComputedTiming();
+          return [Math.round(t.delay), Math.round(t.endTime)];
+        }),
+      );
+    const honey = () => document.querySelectorAll('#fx .stage, #fx .speck').length;
+    const out = {};
+    for (const [name, ahead, at] of [['made at its start', 1, 1], ['made ahead', 1, 1], ['made ahead at another pace', 1, 2.5], ['made at its start, fast', 2.5, 2.5]]) {
+      // the last one's specks gone
+      while (honey()) await new Promise((res) => setTimeout(res, 50));
+      FX.settings.pace = ahead;
+      if (name.startsWith('made ahead')) FX.barrierAhead(p);
+      const early = honey();
+      FX.settings.pace = at;
+      const run = FX.shield(p, 'barrier');
+      out[name] = { early, specks: document.querySelectorAll('#fx .speck').length, timing: timing() };
+      await run;
+    }
+    return out;
+  });
+  assert.equal(r['made ahead'].early, 0, 'nothing on the page before its start');
+  assert.equal(r['made ahead'].timing.length, 65);
+  assert.deepEqual(r['made ahead'], { ...r['made at its start'], early: 0 });
+  assert.deepEqual(r['made ahead at another pace'], r['made at its start, fast']);
+  assert.notDeepEqual(r['made ahead at another pace'].timing, r['made ahead'].timing);
+});
