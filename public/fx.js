@@ -1181,6 +1181,15 @@ export function honeyDrawing(cells, look) {
 /** The honeycomb's cell radius on seat box `p`. */
 const honeyR = (p) => Math.max(0.16 * p.w, 28);
 
+/** The animation `el.animate` would start, made but not played; null when it cannot be made. */
+function made(el, frames, timing) {
+  try {
+    return new Animation(new KeyframeEffect(el, frames, timing), doc().timeline);
+  } catch {
+    return null;
+  }
+}
+
 /**
  * A copy of the parsed `source` on `el`, starting `delay` ms after it is
  * played: made now, played later (`play()`), which then costs the start alone.
@@ -1199,8 +1208,8 @@ function copyOf(el, source, delay) {
 
 /**
  * The honeycomb on seat box `p` made off the page at pace `k`: its stage and
- * specks (`built.start()` puts them on the page) and its cells' animations,
- * made but not played.
+ * specks (`built.start()` puts them on the page), its cells' animations made
+ * but not played, and the specks' starts.
  */
 function honeyBuild(p, hold, look, k) {
   const cells = honeyCells(honeyR(p));
@@ -1208,6 +1217,8 @@ function honeyBuild(p, hold, look, k) {
   const ripple = HONEY_RIPPLE[drawn];
   /** @type {HTMLElement | null} */
   let st = null;
+  /** @type {{el: HTMLElement, frames: Keyframe[], delay: number}[]} */
+  const drift = [];
   const built = ahead(() => {
     // a stage holding the drawing, placed by its group
     st = add('stage', { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
@@ -1218,22 +1229,40 @@ function honeyBuild(p, hold, look, k) {
       const s = px(rnd(3, 7));
       const d = rnd(60, 150);
       const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
-      play(
+      drift.push({
         el,
-        [
+        frames: [
           { transform: 'translate(0px, 0px)', opacity: 0 },
           { offset: 0.2, opacity: 1 },
           { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
         ],
-        { duration: 900, delay: rnd(0, 300) },
-      );
+        delay: rnd(0, 300),
+      });
     }
+  });
+  // the specks drift off as `play` would run them, their animations made now
+  /** @type {(() => void)[]} */
+  const specks = drift.map(({ el, frames, delay }) => {
+    const a = made(el, frames, { duration: 900 / k, delay: delay / k, fill: delay > 0 ? 'both' : 'forwards' });
+    return () => {
+      let gone = false;
+      const end = () => {
+        if (gone) return;
+        gone = true;
+        clearTimeout(timer);
+        el.remove();
+      };
+      const timer = setTimeout(end, (900 + delay + 40) / k);
+      if (!a) return end();
+      a.play();
+      a.finished.then(end, end);
+    };
   });
   const stage = /** @type {HTMLElement | null} */ (st);
   /** @type {(Animation | null)[]} */
   const anims = [];
   const svg = stage?.firstElementChild;
-  if (!svg) return { k, stage, built, anims };
+  if (!svg) return { k, stage, built, anims, specks };
   svg.firstElementChild?.setAttribute('transform', `translate(${f1(p.x)} ${f1(p.y)})`);
   const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
   const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
@@ -1266,7 +1295,7 @@ function honeyBuild(p, hold, look, k) {
     }
     anims.push(copyOf(faces[i], rippleOn, (230 + 16 * rank) / k));
   });
-  return { k, stage, built, anims };
+  return { k, stage, built, anims, specks };
 }
 
 // Honeycombs made ahead for a defence still to come, by where and how they show.
@@ -1300,6 +1329,7 @@ export function honeyRun(p, hold, look) {
   const run = ready && ready.k === clock.k ? ready : honeyBuild(p, hold, look, clock.k);
   run.built.start();
   for (const a of run.anims) a?.play();
+  for (const go of run.specks) go();
   return clock.wait(230 + 300 + 340 + 13 * 14).then(() => run.stage?.remove());
 }
 
