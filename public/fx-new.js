@@ -588,9 +588,9 @@ export function barrier(p, hold = false) {
   return F.honeyRun(p, false, 'sticker');
 }
 
-/** Makes ahead, off the page, the Defensive barrier that will show on seat box `p`. */
+/** Starts making ahead, off the page, the Defensive barrier that will show on seat box `p` (see `honeyAhead`). */
 export function barrierAhead(p) {
-  F.honeyAhead(p, false, 'sticker');
+  return F.honeyAhead(p, false, 'sticker');
 }
 
 /** `shield` with the new Barrier for the key `barrier` only. */

@@ -1207,116 +1207,165 @@ function copyOf(el, source, delay) {
 }
 
 /**
- * The honeycomb on seat box `p` made off the page at pace `k`: its stage and
- * specks (`built.start()` puts them on the page), its cells' animations made
- * but not played, and the specks' starts.
+ * The honeycomb on seat box `p` made off the page at pace `k`, in steps small
+ * enough for an idle moment: its stage and specks (`built.start()` puts them
+ * on the page), its cells' animations made but not played, and the specks'
+ * starts. `step()` makes the next part and says whether any is left;
+ * `finish()` makes the rest.
  */
-function honeyBuild(p, hold, look, k) {
+function honeyBuilder(p, hold, look, k) {
   const cells = honeyCells(honeyR(p));
   const drawn = look === 'sticker' ? 'sticker' : 'glow';
   const ripple = HONEY_RIPPLE[drawn];
-  /** @type {HTMLElement | null} */
-  let st = null;
+  const run = {
+    k,
+    /** @type {HTMLElement | null} */
+    stage: null,
+    built: ahead(() => {}),
+    /** @type {(Animation | null)[]} */
+    anims: [],
+    /** @type {(() => void)[]} */
+    specks: [],
+  };
   /** @type {{el: HTMLElement, frames: Keyframe[], delay: number}[]} */
   const drift = [];
-  const built = ahead(() => {
-    // a stage holding the drawing, placed by its group
-    st = add('stage', { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
-    inlay(st, honeyDrawing(cells, drawn));
-    const n = look === 'sticker' ? count(22) : 22;
-    for (let i = 0; i < n; i++) {
-      const a = rnd(0, 2 * Math.PI);
-      const s = px(rnd(3, 7));
-      const d = rnd(60, 150);
-      const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
-      drift.push({
-        el,
-        frames: [
-          { transform: 'translate(0px, 0px)', opacity: 0 },
-          { offset: 0.2, opacity: 1 },
-          { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
-        ],
-        delay: rnd(0, 300),
-      });
-    }
-  });
-  // the specks drift off as `play` would run them, their animations made now
-  /** @type {(() => void)[]} */
-  const specks = drift.map(({ el, frames, delay }) => {
-    const a = made(el, frames, { duration: 900 / k, delay: delay / k, fill: delay > 0 ? 'both' : 'forwards' });
-    return () => {
-      let gone = false;
-      const end = () => {
-        if (gone) return;
-        gone = true;
-        clearTimeout(timer);
-        el.remove();
-      };
-      const timer = setTimeout(end, (900 + delay + 40) / k);
-      if (!a) return end();
-      a.play();
-      a.finished.then(end, end);
-    };
-  });
-  const stage = /** @type {HTMLElement | null} */ (st);
-  /** @type {(Animation | null)[]} */
-  const anims = [];
-  const svg = stage?.firstElementChild;
-  if (!svg) return { k, stage, built, anims, specks };
-  svg.firstElementChild?.setAttribute('transform', `translate(${f1(p.x)} ${f1(p.y)})`);
-  const edges = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e'));
-  const faces = /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f'));
+  /** @type {{edges: NodeListOf<SVGPathElement>, faces: NodeListOf<SVGPathElement>} | null} */
+  let paths = null;
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
-  // 65 animations: each distinct keyframe list is parsed once and copied to
-  // its cells, which costs far less than parsing it for every path
-  const snap = effect([{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
-    duration: 150 / k, easing: 'ease-out', fill: 'backwards',
-  });
-  const fade = hold ? effect([{ opacity: 1 }, { opacity: 0 }], { duration: 340 / k, fill: 'forwards' }) : null;
-  const rippleOn = effect([{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], { duration: 220 / k });
-  order.forEach((i, rank) => {
-    const c = cells[i];
-    const len = Math.hypot(c.x, c.y) || 1;
-    const [ux, uy] = [c.x / len, c.y / len];
-    const spin = (rank % 2 ? 1 : -1) * rnd(40, 120);
-    const fall = hold
-      ? fade
-      : effect(
-          [
-            { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
-            { offset: 0.35, transform: `${T(22 * ux, 22 * uy + 6)} rotate(${f1(0.3 * spin)}deg) scale(.92)` },
-            { transform: `${T(56 * ux, 56 * uy + 70)} rotate(${f1(spin)}deg) scale(.5)`, opacity: 0 },
-          ],
-          { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
-        );
-    for (const el of [edges[i], faces[i]]) {
-      anims.push(copyOf(el, snap, (5 * rank) / k));
-      anims.push(copyOf(el, fall, (hold ? 530 : 530 + 14 * rank) / k));
+  // each distinct keyframe list is parsed once and copied to its cells, which
+  // costs far less than parsing it for every path
+  /** @type {{snap: KeyframeEffect | null, fade: KeyframeEffect | null, rippleOn: KeyframeEffect | null} | null} */
+  let shared = null;
+  const cellsFrom = (from, to) => {
+    if (!paths) return;
+    shared ??= {
+      snap: effect([{ transform: 'scale(0)', opacity: 0 }, { offset: 0.7, transform: 'scale(1.15)', opacity: 1 }, { transform: 'scale(1)', opacity: 1 }], {
+        duration: 150 / k, easing: 'ease-out', fill: 'backwards',
+      }),
+      fade: hold ? effect([{ opacity: 1 }, { opacity: 0 }], { duration: 340 / k, fill: 'forwards' }) : null,
+      rippleOn: effect([{ fillOpacity: ripple[0] }, { offset: 0.4, fillOpacity: ripple[1] }, { fillOpacity: ripple[0] }], { duration: 220 / k }),
+    };
+    const { snap, fade, rippleOn } = shared;
+    for (let rank = from; rank < to && rank < order.length; rank++) {
+      const i = order[rank];
+      const c = cells[i];
+      const len = Math.hypot(c.x, c.y) || 1;
+      const [ux, uy] = [c.x / len, c.y / len];
+      const spin = (rank % 2 ? 1 : -1) * rnd(40, 120);
+      const fall = hold
+        ? fade
+        : effect(
+            [
+              { transform: 'translate(0px, 0px) rotate(0deg) scale(1)', opacity: 1 },
+              { offset: 0.35, transform: `${T(22 * ux, 22 * uy + 6)} rotate(${f1(0.3 * spin)}deg) scale(.92)` },
+              { transform: `${T(56 * ux, 56 * uy + 70)} rotate(${f1(spin)}deg) scale(.5)`, opacity: 0 },
+            ],
+            { duration: 340 / k, easing: 'ease-in', fill: 'forwards' },
+          );
+      for (const el of [paths.edges[i], paths.faces[i]]) {
+        run.anims.push(copyOf(el, snap, (5 * rank) / k));
+        run.anims.push(copyOf(el, fall, (hold ? 530 : 530 + 14 * rank) / k));
+      }
+      run.anims.push(copyOf(paths.faces[i], rippleOn, (230 + 16 * rank) / k));
     }
-    anims.push(copyOf(faces[i], rippleOn, (230 + 16 * rank) / k));
-  });
-  return { k, stage, built, anims, specks };
+  };
+  const half = Math.ceil(order.length / 2);
+  const steps = [
+    () => {
+      run.built = ahead(() => {
+        // a stage holding the drawing, placed by its group
+        const st = add('stage', { left: '0', top: '0', width: '100%', height: '100%', translate: 'none' });
+        run.stage = st;
+        inlay(st, honeyDrawing(cells, drawn));
+        const n = look === 'sticker' ? count(22) : 22;
+        for (let i = 0; i < n; i++) {
+          const a = rnd(0, 2 * Math.PI);
+          const s = px(rnd(3, 7));
+          const d = rnd(60, 150);
+          const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
+          drift.push({
+            el,
+            frames: [
+              { transform: 'translate(0px, 0px)', opacity: 0 },
+              { offset: 0.2, opacity: 1 },
+              { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
+            ],
+            delay: rnd(0, 300),
+          });
+        }
+      });
+      const svg = run.stage?.firstElementChild;
+      if (!svg) return;
+      svg.firstElementChild?.setAttribute('transform', `translate(${f1(p.x)} ${f1(p.y)})`);
+      paths = {
+        edges: /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.e')),
+        faces: /** @type {NodeListOf<SVGPathElement>} */ (svg.querySelectorAll('path.f')),
+      };
+    },
+    () => cellsFrom(0, half),
+    () => cellsFrom(half, order.length),
+    () => {
+      // the specks drift off as `play` would run them, their animations made now
+      run.specks = drift.map(({ el, frames, delay }) => {
+        const a = made(el, frames, { duration: 900 / k, delay: delay / k, fill: delay > 0 ? 'both' : 'forwards' });
+        return () => {
+          let gone = false;
+          const end = () => {
+            if (gone) return;
+            gone = true;
+            clearTimeout(timer);
+            el.remove();
+          };
+          const timer = setTimeout(end, (900 + delay + 40) / k);
+          if (!a) return end();
+          a.play();
+          a.finished.then(end, end);
+        };
+      });
+    },
+  ];
+  return {
+    k,
+    step() {
+      steps.shift()?.();
+      return steps.length > 0;
+    },
+    finish() {
+      while (steps.length) /** @type {() => void} */ (steps.shift())();
+      return run;
+    },
+    drop() {
+      steps.length = 0;
+      run.built.drop();
+    },
+  };
 }
 
-// Honeycombs made ahead for a defence still to come, by where and how they show.
-/** @type {Map<string, ReturnType<typeof honeyBuild>>} */
+// Honeycombs being made ahead for a defence still to come, by where and how they show.
+/** @type {Map<string, ReturnType<typeof honeyBuilder>>} */
 const honeyReady = new Map();
 const HONEY_READY_MAX = 6;
 const honeyKey = (p, hold, look) => [look, hold, settings.lite, f1(p.x), f1(p.y), f1(p.w), f1(p.h)].join(' ');
 
 /**
- * Makes, off the page, the honeycomb a defence on seat box `p` will show, so
- * that its start only puts it on the page and plays it. Nothing shows.
+ * Starts making, off the page, the honeycomb a defence on seat box `p` will
+ * show, so that its start only puts it on the page and plays it; nothing
+ * shows. Makes its first part and returns the maker of the rest, one part a
+ * call, true while parts are left (null: nothing to make).
+ * @returns {(() => boolean) | null}
  */
 export function honeyAhead(p, hold, look) {
-  if (!p) return;
+  if (!p) return null;
   const key = honeyKey(p, hold, look);
-  if (honeyReady.has(key)) return;
+  if (honeyReady.has(key)) return null;
   if (honeyReady.size >= HONEY_READY_MAX) {
-    for (const b of honeyReady.values()) b.built.drop();
+    for (const b of honeyReady.values()) b.drop();
     honeyReady.clear();
   }
-  honeyReady.set(key, honeyBuild(p, hold, look, pace()));
+  const b = honeyBuilder(p, hold, look, pace());
+  honeyReady.set(key, b);
+  b.step();
+  return () => honeyReady.get(key) === b && b.step();
 }
 
 export function honeyRun(p, hold, look) {
@@ -1325,8 +1374,8 @@ export function honeyRun(p, hold, look) {
   const ready = honeyReady.get(key);
   honeyReady.delete(key);
   // made at another pace, its timing would be off: it is made again
-  if (ready && ready.k !== clock.k) ready.built.drop();
-  const run = ready && ready.k === clock.k ? ready : honeyBuild(p, hold, look, clock.k);
+  if (ready && ready.k !== clock.k) ready.drop();
+  const run = (ready && ready.k === clock.k ? ready : honeyBuilder(p, hold, look, clock.k)).finish();
   run.built.start();
   for (const a of run.anims) a?.play();
   for (const go of run.specks) go();
@@ -1339,9 +1388,9 @@ export function barrier(p, hold = false) {
   return honeyRun(p, hold, 'glow');
 }
 
-/** Makes ahead, off the page, the Defensive barrier that will show on seat box `p`. */
+/** Starts making ahead, off the page, the Defensive barrier that will show on seat box `p` (see `honeyAhead`). */
 export function barrierAhead(p) {
-  honeyAhead(p, false, 'glow');
+  return honeyAhead(p, false, 'glow');
 }
 
 /** A piece count: n, or a third of it (rounded up) at the potato level. */

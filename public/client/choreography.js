@@ -718,22 +718,34 @@ export async function animateList(list, g) {
   }
 }
 
-// The longest a Barrier still to come waits for an idle moment to be made in.
-const AHEAD_WAIT_MS = 1500;
+// The longest a Barrier still to come waits for an idle moment to be started
+// in, and each of its next parts; the idle time a part wants.
+const AHEAD_WAIT_MS = 1000;
+const AHEAD_NEXT_MS = 250;
+const AHEAD_IDLE_MS = 8;
 
 /**
- * A Barrier that answers later in the batch is made off the page in an idle
- * moment before it shows (its 65 animations included): its start then only
- * puts it on the page and plays it. Made too late, it is not made at all.
+ * A Barrier that answers later in the batch is made off the page before it
+ * shows (its 65 animations included), one small part an idle moment: its
+ * start then only puts it on the page and plays it. What is not made by then
+ * is made at its start.
  */
 function buildAhead(list, gone) {
   const rIC = globalThis.requestIdleCallback;
   if (typeof rIC !== 'function' || !fxOn()) return;
   for (const e of list) {
     if (e.k !== 'respond' || cardKey(e.card) !== 'barrier') continue;
-    rIC(() => {
-      if (!gone() && !e.begun) FX.barrierAhead(seatBox(e.p));
-    }, { timeout: AHEAD_WAIT_MS });
+    /** @type {(() => boolean) | null} */
+    let more = null;
+    const next = (/** @type {IdleDeadline} */ idle) => {
+      if (gone() || e.begun) return;
+      const wait = more ? AHEAD_NEXT_MS : AHEAD_WAIT_MS;
+      if (!idle.didTimeout && idle.timeRemaining() < AHEAD_IDLE_MS) return rIC(next, { timeout: wait });
+      // the seat is measured in the first part, in an idle moment: the last frame laid it out
+      const going = more ? more() : (more = FX.barrierAhead(seatBox(e.p))) != null;
+      if (going) rIC(next, { timeout: AHEAD_NEXT_MS });
+    };
+    rIC(next, { timeout: AHEAD_WAIT_MS });
   }
 }
 

@@ -190,7 +190,7 @@ test("a hit's callback runs before the pieces of its impact go on the page, in t
   for (const [name, at] of Object.entries(r)) assert.ok(at.after > at.pieces, `${name}: the impact's pieces come after the callback, ${JSON.stringify(at)}`);
 });
 
-test('a Barrier made ahead shows nothing until it starts, then plays its cells as one made at its start; made at another pace, it is made again', async () => {
+test('a Barrier made ahead, part by part, shows nothing until it starts, then plays its cells as one made at its start; made at another pace, it is made again', async () => {
   const r = await fx.page.evaluate(async () => {
     const p = seatBox(1);
     // each cell animation's delay and end, in the order of the cells
@@ -207,7 +207,9 @@ test('a Barrier made ahead shows nothing until it starts, then plays its cells a
       // the last one's specks gone
       while (honey()) await new Promise((res) => setTimeout(res, 50));
       FX.settings.pace = ahead;
-      if (name.startsWith('made ahead')) FX.barrierAhead(p);
+      // made ahead whole, part by part; at another pace, only its first part
+      if (name === 'made ahead') for (const more = FX.barrierAhead(p); more?.(); );
+      if (name === 'made ahead at another pace') FX.barrierAhead(p);
       const early = honey();
       FX.settings.pace = at;
       const run = FX.shield(p, 'barrier');
