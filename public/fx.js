@@ -379,20 +379,34 @@ function drop(el) {
  */
 export function play(el, frames, opts = {}, keep = false) {
   if (building && el) {
-    // drawn ahead: it plays when the build starts, at the pace of that moment
+    // drawn ahead: its animation is made now (parsing its keyframes is most of
+    // a start's cost) and plays when the build starts, at the pace of that moment
+    const k = pace();
+    const a = made(el, frames, timingAt(opts, k));
     return /** @type {Promise<void>} */ (new Promise((resolve) => {
-      whenStarted(() => play(el, frames, opts, keep).then(resolve));
+      whenStarted(() => run(el, frames, opts, keep, a, k).then(resolve));
     }));
   }
+  return run(el, frames, opts, keep, null, 0);
+}
+
+// What `play` asks of an animation at pace `k`: a step that starts late holds
+// its first frame until then, so a piece that fades in does not stand at full
+// strength through its wait.
+function timingAt(opts, k) {
+  const { duration = 0, delay = 0, fill = delay > 0 ? 'both' : 'forwards', ...rest } = opts;
+  return { ...rest, fill, duration: duration / k, delay: delay / k };
+}
+
+// `play` now, with the animation made ahead (`premade`, at pace `madeAt`) when there is one.
+function run(el, frames, opts, keep, premade, madeAt) {
   return /** @type {Promise<void>} */ (new Promise((resolve) => {
     if (!el) return resolve();
     const k = pace();
     if (settings.trail && !settings.lite && el.isConnected && (el.classList.contains('whole') || el.classList.contains('sprite'))) {
       trail(el, frames, opts);
     }
-    // a step that starts late holds its first frame until then: a piece that
-    // fades in must not stand at full strength through its wait
-    const { duration = 0, delay = 0, fill = delay > 0 ? 'both' : 'forwards', ...rest } = opts;
+    const timing = timingAt(opts, k);
     let settled = false;
     /** @type {any} */
     let timer = 0;
@@ -403,9 +417,13 @@ export function play(el, frames, opts = {}, keep = false) {
       if (!keep) drop(el);
       resolve();
     };
-    timer = setTimeout(finish, (duration + delay + 40) / k);
+    timer = setTimeout(finish, (timing.duration + timing.delay) + 40 / k);
     try {
-      el.animate(frames, { ...rest, fill, duration: duration / k, delay: delay / k }).finished.then(finish, finish);
+      let a = premade;
+      if (a && madeAt !== k) a.effect?.updateTiming({ duration: timing.duration, delay: timing.delay });
+      if (a) a.play();
+      else a = el.animate(frames, timing);
+      a.finished.then(finish, finish);
     } catch {
       finish();
     }

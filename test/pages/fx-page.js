@@ -49,14 +49,16 @@ new MutationObserver((list) => {
 }).observe(document.body, { childList: true, subtree: true });
 
 // Animations: what each started animation was asked to do, read from the
-// animation object itself.
-const animate = Element.prototype.animate;
-Element.prototype.animate = function (frames, opts) {
-  const a = animate.call(this, frames, opts);
+// animation object itself when it starts: by `animate`, or by `play` for one
+// made before.
+const noted = new WeakSet();
+function note(a, target) {
+  if (noted.has(a)) return;
+  noted.add(a);
   const t = a.effect.getTiming();
   rec.anims.push({
-    cls: this.getAttribute('class') || this.tagName,
-    id: this.id,
+    cls: target.getAttribute('class') || target.tagName,
+    id: target.id,
     at: performance.now() - rec.t0,
     duration: t.duration,
     delay: t.delay,
@@ -69,7 +71,18 @@ Element.prototype.animate = function (frames, opts) {
       return o;
     }),
   });
+}
+const animate = Element.prototype.animate;
+Element.prototype.animate = function (frames, opts) {
+  const a = animate.call(this, frames, opts);
+  note(a, this);
   return a;
+};
+const play = Animation.prototype.play;
+Animation.prototype.play = function () {
+  play.call(this);
+  const target = this.effect?.target;
+  if (target instanceof Element) note(this, target);
 };
 
 /** Starts a fresh record; effects measure from here. */
