@@ -20,7 +20,6 @@ export const steal = NEW.shot ? Second.steal : First.steal;
 export const arrowRain = NEW.shot ? Second.arrowRain : First.arrowRain;
 export const barrier = NEW.guard ? Second.barrier : First.barrier;
 export const shield = NEW.guard ? Second.shield : First.shield;
-export const barrierAhead = NEW.guard ? Second.barrierAhead : First.barrierAhead;
 export const heal = NEW.light ? Second.heal : First.heal;
 export const form = NEW.form ? Second.form : First.form;
 export const slam = NEW.land ? Second.slam : First.slam;

@@ -588,15 +588,13 @@ export function barrier(p, hold = false) {
   return F.honeyRun(p, false, 'sticker');
 }
 
-/** Starts making ahead, off the page, the Defensive barrier that will show on seat box `p` (see `honeyAhead`). */
-export function barrierAhead(p) {
-  return F.honeyAhead(p, false, 'sticker');
-}
-
 /** `shield` with the new Barrier for the key `barrier` only. */
 export function shield(p, kind = 'barrier', spent) {
   return kind === 'barrier' ? barrier(p) : F.shield(p, kind, spent);
 }
+
+/** `shield.ahead` for the new Barrier. */
+shield.ahead = (p, kind = 'barrier') => (kind === 'barrier' ? F.honeyAhead(p, false, 'sticker') : null);
 
 const ELLIPSE3 = (color) =>
   `<ellipse rx="44" ry="13" fill="none" stroke="#fff" stroke-width="9"/><ellipse rx="44" ry="13" fill="none" stroke="${INK}" stroke-width="6"/>` +

@@ -1406,10 +1406,6 @@ export function barrier(p, hold = false) {
   return honeyRun(p, hold, 'glow');
 }
 
-/** Starts making ahead, off the page, the Defensive barrier that will show on seat box `p` (see `honeyAhead`). */
-export function barrierAhead(p) {
-  return honeyAhead(p, false, 'glow');
-}
 
 /** A piece count: n, or a third of it (rounded up) at the potato level. */
 export function count(n) {
@@ -1758,6 +1754,13 @@ export const SHIELD_KINDS = Object.keys(SHIELDS);
 export function shield(p, kind = 'barrier', spent) {
   return (Object.hasOwn(SHIELDS, kind) ? SHIELDS[kind] : SHIELDS.barrier)(p, spent);
 }
+
+/**
+ * Starts making ahead, off the page, the defence of `kind` that will show on
+ * seat box `p` (the Defensive barrier's; see `honeyAhead`), else null.
+ * @returns {(() => boolean) | null}
+ */
+shield.ahead = (p, kind = 'barrier') => (kind === 'barrier' ? honeyAhead(p, false, 'glow') : null);
 
 // ═══════════════════════════════════════════════════════════════════════════
 // Attack effects

@@ -742,7 +742,8 @@ function buildAhead(list, gone) {
       const wait = more ? AHEAD_NEXT_MS : AHEAD_WAIT_MS;
       if (!idle.didTimeout && idle.timeRemaining() < AHEAD_IDLE_MS) return rIC(next, { timeout: wait });
       // the seat is measured in the first part, in an idle moment: the last frame laid it out
-      const going = more ? more() : (more = FX.barrierAhead(seatBox(e.p))) != null;
+      // (a look whose defences make nothing ahead has no `shield.ahead`)
+      const going = more ? more() : (more = FX.shield.ahead?.(seatBox(e.p), 'barrier') ?? null) != null;
       if (going) rIC(next, { timeout: AHEAD_NEXT_MS });
     };
     rIC(next, { timeout: AHEAD_WAIT_MS });

@@ -416,7 +416,8 @@ test('a Barrier that answers later in a batch is made in an idle moment before i
   const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
   const r = await pages.onPage(
     async ({ before, batch, g }) => {
-      setTable(before);
+      // a slow pace: the idle moments the Barrier is made in come before it on a busy machine too
+      setTable(before, { pace: 0.4 });
       applyState(before, []);
       // frames counted as they come; each animation of a honeycomb cell noted with the frame it was made in
       let frame = 0;

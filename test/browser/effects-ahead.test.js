@@ -208,8 +208,8 @@ test('a Barrier made ahead, part by part, shows nothing until it starts, then pl
       while (honey()) await new Promise((res) => setTimeout(res, 50));
       FX.settings.pace = ahead;
       // made ahead whole, part by part; at another pace, only its first part
-      if (name === 'made ahead') for (const more = FX.barrierAhead(p); more?.(); );
-      if (name === 'made ahead at another pace') FX.barrierAhead(p);
+      if (name === 'made ahead') for (const more = FX.shield.ahead(p, 'barrier'); more?.(); );
+      if (name === 'made ahead at another pace') FX.shield.ahead(p, 'barrier');
       const early = honey();
       FX.settings.pace = at;
       const run = FX.shield(p, 'barrier');
