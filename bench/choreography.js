@@ -32,7 +32,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { choreoPages } from '../test/browser/choreography-page.js';
-import { gameBatches } from '../test/browser/choreography-batches.js';
+import { heaviestBatch } from '../test/browser/choreography-batches.js';
 import { REPO } from '../test/browser/harness.js';
 import { frameFigures } from './frame-meter.js';
 import { machineLoad, startTrace, startObserving, stopObserving, traceFigures, nameLongTasks, quantile, startProfile, profileSpan, ownTimes, FRAME_MS, LONG_MS } from './page-cost.js';
@@ -54,15 +54,7 @@ if (traceDir) mkdirSync(traceDir, { recursive: true });
 const LEVELS = ['performance', 'potato'];
 const PUBLIC = join(REPO, 'public');
 
-// A real table from a bots' game (2 seats), then the batch on it.
-const [{ before }] = gameBatches(2, 33).slice(66, 67);
-const batch = [
-  { k: 'play', p: 1, card: 'meteor', to: 0, r: before.round },
-  { k: 'respond', p: 0, card: 'mirror', back: 1, attack: 'meteor', r: before.round },
-  { k: 'respond', p: 1, card: 'mirror', back: 0, attack: 'meteor', r: before.round },
-  { k: 'respond', p: 0, card: 'barrier', r: before.round },
-];
-const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
+const { before, batch, g } = heaviestBatch();
 
 // A player looks at a table at least this long before a batch like this one comes.
 const SETTLE_MS = 2000;

@@ -66,3 +66,19 @@ export function after(batch, i, k, has = {}) {
   }
   return -1;
 }
+
+/**
+ * The heaviest batch: a Meteor sent back by a Magic mirror, sent back again
+ * by the caster's own mirror, onto a Defensive barrier, on a real two-seat
+ * table from a bots' game. `before`: the table; `g`: the state after it.
+ */
+export function heaviestBatch() {
+  const [{ before }] = gameBatches(2, 33).slice(66, 67);
+  const batch = [
+    { k: 'play', p: 1, card: 'meteor', to: 0, r: before.round },
+    { k: 'respond', p: 0, card: 'mirror', back: 1, attack: 'meteor', r: before.round },
+    { k: 'respond', p: 1, card: 'mirror', back: 0, attack: 'meteor', r: before.round },
+    { k: 'respond', p: 0, card: 'barrier', r: before.round },
+  ];
+  return { before, batch, g: { ...before, logTotal: before.logTotal + batch.length, pending: null } };
+}

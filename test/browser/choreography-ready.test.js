@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { choreoPages } from './choreography-page.js';
-import { gameBatches } from './choreography-batches.js';
+import { gameBatches, heaviestBatch } from './choreography-batches.js';
 
 let pages;
 before(async () => {
@@ -405,15 +405,7 @@ test('the turn banner goes up after a redraw without asking the page for a style
 });
 
 test('a Barrier that answers later in a batch is made in an idle moment before its step: its step only puts it on the page and plays it', async () => {
-  // a Meteor sent back by a Magic mirror, sent back again, onto a Defensive barrier
-  const [{ before }] = gameBatches(2, 33).slice(66, 67);
-  const batch = [
-    { k: 'play', p: 1, card: 'meteor', to: 0, r: before.round },
-    { k: 'respond', p: 0, card: 'mirror', back: 1, attack: 'meteor', r: before.round },
-    { k: 'respond', p: 1, card: 'mirror', back: 0, attack: 'meteor', r: before.round },
-    { k: 'respond', p: 0, card: 'barrier', r: before.round },
-  ];
-  const g = { ...before, logTotal: before.logTotal + batch.length, pending: null };
+  const { before, batch, g } = heaviestBatch();
   const r = await pages.onPage(
     async ({ before, batch, g }) => {
       // a slow pace: the idle moments the Barrier is made in come before it on a busy machine too
