@@ -1227,8 +1227,8 @@ function copyOf(el, source, delay) {
 /**
  * The honeycomb on seat box `p` made off the page at pace `k`, in steps small
  * enough for an idle moment: its stage and specks (`built.start()` puts them
- * on the page), its cells' animations made but not played, and the specks'
- * starts. `step()` makes the next part and says whether any is left;
+ * on the page and plays the specks), and its cells' animations made but not
+ * played. `step()` makes the next part and says whether any is left;
  * `finish()` makes the rest.
  */
 function honeyBuilder(p, hold, look, k) {
@@ -1242,11 +1242,7 @@ function honeyBuilder(p, hold, look, k) {
     built: ahead(() => {}),
     /** @type {(Animation | null)[]} */
     anims: [],
-    /** @type {(() => void)[]} */
-    specks: [],
   };
-  /** @type {{el: HTMLElement, frames: Keyframe[], delay: number}[]} */
-  const drift = [];
   /** @type {{edges: NodeListOf<SVGPathElement>, faces: NodeListOf<SVGPathElement>} | null} */
   let paths = null;
   const order = cells.map((c, i) => i).sort((a, b) => Math.hypot(cells[a].x, cells[a].y) - Math.hypot(cells[b].x, cells[b].y));
@@ -1301,15 +1297,16 @@ function honeyBuilder(p, hold, look, k) {
           const s = px(rnd(3, 7));
           const d = rnd(60, 150);
           const el = add('speck', at({ x: p.x + 40 * Math.cos(a), y: p.y + 50 * Math.sin(a) }, { width: s, height: s, background: '#3f6bff' }));
-          drift.push({
+          // drawn ahead, `play` makes its animation now and plays it at the start
+          play(
             el,
-            frames: [
+            [
               { transform: 'translate(0px, 0px)', opacity: 0 },
               { offset: 0.2, opacity: 1 },
               { transform: T(Math.cos(a) * d, 0.7 * Math.sin(a) * d), opacity: 0 },
             ],
-            delay: rnd(0, 300),
-          });
+            { duration: 900, delay: rnd(0, 300) },
+          );
         }
       });
       const svg = run.stage?.firstElementChild;
@@ -1322,25 +1319,6 @@ function honeyBuilder(p, hold, look, k) {
     },
     () => cellsFrom(0, half),
     () => cellsFrom(half, order.length),
-    () => {
-      // the specks drift off as `play` would run them, their animations made now
-      run.specks = drift.map(({ el, frames, delay }) => {
-        const a = made(el, frames, { duration: 900 / k, delay: delay / k, fill: delay > 0 ? 'both' : 'forwards' });
-        return () => {
-          let gone = false;
-          const end = () => {
-            if (gone) return;
-            gone = true;
-            clearTimeout(timer);
-            el.remove();
-          };
-          const timer = setTimeout(end, (900 + delay + 40) / k);
-          if (!a) return end();
-          a.play();
-          a.finished.then(end, end);
-        };
-      });
-    },
   ];
   return {
     k,
@@ -1396,7 +1374,6 @@ export function honeyRun(p, hold, look) {
   const run = (ready && ready.k === clock.k ? ready : honeyBuilder(p, hold, look, clock.k)).finish();
   run.built.start();
   for (const a of run.anims) a?.play();
-  for (const go of run.specks) go();
   return clock.wait(230 + 300 + 340 + 13 * 14).then(() => run.stage?.remove());
 }
 
