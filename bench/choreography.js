@@ -25,7 +25,10 @@
 // `--cpu 1,4` adds the 1x cases (the software compositor's figures here, not a
 // gate); `--meter` adds a run a case with the old requestAnimationFrame meter,
 // printed apart; `--trace DIR` adds a run a case under a full timeline trace,
-// kept in DIR for DevTools, and prints where the main thread's time went;
+// kept in DIR for DevTools, and prints where the main thread's time went and
+// the main frames by what asked for them (pieces put in or taken out, a style
+// change, or only the running animations) and the animations the compositor
+// refused;
 // `--names` prints every long task with the scripts that ran in it;
 // `--profile` samples the page's script and prints, for each task long by
 // thread time, the functions it ran (the sampling itself slows the page).
@@ -186,15 +189,72 @@ function breakdown(events) {
   return { byName, tasks };
 }
 
+/**
+ * The main frames of a traced run by what asked for them, from the style and
+ * layout invalidations since the frame before: pieces put in, pieces taken
+ * out, a style change (a main-thread animation's step, a class), or only the
+ * running animations' own restyle. For each: how many, their CPU, how many
+ * over 50 ms, and the median count of running pieces each restyled.
+ */
+function frameCauses(events) {
+  const list = mainThread(events).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const main = list[0] && `${list[0].pid}:${list[0].tid}`;
+  const marks = events.filter((e) => /InvalidationTracking$/.test(e.name) && `${e.pid}:${e.tid}` === main).sort((a, b) => a.ts - b.ts);
+  const cpu = (e) => (e.tdur ?? e.dur ?? 0) / 1000;
+  const tasks = list.filter((e) => e.name === 'RunTask');
+  const commits = list.filter((e) => e.name === 'Commit');
+  const said = (e) => JSON.stringify(e.args?.data ?? {});
+  const causes = {};
+  let from = 0;
+  let m = 0;
+  for (const t of tasks) {
+    if (!commits.some((c) => c.ts >= t.ts && c.ts < t.ts + t.dur)) continue;
+    const seen = [];
+    while (m < marks.length && marks[m].ts < t.ts + t.dur) {
+      if (marks[m].ts >= from) seen.push(said(marks[m]));
+      m++;
+    }
+    from = t.ts + t.dur;
+    const has = (re) => seen.some((x) => re.test(x));
+    const cause = has(/inserted into tree|Added to layout/) ? 'pieces put in' : has(/Removed from layout/) ? 'pieces taken out' : has(/Style changed|"changedAttribute"|"changedClass"|Inline CSS/) ? 'a style change' : 'running animations only';
+    const c = (causes[cause] ??= { n: 0, ms: 0, long: 0, restyled: [] });
+    c.n++;
+    c.ms += cpu(t);
+    if (cpu(t) > LONG_MS) c.long++;
+    c.restyled.push(seen.filter((x) => /"reason":"Animation"/.test(x)).length);
+  }
+  return causes;
+}
+
+/**
+ * The animations the compositor would not take (they run on the main thread,
+ * which then makes a frame at every vsync while they run), by element and
+ * chromium's reason bits: `[[label, count], ...]`, the most first.
+ */
+function refused(events) {
+  const named = new Map();
+  const out = new Map();
+  for (const a of events.filter((e) => e.name === 'Animation').sort((x, y) => x.ts - y.ts)) {
+    const id = a.id2?.local ?? a.id;
+    const d = a.args?.data ?? {};
+    if (a.ph === 'b') named.set(id, String(d.nodeName ?? '?').slice(0, 36));
+    if (d.compositeFailed) {
+      const label = `${named.get(id) ?? '?'} (${d.compositeFailed}${d.unsupportedProperties?.length ? ': ' + d.unsupportedProperties.join(' ') : ''})`;
+      out.set(label, (out.get(label) ?? 0) + 1);
+    }
+  }
+  return [...out].sort((x, y) => y[1] - x[1]);
+}
+
 async function tracedRun(level, rate) {
   const { page, context, errors, cdp } = await openCase(level, rate);
-  const trace = await startTrace(cdp, 'devtools.timeline,disabled-by-default-devtools.timeline,toplevel,v8.execute');
+  const trace = await startTrace(cdp, 'devtools.timeline,disabled-by-default-devtools.timeline,disabled-by-default-devtools.timeline.invalidationTracking,toplevel,v8.execute');
   await page.evaluate(playIt, { batch, g });
   const events = await trace.stop();
   if (errors.length) throw new Error(errors.join('\n'));
   await context.close();
   writeFileSync(join(traceDir, `choreography-${level}-${rate}x.json`), JSON.stringify({ traceEvents: events }));
-  return breakdown(events);
+  return { ...breakdown(events), causes: frameCauses(events), refused: refused(events) };
 }
 
 // ── the cases ───────────────────────────────────────────────────────────────
@@ -290,10 +350,15 @@ try {
         meterRows.push(`${name.padEnd(16)} ${fmt(mean(meters, (m) => m.frames), 0)} ${fmt(mean(meters, (m) => m.dropped))} ${fmt(most(meters, (m) => m.longest))} ms`);
       }
       if (traceDir) {
-        const { byName, tasks } = await tracedRun(level, rate);
+        const { byName, tasks, causes, refused } = await tracedRun(level, rate);
         const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 14);
         console.log('    own CPU, traced run: ' + top.map(([n, ms]) => `${n} ${ms.toFixed(0)}`).join(', '));
         for (const t of tasks) console.log(`    task ${t.ms.toFixed(1)} ms CPU: ${t.parts.join(', ')}`);
+        console.log('    main frames by what asked for them (frames, CPU ms, over 50 ms, running pieces restyled a frame, median):');
+        for (const [cause, c] of Object.entries(causes)) {
+          console.log(`      ${cause.padEnd(24)} ${String(c.n).padStart(4)} ${c.ms.toFixed(0).padStart(6)} ${String(c.long).padStart(4)} ${String(quantile(c.restyled, 0.5)).padStart(5)}`);
+        }
+        console.log(`    animations the compositor refused (element, chromium's reason bits): ${refused.map(([k, n]) => `${n}x ${k}`).join(', ') || 'none'}`);
       }
     }
   }
