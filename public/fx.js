@@ -1236,7 +1236,6 @@ function honeyBuilder(p, hold, look, k) {
   const drawn = look === 'sticker' ? 'sticker' : 'glow';
   const ripple = HONEY_RIPPLE[drawn];
   const run = {
-    k,
     /** @type {HTMLElement | null} */
     stage: null,
     built: ahead(() => {}),
@@ -1369,9 +1368,10 @@ export function honeyRun(p, hold, look) {
   const key = honeyKey(p, hold, look);
   const ready = honeyReady.get(key);
   honeyReady.delete(key);
+  const same = ready?.k === clock.k ? ready : null;
   // made at another pace, its timing would be off: it is made again
-  if (ready && ready.k !== clock.k) ready.drop();
-  const run = (ready && ready.k === clock.k ? ready : honeyBuilder(p, hold, look, clock.k)).finish();
+  if (ready && !same) ready.drop();
+  const run = (same ?? honeyBuilder(p, hold, look, clock.k)).finish();
   run.built.start();
   for (const a of run.anims) a?.play();
   return clock.wait(230 + 300 + 340 + 13 * 14).then(() => run.stage?.remove());
@@ -1382,7 +1382,6 @@ export function barrier(p, hold = false) {
   if (!p) return done();
   return honeyRun(p, hold, 'glow');
 }
-
 
 /** A piece count: n, or a third of it (rounded up) at the potato level. */
 export function count(n) {
