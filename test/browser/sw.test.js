@@ -183,7 +183,8 @@ test('art is answered from the cache and refreshed behind; a Range request never
   // first load saves it; then the network is gone and the saved copy still answers
   const first = await page.evaluate(async () => (await fetch('/cards/fireball.webp')).status);
   assert.equal(first, 200);
-  await page.waitForFunction(async () => (await (await caches.open('tw-files-1')).match('/cards/fireball.webp')) != null);
+  // (a wait on an async condition: waitForFunction takes its promise for a truthy answer)
+  await until(() => page.evaluate(async () => (await (await caches.open('tw-files-1')).match('/cards/fireball.webp')) != null), { what: 'fireball.webp saved' });
   // a Range request goes to the network, never to the saved whole copy; a plain one is answered saved
   const answers = [];
   page.on('response', (r) => {
@@ -221,7 +222,10 @@ test('a changed art file shows on the load after next', async () => {
   const second = await page.evaluate(async (url) => (await (await fetch(url)).text()).slice(0, 3), url);
   assert.equal(second, 'old', 'the saved copy answers at once');
   // that load refreshed the copy behind
-  await page.waitForFunction(async (url) => (await (await (await caches.open('tw-files-1')).match(url)).text()) !== 'old', url);
+  await until(() => page.evaluate(async (url) => (await (await (await caches.open('tw-files-1')).match(url))?.text()) ?? 'old', url), {
+    what: 'the saved copy refreshed',
+    ok: (text) => text !== 'old',
+  });
   const third = await page.evaluate(async (url) => (await (await fetch(url)).arrayBuffer()).byteLength, url);
   assert.equal(third, readFileSync(path.join(REPO, 'public', 'cards', 'heal.webp')).length);
   await context.close();
