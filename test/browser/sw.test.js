@@ -9,7 +9,12 @@ import { pageSuite, REPO, until } from './harness.js';
 
 const suite = pageSuite();
 
-/** A fresh context whose game page is controlled by the worker. */
+// A page that does not boot the game: tests of the worker's answers alone run
+// there, so that nothing the game does on its first load (the load guard's one
+// reload when a module could not be fetched) can take their page away.
+const BLANK = '/__ctl/blank';
+
+/** A fresh context whose page (the game's unless `at` says) is controlled by the worker. */
 async function controlled(at = '/') {
   const context = await suite.browser.newContext();
   const page = await context.newPage();
@@ -35,7 +40,7 @@ const cached = (page) =>
   });
 
 test('the worker answers the site\'s own GETs and never the game server\'s paths', async () => {
-  const { context, page } = await controlled();
+  const { context, page } = await controlled(BLANK);
   const served = new Map();
   page.on('response', (r) => served.set(new URL(r.url()).pathname, r.fromServiceWorker()));
   const cases = [
@@ -60,10 +65,9 @@ test('the worker answers the site\'s own GETs and never the game server\'s paths
   }, cases.map(([p]) => p));
   for (const [p, byWorker] of cases) assert.equal(served.get(p), byWorker, p);
 
-  // a POST, a Range request and another origin go past it too (from the
-  // blank page, whose host sends no policy that would stop the other origin)
+  // a POST, a Range request and another origin go past it too (the blank
+  // page's host sends no policy that would stop the other origin)
   served.clear();
-  await page.goto(suite.url + '__ctl/blank');
   await page.evaluate(async (other) => {
     await fetch('/seatedx', { method: 'POST', body: 'x' }).catch(() => {});
     await fetch('/audio/music.mp3', { headers: { range: 'bytes=0-99' } }).catch(() => {});
@@ -166,7 +170,7 @@ test('offline after a deploy the page still takes its first files: the fonts, th
 });
 
 test('a file fetched with a query string is saved once under its path: the page with a room, a script with ?v=N', async () => {
-  const { context, page } = await controlled();
+  const { context, page } = await controlled(BLANK);
   await page.evaluate(async () => {
     for (const q of ['?room=ABCD', '?room=EFGH', '?x=1']) await (await fetch('/' + q)).text();
     for (let n = 1; n <= 20; n++) await (await fetch('/app.js?v=' + n)).text();
@@ -179,7 +183,7 @@ test('a file fetched with a query string is saved once under its path: the page 
 });
 
 test('art is answered from the cache and refreshed behind; a Range request never from the cache', async () => {
-  const { context, page } = await controlled();
+  const { context, page } = await controlled(BLANK);
   // first load saves it; then the network is gone and the saved copy still answers
   const first = await page.evaluate(async () => (await fetch('/cards/fireball.webp')).status);
   assert.equal(first, 200);
@@ -208,7 +212,7 @@ test('art is answered from the cache and refreshed behind; a Range request never
 });
 
 test('a changed art file shows on the load after next', async () => {
-  const { context, page } = await controlled();
+  const { context, page } = await controlled(BLANK);
   // a card path whose answer the test controls through the worker's own cache
   const url = '/cards/heal.webp';
   await page.evaluate(async (url) => {
