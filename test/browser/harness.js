@@ -641,6 +641,9 @@ export async function signInFlow(standIn, p, email) {
 export async function signedIn(standIn, p, email, fields, ask) {
   if (Object.keys(fields).length) await standIn.ctl('accounts/set', { email, ...fields });
   await p.page.evaluate(async (ask) => {
+    // every part in, the whole sheet first, as `open` leaves a page: on a busy
+    // machine a window can be drawn before the sheet that styles it is in
+    await (await import('/client/parts.js')).needAll();
     await (await import('/client/api.js')).loadMe();
     __tarn.dailyAsk = null;
     if (!ask) {
